@@ -1,0 +1,189 @@
+// Environment variables with Windows rules: names without regard to case, and
+// the hidden "=X:" names that hold each drive's current directory.
+#include "platform/posix/HandleObject.h"
+#include "platform/posix/Paths.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+extern char** environ;
+
+namespace w32 {
+
+namespace {
+
+// getenv/setenv are not safe against each other; every access of this layer
+// goes through this lock.
+std::mutex& EnvLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+// POSIX names cannot begin with "=", so the drive variables live here. Keyed by
+// the upper-case name ("=C:").
+std::map<WString, WString>& DriveVars() {
+    static std::map<WString, WString>* vars = new std::map<WString, WString>;
+    return *vars;
+}
+
+WString UpperName(const WString& name) {
+    WString out = name;
+    for (WCHAR& c : out) {
+        if (c >= u'a' && c <= u'z') {
+            c = static_cast<WCHAR>(c - 32);
+        }
+    }
+    return out;
+}
+
+// The name as the environment spells it: an exact match first, else the first
+// that differs only in case. Empty when there is none. Call under EnvLock.
+std::string FindName(const std::string& name) {
+    if (std::getenv(name.c_str())) {
+        return name;
+    }
+    WString wanted = ToUtf16(name);
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* eq = std::strchr(*entry, '=');
+        if (!eq) {
+            continue;
+        }
+        std::string candidate(*entry, eq - *entry);
+        if (EqualNoCase(ToUtf16(candidate), wanted)) {
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
+bool IsDriveName(const WString& name) { return !name.empty() && name[0] == u'='; }
+
+// 0 and ERROR_ENVVAR_NOT_FOUND when missing.
+bool Lookup(const WString& name, WString& value) {
+    std::lock_guard<std::mutex> guard(EnvLock());
+    if (IsDriveName(name)) {
+        auto it = DriveVars().find(UpperName(name));
+        if (it == DriveVars().end()) {
+            return false;
+        }
+        value = it->second;
+        return true;
+    }
+    std::string found = FindName(Utf8(name));
+    if (found.empty()) {
+        return false;
+    }
+    value = ToUtf16(std::getenv(found.c_str()));
+    return true;
+}
+
+BOOL Store(const WString& name, const WString* value) {
+    if (name.empty() || name.find(u'=', 1) != WString::npos) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    std::lock_guard<std::mutex> guard(EnvLock());
+    if (IsDriveName(name)) {
+        if (value) {
+            DriveVars()[UpperName(name)] = *value;
+        } else {
+            DriveVars().erase(UpperName(name));
+        }
+        return TRUE;
+    }
+    std::string utf8Name = Utf8(name);
+    std::string existing = FindName(utf8Name);
+    if (!value) {
+        // Removing a variable that is not there succeeds, as on Windows.
+        if (!existing.empty() && ::unsetenv(existing.c_str()) != 0) {
+            return FailErrno();
+        }
+        return TRUE;
+    }
+    if (::setenv(existing.empty() ? utf8Name.c_str() : existing.c_str(), Utf8(*value).c_str(), 1) != 0) {
+        return FailErrno();
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+WString GetDriveVariable(const WString& name) {
+    WString value;
+    return Lookup(name, value) ? value : WString();
+}
+
+void SetDriveVariable(const WString& name, const WString* value) { Store(name, value); }
+
+std::vector<std::pair<WString, WString>> DriveVariables() {
+    std::lock_guard<std::mutex> guard(EnvLock());
+    return std::vector<std::pair<WString, WString>>(DriveVars().begin(), DriveVars().end());
+}
+
+}  // namespace w32
+
+using w32::WString;
+
+DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {
+    WString value;
+    if (!lpName || !w32::Lookup(lpName, value)) {
+        w32::Fail(ERROR_ENVVAR_NOT_FOUND);
+        return 0;
+    }
+    SetLastError(ERROR_SUCCESS);  // an empty value answers 0 as well; the error tells them apart
+    return w32::CopyOut(value, lpBuffer, nSize);
+}
+
+DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) {
+    WString value;
+    if (!lpName || !w32::Lookup(w32::WideArg(lpName), value)) {
+        w32::Fail(ERROR_ENVVAR_NOT_FOUND);
+        return 0;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return w32::CopyOut(w32::Utf8(value), lpBuffer, nSize);
+}
+
+BOOL WINAPI SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue) {
+    if (!lpName) {
+        return w32::Fail(ERROR_INVALID_PARAMETER);
+    }
+    WString value = w32::WideArg(lpValue);
+    return w32::Store(lpName, lpValue ? &value : nullptr);
+}
+
+BOOL WINAPI SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue) {
+    if (!lpName) {
+        return w32::Fail(ERROR_INVALID_PARAMETER);
+    }
+    WString value = w32::WideArg(lpValue);
+    return w32::Store(w32::WideArg(lpName), lpValue ? &value : nullptr);
+}
+
+LPWSTR WINAPI GetEnvironmentStringsW() {
+    // NAME=VALUE texts one after the other, each ending in a zero, the block in
+    // another; the drive variables first, as Windows sorts them.
+    WString block;
+    for (const auto& var : w32::DriveVariables()) {
+        block += var.first + u'=' + var.second;
+        block += u'\0';
+    }
+    {
+        std::lock_guard<std::mutex> guard(w32::EnvLock());
+        for (char** entry = environ; entry && *entry; ++entry) {
+            block += w32::ToUtf16(*entry);
+            block += u'\0';
+        }
+    }
+    block += u'\0';
+    LPWSTR out = new WCHAR[block.size()];
+    std::copy(block.begin(), block.end(), out);
+    return out;
+}
+
+BOOL WINAPI FreeEnvironmentStringsW(LPWSTR penv) {
+    delete[] penv;
+    return TRUE;
+}
