@@ -1,0 +1,71 @@
+#!/bin/sh
+# The archive listing benchmark. Prints figures and their ratios; asserts none.
+#   tests/archive/bench_archive_listing.sh [BUILD-DIR] [RUNS]
+# BUILD-DIR is an optimised build with the tests (default build/bench, made
+# here as RelWithDebInfo when missing); RUNS the rounds (default 7).
+#
+# Makes a tree of 10,000 files in 100 folders, packs it as a zip (zip), a 7z
+# (7z) and a tar.gz (tar), then, in alternating rounds, opens each archive
+# and lists its root with the program's readers (in-process, the time of the
+# open and the listing), and lists it with `unzip -l`, `7z l` and `tar tzf`
+# (whole runs of those programs). Prints the medians and the ratios.
+set -eu
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$here/build/bench}
+runs=${2:-7}
+if [ ! -x "$build/bin/qv_archive_list_bench" ]; then
+    . "$here/cmake/setup.sh"
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON >/dev/null
+    cmake --build "$build" -j 3 --target qv_archive_list_bench
+fi
+for tool in zip unzip 7z tar; do
+    command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }
+done
+base=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && base=/dev/shm
+work=$(mktemp -d "$base/qv-archive-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
+
+echo "== making 10,000 files and three archives of them"
+mkdir "$work/tree"
+(cd "$work/tree" && d=0 && while [ $d -lt 100 ]; do
+    mkdir "dir_$d" && (cd "dir_$d" && seq -f "file_%03g.txt" 0 99 | xargs -n 100 sh -c 'for f; do echo "$f" > "$f"; done' sh)
+    d=$((d + 1))
+done)
+(cd "$work/tree" && zip -q -r ../big.zip . && 7z a -bd ../big.7z . >/dev/null && tar czf ../big.tar.gz .)
+
+now_us() { date +%s%6N; }
+# tool KIND COMMAND...: one timed run of a listing program.
+tool() {
+    kind=$1
+    shift
+    t0=$(now_us)
+    "$@" > /dev/null 2>&1
+    t1=$(now_us)
+    echo "$kind $(( (t1 - t0) / 1000 )).$(( (t1 - t0) % 1000 / 100 ))" >> "$work/figures"
+}
+: > "$work/figures"
+driver=$build/bin/qv_archive_list_bench
+i=0
+while [ $i -lt "$runs" ]; do
+    for a in zip 7z tar.gz; do
+        TZ=UTC QUORVANE_DRIVES='C=/' "$driver" "$work/big.$a" | awk -v k="qv_$a" '{ print k, $2 }' >> "$work/figures"
+    done
+    tool unzip unzip -l "$work/big.zip"
+    tool 7z 7z l "$work/big.7z"
+    tool tar tar tzf "$work/big.tar.gz"
+    i=$((i + 1))
+done
+
+median() {
+    awk -v kind="$1" '$1 == kind { print $2 }' "$work/figures" | sort -g |
+        awk '{ v[NR] = $1 } END { if (NR == 0) print "?"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+printf '%-8s %12s %-10s %12s %8s\n' archive "quorvane ms" tool "tool ms" ratio
+for pair in "zip unzip" "7z 7z" "tar.gz tar"; do
+    set -- $pair
+    ours=$(median "qv_$1")
+    theirs=$(median "$2")
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')
+    printf '%-8s %12s %-10s %12s %8s\n' "$1" "$ours" "$2" "$theirs" "$ratio"
+done
