@@ -1,0 +1,198 @@
+// Ctrl+Shift+F9 through the real program: the options dialog, the plan and
+// its two confirmations, the target tree made equal to the source, a skipped
+// copy bringing the options back, and trees that lie in one another refused
+// (also when a second drive letter leads to the same folder).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/KeyCodes.h"
+#include "tests/fileops/PanelPairTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SynchronizeTest : public qvtest::PanelPairTest {
+protected:
+    void PressSynchronize() { host->SendKey(KEY_CTRL_SHIFT_F9, 0, SHIFT_CTRL | SHIFT_SHIFT); }
+
+    // Every file and folder below a folder, with the contents of the files.
+    std::map<std::string, std::string> Tree(const std::string& folder) {
+        std::map<std::string, std::string> tree;
+        const fs::path root = PathOf(folder);
+        for (const auto& item : fs::recursive_directory_iterator(root)) {
+            std::string relative = fs::relative(item.path(), root).string();
+            tree[relative] = item.is_directory() ? "<dir>" : Read(folder + "/" + relative);
+        }
+        return tree;
+    }
+
+    bool RightPanelShows(const std::string& name) {
+        return host->WaitFor([&](const qvhost::ScreenModel& screen) {
+            const int half = screen.Columns() / 2;
+            for (int y = 1; y < screen.Rows() - 3; y++) {
+                if (screen.RowText(y, half, half).find(name) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    // The confirmation list complete with the given rows: its buttons come
+    // last, so once they show, every row before them is drawn.
+    bool ShowsPlan(const std::vector<std::string>& rows) {
+        return host->WaitFor([&](const qvhost::ScreenModel& screen) {
+            const std::string text = screen.TextRows();
+            if (text.find("Confirm Synchronize Operations") == std::string::npos ||
+                text.find("[ Cancel ]") == std::string::npos) {
+                return false;
+            }
+            for (const std::string& row : rows) {
+                if (text.find(row) == std::string::npos) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
+    // OK in the question "Are you sure ...", whose focus starts on Cancel.
+    void ConfirmAgain() {
+        ASSERT_TRUE(Shows("Are you sure you wish to proceed with Synchronize?")) << host->ScreenText();
+        host->SendKey(KEY_LEFT);
+        host->SendKey(KEY_ENTER);
+        ASSERT_TRUE(Gone("Are you sure")) << host->ScreenText();
+    }
+};
+
+TEST_F(SynchronizeTest, ThePlanIsShownConfirmedAndCarriedOut) {
+    const time_t older = 1000000000;
+    const time_t newer = 1000086400;
+    MakeFolder("work/sub");
+    MakeFolder("work/sub/deep");
+    WriteAll({
+        {"work/same.txt", "same", older, 0},
+        {"right/same.txt", "same", older, 0},
+        {"work/changed.txt", "new text", newer, 0},
+        {"right/changed.txt", "old", older, 0},
+        {"work/sub/deep/file.bin", std::string(100000, 'x'), older, 0},
+        {"work/added.txt", "added", older, 0},
+        {"right/extra.txt", "extra", older, 0},
+    });
+    StartPair();
+    PressSynchronize();
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    // Delete extra files on (the fourth switch), then OK.
+    ASSERT_TRUE(Shows("Delete files not in source")) << host->ScreenText();
+    for (int i = 0; i < 3; i++) {
+        host->SendKey(KEY_DOWN);
+    }
+    host->SendKey(' ');
+    host->WaitQuiet();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(ShowsPlan({"Delete: extra.txt", "MkDir:  sub", "MkDir:  sub\\deep", "Copy:   added.txt",
+                           "Update: changed.txt", "Copy:   sub\\deep\\file.bin",
+                           "Total: 100,013  Copies: 2  Updates: 1  Deletes: 1"}))
+        << host->ScreenText();
+    const std::string screen = host->ScreenText();
+    EXPECT_EQ(std::string::npos, screen.find(" same.txt")) << screen;  // only in the panels' columns
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    // The update replaces a file: the copy asks as it always does.
+    ASSERT_TRUE(Shows("Overwrite?")) << host->ScreenText();
+    host->SendKey('y', 'y', 0);
+    ASSERT_TRUE(Gone("Overwrite?")) << host->ScreenText();
+    ASSERT_TRUE(Eventually([&] { return Tree("work") == Tree("right"); })) << host->ScreenText();
+    // The panels were read again: the right one lists the new files.
+    EXPECT_TRUE(RightPanelShows("added.txt")) << host->ScreenText();
+    EXPECT_FALSE(Exists("right/extra.txt"));
+}
+
+TEST_F(SynchronizeTest, ASkippedCopyBringsTheOptionsBackAndDecliningReturnsToTheList) {
+    WriteAt("work/a.txt", "new", 1000086400);
+    WriteAt("right/a.txt", "old", 1000000000);
+    WriteAt("work/z.txt", "copied", 1000000000);
+    StartPair();
+    PressSynchronize();
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("Confirm Synchronize Operations")) << host->ScreenText();
+    // Cancel in the second question goes back to the list, not further.
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("Are you sure you wish to proceed with Synchronize?")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Gone("Are you sure")) << host->ScreenText();
+    ASSERT_TRUE(Shows("Confirm Synchronize Operations")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    // Skip the update (the first operation); the copy after it succeeds.
+    ASSERT_TRUE(Shows("Overwrite?")) << host->ScreenText();
+    host->SendKey('s', 's', 0);
+    ASSERT_TRUE(Eventually([&] { return Exists("right/z.txt"); })) << host->ScreenText();
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    EXPECT_EQ("old", Read("right/a.txt"));
+    EXPECT_EQ("copied", Read("right/z.txt"));
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone("Synchronize Directories")) << host->ScreenText();
+    // What ran is on the panels: the right one was read again.
+    EXPECT_TRUE(RightPanelShows("z.txt")) << host->ScreenText();
+}
+
+TEST_F(SynchronizeTest, NamesDifferingOnlyInCaseKeepTheirSpellings) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "Windows names do not tell a.txt from A.txt: one folder cannot hold both";
+    }
+    WriteAll({
+        {"work/Note.txt", "new", 1000086400, 0},
+        {"right/note.txt", "old", 1000000000, 0},
+        {"work/a.txt", "lower", 1000000000, 0},
+        {"work/A.txt", "upper", 1000000000, 0},
+        {"right/a.txt", "lower", 1000000000, 0},
+    });
+    StartPair();
+    PressSynchronize();
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(ShowsPlan({"Copy:   A.txt", "Update: Note.txt"})) << host->ScreenText();
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("Copy:   a.txt")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows("Overwrite?")) << host->ScreenText();
+    host->SendKey('y', 'y', 0);
+    ASSERT_TRUE(Eventually([&] { return Exists("right/A.txt") && Read("right/note.txt") == "new"; }))
+        << host->ScreenText();
+    // The update went onto the target's own spelling; both a.txt and A.txt stay.
+    EXPECT_FALSE(Exists("right/Note.txt"));
+    EXPECT_EQ("lower", Read("right/a.txt"));
+    EXPECT_EQ("upper", Read("right/A.txt"));
+}
+
+TEST_F(SynchronizeTest, ATreeIsNotSynchronizedIntoItself) {
+    Write("work/a.txt", "a");
+    MakeFolder("work/inner");
+    MapDrive('V', "work");
+    const struct {
+        const char* left;
+        const char* right;
+    } cases[] = {
+        {"T:\\work", "T:\\work"},        // the same directory
+        {"T:\\work", "T:\\work\\inner"},  // the target inside the source
+        {"T:\\work\\inner", "T:\\work"},  // the source inside the target
+        {"T:\\work", "V:\\"},             // another drive letter onto the same folder
+        {"V:\\", "T:\\work\\inner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " into " + c.right);
+        StartPair("", c.left, c.right);
+        PressSynchronize();
+        ASSERT_TRUE(Shows("Directory cannot be synchronized into itself")) << host->ScreenText();
+        EXPECT_FALSE(host->ScreenText().find("Synchronize Directories") != std::string::npos);
+    }
+}
+
+}  // namespace
