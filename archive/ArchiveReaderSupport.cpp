@@ -1,6 +1,6 @@
 #include "archive/ArchiveReaderSupport.h"
 
-#include "base/strings/ConsoleCodePage.h"
+#include "app/settings/Config.h"
 #include "base/strings/Str32.h"
 
 bool ReadArchiveBytes(CArchive& archive, int64_t offset, void* buffer, uint32_t n) {
@@ -54,12 +54,20 @@ int64_t FindArchiveMark(CArchive& archive, int64_t from, int64_t last, const uns
     return -1;
 }
 
-Westring DecodeArchiveName(const char* bytes, TArchiveNameCoding coding) {
+UINT ArchiveNameCodePageNumber() {
+    const int32_t page = Config.CodePage;
+    return page > 0 && page != int32_t(CP_UTF8) ? UINT(page) : 437;
+}
+
+Westring DecodeArchiveName(const char* bytes, TArchiveNameCoding) {
     Westring text;
-    if (coding == ArchiveNameUtf8)
-        text.AssignUtf8(bytes);
-    else
-        text.AssignCodePage(bytes, ConsoleOutputCodePage);
+    if (text.AssignUtf8(bytes) == 0) {
+        text.AssignCodePage(bytes, ArchiveNameCodePageNumber());
+        // A page the system cannot convert: each byte as its Latin-1
+        // character, still one character per byte.
+        if (text.IsEmpty() && bytes[0] != 0)
+            text.AssignUtf8(bytes);
+    }
     return text;
 }
 

@@ -46,10 +46,18 @@ private:
 // mark stands in the file; -1 when it is not there.
 int64_t FindArchiveMark(CArchive& archive, int64_t from, int64_t last, const unsigned char* mark, int n);
 
-// How the bytes of a stored name are text.
+// How the bytes of a stored name are meant: UTF-8 (tar, zip names flagged
+// so), or an 8-bit code page (the older formats, zip names not flagged).
 enum TArchiveNameCoding { ArchiveNameCodePage, ArchiveNameUtf8 };
 
-// The wide form of stored name bytes.
+// The 8-bit code page of stored names: the one the settings name, else 437,
+// the zip format's own (never the console's, which is UTF-8 here).
+UINT ArchiveNameCodePageNumber();
+
+// The wide form of stored name bytes, whichever the coding: valid UTF-8 is
+// read as such (archivers on this system store names so, flagged or not);
+// other bytes are read in the 8-bit code page, so that every name is
+// readable and two different names stay different.
 Westring DecodeArchiveName(const char* bytes, TArchiveNameCoding coding);
 
 // Splits a path with backslashes at its last one into the entry's directory

@@ -1,9 +1,14 @@
 // The single-file compressors shown as archives of one member: gzip, bzip2
 // and xz.
 #include <cstring>
+#include <vector>
 
 #include "archive/ArchiveReaderSupport.h"
 #include "archive/ArchiveReaders.h"
+#include "base/io/RandomFileStreamRead.h"
+#include "base/io/StreamReadFilterBZip2.h"
+#include "base/io/StreamReadFilterGzip.h"
+#include "ui/ConsoleControl.h"
 
 namespace {
 
@@ -56,31 +61,80 @@ bool ReadXzNumber(CArchive& archive, int64_t& position, int64_t end, uint64_t& v
     return false;
 }
 
-// The uncompressed size from the index of the file's last stream; all ones
-// when the index cannot be read.
+// Moves the end back over stream padding: zero bytes in groups of four, up
+// to a limit no sound file comes near (so that a file of zeros is no long
+// walk).
+void SkipXzPadding(CArchive& archive, int64_t& end) {
+    unsigned char padding[4];
+    for (int i = 0; i < 16384 && end >= 4 && ReadArchiveBytes(archive, end - 4, padding, 4) && Le32(padding) == 0; i++)
+        end -= 4;
+}
+
+// The uncompressed size from the indexes of the file's streams, walked from
+// the last one back while another stream's footer stands before the one
+// read (streams may follow one another, with zero padding between them);
+// all ones when an index cannot be read.
 uint64_t XzUncompressedSize(CArchive& archive) {
-    const int64_t size = archive.file->KnownSize();
-    unsigned char footer[12];
-    if (size < 12 + 12 || !ReadArchiveBytes(archive, size - 12, footer, 12) || footer[10] != 'Y' || footer[11] != 'Z')
-        return UINT64_MAX;
-    const int64_t indexSize = (int64_t(Le32(footer + 4)) + 1) * 4;
-    int64_t position = size - 12 - indexSize;
-    const int64_t end = size - 12;
-    if (position < 12 || archive.file->ByteAt(position) != 0)
-        return UINT64_MAX;
-    position++;
-    uint64_t records = 0;
-    if (!ReadXzNumber(archive, position, end, records))
-        return UINT64_MAX;
+    int64_t streamEnd = archive.file->KnownSize();
     uint64_t total = 0;
-    for (uint64_t i = 0; i < records; i++) {
-        uint64_t unpadded = 0;
-        uint64_t uncompressed = 0;
-        if (!ReadXzNumber(archive, position, end, unpadded) || !ReadXzNumber(archive, position, end, uncompressed))
+    SkipXzPadding(archive, streamEnd);
+    for (;;) {
+        unsigned char footer[12];
+        if (streamEnd < 12 + 12 || !ReadArchiveBytes(archive, streamEnd - 12, footer, 12) || footer[10] != 'Y' ||
+            footer[11] != 'Z')
             return UINT64_MAX;
-        total += uncompressed;
+        const int64_t indexSize = (int64_t(Le32(footer + 4)) + 1) * 4;
+        const int64_t indexStart = streamEnd - 12 - indexSize;
+        int64_t position = indexStart;
+        const int64_t end = streamEnd - 12;
+        if (position < 12 || archive.file->ByteAt(position) != 0)
+            return UINT64_MAX;
+        position++;
+        uint64_t records = 0;
+        if (!ReadXzNumber(archive, position, end, records))
+            return UINT64_MAX;
+        uint64_t blocks = 0;
+        for (uint64_t i = 0; i < records; i++) {
+            uint64_t unpadded = 0;
+            uint64_t uncompressed = 0;
+            if (!ReadXzNumber(archive, position, end, unpadded) || !ReadXzNumber(archive, position, end, uncompressed))
+                return UINT64_MAX;
+            total += uncompressed;
+            blocks += (unpadded + 3) / 4 * 4;
+            if (blocks > uint64_t(indexStart))
+                return UINT64_MAX;
+        }
+        // The stream's header stands before its blocks; another stream
+        // ends before it, or this one was the first.
+        const int64_t streamStart = indexStart - int64_t(blocks) - 12;
+        if (streamStart < 24)
+            return total;
+        streamEnd = streamStart;
+        SkipXzPadding(archive, streamEnd);
+        if (archive.file->ByteAt(streamEnd - 1) != 'Z' || archive.file->ByteAt(streamEnd - 2) != 'Y')
+            return total;
     }
-    return total;
+}
+
+// The length of the whole decoded data, every member or stream of it; -1
+// when the data is damaged or the user stopped the count.
+int64_t DecodedLength(CArchive& archive, bool gzip) {
+    archive.file->SetPosition(0);
+    CRandomFileStreamRead raw(archive.file);
+    CStreamReadFilterGzip gzipFilter(&raw);
+    CStreamReadFilterBZip2 bzip2Filter(&raw);
+    IStreamRead& filter = gzip ? static_cast<IStreamRead&>(gzipFilter) : bzip2Filter;
+    std::vector<char> scratch(1 << 16);
+    int64_t total = 0;
+    for (;;) {
+        if (UserAbortState == UserAbortRequested)
+            return -1;
+        uint32_t count = uint32_t(scratch.size());
+        if (!filter.Read(scratch.data(), &count))
+            break;
+        total += count;
+    }
+    return filter.GetError()->category == TStreamError::kNone ? total : -1;
 }
 
 DWORD ReadOneMemberOfUnknownSize(CArchive& archive, const unsigned char* magic, int n, const char32_t* cut,
@@ -95,8 +149,14 @@ DWORD ReadOneMemberOfUnknownSize(CArchive& archive, const unsigned char* magic, 
     item->packedSize = uint64_t(archive.file->KnownSize());
     item->time = TTimestamp(0xFFFFFFFF, 0xFFFFFFFF);
     SetArchiveEntryPath(archive, item, MemberNameFromArchive(archive, cut, tarShorthand), false);
-    if (xz)
+    if (xz) {
         item->unpackedSize = XzUncompressedSize(archive);
+    } else {
+        // No bzip2 stream records its size: the data is counted.
+        const int64_t length = DecodedLength(archive, false);
+        if (length >= 0)
+            item->unpackedSize = uint64_t(length);
+    }
     AddArchiveEntry(archive, item);
     return 0;
 }
@@ -131,9 +191,14 @@ DWORD ReadGzipDirectory(CArchive& archive) {
     if (!item)
         return ArchiveNotRecognised;
     item->packedSize = size > position ? uint64_t(size - position) : 0;
+    // The last member's trailer gives its own size only (and modulo 4 GiB):
+    // the members are counted whole.
     unsigned char tail[4];
     if (size >= 4 && ReadArchiveBytes(archive, size - 4, tail, 4))
         item->unpackedSize = Le32(tail);
+    const int64_t length = DecodedLength(archive, true);
+    if (length >= 0)
+        item->unpackedSize = uint64_t(length);
     item->time = TTimestamp(seconds, 0);
     Westring memberName;
     if (name[0] != 0) {

@@ -1,11 +1,17 @@
-// The LHA reader: header levels 0 and 1.
+// The LHA reader: header levels 0 to 3, with the extended headers of levels
+// 1 to 3 (name, directory, Unix time).
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/ArchiveReaderSupport.h"
 #include "archive/ArchiveReaders.h"
 
 namespace {
+
+// A level 2 header is at most 64 KiB by its size field; a level 3 one could
+// claim 4 GiB, which no archiver writes.
+const uint32_t MaxHeaderSize = 1u << 20;
 
 bool IsLhaMethod(const unsigned char* header) {
     return header[2] == 0x2D && header[3] == 0x6C && header[4] == 0x68 && header[6] == 0x2D;
@@ -26,51 +32,188 @@ int64_t FindLhaHeader(CArchive& archive) {
     }
 }
 
+// A header that is there but cannot be read ends the listing: with the
+// members read so far, or, before the first one, with the message that the
+// archive is damaged (never as an empty archive).
+DWORD Damaged(CArchive& archive) {
+    if (archive.entries.Count() > 0)
+        return 0;
+    ReportArchiveError(&archive, Westring("Error in LHA header"), archive.filePath, 0);
+    return ArchiveNotRecognised;
+}
+
+// What the extended headers say about a member.
+struct TLhaExtensions {
+    std::string name;  // empty: not given
+    std::string directory;
+    bool hasName = false;
+    bool hasDirectory = false;
+    bool hasUnixTime = false;
+    uint32_t unixTime = 0;
+};
+
+// One extended header: its type byte and data (the size field after it not
+// included).
+void TakeExtension(const unsigned char* data, uint32_t size, TLhaExtensions& found) {
+    if (size == 0)
+        return;
+    const unsigned type = data[0];
+    const char* text = reinterpret_cast<const char*>(data + 1);
+    const size_t length = size - 1;
+    if (type == 0x01) {
+        found.name.assign(text, strnlen(text, length));
+        found.hasName = true;
+    } else if (type == 0x02) {
+        found.directory.assign(text, strnlen(text, length));
+        found.hasDirectory = true;
+    } else if (type == 0x54 && length >= 4) {
+        found.unixTime = Le32(data + 1);
+        found.hasUnixTime = true;
+    }
+}
+
+// Walks the extended headers of a level 2 or 3 header held whole in
+// `header` from `at`: each is its size (2 or 4 bytes) of type, data and the
+// next one's size. False when one runs past the header.
+bool WalkHeldExtensions(const std::vector<unsigned char>& header, size_t at, int sizeBytes, TLhaExtensions& found) {
+    uint32_t next = sizeBytes == 2 ? Le16(&header[at - 2]) : Le32(&header[at - 4]);
+    while (next != 0) {
+        if (next < uint32_t(1 + sizeBytes) || header.size() - at < next)
+            return false;
+        TakeExtension(&header[at], next - uint32_t(sizeBytes), found);
+        at += next;
+        next = sizeBytes == 2 ? Le16(&header[at - 2]) : Le32(&header[at - 4]);
+    }
+    return true;
+}
+
 }  // namespace
 
 DWORD ReadLhaDirectory(CArchive& archive) {
-    unsigned char* header = archive.header;
+    unsigned char* start = archive.header;
     int64_t position = 0;
-    if (!ReadArchiveBytes(archive, 0, header, 7))
+    if (!ReadArchiveBytes(archive, 0, start, 7))
         return ArchiveNotRecognised;
-    if (!IsLhaMethod(header)) {
-        if (header[0] != 'M' || header[1] != 'Z')
+    if (!IsLhaMethod(start)) {
+        if (start[0] != 'M' || start[1] != 'Z')
             return ArchiveNotRecognised;
         position = FindLhaHeader(archive);
         if (position < 0)
             return ArchiveNotRecognised;
     }
+    std::vector<unsigned char> header;
     for (;;) {
-        if (!ReadArchiveBytes(archive, position, header, 1) || header[0] == 0)
+        // The fixed part every level shares: 21 bytes, the level at 20.
+        unsigned char fixed[26];
+        if (!ReadArchiveBytes(archive, position, fixed, 1) || fixed[0] == 0)
             return 0;
-        const int headerSize = header[0];
-        if (!ReadArchiveBytes(archive, header + 1, uint32_t(headerSize - 1)))
-            return 0;
-        position += headerSize;
-        // Level 2 and later lay the header out differently.
-        if (headerSize < 22 || header[20] > 1)
-            return 0;
+        // Anything else behind the last member (DOS end-of-file bytes, say)
+        // ends the listing.
+        if (!ReadArchiveBytes(archive, fixed + 1, 20) || !IsLhaMethod(fixed))
+            return archive.entries.Count() > 0 ? 0 : Damaged(archive);
+        const int level = fixed[20];
+        const uint32_t packed = Le32(fixed + 7);
+        TLhaExtensions found;
+        std::string storedName;
+        uint64_t dataSize = packed;
+        unsigned attribute = fixed[19];
+        TTimestamp time;
+        int64_t dataStart = 0;
+        if (level == 0 || level == 1) {
+            const uint32_t headerSize = uint32_t(fixed[0]) + 2;
+            if (headerSize < 24)
+                return Damaged(archive);
+            header.assign(fixed, fixed + 21);
+            header.resize(headerSize);
+            if (!ReadArchiveBytes(archive, header.data() + 21, headerSize - 21))
+                return Damaged(archive);
+            const uint32_t nameLength = header[21] < headerSize - 22 ? header[21] : headerSize - 22;
+            storedName.assign(reinterpret_cast<const char*>(&header[22]), nameLength);
+            time = TTimestamp::FromDosDateTime(&header[17], &header[15]);
+            dataStart = position + headerSize;
+            if (level == 1) {
+                // The extended headers follow the base header; the packed
+                // size counts them with the data.
+                uint32_t next = Le16(&header[headerSize - 2]);
+                uint64_t extensions = 0;
+                std::vector<unsigned char> extension;
+                while (next != 0) {
+                    if (next < 3 || extensions + next > packed)
+                        return Damaged(archive);
+                    extension.resize(next);
+                    if (!ReadArchiveBytes(archive, dataStart + int64_t(extensions), extension.data(), next))
+                        return Damaged(archive);
+                    TakeExtension(extension.data(), next - 2, found);
+                    extensions += next;
+                    next = Le16(&extension[next - 2]);
+                }
+                dataStart += int64_t(extensions);
+                dataSize = packed - extensions;
+            }
+        } else if (level == 2 || level == 3) {
+            const uint32_t headerSize = level == 2 ? Le16(fixed) : 0;
+            const int sizeBytes = level == 2 ? 2 : 4;
+            const size_t firstExtension = level == 2 ? 26 : 32;
+            header.assign(fixed, fixed + 21);
+            header.resize(firstExtension);
+            if (!ReadArchiveBytes(archive, header.data() + 21, uint32_t(firstExtension - 21)))
+                return Damaged(archive);
+            const uint32_t total = level == 2 ? headerSize : Le32(&header[24]);
+            if (total < firstExtension || total > MaxHeaderSize)
+                return Damaged(archive);
+            header.resize(total);
+            if (!ReadArchiveBytes(archive, header.data() + firstExtension, uint32_t(total - firstExtension)))
+                return Damaged(archive);
+            if (!WalkHeldExtensions(header, firstExtension, sizeBytes, found))
+                return Damaged(archive);
+            time = TTimestamp(Le32(&header[15]), 0);
+            attribute = 0;
+            dataStart = position + total;
+        } else {
+            return Damaged(archive);
+        }
+
         TArchiveEntry* item = NewArchiveEntry(&archive);
         if (!item)
             return ArchiveNotRecognised;
-        const uint32_t packed = Le32(header + 7);
-        item->packedSize = packed;
-        item->unpackedSize = Le32(header + 11);
-        item->time = TTimestamp::FromDosDateTime(header + 17, header + 15);
-        int nameLength = header[21];
-        if (nameLength > headerSize - 22)
-            nameLength = headerSize - 22;
-        for (int i = 1; i < headerSize; i++)
-            if (header[i] == '/' && i >= 22 && i < 22 + nameLength)
-                header[i] = '\\';
-        item->attributes = header[headerSize - 1] == '\\' ? FILE_ATTRIBUTE_DIRECTORY : 0;
-        std::string name(reinterpret_cast<const char*>(header + 22), size_t(nameLength));
-        SetArchiveEntryPath(archive, item, DecodeArchiveName(name.c_str(), ArchiveNameCodePage), false);
+        item->packedSize = dataSize;
+        item->unpackedSize = Le32(fixed + 11);
+        item->time = found.hasUnixTime ? TTimestamp(found.unixTime, 0) : time;
+
+        // The path: the directory extension (0xFF separates its parts) and
+        // the name, else the base header's name. A Unix symbolic link is
+        // stored as a directory member named "name|target".
+        std::string name = found.hasName ? found.name : storedName;
+        const bool directoryMethod = std::memcmp(fixed + 2, "-lhd-", 5) == 0;
+        const size_t bar = directoryMethod ? name.find('|') : std::string::npos;
+        std::string target;
+        if (bar != std::string::npos) {
+            target = name.substr(bar + 1);
+            name.erase(bar);
+        }
+        std::string path = found.hasDirectory ? found.directory : std::string();
+        if (!path.empty() && path.back() != char(0xFF) && path.back() != '/' && path.back() != '\\' && !name.empty())
+            path += '\\';
+        path += name;
+        for (char& c : path)
+            if (c == char(0xFF) || c == '/')
+                c = '\\';
+        const bool isDirectory = bar == std::string::npos &&
+                                 (directoryMethod || (attribute & 0x10) || (!path.empty() && path.back() == '\\'));
+        item->attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
+        if (isDirectory)
+            item->unpackedSize = 0;
+        if (bar != std::string::npos) {
+            item->attributes = FILE_ATTRIBUTE_REPARSE_POINT;
+            item->linkTarget =
+                StoreArchiveWideName(&archive, DecodeArchiveName(target.c_str(), ArchiveNameCodePage).Data());
+        }
+        SetArchiveEntryPath(archive, item, DecodeArchiveName(path.c_str(), ArchiveNameCodePage), isDirectory);
         // Extended-attribute files of OS/2 are no members of their own.
         const bool extendedAttributes = Westring(item->directory).EqualsNoCase(Westring("EAS")) ||
                                         Westring(item->name).EqualsNoCase(Westring("Apply-Ea.Cmd"));
         if (!extendedAttributes)
             AddArchiveEntry(archive, item);
-        position += int64_t(packed) + 2;
+        position = dataStart + int64_t(dataSize);
     }
 }

@@ -12,6 +12,8 @@ namespace {
 const unsigned char RarMarker[7] = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 
 enum { RarArchiveHeader = 0x73, RarFileHeader = 0x74 };
+// The archive header's flag of block headers encrypted with a password.
+const unsigned RarEncryptedHeaders = 0x80;
 enum { RarLongBlock = 0x8000, RarLargeSizes = 0x100, RarUnicodeName = 0x200, RarDirectoryBits = 0xE0 };
 
 }  // namespace
@@ -120,6 +122,12 @@ DWORD ReadRarDirectory(CArchive& archive) {
     if (ReadRarBlockHeader(archive, block) != 0 || ReadRarBlockHeader(archive, block) != 0 ||
         block.type != RarArchiveHeader || block.headerSize < 7)
         return ArchiveNotRecognised;
+    // Block headers encrypted with a password: the members are there, but
+    // none of their headers can be read without it.
+    if (block.flags & RarEncryptedHeaders) {
+        ReportArchiveError(&archive, Westring("Error in RAR header"), archive.filePath, 0);
+        return ArchiveNotRecognised;
+    }
     for (;;) {
         if (ReadRarBlockHeader(archive, block) != 0)
             return 0;

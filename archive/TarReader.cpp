@@ -58,6 +58,37 @@ Estring TextUpToZero(const std::vector<char>& data) {
     return text;
 }
 
+// Records that describe the next member or the archive and hold none of
+// their own: long names and links, extended headers (POSIX, global and
+// Solaris), ACLs, volume labels and the other vendor types (capital letters)
+// that are not the directories, sparse files and continuations of GNU.
+bool IsDescriptionRecord(unsigned char type) {
+    if (type == 'x' || type == 'g')
+        return true;
+    return type >= 'A' && type <= 'Z' && type != 'D' && type != 'S' && type != 'M';
+}
+
+// Links, devices, FIFOs and directories have no data blocks, whatever their
+// size field says.
+bool HoldsData(char type) {
+    return type != '1' && type != '2' && type != '3' && type != '4' && type != '5' && type != '6';
+}
+
+// At the zero blocks that end an archive: true when another archive follows
+// them (tar files joined with cat, or a tar.gz of such), its first header in
+// `header`.
+bool ArchiveFollowsEnd(IStreamRead& stream, unsigned char* header) {
+    for (;;) {
+        bool zero = true;
+        for (int i = 0; i < TarBlock && zero; i++)
+            zero = header[i] == 0;
+        if (!zero)
+            return HeaderChecksumMatches(header);
+        if (!stream.ReadExact(header, TarBlock))
+            return false;
+    }
+}
+
 enum { OverGzip, OverBzip2, OverXz };
 
 // Tar through a decompressing filter, when the file begins with the
@@ -105,6 +136,18 @@ int64_t ParseTarNumber(const unsigned char* field, int width) {
     return int64_t(value);
 }
 
+namespace {
+
+// A decimal record's value; digits up to the first other byte.
+int64_t DecimalRecord(const Estring& value) {
+    uint64_t n = 0;
+    for (int i = 0; i < value.Length() && value[i] >= '0' && value[i] <= '9' && n < (uint64_t(1) << 59); i++)
+        n = n * 10 + uint64_t(value[i] - '0');
+    return int64_t(n);
+}
+
+}  // namespace
+
 void ParsePaxRecords(const char* data, int size, TPaxRecords& records) {
     int lineStart = 0;
     while (lineStart < size) {
@@ -139,14 +182,23 @@ void ParsePaxRecords(const char* data, int size, TPaxRecords& records) {
         if (key == "path") {
             records.path = value;
         } else if (key == "size") {
-            uint64_t n = 0;
-            for (int i = 0; i < value.Length() && value[i] >= '0' && value[i] <= '9' && n < (uint64_t(1) << 59); i++)
-                n = n * 10 + uint64_t(value[i] - '0');
-            records.size = int64_t(n);
+            records.size = DecimalRecord(value);
+        } else if (key == "gnu.sparse.name") {
+            records.sparseName = value;
+        } else if (key == "gnu.sparse.realsize" || key == "gnu.sparse.size") {
+            // The real size of a sparse file: "size" in the versions 0.0 and
+            // 0.1 of the GNU records, "realsize" in 1.0.
+            records.sparseSize = DecimalRecord(value);
         } else if (key == "mtime") {
             int dot = value.Find('.');
             if (dot < 0)
                 continue;
+            // A time before 1970 is shown as the earliest one.
+            if (value[0] == '-') {
+                records.time = TTimestamp(0, 0);
+                records.hasTime = true;
+                continue;
+            }
             int64_t seconds = 0;
             for (int i = 0; i < dot && value[i] >= '0' && value[i] <= '9' && seconds < (int64_t(1) << 40); i++)
                 seconds = seconds * 10 + (value[i] - '0');
@@ -168,14 +220,16 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
         return ArchiveNotRecognised;
     int read = 0;
     std::vector<char> data;
-    while (header[0] != 0) {
+    for (;;) {
+        if (header[0] == 0 && !ArchiveFollowsEnd(stream, header))
+            break;
         if (UserAbortState == UserAbortRequested)
             return ArchiveNotRecognised;
         Estring longName;
         Estring longLink;
         TPaxRecords pax;
         bool intact = true;
-        while (intact && (header[156] == 'L' || header[156] == 'K' || header[156] == 'x' || header[156] == 'g')) {
+        while (intact && IsDescriptionRecord(header[156])) {
             const char type = char(header[156]);
             intact = ReadExtensionData(stream, header, data);
             if (intact) {
@@ -183,44 +237,73 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
                     longName = TextUpToZero(data);
                 else if (type == 'K')
                     longLink = TextUpToZero(data);
-                else if (type == 'x')
+                else if (type == 'x' || type == 'X')
                     ParsePaxRecords(data.data(), int(data.size()), pax);
                 intact = stream.ReadExact(header, TarBlock);
             }
         }
-        if (!intact || header[0] == 0)
+        if (!intact)
             break;
+        if (header[0] == 0)
+            continue;
 
+        const char type = char(header[156]);
         Estring name;
-        if (!pax.path.IsEmpty()) {
+        if (!pax.sparseName.IsEmpty()) {
+            name = pax.sparseName;
+        } else if (!pax.path.IsEmpty()) {
             name = pax.path;
         } else if (!longName.IsEmpty()) {
             name = longName;
         } else {
-            Estring prefix = FieldToEstring(header + 345, 155);
+            // Only POSIX headers have a prefix there: GNU ones keep the
+            // access and change times in its place.
+            const bool posix = std::memcmp(header + 257, "ustar", 6) == 0;
+            Estring prefix = posix ? FieldToEstring(header + 345, 155) : Estring();
             name = prefix.IsEmpty() ? FieldToEstring(header, 100) : prefix + "\\" + FieldToEstring(header, 100);
         }
         Estring link = longLink.IsEmpty() ? FieldToEstring(header + 157, 100) : longLink;
 
-        int64_t size = pax.size != 0 ? pax.size : ParseTarNumber(header + 124, 12);
+        int64_t stored = pax.size != 0 ? pax.size : ParseTarNumber(header + 124, 12);
+        if (!HoldsData(type))
+            stored = 0;
+        int64_t size = pax.sparseSize != 0 ? pax.sparseSize : stored;
+        // An old GNU sparse member: the real size after the map, and the
+        // map's continuation blocks before the data.
+        if (type == 'S' && std::memcmp(header + 257, "ustar  ", 8) == 0) {
+            size = ParseTarNumber(header + 483, 12);
+            bool extended = header[482] != 0;
+            std::vector<unsigned char> more(TarBlock);
+            while (intact && extended) {
+                intact = stream.ReadExact(more.data(), TarBlock);
+                extended = more[504] != 0;
+            }
+            if (!intact)
+                break;
+        }
         int64_t mode = ParseTarNumber(header + 100, 8);
         header[147] = 0;
+        // A time before 1970 (negative, in base 256) reads as -1: the
+        // earliest time shown, never a reason to stop.
         int64_t seconds = ParseTarNumber(header + 136, 12);
-        if (size < 0 || size > (int64_t(1) << 62) || mode < 0 || seconds < 0)
+        if (stored < 0 || stored > (int64_t(1) << 62) || size < 0 || size > (int64_t(1) << 62) || mode < 0)
             break;
         TArchiveEntry* item = NewArchiveEntry(&archive);
         if (!item)
             break;
         item->unpackedSize = uint64_t(size);
-        item->packedSize = uint64_t(TarBlock + (size + TarBlock - 1) / TarBlock * TarBlock);
+        item->packedSize = uint64_t(TarBlock + (stored + TarBlock - 1) / TarBlock * TarBlock);
         item->time = pax.hasTime ? pax.time : TTimestamp(ClampSeconds(seconds), 0);
 
         for (int i = 0; i < name.Length(); i++)
             if (name[i] == '/')
                 name.SetAt(i, '\\');
         const bool endsInBackslash = name.Length() > 0 && name[name.Length() - 1] == '\\';
-        item->attributes = (mode & 0x4000) || endsInBackslash ? FILE_ATTRIBUTE_DIRECTORY : 0;
-        if (header[156] == '2') {
+        const bool directory = type == '5' || type == 'D' || (mode & 0x4000) || endsInBackslash;
+        item->attributes = directory ? FILE_ATTRIBUTE_DIRECTORY : 0;
+        if (directory)
+            item->unpackedSize = 0;
+        if (type == '2') {
             item->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
             item->linkTarget = StoreArchiveWideName(&archive, DecodeArchiveName(link.Data(), ArchiveNameUtf8).Data());
         }

@@ -1,5 +1,8 @@
 // The ZIP reader: finds the end record, then walks the central directory.
+#include <zlib.h>
+
 #include <cstring>
+#include <string>
 
 #include "archive/ArchiveReaderSupport.h"
 #include "archive/ArchiveReaders.h"
@@ -7,6 +10,9 @@
 namespace {
 
 const unsigned char LocalHeaderMark[4] = {0x50, 0x4B, 0x03, 0x04};
+// The extra block of Info-ZIP's Unicode path: a version byte, the CRC-32 of
+// the stored name, the name in UTF-8.
+const int UnicodePathExtra = 0x7075;
 
 bool HasMark(const unsigned char* p, unsigned char third, unsigned char fourth) {
     return p[0] == 0x50 && p[1] == 0x4B && p[2] == third && p[3] == fourth;
@@ -121,6 +127,8 @@ DWORD ReadZipDirectory(CArchive& archive) {
         }
         const uint32_t packed = Le32(header + 20);
         const uint32_t unpacked = Le32(header + 24);
+        // General-purpose bit 11: the name is UTF-8.
+        const bool utf8Name = (Le16(header + 8) & 0x800) != 0;
         const int nameLength = Le16(header + 28);
         const int extraLength = Le16(header + 30);
         const int commentLength = Le16(header + 32);
@@ -138,15 +146,11 @@ DWORD ReadZipDirectory(CArchive& archive) {
         char* name = reinterpret_cast<char*>(buffer);
         memcpy(name, stored, size_t(nameLength));
         name[nameLength] = 0;
-        for (int i = 0; i < nameLength; i++)
-            if (name[i] == '/')
-                name[i] = '\\';
-        const bool isDirectory = nameLength > 0 && name[nameLength - 1] == '\\';
-        item->attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
-        Westring path = DecodeArchiveName(name, ArchiveNameCodePage);
-        SetArchiveEntryPath(archive, item, path, false);
-        AddArchiveEntry(archive, item);
+        const uint32_t nameCrc = uint32_t(crc32(0, stored, uInt(nameLength)));
 
+        // The extra field: ZIP64 sizes, and a Unicode name that stands for
+        // the stored one while its checksum says it was made from it.
+        Westring unicodeName;
         int64_t extraStart = position + 46 + nameLength;
         int remaining = extraLength;
         int64_t at = extraStart;
@@ -158,15 +162,32 @@ DWORD ReadZipDirectory(CArchive& archive) {
             const int dataSize = Le16(block + 2);
             if (dataSize > remaining - 4)
                 break;
-            if (id == 1 && dataSize <= 32) {
+            if ((id == 1 && dataSize <= 32) || id == UnicodePathExtra) {
                 const unsigned char* data = window.At(at + 4, uint32_t(dataSize));
                 if (!data)
                     break;
-                TakeZip64Sizes(item, unpacked == 0xFFFFFFFF, packed == 0xFFFFFFFF, data, dataSize);
+                if (id == 1) {
+                    TakeZip64Sizes(item, unpacked == 0xFFFFFFFF, packed == 0xFFFFFFFF, data, dataSize);
+                } else if (dataSize > 5 && data[0] == 1 && Le32(data + 1) == nameCrc) {
+                    std::string text(reinterpret_cast<const char*>(data + 5), size_t(dataSize - 5));
+                    if (text.find('\0') == std::string::npos)
+                        unicodeName.AssignUtf8(text.c_str());
+                }
             }
             at += 4 + dataSize;
             remaining -= 4 + dataSize;
         }
+
+        Westring path = unicodeName.IsEmpty()
+                            ? DecodeArchiveName(name, utf8Name ? ArchiveNameUtf8 : ArchiveNameCodePage)
+                            : unicodeName;
+        for (int i = 0; i < path.Length(); i++)
+            if (path[i] == '/')
+                path.SetAt(i, '\\');
+        const bool isDirectory = path.Length() > 0 && path[path.Length() - 1] == '\\';
+        item->attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
+        SetArchiveEntryPath(archive, item, path, false);
+        AddArchiveEntry(archive, item);
         position = extraStart + extraLength + commentLength;
         if (position >= endPosition)
             return 0;

@@ -22,8 +22,14 @@ bool CStreamReadFilterGzip::Read(void* buffer, uint32_t* count) {
     m_stream.avail_out = *count;
     while (m_result == Z_OK && m_stream.avail_out > 0) {
         m_result = inflate(&m_stream, Z_NO_FLUSH);
-        if (m_result == Z_STREAM_END)
-            break;
+        if (m_result == Z_STREAM_END) {
+            if (!NextMemberFollows())
+                break;
+            // Members one after another are one stream, as gzip itself
+            // reads them.
+            m_result = inflateReset(&m_stream);
+            continue;
+        }
         if (m_stream.avail_in == 0) {
             uint32_t got = kInputSize;
             if (!m_source->Read(m_input, &got))
@@ -41,4 +47,16 @@ bool CStreamReadFilterGzip::Read(void* buffer, uint32_t* count) {
     if (m_result == Z_OK)
         return true;
     return FailDecoding();
+}
+
+bool CStreamReadFilterGzip::NextMemberFollows() {
+    if (m_stream.avail_in == 0) {
+        uint32_t got = kInputSize;
+        if (!m_source->Read(m_input, &got) || got == 0)
+            return false;
+        m_stream.next_in = m_input;
+        m_stream.avail_in = got;
+    }
+    // Anything else behind the last member (padding, say) is not read.
+    return m_stream.next_in[0] == 0x1F;
 }

@@ -143,6 +143,26 @@ std::vector<std::string> EntryRows(CArchive* archive) {
     return rows;
 }
 
+// A member as the archivers' own listings give it: path, size and kind.
+static std::string Brief(const TArchiveEntry* item) {
+    const std::string row = EntryRow(item);
+    const size_t bar = row.find('|');
+    const std::string directory = row.substr(0, bar);
+    const std::string name = row.substr(bar + 1, row.find('|', bar + 1) - bar - 1);
+    const std::string path = directory.empty() ? name : name.empty() ? directory : directory + "\\" + name;
+    const char* kind = (item->attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? "link"
+                       : (item->attributes & FILE_ATTRIBUTE_DIRECTORY)   ? "dir"
+                                                                         : "file";
+    return path + " " + std::to_string(item->unpackedSize) + " " + kind;
+}
+
+std::vector<std::string> Listing(CArchive* archive) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < archive->entries.Count(); i++)
+        rows.push_back(Brief(archive->entries.At(i)));
+    return rows;
+}
+
 ArchiveMessages::ArchiveMessages() {
     CapturedMessages = &texts;
     ArchiveErrorReporter = CaptureMessage;

@@ -76,6 +76,9 @@ entry* MakeTestEntry(const std::string& name, bool directory);
 // One member as a row: "directory|name|unpacked|packed|seconds|attributes|dotted|link".
 std::string EntryRow(const TArchiveEntry* item);
 std::vector<std::string> EntryRows(CArchive* archive);
+// The members as the archivers' own listings give them: "path size kind",
+// kind being file, dir or link.
+std::vector<std::string> Listing(CArchive* archive);
 
 // Messages the readers reported, instead of message boxes.
 struct ArchiveMessages {

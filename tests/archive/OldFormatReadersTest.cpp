@@ -89,6 +89,9 @@ TEST(RarReader, DamageAndOtherVersions) {
          RarMarker + RarArchiveHeader() + Le16(0) + "\x74" + Le16(0x8000) + Le16(9000) + std::string(9000, 'z'), false,
          "Error in RAR header"},
         {"RAR 5", std::string("Rar!\x1A\x07\x01\x00", 8) + std::string(40, '\0'), false, nullptr},
+        {"block headers encrypted with a password",
+         RarMarker + Le16(0) + "\x73" + Le16(0x80) + Le16(13) + std::string(6, '\0') + std::string(64, '\x5A'), false,
+         "Error in RAR header"},
         {"no archive header after the marker", RarMarker + RarFile("a", 0, 0, 0, 0, 0), false, nullptr},
         {"a name size beyond its header",
          RarMarker + RarArchiveHeader() + Le16(0) + "\x74" + Le16(0x8000) + Le16(36) + Le32(0) + Le32(0) +
@@ -169,6 +172,107 @@ TEST(LhaReader, OtherLevelsEndTheListingAndSelfExtractorsOpen) {
     EXPECT_EQ((std::vector<std::string>{"|abc|0|0|" + T + "|0|0|-"}), qvtest::EntryRows(bounded.archive));
 }
 
+// Extended headers of levels 1 and 2: type, data, the next one's size (u16);
+// `sizeBytes` 4 for level 3.
+std::string LhaExtensions(const std::vector<std::pair<int, std::string>>& extensions, int sizeBytes = 2) {
+    auto size = [&](size_t n) { return sizeBytes == 2 ? Le16(unsigned(n)) : Le32(uint32_t(n)); };
+    std::string bytes = size(extensions.empty() ? 0 : 1 + extensions[0].second.size() + size_t(sizeBytes));
+    for (size_t i = 0; i < extensions.size(); i++) {
+        size_t next = i + 1 < extensions.size() ? 1 + extensions[i + 1].second.size() + size_t(sizeBytes) : 0;
+        bytes += std::string(1, char(extensions[i].first)) + extensions[i].second + size(next);
+    }
+    return bytes;
+}
+
+// A level 1 header: the base header with the name, CRC, system and the first
+// extension's size, then the extensions, whose bytes the packed size counts.
+std::string LhaLevel1(const std::string& method, const std::string& name, uint32_t unpacked,
+                      const std::vector<std::pair<int, std::string>>& extensions, const std::string& data = "") {
+    std::string chain = LhaExtensions(extensions);
+    std::string rest = method + Le32(uint32_t(chain.size() - 2 + data.size())) + Le32(unpacked) + DosStamp + "\x20" +
+                       "\x01" + std::string(1, char(name.size())) + name + Le16(0) + "U";
+    return std::string(1, char(rest.size() + 2)) + std::string(1, '\0') + rest + chain + data;
+}
+
+// A level 2 header (u16 size of the whole header) or level 3 (u32 size).
+std::string LhaLevel23(int level, const std::string& method, uint32_t unpacked, uint32_t unixTime,
+                       const std::vector<std::pair<int, std::string>>& extensions, const std::string& data = "") {
+    const int sizeBytes = level == 2 ? 2 : 4;
+    std::string chain = LhaExtensions(extensions, sizeBytes);
+    std::string common = method + Le32(uint32_t(data.size())) + Le32(unpacked) + Le32(unixTime) + "\x20" +
+                         std::string(1, char(level)) + Le16(0) + "U";
+    if (level == 2)
+        return Le16(unsigned(2 + common.size() + chain.size())) + common + chain + data;
+    return Le16(4) + common + Le32(uint32_t(2 + common.size() + 4 + chain.size())) + chain + data;
+}
+
+TEST(LhaReader, ExtendedHeadersOfEveryLevelNameAndDateTheMembers) {
+    const std::string ff(1, '\xFF');
+    const std::string unixTime = Le32(qvtest::TreeSeconds);
+    std::string bytes;
+    // Level 1: the base name empty, the name and directory in extensions, the
+    // Unix time in place of the DOS one.
+    bytes +=
+        LhaLevel1("-lh5-", "", 3, {{0x01, "one.txt"}, {0x02, "top" + ff + "sub" + ff}, {0x54, Le32(86400)}}, "111");
+    bytes += LhaLevel1("-lhd-", "", 0, {{0x02, "top" + ff + "empty" + ff}});
+    // Level 2 and 3, as current archivers write them by default.
+    bytes += LhaLevel23(2, "-lh5-", 5, qvtest::TreeSeconds, {{0x00, Le16(0)}, {0x01, "two.txt"}, {0x02, "top" + ff}},
+                        "22222");
+    bytes += LhaLevel23(2, "-lhd-", 0, qvtest::TreeSeconds, {{0x02, "newdir" + ff}});
+    bytes += LhaLevel23(2, "-lhd-", 0, qvtest::TreeSeconds, {{0x01, "link|top/one.txt"}});
+    bytes += LhaLevel23(3, "-lh6-", 7, qvtest::TreeSeconds, {{0x01, "three.txt"}, {0x50, Le16(0644)}}, "3333333");
+    bytes += std::string(1, '\0');
+    qvtest::ByteArchive file(bytes, "x.lzh");
+    ASSERT_EQ(0, file.archive->status);
+    EXPECT_EQ(2, file.archive->archiverIndex);
+    EXPECT_EQ((std::vector<std::string>{"link 0 link", "three.txt 7 file", "newdir 0 dir", "top\\two.txt 5 file",
+                                        "top\\empty 0 dir", "top\\sub\\one.txt 3 file"}),
+              qvtest::Listing(file.archive));
+    TArchiveEntry* one = ArchiveFindEntry(file.archive, Westring("top\\sub\\one.txt"));
+    ASSERT_NE(nullptr, one);
+    EXPECT_EQ(86400u, one->time.seconds);
+    EXPECT_EQ(3u, one->packedSize);
+    TArchiveEntry* three = ArchiveFindEntry(file.archive, Westring(), Westring("three.txt"));
+    ASSERT_NE(nullptr, three);
+    EXPECT_EQ(qvtest::TreeSeconds, three->time.seconds);
+    TArchiveEntry* link = ArchiveFindEntry(file.archive, Westring(), Westring("link"));
+    ASSERT_NE(nullptr, link);
+    EXPECT_EQ(0, Str32Compare(link->linkTarget, U"top/one.txt"));
+}
+
+TEST(LhaReader, AHeaderThatCannotBeReadIsDamageNotAnEmptyArchive) {
+    const std::string level2 = LhaLevel23(2, "-lh5-", 1, 0, {{0x01, "a"}}, "a");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool opens;
+    } cases[] = {
+        {"a level 2 header cut short", level2.substr(0, 20), false},
+        {"an extension running past its header",
+         LhaLevel23(2, "-lh5-", 0, 0, {{0x01, "a"}}).substr(0, 26) + Le16(40) + std::string(6, 'x'), false},
+        {"an unknown level",
+         std::string(1, '\x20') + std::string(1, '\0') + "-lh5-" + std::string(13, '\0') + "\x07" +
+             std::string(20, '\0'),
+         false},
+        {"a level 3 header claiming gigabytes",
+         Le16(4) + "-lh5-" + std::string(12, '\0') + "\x20\x03" + std::string(3, '\0') + Le32(0xF0000000) + Le32(0),
+         false},
+        {"the second header cut short, after a member", level2 + level2.substr(0, 24), true},
+    };
+    for (const Case& c : cases) {
+        qvtest::ArchiveMessages messages;
+        qvtest::ByteArchive file(c.bytes, "x.lzh");
+        EXPECT_EQ(c.opens, file.archive->status == 0) << c.what;
+        if (c.opens) {
+            EXPECT_EQ((std::vector<std::string>{"a 1 file"}), qvtest::Listing(file.archive)) << c.what;
+            EXPECT_TRUE(messages.texts.empty()) << c.what;
+        } else {
+            ASSERT_EQ(1u, messages.texts.size()) << c.what;
+            EXPECT_EQ(0u, messages.texts[0].rfind("Error in LHA header", 0)) << c.what;
+        }
+    }
+}
+
 // ARJ ------------------------------------------------------------------
 
 std::string ArjHeader(int type, const std::string& name, uint32_t packed, uint32_t unpacked,
@@ -199,8 +303,8 @@ TEST(ArjReader, ListsFilesAndDirectoriesAfterTheMainHeader) {
 // The 30-byte fixed part of a member's basic header; its first byte is the
 // offset of the name, 30 unless told otherwise.
 std::string ArjFixed(int nameOffset = 30) {
-    return std::string(1, char(nameOffset)) + std::string("\x0B\x01\x00\x00\x01", 5) + std::string(2, '\0') +
-           DosStamp + Le32(0) + Le32(0) + std::string(10, '\0');
+    return std::string(1, char(nameOffset)) + std::string("\x0B\x01\x00\x00\x01", 5) + std::string(2, '\0') + DosStamp +
+           Le32(0) + Le32(0) + std::string(10, '\0');
 }
 
 // A basic header as given, nothing added: its CRC field and the extended
@@ -222,18 +326,21 @@ TEST(ArjReader, ANameRunningPastItsHeaderIsCutAtTheHeadersEnd) {
         std::vector<std::string> rows;  // none: not taken as ARJ
     } cases[] = {
         {"a name without its terminating zero, CRC bytes that look like a name after it",
-         head + ArjRawHeader(ArjFixed() + "abc", "WXYZ" + Le16(0)) + end, {"|abc|0|0|" + T + "|0|0|-", kept}},
-        {"a name without its terminating zero in the file's last member", head + ArjRawHeader(ArjFixed() + "last"),
+         head + ArjRawHeader(ArjFixed() + "abc", "WXYZ" + Le16(0)) + end,
+         {"|abc|0|0|" + T + "|0|0|-", kept}},
+        {"a name without its terminating zero in the file's last member",
+         head + ArjRawHeader(ArjFixed() + "last"),
          {kept, "|last|0|0|" + T + "|0|0|-"}},
         {"a name offset at the header's end", head + ArjRawHeader(ArjFixed()) + end, {kept}},
         {"a name offset past the header's end", head + ArjRawHeader(ArjFixed(40) + "xy") + end, {kept}},
         {"a name offset inside the fixed fields", head + ArjRawHeader(ArjFixed(12) + "zz") + end, {kept}},
         {"a basic header larger than the reader's buffer",
-         head + ArjRawHeader(ArjFixed() + std::string(8200, 'q')) + end, {kept}},
-        {"a basic header running past the end of the file", head + "\x60\xEA" + Le16(500) + ArjFixed() + "cut",
+         head + ArjRawHeader(ArjFixed() + std::string(8200, 'q')) + end,
          {kept}},
+        {"a basic header running past the end of the file", head + "\x60\xEA" + Le16(500) + ArjFixed() + "cut", {kept}},
         {"the only member's name offset past its header",
-         ArjHeader(2, "x.arj", 0, 0) + ArjRawHeader(ArjFixed(40) + "xy") + end, {}},
+         ArjHeader(2, "x.arj", 0, 0) + ArjRawHeader(ArjFixed(40) + "xy") + end,
+         {}},
     };
     for (const Case& c : cases) {
         qvtest::ByteArchive file(c.bytes, "h.arj");

@@ -239,7 +239,7 @@ TEST(CompressedFileReader, OneMemberNamedByHeaderOrFile) {
         const char* row;  // without the packed size
     } cases[] = {
         {"notes.txt.gz", "gzip", 6, "|notes.txt|11|"}, {"renamed.gz", "gzip", 6, "|notes.txt|11|"},
-        {"data.tgz", "gzip", 6, "|data.tar|3000|"},    {"data.bz2", "bzip2", 9, "|data|18446744073709551615|"},
+        {"data.tgz", "gzip", 6, "|data.tar|3000|"},    {"data.bz2", "bzip2", 9, "|data|3000|"},
         {"data.xz", "xz", 10, "|data|3000|"},          {"data.TXZ", "xz", 10, "|data.tar|3000|"},
     };
     ASSERT_TRUE(folder.Run("bzip2 -k data || true; xz -k data || true; cp data.xz data.TXZ || true"));
@@ -279,6 +279,180 @@ TEST(CompressedFileReader, XzSizeComesFromAnIndexThatAddsUp) {
         ASSERT_EQ(1, file.archive->entries.Count());
         EXPECT_EQ(c.size, file.archive->entries.At(0)->unpackedSize);
         EXPECT_EQ(0, Str32Compare(file.archive->entries.At(0)->name, U"t"));
+    }
+}
+
+// A sparse file of 3 MiB with six data stretches (more than an old GNU
+// header holds, so its map continues in extension blocks), and a plain file
+// archived after it.
+void MakeSparseTree(const qvtest::ToolFolder& folder) {
+    std::string command = "truncate -s 3M sparse";
+    for (int i = 0; i < 6; i++)
+        command += " && printf 'chunk" + std::to_string(i) +
+                   "' | dd of=sparse bs=1 seek=" + std::to_string(i * 400000) + " conv=notrunc status=none";
+    ASSERT_TRUE(folder.Run(command + " && printf 'after it' > after.txt"));
+}
+
+TEST(TarReader, SparseFilesListWithTheirRealNameAndSize) {
+    QV_NEED_TOOL("tar");
+    qvtest::ToolFolder folder;
+    MakeSparseTree(folder);
+    const std::vector<std::string> expected = {"after.txt 8 file", "sparse 3145728 file"};
+    for (const char* options : {"--format=gnu", "--format=oldgnu", "--format=posix --sparse-version=0.0",
+                                "--format=posix --sparse-version=0.1", "--format=posix --sparse-version=1.0"}) {
+        ASSERT_TRUE(folder.Run(std::string("rm -f s.tar && tar ") + options + " --sparse -cf s.tar sparse after.txt"))
+            << options;
+        CArchive* archive = qvtest::OpenTestArchive(folder.PathOf("s.tar"));
+        ASSERT_EQ(0, archive->status) << options;
+        EXPECT_EQ(expected, qvtest::Listing(archive)) << options;
+        delete archive;
+    }
+}
+
+TEST(TarReader, GnuHeadersKeepTimesWhereUstarHasItsPrefix) {
+    QV_NEED_TOOL("tar");
+    qvtest::ToolFolder folder;
+    ASSERT_TRUE(folder.Run("mkdir d && printf one > d/one && printf three > d/three"));
+    // An incremental archive: GNU headers with access and change times, and
+    // the directory as a dump of its names.
+    ASSERT_TRUE(folder.Run("tar --format=gnu --atime-preserve -g snap -cf i.tar d"));
+    CArchive* archive = qvtest::OpenTestArchive(folder.PathOf("i.tar"));
+    ASSERT_EQ(0, archive->status);
+    EXPECT_EQ((std::vector<std::string>{"d 0 dir", "d\\one 3 file", "d\\three 5 file"}), qvtest::Listing(archive));
+    delete archive;
+
+    // The same header by hand: times in the prefix's place of a GNU header.
+    std::string gnu = TarHeader("file", '0', 0);
+    gnu.replace(257, 8, std::string("ustar  \0", 8));
+    gnu.replace(345, 24, Octal(qvtest::TreeSeconds, 12) + Octal(qvtest::TreeSeconds, 12));
+    gnu.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (unsigned char c : gnu)
+        sum += c;
+    gnu.replace(148, 8, Octal(sum, 7) + ' ');
+    qvtest::ByteArchive file(gnu + std::string(1024, '\0'), "g.tar");
+    ASSERT_EQ(0, file.archive->status);
+    EXPECT_EQ((std::vector<std::string>{"file 0 file"}), qvtest::Listing(file.archive));
+}
+
+TEST(TarReader, RecordsThatDescribeAreNoMembersAndMembersWithoutDataSkipNothing) {
+    std::string bytes;
+    bytes += TarHeader("label of the volume", 'V', 0);
+    std::string acl = "user::rw-,group::r--,other::r--";
+    bytes += TarHeader("a.txt", 'A', acl.size()) + Blocks(acl);
+    bytes += TarHeader("a.txt", '0', 3) + Blocks("abc");
+    std::string extended = "some vendor's data";
+    bytes += TarHeader("x", 'E', extended.size()) + Blocks(extended);
+    std::string solaris = PaxRecord("path", "solaris name");
+    bytes += TarHeader("x", 'X', solaris.size()) + Blocks(solaris);
+    bytes += TarHeader("b.txt", '0', 0);
+    // Size fields set where no data follows: each next header is read.
+    bytes += TarHeader("d1/", '5', 1024, "", 040755);
+    bytes += TarHeader("d2/", '5', 700, "", 040755);
+    bytes += TarHeader("hard", '1', 512);
+    bytes += TarHeader("soft", '2', 512);
+    bytes += TarHeader("fifo", '6', 512);
+    bytes += TarHeader("chars", '3', 512);
+    bytes += TarHeader("last.txt", '0', 4) + Blocks("last");
+    bytes += std::string(1024, '\0');
+    qvtest::ByteArchive file(bytes, "d.tar");
+    ASSERT_EQ(0, file.archive->status);
+    EXPECT_EQ((std::vector<std::string>{"a.txt 3 file", "chars 0 file", "fifo 0 file", "hard 0 file", "last.txt 4 file",
+                                        "soft 0 link", "solaris name 0 file", "d1 0 dir", "d2 0 dir"}),
+              qvtest::Listing(file.archive));
+}
+
+TEST(TarReader, VolumeLabelsLongPaxHeadersAndTimesBefore1970) {
+    QV_NEED_TOOL("tar");
+    qvtest::ToolFolder folder;
+    const std::string deep = std::string(200, 'p') + "/" + std::string(200, 'q') + "/" + std::string(200, 'r');
+    folder.Write(deep + "/deep.txt", "deep");
+    ASSERT_TRUE(
+        folder.Run("printf old > old.txt && touch -d '1960-05-06 07:08:09.25' old.txt && printf new > new.txt"));
+    const std::string deepRow =
+        std::string(200, 'p') + "\\" + std::string(200, 'q') + "\\" + std::string(200, 'r') + "\\deep.txt 4 file";
+    for (const char* format : {"gnu", "posix"}) {
+        ASSERT_TRUE(folder.Run(std::string("rm -f v.tar && tar --format=") + format +
+                               " -V 'the label' -cf v.tar old.txt " + deep + "/deep.txt new.txt"))
+            << format;
+        CArchive* archive = qvtest::OpenTestArchive(folder.PathOf("v.tar"));
+        ASSERT_EQ(0, archive->status) << format;
+        EXPECT_EQ((std::vector<std::string>{"new.txt 3 file", "old.txt 3 file", deepRow}), qvtest::Listing(archive))
+            << format;
+        TArchiveEntry* old = ArchiveFindEntry(archive, Westring(), Westring("old.txt"));
+        ASSERT_NE(nullptr, old);
+        EXPECT_EQ(0u, old->time.seconds) << format;
+        delete archive;
+    }
+    // One extended header of many blocks: every record is taken.
+    std::string pax = PaxRecord("comment", std::string(1500, 'c')) + PaxRecord("path", "after/the/comment.txt") +
+                      PaxRecord("mtime", "-86400.5") + PaxRecord("size", "2");
+    std::string bytes = TarHeader("PaxHeaders/x", 'x', pax.size()) + Blocks(pax) + TarHeader("x", '0', 2) +
+                        Blocks("xy") + TarHeader("y", '0', 0) + std::string(1024, '\0');
+    qvtest::ByteArchive file(bytes, "p.tar");
+    ASSERT_EQ(0, file.archive->status);
+    EXPECT_EQ((std::vector<std::string>{"y 0 file", "after\\the\\comment.txt 2 file"}), qvtest::Listing(file.archive));
+}
+
+TEST(TarReader, TarFilesJoinedOneAfterAnotherListWhole) {
+    QV_NEED_TOOL("tar");
+    qvtest::ToolFolder folder;
+    ASSERT_TRUE(
+        folder.Run("for f in 1 2 3 4 5 6; do printf $f > f$f; done && tar cf a.tar f1 f2 f3 && "
+                   "tar cf b.tar f4 f5 f6 && cat a.tar b.tar > ab.tar"));
+    const std::vector<std::string> six = {"f1 1 file", "f2 1 file", "f3 1 file", "f4 1 file", "f5 1 file", "f6 1 file"};
+    struct Case {
+        const char* tool;
+        const char* make;
+        const char* file;
+    } cases[] = {
+        {"tar", "true", "ab.tar"},
+        {"gzip", "gzip -k a.tar b.tar && cat a.tar.gz b.tar.gz > ab.tar.gz", "ab.tar.gz"},
+        // Streams of bzip2 one after another, as its parallel compressors
+        // write them.
+        {"bzip2", "bzip2 -k a.tar b.tar && cat a.tar.bz2 b.tar.bz2 > ab.tar.bz2", "ab.tar.bz2"},
+        {"xz", "xz -k a.tar b.tar && cat a.tar.xz b.tar.xz > ab.tar.xz", "ab.tar.xz"},
+    };
+    for (const Case& c : cases) {
+        if (!qvtest::ToolFolder::Has(c.tool))
+            continue;
+        ASSERT_TRUE(folder.Run(c.make)) << c.file;
+        CArchive* archive = qvtest::OpenTestArchive(folder.PathOf(c.file));
+        ASSERT_EQ(0, archive->status) << c.file;
+        EXPECT_EQ(six, qvtest::Listing(archive)) << c.file;
+        delete archive;
+    }
+    // A damaged header after the end blocks ends the listing there.
+    std::string bytes = TarHeader("one", '0', 0) + std::string(1024, '\0') + std::string(512, 'z');
+    qvtest::ByteArchive file(bytes, "z.tar");
+    ASSERT_EQ(0, file.archive->status);
+    EXPECT_EQ((std::vector<std::string>{"one 0 file"}), qvtest::Listing(file.archive));
+}
+
+TEST(CompressedFileReader, EveryMemberOrStreamCountsInTheSize) {
+    qvtest::ToolFolder folder;
+    folder.Write("one", std::string(3000, 'a'));
+    folder.Write("two", std::string(5000, 'b'));
+    struct Case {
+        const char* tool;
+        const char* make;
+        const char* file;
+    } cases[] = {
+        {"gzip", "gzip -c one > j.gz && gzip -c two >> j.gz", "j.gz"},
+        {"bzip2", "bzip2 -c one > j.bz2 && bzip2 -c two >> j.bz2", "j.bz2"},
+        {"xz", "xz -c one > j.xz && xz -c two >> j.xz", "j.xz"},
+        // Stream padding between the streams.
+        {"xz", "xz -c one > p.xz && printf '\\0\\0\\0\\0' >> p.xz && xz -c two >> p.xz", "p.xz"},
+    };
+    for (const Case& c : cases) {
+        if (!qvtest::ToolFolder::Has(c.tool))
+            continue;
+        ASSERT_TRUE(folder.Run(c.make)) << c.file;
+        CArchive* archive = qvtest::OpenTestArchive(folder.PathOf(c.file));
+        ASSERT_EQ(0, archive->status) << c.file;
+        ASSERT_EQ(1, archive->entries.Count()) << c.file;
+        EXPECT_EQ(8000u, archive->entries.At(0)->unpackedSize) << c.file;
+        delete archive;
     }
 }
 

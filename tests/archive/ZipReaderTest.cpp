@@ -1,7 +1,9 @@
 // The ZIP reader over archives made by Debian's zip and over byte fixtures
 // for what zip does not write (ZIP64, hostile offsets and names).
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include "app/settings/Config.h"
 #include "tests/archive/ArchiveTestSupport.h"
 
 namespace {
@@ -159,11 +161,14 @@ TEST(ZipReader, MemberAndArchiveCommentsAreSteppedOver) {
         const char* name;
         const char* make;
     } cases[] = {
-        {"members.zip", "printf 'first comment\\nsecond, longer comment\\nthird\\n' | zip -c members.zip a.txt a/x 'a b/y'"},
+        {"members.zip",
+         "printf 'first comment\\nsecond, longer comment\\nthird\\n' | zip -c members.zip a.txt a/x 'a b/y'"},
         {"archive.zip", "printf 'the archive comment\\n.\\n' | zip -z archive.zip a.txt a/x 'a b/y'"},
-        {"both.zip", "printf 'c1\\nc2\\nc3\\n' | zip -c both.zip a.txt a/x 'a b/y' && "
-                     "printf 'archive comment\\n.\\n' | zip -z both.zip"},
-        {"fake.zip", "zip fake.zip a.txt a/x 'a b/y' && printf 'PK\\005\\006 is no end record\\n.\\n' | zip -z fake.zip"},
+        {"both.zip",
+         "printf 'c1\\nc2\\nc3\\n' | zip -c both.zip a.txt a/x 'a b/y' && "
+         "printf 'archive comment\\n.\\n' | zip -z both.zip"},
+        {"fake.zip",
+         "zip fake.zip a.txt a/x 'a b/y' && printf 'PK\\005\\006 is no end record\\n.\\n' | zip -z fake.zip"},
     };
     qvtest::ToolFolder folder;
     folder.MakeTree();
@@ -177,6 +182,97 @@ TEST(ZipReader, MemberAndArchiveCommentsAreSteppedOver) {
         for (const std::string& row : qvtest::EntryRows(archive))
             names.push_back(row.substr(0, row.find('|', row.find('|') + 1)));
         EXPECT_EQ((std::vector<std::string>{"|a.txt", "a|x", "a b|y"}), names) << c.name;
+        delete archive;
+    }
+}
+
+// The code page the settings name for 8-bit names, for one test.
+class NamePage {
+public:
+    explicit NamePage(int32_t page) : saved(Config.CodePage) { Config.CodePage = page; }
+    ~NamePage() { Config.CodePage = saved; }
+    NamePage(const NamePage&) = delete;
+    NamePage& operator=(const NamePage&) = delete;
+
+private:
+    int32_t saved;
+};
+
+// A central directory record with general-purpose bit 11 set: a UTF-8 name.
+void AddUtf8(ZipBuilder& zip, const std::string& name) {
+    const size_t at = zip.central.size();
+    zip.Add(name, 0, 0);
+    zip.central[at + 9] = '\x08';
+}
+
+// Info-ZIP's Unicode path extra block for a stored name.
+std::string UnicodePath(const std::string& stored, const std::string& utf8, bool crcMatches = true) {
+    uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(stored.data()), uInt(stored.size())));
+    if (!crcMatches)
+        crc ^= 1;
+    return Le16(0x7075) + Le16(unsigned(5 + utf8.size())) + "\x01" + Le32(crc) + utf8;
+}
+
+TEST(ZipReader, NamesFollowTheUtf8FlagTheUnicodeFieldOrAnEightBitPage) {
+    ZipBuilder zip;
+    AddUtf8(zip, "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2.txt");  // flagged UTF-8
+    zip.Add("File 2 - \x94.txt", 0, 0, UnicodePath("File 2 - \x94.txt", "File 2 - \xC3\xB6.txt"));
+    zip.Add("stale.txt", 0, 0, UnicodePath("stale.txt", "renamed.txt", false));  // made from another name
+    zip.Add("caf\x82.txt", 0, 0);                                                // code page 437
+    zip.Add("\xD0\xD2\xC9\xD7\xC5\xD4", 0, 0);                                   // KOI8-R, two names of equal length
+    zip.Add("\xD0\xC1\xCB\xC5\xD4\xD9", 0, 0);
+    zip.Add("linux \xC3\xA9t\xC3\xA9.txt", 0, 0);  // UTF-8 without the flag, as zip on Linux stores it
+    const std::string bytes = zip.Bytes();
+
+    const std::string flagged = "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2.txt 0 file";
+    const std::string unicodeField = "File 2 - \xC3\xB6.txt 0 file";
+    const std::string linux = "linux \xC3\xA9t\xC3\xA9.txt 0 file";
+    struct Case {
+        int32_t page;
+        std::vector<std::string> listing;
+    } cases[] = {
+        {0,
+         {"caf\xC3\xA9.txt 0 file", unicodeField, linux, "stale.txt 0 file", flagged,
+          "\xE2\x95\xA8\xE2\x94\xB4\xE2\x95\xA6\xE2\x94\xBC\xE2\x95\x98\xE2\x94\x98 0 file",
+          "\xE2\x95\xA8\xE2\x95\xA5\xE2\x95\x94\xE2\x95\xAB\xE2\x94\xBC\xE2\x95\x98 0 file"}},
+        // The settings name KOI8-R: the 8-bit names are read with it, the
+        // flagged, Unicode and UTF-8 ones stay as they are.
+        {20866,
+         {"caf\xE2\x94\x8C.txt 0 file", unicodeField, linux, "stale.txt 0 file",
+          "\xD0\xBF\xD0\xB0\xD0\xBA\xD0\xB5\xD1\x82\xD1\x8B 0 file",
+          "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 0 file", flagged}},
+    };
+    for (const Case& c : cases) {
+        NamePage page(c.page);
+        qvtest::ByteArchive file(bytes, "n.zip");
+        ASSERT_EQ(0, file.archive->status) << c.page;
+        EXPECT_EQ(c.listing, qvtest::Listing(file.archive)) << c.page;
+    }
+}
+
+TEST(ZipReader, CyrillicNamesOfCodePage866ReadWithThatPage) {
+    ZipBuilder zip;
+    zip.Add("\x8F\x90\x88\x82\x85\x92.txt", 0, 0);
+    zip.Add("dir/\xAF\xE0\xA8\xA2\xA5\xE2", 0, 0);
+    NamePage page(866);
+    qvtest::ByteArchive file(zip.Bytes(), "r.zip");
+    ASSERT_EQ(0, file.archive->status);
+    EXPECT_EQ((std::vector<std::string>{"\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2.txt 0 file",
+                                        "dir\\\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 0 file"}),
+              qvtest::Listing(file.archive));
+}
+
+TEST(ZipReader, UnicodeNamesWrittenByZipReadAsWritten) {
+    QV_NEED_TOOL("zip");
+    qvtest::ToolFolder folder;
+    const std::string name = "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2 \xC3\xB6.txt";
+    folder.Write(name, "hello");
+    ASSERT_TRUE(folder.Run("LC_ALL=C.UTF-8 zip -X u.zip *.txt"));
+    for (int32_t codePage : {0, 866, 437}) {
+        NamePage page(codePage);
+        CArchive* archive = qvtest::OpenTestArchive(folder.PathOf("u.zip"));
+        ASSERT_EQ(0, archive->status);
+        EXPECT_EQ((std::vector<std::string>{name + " 5 file"}), qvtest::Listing(archive)) << codePage;
         delete archive;
     }
 }

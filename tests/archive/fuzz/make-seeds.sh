@@ -37,6 +37,18 @@ xz -c a.txt > "$seeds/tar/a.txt.xz"
 7z a -bd -mhc=off "$seeds/sevenzip/plain-header.7z" a a.txt >/dev/null
 7z a -bd -m0=copy "$seeds/sevenzip/copy.7z" a.txt >/dev/null
 arj a -r "$seeds/arj/tree.arj" '*' >/dev/null
+# The header forms archivers write beyond plain ustar: sparse members (old
+# GNU with map extension blocks, pax 1.0), a volume label, an incremental
+# archive, tar files and compressed streams one after another.
+truncate -s 64K sparse
+for at in 0 9000 18000 27000 36000 45000; do printf 'chunk' | dd of=sparse bs=1 seek=$at conv=notrunc status=none; done
+tar --format=oldgnu --sparse -cf "$seeds/tar/sparse-oldgnu.tar" sparse a.txt
+tar --format=posix --sparse --sparse-version=1.0 -cf "$seeds/tar/sparse-pax.tar" sparse a.txt
+tar --format=gnu -V label -cf "$seeds/tar/label.tar" a.txt
+tar --format=gnu -g snapshot -cf "$seeds/tar/incremental.tar" a
+tar -cf one.tar a.txt && tar -cf two.tar "a b"
+gzip -c one.tar > joined.tar.gz && gzip -c two.tar >> joined.tar.gz && mv joined.tar.gz "$seeds/tar/joined.tar.gz"
+bzip2 -c one.tar > joined.tar.bz2 && bzip2 -c two.tar >> joined.tar.bz2 && mv joined.tar.bz2 "$seeds/tar/joined.tar.bz2"
 
 python3 - "$seeds" <<'PY'
 import struct, sys
@@ -61,6 +73,52 @@ def lha(name, packed, unpacked, level, data=b''):
 
 open(seeds + '/lha/members.lzh', 'wb').write(
     lha(b'dir\\a.txt', 3, 9, 0, b'aaa') + lha(b'dir/sub/', 0, 0, 1) + lha(b'EAS\\ea', 1, 1, 0, b'e') + b'\0')
+
+def lha_chain(extensions, size_bytes=2):
+    form = '<H' if size_bytes == 2 else '<I'
+    sizes = [1 + len(data) + size_bytes for _, data in extensions] + [0]
+    return struct.pack(form, sizes[0]) + b''.join(
+        bytes([kind]) + data + struct.pack(form, sizes[i + 1]) for i, (kind, data) in enumerate(extensions))
+
+def lha1(method, name, unpacked, extensions, data=b''):
+    chain = lha_chain(extensions)
+    rest = method + struct.pack('<II', len(chain) - 2 + len(data), unpacked) + dos + b'\x20\x01' + \
+        bytes([len(name)]) + name + b'\0\0U'
+    return bytes([len(rest) + 2, 0]) + rest + chain + data
+
+def lha23(level, method, unpacked, extensions, data=b''):
+    size_bytes = 2 if level == 2 else 4
+    chain = lha_chain(extensions, size_bytes)
+    common = method + struct.pack('<IIIBB', len(data), unpacked, 1614834368, 0x20, level) + b'\0\0U'
+    if level == 2:
+        return struct.pack('<H', 2 + len(common) + len(chain)) + common + chain + data
+    return struct.pack('<H', 4) + common + struct.pack('<I', 2 + len(common) + 4 + len(chain)) + chain + data
+
+open(seeds + '/lha/levels.lzh', 'wb').write(
+    lha1(b'-lh5-', b'', 3, [(1, b'one.txt'), (2, b'top\xffsub\xff'), (0x54, struct.pack('<I', 86400))], b'111') +
+    lha23(2, b'-lh5-', 2, [(0, b'\0\0'), (1, b'two.txt'), (2, b'top\xff')], b'22') +
+    lha23(2, b'-lhd-', 0, [(1, b'link|top/one.txt')]) +
+    lha23(3, b'-lh6-', 1, [(1, b'three.txt'), (2, b'd\xff')], b'3') + b'\0')
+
+open(seeds + '/rar/encrypted-headers.rar', 'wb').write(
+    b'Rar!\x1a\x07\x00' + struct.pack('<HBHH', 0, 0x73, 0x80, 13) + b'\0' * 6 + bytes(range(64)))
+
+def zip_names(entries):
+    central = b''
+    for name, flags, extra in entries:
+        central += b'PK\x01\x02' + b'\0' * 4 + struct.pack('<HHHHIIIHHHHHII', flags, 0, 0, 0, 0, 0, 0, len(name),
+                                                       len(extra), 0, 0, 0, 0, 0) + name + extra
+    head = b'PK\x03\x04' + b'\0' * 26
+    return head + central + b'PK\x05\x06' + b'\0' * 4 + struct.pack('<HHIIH', len(entries), len(entries),
+                                                                     len(central), len(head), 0)
+
+import zlib
+stored = b'File 2 - \x94.txt'
+unicode_name = 'File 2 - ö.txt'.encode()
+unicode_path = struct.pack('<HHBI', 0x7075, 5 + len(unicode_name), 1, zlib.crc32(stored)) + unicode_name
+open(seeds + '/zip/names.zip', 'wb').write(zip_names([
+    ('ПРИВЕТ.txt'.encode(), 0x800, b''), (stored, 0, unicode_path), ('café'.encode('cp437'), 0, b''),
+    ('привет'.encode('koi8_r'), 0, b''), ('ПРИВЕТ'.encode('cp866'), 0, b'')]))
 
 def ace(kind, body, packed=0, data=b''):
     rest = bytes([kind]) + b'\0\0' + (struct.pack('<I', packed) if kind == 1 else b'') + body

@@ -127,7 +127,7 @@ TEST(StreamReadFilterTest, ConcatenatedData) {
         Format format;
         bool bothMembers;
     } cases[] = {
-        {kGzip, false},  // decoding ends with the first gzip member
+        {kGzip, true},  // members one after another, as cat makes them
         {kBZip2, true},
         {kXz, true},
     };
@@ -137,6 +137,22 @@ TEST(StreamReadFilterTest, ConcatenatedData) {
         EXPECT_TRUE(Drain(*filter, 4096) == (c.bothMembers ? one + two : one)) << kFormatNames[c.format];
         EXPECT_EQ(filter->GetError()->category, TStreamError::kNone) << kFormatNames[c.format];
     }
+    // Three gzip members, the middle one empty, each boundary at every
+    // chunking of the source: all of them decoded, nothing between.
+    const std::string gz = Gzip(one) + Gzip("") + Gzip(two);
+    for (size_t chunk : {size_t(1), size_t(7), size_t(16384)}) {
+        CMemoryStreamRead source(gz, chunk);
+        CStreamReadFilterGzip filter(&source);
+        EXPECT_TRUE(Drain(filter, 3000) == one + two) << "chunk " << chunk;
+        EXPECT_EQ(filter.GetError()->category, TStreamError::kNone) << "chunk " << chunk;
+    }
+    // A damaged second member is an error, not a quiet end.
+    std::string damaged = Gzip(one) + Gzip(two);
+    damaged[damaged.size() - 5] ^= 0x55;
+    CMemoryStreamRead source(damaged);
+    CStreamReadFilterGzip filter(&source);
+    Drain(filter, 4096);
+    EXPECT_EQ(filter.GetError()->category, TStreamError::kDecompression);
 }
 
 TEST(StreamReadFilterTest, GzipLeavesWhatFollowsItsMember) {
