@@ -4,6 +4,7 @@
 #include "app/panels/PanelArchive.h"
 #include "app/settings/ArchiverSettings.h"
 #include "archive/ArchiveCommands.h"
+#include "archive/ArchiveReaderSupport.h"
 #include "archive/ArchiverCommandLine.h"
 #include "base/os/CurrentDirectory.h"
 #include "base/os/FileAttributes.h"
@@ -224,7 +225,9 @@ Westring GetArchiveMemberFile(CArchive* archive, const Westring& pathInside) {
     int cut = pathInside.FindLast('\\');
     Westring directory = cut < 0 ? Westring() : pathInside.Left(cut);
     Westring name = cut < 0 ? pathInside : pathInside.Mid(cut + 1, 0);
-    Westring entryPath = pathInside;
+    // A member whose name was read in an 8-bit code page is extracted by the
+    // name it is stored under.
+    Westring entryPath = ArchiverMemberPath(archive, directory, name);
     if (ArchiveMemberDotted(archive, directory, name, false))
         entryPath = Westring(".\\") + entryPath;
     if (!archive->temporaryFolder.IsEmpty() && archive->lastExtracted.EqualsExact(entryPath))

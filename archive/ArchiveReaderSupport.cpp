@@ -1,7 +1,10 @@
 #include "archive/ArchiveReaderSupport.h"
 
+#include <cstring>
+
 #include "app/settings/Config.h"
 #include "base/strings/Str32.h"
+#include "base/strings/Utf8Codec.h"
 
 bool ReadArchiveBytes(CArchive& archive, int64_t offset, void* buffer, uint32_t n) {
     if (offset < 0)
@@ -69,6 +72,36 @@ Westring DecodeArchiveName(const char* bytes, TArchiveNameCoding) {
             text.AssignUtf8(bytes);
     }
     return text;
+}
+
+void KeepStoredArchivePath(CArchive& archive, TArchiveEntry* item, const char* bytes) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    const size_t n = std::strlen(bytes);
+    Westring stored;
+    bool plain = true;
+    for (size_t i = 0; i < n;) {
+        TUtf8Step step = DecodeUtf8Step(p + i, n - i);
+        if (step.valid && step.code != 0) {
+            stored.AppendChar(step.code == '/' ? char32_t('\\') : step.code);
+            i += size_t(step.length);
+        } else {
+            stored.AppendChar(char32_t(0xDC00 + p[i]));
+            plain = false;
+            i++;
+        }
+    }
+    // A leading ".\" is kept in the entry's dotted flag, which puts it back.
+    while (stored.Length() > 2 && stored[0] == '.' && stored[1] == '\\')
+        stored = stored.Mid(2, 0);
+    if (!plain)
+        item->storedPath = StoreArchiveWideName(&archive, stored.Data());
+}
+
+Westring ArchiverMemberPath(CArchive* archive, const Westring& directory, const Westring& name) {
+    const TArchiveEntry* member = ArchiveFindEntry(archive, directory, name);
+    if (member != nullptr && member->storedPath != nullptr)
+        return Westring(member->storedPath);
+    return directory.IsEmpty() ? name : directory + Westring("\\") + name;
 }
 
 void SetArchiveEntryPath(CArchive& archive, TArchiveEntry* item, const Westring& path, bool asDirectory) {

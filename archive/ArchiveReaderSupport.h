@@ -60,6 +60,15 @@ UINT ArchiveNameCodePageNumber();
 // readable and two different names stay different.
 Westring DecodeArchiveName(const char* bytes, TArchiveNameCoding coding);
 
+// Keeps the stored bytes of the entry's path beside the name shown
+// (TArchiveEntry::storedPath) when they are not valid UTF-8: each byte
+// outside valid UTF-8 as U+DC00 + the byte (U+DC80 to U+DCFF).
+void KeepStoredArchivePath(CArchive& archive, TArchiveEntry* item, const char* bytes);
+
+// The path to give the archiver for a member: its stored form where it has
+// one, else the path shown.
+Westring ArchiverMemberPath(CArchive* archive, const Westring& directory, const Westring& name);
+
 // Splits a path with backslashes at its last one into the entry's directory
 // path and name (the whole is the name without one). With `asDirectory` the
 // whole path (without a trailing backslash) is the directory path and the

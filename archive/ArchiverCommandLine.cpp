@@ -1,5 +1,7 @@
 #include "archive/ArchiverCommandLine.h"
 
+#include <memory>
+
 #include "app/panels/Panel.h"
 #include "app/panels/PanelArchive.h"
 #include "app/panels/PanelTags.h"
@@ -296,6 +298,30 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
 
 namespace {
 
+// A file member of the archive shown in the panel whose name was read in an
+// 8-bit code page: an entry of its stored name, with `base` made its stored
+// directory, so that the archiver is given the member as stored; null for
+// any other entry.
+entry* StoredMemberEntry(CPanel* panel, const entry* item, Westring& base) {
+    if (panel->archive == nullptr || (item->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return nullptr;
+    const TArchiveEntry* member =
+        ArchiveFindEntry(panel->archive, panel->archive->currentDirectory, Westring(item->name));
+    if (member == nullptr || member->storedPath == nullptr)
+        return nullptr;
+    const Westring path(member->storedPath);
+    const int cut = path.FindLast('\\');
+    const Westring name = path.Mid(cut + 1, 0);
+    entry* copy = entry::Allocate(name.Length());
+    if (copy == nullptr)
+        return nullptr;
+    for (int i = 0; i <= name.Length(); i++)
+        copy->name[i] = name[i];
+    copy->attributes = item->attributes;
+    base = path.Left(cut + 1);
+    return copy;
+}
+
 // The list file's line for a name: as the program reads a relative name, with
 // slashes for the archivers that want them; without a line end where the
 // program reads lists of NUL-ended names (which may hold any other character).
@@ -349,11 +375,15 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         if (tagged ? !item->tagged : item != panel->CursorEntry())
             continue;
         Westring base = baseDirectory;
+        std::unique_ptr<entry, void (*)(entry*)> stored(StoredMemberEntry(panel, item, base), entry::Free);
+        const entry* named = stored ? stored.get() : item;
+        if (stored && settings.slashFlag)
+            base.ReplaceAll(Westring("\\"), Westring("/"));
         if (!realFiles && ArchiveMemberDotted(panel->archive, panel->archive->currentDirectory, Westring(item->name),
                                               (item->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
             base = Westring(settings.slashFlag ? "./" : ".\\") + base;
         std::vector<Westring> words;
-        if (!BuildArchiverName(item, base, dirSpec, realFiles, words, rules, inList)) {
+        if (!BuildArchiverName(named, base, dirSpec, realFiles, words, rules, inList)) {
             ArchiveErrorReporter(Westring(ArchiverRefusedNameMessage), base + Westring(item->name), MessageBoxOk);
             return -1;
         }

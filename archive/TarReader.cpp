@@ -309,6 +309,8 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
         }
         Westring path = DecodeArchiveName(name.Data(), ArchiveNameUtf8);
         SetArchiveEntryPath(archive, item, path, item->attributes == FILE_ATTRIBUTE_DIRECTORY);
+        if (!directory)
+            KeepStoredArchivePath(archive, item, name.Data());
         AddArchiveEntry(archive, item);
         read++;
         if (!stream.Skip(int64_t(item->packedSize) - TarBlock) || !stream.ReadExact(header, TarBlock))

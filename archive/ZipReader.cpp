@@ -187,6 +187,8 @@ DWORD ReadZipDirectory(CArchive& archive) {
         const bool isDirectory = path.Length() > 0 && path[path.Length() - 1] == '\\';
         item->attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
         SetArchiveEntryPath(archive, item, path, false);
+        if (unicodeName.IsEmpty() && !isDirectory)
+            KeepStoredArchivePath(archive, item, name);
         AddArchiveEntry(archive, item);
         position = extraStart + extraLength + commentLength;
         if (position >= endPosition)

@@ -16,6 +16,12 @@ struct TArchiveEntry {
     const char32_t* name;
     // A symbolic link's target, else null.
     const char32_t* linkTarget;
+    // The whole path as the archive stores it, where the one shown was read
+    // in an 8-bit code page: bytes of valid UTF-8 as their characters, every
+    // other byte as U+DC00 + the byte (U+DC80 to U+DCFF, how this system
+    // names such bytes), so that the archiver is given the member's own name.
+    // Null otherwise.
+    const char32_t* storedPath;
     uint64_t unpackedSize;
     uint64_t packedSize;
     uint16_t attributes;  // 0x10 directory, 0x400 symbolic link

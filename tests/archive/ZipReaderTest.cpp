@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "app/settings/Config.h"
 #include "tests/archive/ArchiveTestSupport.h"
 
@@ -247,6 +249,19 @@ TEST(ZipReader, NamesFollowTheUtf8FlagTheUnicodeFieldOrAnEightBitPage) {
         qvtest::ByteArchive file(bytes, "n.zip");
         ASSERT_EQ(0, file.archive->status) << c.page;
         EXPECT_EQ(c.listing, qvtest::Listing(file.archive)) << c.page;
+        // Names read in the 8-bit page keep their stored bytes for the
+        // archiver; the others are given as shown.
+        std::vector<std::u32string> stored;
+        for (int i = 0; i < file.archive->entries.Count(); i++) {
+            const char32_t* path = file.archive->entries.At(i)->storedPath;
+            if (path)
+                stored.push_back(path);
+        }
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ((std::vector<std::u32string>{U"caf\xDC82.txt", U"\xDCD0\xDCC1\xDCCB\xDCC5\xDCD4\xDCD9",
+                                               U"\xDCD0\xDCD2\xDCC9\xDCD7\xDCC5\xDCD4"}),
+                  stored)
+            << c.page;
     }
 }
 
