@@ -414,7 +414,11 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
                 if (wasTagged ? !item->processed : item != current)
                     continue;
                 Westring name(item->name);
-                Westring from = AddTrailingBackslash(temporary) + base + name;
+                // The archiver wrote a member named in an 8-bit code page
+                // under its stored name; the copy takes the name shown.
+                const TArchiveEntry* member = ArchiveFindEntry(archive, archive->currentDirectory, name);
+                Westring from = AddTrailingBackslash(temporary) +
+                                (member && member->storedPath ? Westring(member->storedPath) : base + name);
                 Westring to = AddTrailingBackslash(destination) + name;
                 int r = MoveOneFile(from, to, ++index, wasTagged ? count : 1, nullptr, descriptions, true);
                 if (r != 0) {

@@ -1,11 +1,14 @@
 // Archives whose headers go beyond the plain forms, through the program:
-// gzip members one after another, sparse tar members copied out with F5.
+// gzip members one after another, sparse tar members and members named in
+// code page 437 copied out with F5.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "platform/win32.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/support/ProgramTest.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -76,6 +79,42 @@ TEST_F(ArchiveHeaderFormsTest, F5CopiesASparseMemberOutWhole) {
             << format << "\n"
             << host->ScreenText();
     }
+}
+
+// True when this system gives a byte that is not UTF-8 the name U+DC00 +
+// the byte: what hands a member's stored name to the archiver.
+bool NamesKeepTheirBytes(const std::string& folder) {
+    qvtest::WString wide = qvtest::W(folder + "/probe");
+    wide += WCHAR(0xDC82);
+    if (!CreateDirectoryW(wide.c_str(), nullptr))
+        return false;
+    return std::system(("test -d \"$(printf '%s/probe\\202' '" + folder + "')\"").c_str()) == 0;
+}
+
+TEST_F(ArchiveHeaderFormsTest, F5AndF3GetAMemberNamedInCodePage437ByItsStoredName) {
+    QV_NEED_TOOL("zip");
+    if (!NamesKeepTheirBytes(Root()))
+        GTEST_SKIP() << "this build's platform layer does not yet give bytes outside UTF-8 names of their own";
+    // "caf" 82 ".txt" is café.txt in code page 437; zip stores it without
+    // the UTF-8 flag or a Unicode name.
+    ASSERT_TRUE(
+        Run("name=\"$(printf 'caf\\202.txt')\" && printf 'in code page 437\\n' > \"$name\" && "
+            "printf other > plain.txt && LC_ALL=C zip -X ../work/dos.zip \"$name\" plain.txt"));
+    EnterOnlyFile("dos.zip");
+    // "..", café.txt, plain.txt.
+    Key("Home");
+    Key("Down");
+    host->PressKey("F5");
+    ASSERT_TRUE(Shows("Extract \"caf\u00E9.txt\" to")) << host->ScreenText();
+    host->PressKey("Enter");
+    // The copy is named as the panel showed the member.
+    EXPECT_TRUE(Eventually([&] { return Read("work/caf\u00E9.txt") == "in code page 437\n"; })) << host->ScreenText();
+    // F3 extracts the same member to view it.
+    ASSERT_TRUE(host->WaitQuiet());
+    Key("Home");
+    Key("Down");
+    host->PressKey("F3");
+    EXPECT_TRUE(Shows("in code page 437")) << host->ScreenText();
 }
 
 }  // namespace
