@@ -87,6 +87,21 @@ protected:
         return Output(command).find(name) != std::string::npos;
     }
     bool NoTemporaryFolderLeft() { return Output("ls tmp").empty(); }
+    // The left panel's cursor onto a name: it walks down from the top, each
+    // step seen on the screen (names the quick search cannot reach too).
+    void CursorTo(const std::string& name) {
+        host->PressKey("Home");
+        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == ".."; }))
+            << host->ScreenText();
+        std::string at = "..";
+        for (int step = 0; step < 20 && at != name; step++) {
+            host->PressKey("Down");
+            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftCursorName(s) != at; }))
+                << host->ScreenText();
+            at = LeftCursorName(host->Snapshot());
+        }
+        ASSERT_EQ(name, at) << host->ScreenText();
+    }
     // The row of the left panel whose name column holds exactly the name, -1
     // when none does.
     static int RowNamed(const ScreenModel& screen, const std::string& name) {
@@ -275,6 +290,38 @@ TEST_F(ArchiveCommandsTest, CompressFilesProposesTheOtherFolderAndMakesTheZip) {
     EXPECT_TRUE(Eventually([&] { return Listed("unzip -l work/c.zip", "b.txt"); })) << Output("unzip -l work/c.zip");
     EXPECT_TRUE(Listed("unzip -l work/c.zip", "a.txt"));
     EXPECT_FALSE(Listed("unzip -l work/c.zip", "c.txt"));
+}
+
+// A single-file archiver whose definition reads the file through an input
+// redirection: the name is that redirection's target, opened as it is (no
+// end-of-options marker or other argument form before it), and the archive
+// holds the file's bytes. The definition that names the file as an argument
+// beside it, for the same names.
+TEST_F(ArchiveCommandsTest, AGzipDefinitionReadingTheFileByRedirectionPacksThatFile) {
+    QV_NEED_TOOL("gzip");
+    const char* const definitions[] = {"gzip -c < %f > %a", "gzip -c %f > %a"};
+    const char* const names[] = {"notes.txt", "-v.txt", "my notes.txt"};
+    for (const char* name : names)
+        Write(std::string("src/") + name, std::string("the text of ") + name + "\n");
+    for (const char* definition : definitions) {
+        SCOPED_TRACE(definition);
+        std::system(("rm -f '" + Root() + "/work'/*").c_str());
+        StartOn("T:\\src", "T:\\work", std::string("\r\n[Archiver:GZIP]\r\nCompress=") + definition + "\r\n");
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            CursorTo(name);
+            host->PressKey("Shift+F7");
+            ASSERT_TRUE(Shows("Compress Files")) << host->ScreenText();
+            host->PressKey("Alt+g");
+            const std::string archive = std::string(name) + ".gz";
+            ASSERT_TRUE(Shows("T:\\work\\" + archive)) << host->ScreenText();
+            host->PressKey("Enter");
+            ASSERT_TRUE(Gone("Compress Files")) << host->ScreenText();
+            const std::string unpack = "gzip -dc 'work/" + archive + "'";
+            EXPECT_TRUE(Eventually([&] { return Output(unpack) == std::string("the text of ") + name + "\n"; }))
+                << Output(unpack) << host->ScreenText();
+        }
+    }
 }
 
 TEST_F(ArchiveCommandsTest, UpdatingATarGzNeedsTheCompanionProgram) {
@@ -697,17 +744,7 @@ protected:
     }
     // Tags a name of the left panel: the cursor walks down to it.
     void TagName(const std::string& name) {
-        host->PressKey("Home");
-        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == ".."; }))
-            << host->ScreenText();
-        std::string at = "..";
-        for (int step = 0; step < 12 && at != name; step++) {
-            host->PressKey("Down");
-            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftCursorName(s) != at; }))
-                << host->ScreenText();
-            at = LeftCursorName(host->Snapshot());
-        }
-        ASSERT_EQ(name, at) << host->ScreenText();
+        CursorTo(name);
         host->PressKey("Ins");
         ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftTagged(s, name); })) << host->ScreenText();
     }

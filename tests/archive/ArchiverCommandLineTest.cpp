@@ -77,6 +77,8 @@ TEST(ArchiverCommandLineTest, PlaceholdersAppendedPartsAndQuoting) {
         // A redirection stays an operator; its file is named as this system
         // names it.
         {"gzip -dc %a > %f", {"notes.txt"}, "gzip -dc {A} > notes.txt"},
+        {"gzip -c < %f > %a", {"notes.txt"}, "gzip -c < notes.txt > C:\\arc\\x.zip"},
+        {"gzip -c <%f", {"-n"}, "gzip -c < \"-n\" {A}"},
         // Every "%a", only the first "%f".
         {"x %a %a %f %f", {"n"}, "x {A} {A} n %f"},
         {"x -o%f", {"n"}, "x \"-on\" {A}"},
