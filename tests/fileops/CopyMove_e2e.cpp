@@ -1062,9 +1062,9 @@ TEST_F(KilledWorkTest, ACopyOverAnOldFileAndAMoveFromAnotherFileSystemLeaveNothi
 // another pattern, or a name carrying a live process.
 TEST_F(KilledWorkTest, AReadOnlyLeftoverOfADeadRunGoesAndLookAlikesStay) {
     // No process has the id 7ffffff1 (above Linux's largest, and no Windows one).
-    const std::string dead = ".qv7ffffff1000000010001.tmp";
+    const std::vector<std::string> dead = {".qv7ffffff1000000010001.tmp", "notes.txt.~qv7ffffff100000001.000"};
     std::vector<std::string> stay = {".qv7ffffff100000001001.tmp", ".qv7ffffff1000000010001.tmp.bak",
-                                     "a.qv7ffffff1000000010001.tmp"};
+                                     "a.qv7ffffff1000000010001.tmp", "notes.txt.~qv7ffffff100000001.00x"};
     if (!qvtest::OnWindowsLeg()) {
         // This test program is alive (wine's process ids are its own).
         char live[16];
@@ -1072,7 +1072,7 @@ TEST_F(KilledWorkTest, AReadOnlyLeftoverOfADeadRunGoesAndLookAlikesStay) {
         stay.push_back(".qv" + std::string(live) + "000000010001.tmp");
     }
     std::vector<std::string> all = stay;
-    all.push_back(dead);
+    all.insert(all.end(), dead.begin(), dead.end());
     const struct timespec in2020[2] = {{1580000000, 0}, {1580000000, 0}};
     for (const std::string& name : all) {
         Write("right/" + name, "left behind");
@@ -1087,7 +1087,8 @@ TEST_F(KilledWorkTest, AReadOnlyLeftoverOfADeadRunGoesAndLookAlikesStay) {
     Settle();
     ASSERT_TRUE(Eventually([&] { return Exists("right/next.txt"); })) << host->ScreenText();
     EXPECT_EQ("next", Read("right/next.txt"));
-    EXPECT_FALSE(Exists("right/" + dead));
+    for (const std::string& name : dead)
+        EXPECT_FALSE(Exists("right/" + name)) << name;
     for (const std::string& name : stay) {
         struct stat st;
         ASSERT_EQ(0, stat(PathOf("right/" + name).c_str(), &st)) << name;
