@@ -363,7 +363,7 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         baseDirectory.ReplaceAll(Westring("\\"), Westring("/"));
     const bool realFiles = panel->archive == nullptr;
     const bool tagged = panel->taggedCount > 0;
-    const bool inList = tagged && !listSwitch.IsEmpty();
+    bool inList = tagged && !listSwitch.IsEmpty();
 
     // The entries given to the archiver with the words naming each, every
     // member named as it was stored (under a leading dot and separator when
@@ -383,7 +383,7 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
                                               (item->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
             base = Westring(settings.slashFlag ? "./" : ".\\") + base;
         std::vector<Westring> words;
-        if (!BuildArchiverName(named, base, dirSpec, realFiles, words, rules, inList)) {
+        if (!BuildArchiverName(named, base, dirSpec, realFiles, words, rules, false)) {
             ArchiveErrorReporter(Westring(ArchiverRefusedNameMessage), base + Westring(item->name), MessageBoxOk);
             return -1;
         }
@@ -391,6 +391,13 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
     }
     if (given.empty())
         return -1;
+    // A name that the program's list file would trim or split, and so read
+    // as another member's, goes to it as an argument instead: all names do
+    // then, in batches.
+    for (auto& one : given) {
+        for (const Westring& word : one.second)
+            inList = inList && ArchiverListCanCarry(rules, ProgramArgumentPath(word));
+    }
     const int side = PanelSide(panel);
     const int ok = unzipFlag;
     auto handedOver = [&](entry* item) {

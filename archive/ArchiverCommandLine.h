@@ -80,7 +80,8 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
 // Runs the command over the panel's tagged entries (or the current one),
 // mode 1 extract (the Extract list switch and dir spec), mode 0 compress or
 // delete (the Compress ones): the names go into a list file when the
-// definition has a list switch, else onto command lines of at most 1019
+// definition has a list switch and the program reads every one of them back
+// from it exactly (see ArchiverListCanCarry), else onto command lines of at most 1019
 // characters, run batch by batch until one fails. Each entry given to the
 // archiver loses its tag and is marked processed. When the program cannot be
 // given one of the names safely, that is said and nothing runs (-1). 0 for

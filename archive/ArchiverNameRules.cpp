@@ -13,20 +13,25 @@ namespace {
 // GNU tar with --no-wildcards, and without --no-unquote it reads "\" escapes
 // in names; its --null lists are read verbatim, never as options. arj (whose
 // patterns take "[...]" sets too) and rar have no literal matching, and read
-// "!list" or "@list" as list files.
+// "!list" or "@list" as list files. zip reads the lines of "-@" as they
+// are; 7-Zip trims blanks off each line of a list and drops quotes around
+// it, arj trims the blanks; of rar's lists nothing is known for sure, so
+// they are taken to do both.
+const char* const Blanks = " \t\v\f";
+const char* const BlanksAndQuotes = " \t\v\f\"";
 const TArchiverNameRules KnownRules[] = {
-    {"zip", "", "", true, true, false, false, "", ""},
-    {"unzip", "", "", false, true, true, false, "", ""},
-    {"7z 7za 7zr 7zz", "-spd", "", true, false, false, false, "", ""},
-    {"tar", "--no-wildcards --no-unquote", "--null", true, false, false, true, "", ""},
-    {"arj", "", "", true, false, false, false, "!", "*?["},
-    {"rar", "", "", true, false, false, false, "@", "*?"},
-    {"gzip bzip2 xz", "", "", true, false, false, false, "", ""},
+    {"zip", "", "", true, true, false, false, "", "", ""},
+    {"unzip", "", "", false, true, true, false, "", "", BlanksAndQuotes},
+    {"7z 7za 7zr 7zz", "-spd", "", true, false, false, false, "", "", BlanksAndQuotes},
+    {"tar", "--no-wildcards --no-unquote", "--null", true, false, false, true, "", "", ""},
+    {"arj", "", "", true, false, false, false, "!", "*?[", Blanks},
+    {"rar", "", "", true, false, false, false, "@", "*?", BlanksAndQuotes},
+    {"gzip bzip2 xz", "", "", true, false, false, false, "", "", BlanksAndQuotes},
 };
 // Any other program: nothing known, so nothing it might act on.
-const TArchiverNameRules UnknownRules = {"", "", "", false, false, false, false, "-@!", "*?["};
+const TArchiverNameRules UnknownRules = {"", "", "", false, false, false, false, "-@!", "*?[", BlanksAndQuotes};
 // Names that only a redirection of the definition's own opens.
-const TArchiverNameRules RedirectionRules = {"", "", "", false, false, false, false, "", ""};
+const TArchiverNameRules RedirectionRules = {"", "", "", false, false, false, false, "", "", BlanksAndQuotes};
 
 bool Holds(const char* characters, char32_t c) {
     for (const char* p = characters; *p; p++) {
@@ -115,6 +120,18 @@ bool ArchiverCanTakeName(const TArchiverNameRules& rules, const Westring& name, 
             return false;
         // A line end would split the name in a list of lines.
         if (inList && !rules.nulList && (c == '\n' || c == '\r'))
+            return false;
+    }
+    return true;
+}
+
+bool ArchiverListCanCarry(const TArchiverNameRules& rules, const Westring& word) {
+    if (word.IsEmpty())
+        return true;
+    if (Holds(rules.listTrimmed, word[0]) || Holds(rules.listTrimmed, word[word.Length() - 1]))
+        return false;
+    for (int i = 0; i < word.Length(); i++) {
+        if (!rules.nulList && (word[i] == '\n' || word[i] == '\r'))
             return false;
     }
     return true;

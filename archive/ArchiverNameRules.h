@@ -10,7 +10,7 @@
 #include "base/strings/Westring.h"
 
 struct TArchiverNameRules {
-    const char* programs;        // blank-separated program names (".exe" dropped)
+    const char* programs;         // blank-separated program names (".exe" dropped)
     const char* literalSwitches;  // put before the names: matching by exact name
     const char* listSwitches;     // put before a list switch as well
     bool endOfOptions;            // takes "--" before the names
@@ -19,6 +19,7 @@ struct TArchiverNameRules {
     bool nulList;                 // list-file names end with NUL (no line end in them matters)
     const char* refusedFirst;     // a name may not begin with these characters
     const char* refusedAnywhere;  // a name may not hold these characters
+    const char* listTrimmed;      // a list-file line loses these at its start and end
 };
 
 // The rules of the (resolved) command's program; a program not in the table
@@ -41,6 +42,12 @@ Westring ArchiverLiteralName(const TArchiverNameRules& rules, const Westring& na
 // which reaches the program as ".\name" when it begins with a character the
 // program would act on; `inList`: the name goes into a list file.
 bool ArchiverCanTakeName(const TArchiverNameRules& rules, const Westring& name, bool realFile, bool inList);
+
+// Whether a line of the program's list file carries the word (a name as it
+// goes into the list) exactly: no line end inside it unless the list is of
+// NUL-ended names, and nothing at either end that the program trims off its
+// lines. A word the list cannot carry goes to the program as an argument.
+bool ArchiverListCanCarry(const TArchiverNameRules& rules, const Westring& word);
 
 // The switches that make the program match names literally, as words.
 std::vector<Westring> ArchiverLiteralSwitchWords(const TArchiverNameRules& rules, bool forList);

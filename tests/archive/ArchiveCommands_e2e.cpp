@@ -4,17 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "tests/archive/ArchiveTestSupport.h"
+#include "tests/fileops/PanelStepsTest.h"
 #include "tests/support/ProgramTest.h"
 #include "tests/support/ShellCommand.h"
 
 namespace {
 
-class ArchiveCommandsTest : public qvtest::ProgramTest {
+class ArchiveCommandsTest : public qvtest::PanelStepsTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
+        PanelStepsTest::SetUp();
         if (qvtest::OnWindowsLeg()) {
             // The archivers here are Debian's programs, which the Windows
             // build does not run.
@@ -80,6 +87,32 @@ protected:
         return Output(command).find(name) != std::string::npos;
     }
     bool NoTemporaryFolderLeft() { return Output("ls tmp").empty(); }
+    // The left panel's cursor onto a name: it walks down from the top, each
+    // step seen on the screen (names the quick search cannot reach too).
+    void CursorTo(const std::string& name) {
+        host->PressKey("Home");
+        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == ".."; }))
+            << host->ScreenText();
+        std::string at = "..";
+        for (int step = 0; step < 20 && at != name; step++) {
+            host->PressKey("Down");
+            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftCursorName(s) != at; }))
+                << host->ScreenText();
+            at = LeftCursorName(host->Snapshot());
+        }
+        ASSERT_EQ(name, at) << host->ScreenText();
+    }
+    // The row of the left panel whose name column holds exactly the name, -1
+    // when none does.
+    static int RowNamed(const ScreenModel& screen, const std::string& name) {
+        for (int y = 1; y < screen.Rows() - 5; y++) {
+            std::string text = screen.RowText(y, 1, 12);
+            text.erase(text.find_last_not_of(' ') + 1);
+            if (text == name)
+                return y;
+        }
+        return -1;
+    }
 };
 
 TEST_F(ArchiveCommandsTest, F3ShowsAMemberOfAZipAndItsCopyGoesWithTheArchive) {
@@ -257,6 +290,38 @@ TEST_F(ArchiveCommandsTest, CompressFilesProposesTheOtherFolderAndMakesTheZip) {
     EXPECT_TRUE(Eventually([&] { return Listed("unzip -l work/c.zip", "b.txt"); })) << Output("unzip -l work/c.zip");
     EXPECT_TRUE(Listed("unzip -l work/c.zip", "a.txt"));
     EXPECT_FALSE(Listed("unzip -l work/c.zip", "c.txt"));
+}
+
+// A single-file archiver whose definition reads the file through an input
+// redirection: the name is that redirection's target, opened as it is (no
+// end-of-options marker or other argument form before it), and the archive
+// holds the file's bytes. The definition that names the file as an argument
+// beside it, for the same names.
+TEST_F(ArchiveCommandsTest, AGzipDefinitionReadingTheFileByRedirectionPacksThatFile) {
+    QV_NEED_TOOL("gzip");
+    const char* const definitions[] = {"gzip -c < %f > %a", "gzip -c %f > %a"};
+    const char* const names[] = {"notes.txt", "-v.txt", "my notes.txt"};
+    for (const char* name : names)
+        Write(std::string("src/") + name, std::string("the text of ") + name + "\n");
+    for (const char* definition : definitions) {
+        SCOPED_TRACE(definition);
+        std::system(("rm -f '" + Root() + "/work'/*").c_str());
+        StartOn("T:\\src", "T:\\work", std::string("\r\n[Archiver:GZIP]\r\nCompress=") + definition + "\r\n");
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            CursorTo(name);
+            host->PressKey("Shift+F7");
+            ASSERT_TRUE(Shows("Compress Files")) << host->ScreenText();
+            host->PressKey("Alt+g");
+            const std::string archive = std::string(name) + ".gz";
+            ASSERT_TRUE(Shows("T:\\work\\" + archive)) << host->ScreenText();
+            host->PressKey("Enter");
+            ASSERT_TRUE(Gone("Compress Files")) << host->ScreenText();
+            const std::string unpack = "gzip -dc 'work/" + archive + "'";
+            EXPECT_TRUE(Eventually([&] { return Output(unpack) == std::string("the text of ") + name + "\n"; }))
+                << Output(unpack) << host->ScreenText();
+        }
+    }
 }
 
 TEST_F(ArchiveCommandsTest, UpdatingATarGzNeedsTheCompanionProgram) {
@@ -540,8 +605,9 @@ class HostileMembersE2E : public ArchiveCommandsTest {};
 // folder above.
 TEST_F(HostileMembersE2E, TaggedTarMembersNamedLikeOptionsArriveAsThemselves) {
     QV_NEED_TOOL("tar");
-    ASSERT_TRUE(Run("for n in -v --totals .bashrc '-C ..' -C.. --directory=..; do printf 'of %s\\n' \"$n\" > \"./$n\"; "
-                    "done && tar cf ../work/x.tar -- -v --totals .bashrc '-C ..' -C.. --directory=.."));
+    ASSERT_TRUE(
+        Run("for n in -v --totals .bashrc '-C ..' -C.. --directory=..; do printf 'of %s\\n' \"$n\" > \"./$n\"; "
+            "done && tar cf ../work/x.tar -- -v --totals .bashrc '-C ..' -C.. --directory=.."));
     MakeFolder("out/a");
     MakeFolder("out/a/b");
     StartOn("T:\\work", "T:\\out\\a\\b");
@@ -580,8 +646,9 @@ TEST_F(HostileMembersE2E, TaggedTarMembersNamedLikeOptionsArriveAsThemselves) {
 // the others stay byte for byte.
 TEST_F(HostileMembersE2E, F8OnAZipMemberNamedLikeAPatternDeletesThatMemberOnly) {
     QV_NEED_TOOL("zip");
-    ASSERT_TRUE(Run("printf star > '*' && printf bracket > '[k]eep1.txt' && printf one > keep1.txt && "
-                    "printf two > keep2.txt && zip ../work/x.zip -- '*' '[k]eep1.txt' keep1.txt keep2.txt"));
+    ASSERT_TRUE(
+        Run("printf star > '*' && printf bracket > '[k]eep1.txt' && printf one > keep1.txt && "
+            "printf two > keep2.txt && zip ../work/x.zip -- '*' '[k]eep1.txt' keep1.txt keep2.txt"));
     EnterOnlyFile("x.zip");
     // *, [k]eep1.txt, keep1.txt, keep2.txt: F8 on the first.
     Key("Down");
@@ -590,8 +657,14 @@ TEST_F(HostileMembersE2E, F8OnAZipMemberNamedLikeAPatternDeletesThatMemberOnly) 
     host->PressKey("Enter");
     EXPECT_TRUE(Eventually([&] { return Output("unzip -Z1 work/x.zip") == "[k]eep1.txt\nkeep1.txt\nkeep2.txt\n"; }))
         << Output("unzip -Z1 work/x.zip");
+    // The zip file changes before zip has ended, and keys that come while it
+    // runs are its own: only the re-read panel takes the next key.
+    ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return RowOf(s, "keep2.txt") >= 0 && RowNamed(s, "*") < 0; }))
+        << host->ScreenText();
     // keep1.txt, keep2.txt, [k]eep1.txt (the bracket sorts after letters).
-    Key("End");
+    host->PressKey("End");
+    ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == "[k]eep1.txt"; }))
+        << host->ScreenText();
     host->PressKey("F8");
     ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
     host->PressKey("Enter");
@@ -599,6 +672,182 @@ TEST_F(HostileMembersE2E, F8OnAZipMemberNamedLikeAPatternDeletesThatMemberOnly) 
         << Output("unzip -Z1 work/x.zip");
     EXPECT_EQ("one", Output("unzip -p work/x.zip keep1.txt"));
     EXPECT_EQ("two", Output("unzip -p work/x.zip keep2.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// Members whose names a list file's reader would trim or unquote into the
+// name of another member: tagged and deleted, copied out and copied in with
+// zip (whose "-@" reads lines as they are), 7z (which trims blanks and drops
+// quotes) and arj (which trims blanks). Exactly the tagged members change,
+// as the archiver itself finds them when it extracts the whole archive.
+class ArchiveListNamesE2E : public ArchiveCommandsTest {
+protected:
+    using Files = std::map<std::string, std::string>;  // name -> bytes
+
+    struct TArchiver {
+        const char* tool;
+        const char* file;
+        const char* make;        // from src: {N} the names
+        const char* extractAll;  // from the check folder: {A} the archive
+        const char* ini;
+    };
+
+    // Every file below a folder of Root() with its bytes; while the program
+    // changes the folder, what was seen so far and a mark.
+    Files FilesIn(const std::string& folder) {
+        Files files;
+        try {
+            FilesBelow(folder, files);
+        } catch (const std::filesystem::filesystem_error& e) {
+            files["(changing)"] = e.what();
+        }
+        return files;
+    }
+    void FilesBelow(const std::string& folder, Files& files) {
+        for (const auto& item : std::filesystem::recursive_directory_iterator(PathOf(folder))) {
+            if (item.is_regular_file()) {
+                const std::string name = std::filesystem::relative(item.path(), PathOf(folder)).string();
+                std::ifstream in(item.path(), std::ios::binary);
+                files[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        }
+    }
+    // A file below Root() by its bytes (names that Windows could not hold
+    // too).
+    void Put(const std::string& name, const std::string& bytes) {
+        std::ofstream(PathOf(name), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // What the archiver finds in the archive, extracted whole.
+    Files Contents(const TArchiver& a) {
+        const std::string folder = "check" + std::to_string(++checks);
+        MakeFolder(folder);
+        std::string command = a.extractAll;
+        command.replace(command.find("{A}"), 3, "'" + PathOf(std::string("work/") + a.file) + "'");
+        // (While the program writes the archive the archiver may find none.)
+        if (std::system(("cd '" + PathOf(folder) + "' && " + command + " >/dev/null 2>&1").c_str()) != 0)
+            return Files{{"(failed)", command}};
+        return FilesIn(folder);
+    }
+    void Make(const TArchiver& a, const Files& members) {
+        std::string names;
+        for (const auto& m : members) {
+            Put("src/" + m.first, m.second);
+            names += " '" + m.first + "'";
+        }
+        std::string command = a.make;
+        command.replace(command.find("{N}"), 3, names);
+        ASSERT_TRUE(Run(command)) << command;
+        ASSERT_TRUE(Run("rm -f ./*")) << "src not emptied";
+    }
+    // Tags a name of the left panel: the cursor walks down to it.
+    void TagName(const std::string& name) {
+        CursorTo(name);
+        host->PressKey("Ins");
+        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftTagged(s, name); })) << host->ScreenText();
+    }
+    int checks = 0;
+};
+
+TEST_F(ArchiveListNamesE2E, TaggedMembersNamedWithBlanksOrQuotesAreTheOnlyOnesActedOn) {
+    const TArchiver archivers[] = {
+        {"zip", "x.zip", "zip -q ../work/x.zip -- {N}", "unzip -qo {A}", ""},
+        {"7z", "x.7z", "7z a -spd ../work/x.7z -- {N}", "7z x -y {A}", ""},
+        // Debian's arj asks before it makes a folder or deletes unless told yes.
+        {"arj", "x.arj", "arj a -y ../work/x.arj {N}", "arj x -y {A}",
+         "\r\n[Archiver:ARJ]\r\nExtract=arj x -y\r\nCompress=arj a -r -y\r\nDelete=arj d -y\r\n"},
+    };
+    const Files members = {{"\"keep1.txt\"", "quoted one\n"},
+                           {" keep2.txt", "blank two\n"},
+                           {"keep1.txt", "plain one\n"},
+                           {"keep2.txt", "plain two\n"},
+                           {"victim.txt", "victim\n"}};
+    const std::vector<std::string> tagged = {"\"keep1.txt\"", " keep2.txt"};
+    for (const TArchiver& a : archivers) {
+        if (!qvtest::ToolFolder::Has(a.tool)) {
+            std::printf("skipped %s: not installed\n", a.tool);
+            continue;
+        }
+        SCOPED_TRACE(a.tool);
+        std::system(("rm -rf '" + Root() + "/work'/* '" + Root() + "/out'/* '" + Root() + "/src'/*").c_str());
+        Make(a, members);
+        ASSERT_EQ(members, Contents(a));
+
+        // F5 out: the tagged members arrive, nothing else. A name Windows
+        // cannot hold may be refused with a message naming it; then nothing
+        // at all is extracted.
+        const std::vector<std::string> outTagged[] = {{" keep2.txt", "victim.txt"}, {"\"keep1.txt\"", "victim.txt"}};
+        for (const std::vector<std::string>& names : outTagged) {
+            SCOPED_TRACE(names[0]);
+            std::system(("rm -rf '" + Root() + "/out'/*").c_str());
+            StartOn("T:\\work", "T:\\out", a.ini);
+            EnterFirstFile(a.file);
+            for (const std::string& name : names)
+                TagName(name);
+            host->PressKey("F5");
+            ASSERT_TRUE(Shows("Extract 2 files to")) << host->ScreenText();
+            host->PressKey("Enter");
+            Files out;
+            for (const std::string& name : names)
+                out[name] = members.at(name);
+            const std::string refused = "This member's name cannot be a file name here";
+            EXPECT_TRUE(Eventually([&] { return FilesIn("out") == out || RowOf(host->Snapshot(), refused) >= 0; }))
+                << Output("ls -A out") << host->ScreenText();
+            ASSERT_TRUE(host->WaitQuiet());
+            const int message = RowOf(host->Snapshot(), refused);
+            if (message >= 0) {
+                EXPECT_NE(std::string::npos, host->RowText(message + 1).find(names[0])) << host->ScreenText();
+                EXPECT_EQ(Files(), FilesIn("out"));
+            } else {
+                EXPECT_EQ(out, FilesIn("out"));
+            }
+            EXPECT_EQ(members, Contents(a));
+        }
+
+        // F5 onto the archive's panel: the tagged files replace their own
+        // members; untagged files of the same names as the trimmed ones do
+        // not reach the archive.
+        const Files newer = {{"\"keep1.txt\"", "new quoted\n"},
+                             {" keep2.txt", "new blank\n"},
+                             {"keep1.txt", "new plain one\n"},
+                             {"keep2.txt", "new plain two\n"}};
+        for (const auto& file : newer)
+            Put("src/" + file.first, file.second);
+        StartOn("T:\\src", "T:\\work", a.ini);
+        Key("Tab");
+        EnterFirstFile(a.file);
+        Key("Tab");
+        for (const std::string& name : tagged)
+            TagName(name);
+        host->PressKey("F5");
+        ASSERT_TRUE(Shows("Compress 2 files to")) << host->ScreenText();
+        host->PressKey("Enter");
+        Files replaced = members;
+        replaced["\"keep1.txt\""] = "new quoted\n";
+        replaced[" keep2.txt"] = "new blank\n";
+        EXPECT_TRUE(Eventually([&] { return Contents(a) == replaced; })) << Output("ls -RA check*");
+        ASSERT_TRUE(host->WaitQuiet());
+        EXPECT_EQ(replaced, Contents(a));
+
+        // F8 of the tagged members: they go, the others stay byte for byte.
+        StartOn("T:\\work", "T:\\out", a.ini);
+        EnterFirstFile(a.file);
+        for (const std::string& name : tagged)
+            TagName(name);
+        host->PressKey("F8");
+        ASSERT_TRUE(Shows("You have selected 2 files")) << host->ScreenText();
+        host->PressKey("Enter");
+        ASSERT_TRUE(Shows("You are deleting 2 selected files from")) << host->ScreenText();
+        host->PressKey("Enter");
+        Files rest = replaced;
+        for (const std::string& name : tagged)
+            rest.erase(name);
+        EXPECT_TRUE(Eventually([&] { return Contents(a) == rest; })) << Output("ls -RA check*");
+        ASSERT_TRUE(host->WaitQuiet());
+        EXPECT_EQ(rest, Contents(a));
+    }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,8 @@ TEST(ArchiverCommandLineTest, PlaceholdersAppendedPartsAndQuoting) {
         // A redirection stays an operator; its file is named as this system
         // names it.
         {"gzip -dc %a > %f", {"notes.txt"}, "gzip -dc {A} > notes.txt"},
+        {"gzip -c < %f > %a", {"notes.txt"}, "gzip -c < notes.txt > C:\\arc\\x.zip"},
+        {"gzip -c <%f", {"-n"}, "gzip -c < \"-n\" {A}"},
         // Every "%a", only the first "%f".
         {"x %a %a %f %f", {"n"}, "x {A} {A} n %f"},
         {"x -o%f", {"n"}, "x \"-on\" {A}"},
@@ -358,7 +362,7 @@ protected:
             size_t equals = path.find('=');
             if (equals != std::string::npos)
                 path = path.substr(equals + 1);
-            if (!path.empty() && path[0] == '@')
+            if (!path.empty() && (path[0] == '@' || path[0] == '!'))
                 path = path.substr(1);
             // A redirection names it as this system does.
             if (path.size() > 2 && path[1] == ':')
@@ -470,6 +474,82 @@ TEST_F(PanelRunTest, WithoutTagsTheCurrentEntryIsNamed) {
                                     ArchiverSettings[0], 0));
     ASSERT_EQ(1u, runs.size());
     EXPECT_EQ(" only.txt", runs[0].substr(runs[0].size() - 9));
+}
+
+// How each program reads a line of its list file back into a name, as the
+// programs were seen to do: zip takes the line as it is, tar (NUL-ended
+// names) the name as it is, 7-Zip trims blanks and drops quotes around it,
+// arj trims blanks; the others are taken to do what 7-Zip does.
+std::string ReadBackListLine(const std::string& program, std::string line) {
+    if (program == "zip" || program == "tar")
+        return line;
+    const char* blanks = " \t\v\f";
+    line.erase(0, line.find_first_not_of(blanks));
+    line.erase(line.find_last_not_of(blanks) + 1);
+    if (program != "arj" && line.size() >= 2 && line.front() == '"' && line.back() == '"')
+        line = line.substr(1, line.size() - 2);
+    return line;
+}
+
+// Every shipped definition that names tagged entries (extract, compress,
+// delete), given names that list files trim or unquote into other names:
+// each name reaches the program exactly once as itself, as an argument or as
+// a list line the program reads back to it, and nothing the program reads
+// names anything else.
+TEST_F(PanelRunTest, EveryShippedDefinitionGetsNamesWithEdgeBlanksAndQuotesExactly) {
+    SetDefaultArchiverCommands();
+    const std::vector<std::string> names = {" keep2.txt", "\"keep1.txt\"", "keep3.txt ", "\tkeep4.txt", "plain.txt"};
+    for (const std::string& name : names)
+        Add(name, true);
+    for (int index = 0; index < ArchiverCount; index++) {
+        const TArchiverSettings& settings = ArchiverSettings[index];
+        const std::pair<const Estring*, int> commands[] = {
+            {&settings.Extract, 1}, {&settings.Compress, 0}, {&settings.Delete, 0}};
+        for (const auto& command : commands) {
+            // (A name that only a redirection opens is no argument.)
+            if (command.first->IsEmpty() || NamesAreRedirectionTarget(Wide(command.first->Data())))
+                continue;
+            SCOPED_TRACE(command.first->Data());
+            runs.clear();
+            listFiles.clear();
+            for (int i = 0; i < pair[0].entryCount; i++)
+                pair[0].entries[i]->tagged = 1;
+            pair[0].taggedCount = pair[0].entryCount;
+            const std::string text = command.first->Data();
+            const std::string program = text.substr(0, text.find(' '));
+            ASSERT_EQ(0, RunArchiverCommand(*command.first, Wide("C:\\arc\\x"), Westring(), &pair[0], settings,
+                                            command.second));
+            std::multiset<std::string> received;
+            for (const std::string& line : runs) {
+                int count = 0;
+                qvtest::WString wide = W(line);
+                LPWSTR* argv = CommandLineToArgvW(wide.c_str(), &count);
+                ASSERT_NE(nullptr, argv);
+                for (int i = 1; i < count; i++) {
+                    std::string argument = U8(qvtest::WString(argv[i]));
+                    if (std::find(names.begin(), names.end(), argument) != names.end())
+                        received.insert(argument);
+                }
+                LocalFree(argv);
+            }
+            const bool nul = program == "tar";
+            for (const std::string& list : listFiles) {
+                size_t start = 0;
+                while (start < list.size()) {
+                    size_t end = list.find(nul ? '\0' : '\n', start);
+                    end = end == std::string::npos ? list.size() : end;
+                    std::string line = list.substr(start, end - start);
+                    if (!nul && !line.empty() && line.back() == '\r')
+                        line.pop_back();
+                    std::string read = ReadBackListLine(program, line);
+                    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), read)) << "[" << line << "]";
+                    received.insert(read);
+                    start = end + 1;
+                }
+            }
+            EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()), received) << runs[0];
+        }
+    }
 }
 
 // The names reach a real program as one argument each, whatever they hold.

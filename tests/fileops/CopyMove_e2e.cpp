@@ -1057,6 +1057,45 @@ TEST_F(KilledWorkTest, ACopyOverAnOldFileAndAMoveFromAnotherFileSystemLeaveNothi
     std::filesystem::remove_all(other, ignored);
 }
 
+// A dead run's leftover that is read-only goes too (its read-only mark is
+// taken off first); files that only look like one stay, read-only as they are:
+// another pattern, or a name carrying a live process.
+TEST_F(KilledWorkTest, AReadOnlyLeftoverOfADeadRunGoesAndLookAlikesStay) {
+    // No process has the id 7ffffff1 (above Linux's largest, and no Windows one).
+    const std::vector<std::string> dead = {".qv7ffffff1000000010001.tmp", "notes.txt.~qv7ffffff100000001.000"};
+    std::vector<std::string> stay = {".qv7ffffff100000001001.tmp", ".qv7ffffff1000000010001.tmp.bak",
+                                     "a.qv7ffffff1000000010001.tmp", "notes.txt.~qv7ffffff100000001.00x"};
+    if (!qvtest::OnWindowsLeg()) {
+        // This test program is alive (wine's process ids are its own).
+        char live[16];
+        snprintf(live, sizeof live, "%08lx", static_cast<unsigned long>(getpid()));
+        stay.push_back(".qv" + std::string(live) + "000000010001.tmp");
+    }
+    std::vector<std::string> all = stay;
+    all.insert(all.end(), dead.begin(), dead.end());
+    const struct timespec in2020[2] = {{1580000000, 0}, {1580000000, 0}};
+    for (const std::string& name : all) {
+        Write("right/" + name, "left behind");
+        ASSERT_EQ(0, chmod(PathOf("right/" + name).c_str(), 0444)) << name;
+        ASSERT_EQ(0, utimensat(AT_FDCWD, PathOf("right/" + name).c_str(), in2020, 0)) << name;
+    }
+    Write("work/next.txt", "next");
+    StartPair();
+    GoTo("next.txt");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"next.txt\" to", "");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return Exists("right/next.txt"); })) << host->ScreenText();
+    EXPECT_EQ("next", Read("right/next.txt"));
+    for (const std::string& name : dead)
+        EXPECT_FALSE(Exists("right/" + name)) << name;
+    for (const std::string& name : stay) {
+        struct stat st;
+        ASSERT_EQ(0, stat(PathOf("right/" + name).c_str(), &st)) << name;
+        EXPECT_EQ(0444u, st.st_mode & 0777u) << name;
+    }
+}
+
 TEST_F(KilledWorkTest, AnEditorSaveLeavesNothingAfterTheNextSave) {
     // Lines enough that the save takes a while.
     std::string old;

@@ -2,6 +2,9 @@
 // the output they give.
 #include "tests/script/ScriptFixture.h"
 
+#include <string>
+#include <vector>
+
 namespace qvtest {
 namespace {
 
@@ -72,6 +75,64 @@ TEST_F(InterpreterTest, FunctionsScopesAndParameters) {
         {"print(typeOf(func(a) { }));", "func"},
     };
     RunCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+// "%" binds as "*" and "/" do, tighter than "+" and "-", and left to right
+// beside them.
+TEST_F(InterpreterTest, RemainderBindsLikeMultiplication) {
+    static const TScriptCase cases[] = {
+        {"print(10 - 7 % 3);", "9"},
+        {"print(1 + 7 % 4);", "4"},
+        {"print(7 % 4 + 1);", "4"},
+        {"print(7 % 4 * 2, \" \", 2 * 7 % 4, \" \", 20 / 3 % 4, \" \", 20 % 7 / 2, \" \", -7 % 4);", "6 2 2 3 -3"},
+    };
+    RunCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+// Every two-operand operator beside each one of the next tighter level, in
+// both orders: the bare expression gives what the tighter operator taken
+// first gives, with operands for which the other grouping gives another
+// value.
+TEST_F(InterpreterTest, EveryOperatorBindsLooserThanTheNextLevel) {
+    const std::vector<std::vector<std::string>> levels = {
+        {"||", "|"}, {"&&", "&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"+", "-"}, {"*", "/", "%"}, {"^"}};
+    std::vector<std::vector<int>> operands = {{7, 4, 3}, {10, 7, 3}, {1, 0, 0}, {0, 0, 1}, {2, 3, 2}, {3, 2, 2}};
+    for (int a = 0; a < 5; a++)
+        for (int b = 0; b < 5; b++)
+            for (int c = 0; c < 5; c++)
+                operands.push_back({a, b, c});
+    int checked = 0;
+    for (size_t level = 0; level + 1 < levels.size(); level++) {
+        for (const std::string& loose : levels[level]) {
+            for (const std::string& tight : levels[level + 1]) {
+                for (bool tightFirst : {false, true}) {
+                    const std::string first = tightFirst ? tight : loose;
+                    const std::string second = tightFirst ? loose : tight;
+                    bool found = false;
+                    for (const std::vector<int>& v : operands) {
+                        const std::string a = std::to_string(v[0]), b = std::to_string(v[1]), c = std::to_string(v[2]);
+                        const std::string bare = a + " " + first + " " + b + " " + second + " " + c;
+                        const std::string left = "(" + a + " " + first + " " + b + ") " + second + " " + c;
+                        const std::string right = a + " " + first + " (" + b + " " + second + " " + c + ")";
+                        const std::string expected = tightFirst ? left : right;
+                        const std::string other = tightFirst ? right : left;
+                        const std::string values = Run("print(" + expected + ", \"|\", " + other + ");");
+                        const std::string value = values.substr(0, values.find('|'));
+                        if (failed || value == values.substr(values.find('|') + 1))
+                            continue;  // an error (a division by 0), or operands that cannot tell
+                        found = true;
+                        EXPECT_EQ(value, Run("print(" + bare + ");")) << bare;
+                        EXPECT_FALSE(failed) << bare;
+                        checked++;
+                        break;
+                    }
+                    // A power is a real, which takes no "%": no operands tell them.
+                    EXPECT_TRUE(found || loose == "%") << "no operands tell " << loose << " from " << tight;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(64, checked);
 }
 
 TEST_F(InterpreterTest, OperatorsAndConversions) {

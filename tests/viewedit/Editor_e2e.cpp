@@ -325,8 +325,7 @@ TEST_F(EditorE2E, TextTheEncodingCannotHoldIsNotSavedWithoutAsking) {
     ASSERT_TRUE(Eventually([&] { return Read("cyr.txt") == utf8; })) << Read("cyr.txt");
     ASSERT_TRUE(StatusHas("UTF-8")) << host->ScreenText();
     host->SendText("\u0436");
-    ASSERT_TRUE(SaveAndWaitFor("cyr.txt", "\u041F\u0440\u0438\u0432\u0435\u0442 \u0436" + plain))
-        << host->ScreenText();
+    ASSERT_TRUE(SaveAndWaitFor("cyr.txt", "\u041F\u0440\u0438\u0432\u0435\u0442 \u0436" + plain)) << host->ScreenText();
     host->PressKey("Esc");
     EXPECT_EQ(host->WaitExit(), 0);
 
@@ -341,6 +340,49 @@ TEST_F(EditorE2E, TextTheEncodingCannotHoldIsNotSavedWithoutAsking) {
     ASSERT_TRUE(Eventually([&] { return Read("any.txt") == "?" + plain; })) << Read("any.txt");
     host->PressKey("Esc");
     EXPECT_EQ(host->WaitExit(), 0);
+}
+
+// The question counts the characters of every line, the last one too, and
+// its default answer is Cancel: Enter there writes nothing, as Esc does. The
+// file's code page is 1252 by the settings, not by the system's default.
+TEST_F(EditorE2E, TheLossQuestionCountsTheLastLineAndEnterCancelsIt) {
+    struct Case {
+        const char* what;
+        const char* bytes;   // no line end after the last line
+        const char* before;  // keys before the typing
+    } cases[] = {
+        {"one line", "plain text", nullptr},
+        {"the last of two lines", "first\nlast", "Down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("one.txt", c.bytes);
+        Launch(Options({Ini("TextCodePage=1252\r\n"), "-e", "T:\\one.txt"}));
+        ASSERT_TRUE(EditorShows("one.txt")) << host->ScreenText();
+        ASSERT_TRUE(StatusHas("CP1252")) << host->ScreenText();
+        if (c.before)
+            host->PressKey(c.before);
+        host->SendText("\u041F\u0440\u0438");
+        ASSERT_TRUE(StatusHas("Col 4")) << host->ScreenText();
+        const std::string question = "3 characters cannot be saved in CP1252";
+        host->PressKey("F2");
+        ASSERT_TRUE(Shows(question)) << host->ScreenText();
+        EXPECT_EQ(c.bytes, Read("one.txt"));
+        host->PressKey("Enter");
+        ASSERT_TRUE(Gone(question)) << host->ScreenText();
+        ASSERT_TRUE(host->WaitQuiet());
+        EXPECT_EQ(c.bytes, Read("one.txt"));
+        EXPECT_TRUE(Modified()) << host->ScreenText();
+        // Saved anyway on request: the code page's replacements.
+        host->PressKey("F2");
+        ASSERT_TRUE(Shows(question)) << host->ScreenText();
+        host->PressKey("a");
+        std::string saved = c.bytes;
+        saved.insert(c.before ? saved.find('\n') + 1 : 0, "???");
+        EXPECT_TRUE(Eventually([&] { return Read("one.txt") == saved; })) << Read("one.txt");
+        host->PressKey("Esc");
+        EXPECT_EQ(host->WaitExit(), 0);
+    }
 }
 
 TEST_F(EditorE2E, UndoHistoryOutlivesTheRunUnlessTheFileChangedOutside) {
@@ -471,9 +513,7 @@ TEST_F(EditorE2E, DISABLED_BenchmarkLoad) {
     Clock::time_point start = Clock::now();
     host->PressKey("F4");
     ASSERT_TRUE(host->WaitFor(
-        [&](const ScreenModel& s) {
-            return s.RowText(0).rfind("Edit: ", 0) == 0 && s.RowText(1).rfind(first, 0) == 0;
-        },
+        [&](const ScreenModel& s) { return s.RowText(0).rfind("Edit: ", 0) == 0 && s.RowText(1).rfind(first, 0) == 0; },
         600000))
         << host->ScreenText();
     const double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

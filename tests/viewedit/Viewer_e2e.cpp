@@ -164,6 +164,43 @@ TEST_F(ViewerEndToEndTest, SearchHighlightsMatchesAgainWholeWordsAndReportsMisse
     EXPECT_EQ(host.WaitExit(), 0);
 }
 
+// A match after a tab is highlighted where it shows: the tab reaches to the
+// next stop of 8, wrapped or not, and after a scroll to the right.
+TEST_F(ViewerEndToEndTest, TheSearchHighlightCountsATabToTheNextStop) {
+    WriteAll(root + "/tab.txt", "ab\tXYZ rest " + std::string(100, '-') + "\n" + std::string(81, 'c') + "\tXYZ\n");
+    ScriptedHost host(Options({"-v", "T:\\tab.txt"}));
+    ASSERT_TRUE(WaitForViewer(host, "T:\\tab.txt")) << host.ScreenText();
+    const uint8_t plain = host.RowAttributes(1)[0];
+    // Exactly the cells from..from+2 of the row are highlighted (the last
+    // column may hold the mark of a line that goes on).
+    auto highlighted = [&](const ScreenModel& s, int row, int from) {
+        std::vector<uint8_t> attributes = s.RowAttributes(row);
+        for (int i = 0; i < 79; i++) {
+            if ((attributes[i] != plain) != (i >= from && i < from + 3))
+                return false;
+        }
+        return s.RowText(row, from, 3) == "XYZ";
+    };
+    host.PressKey("F7");
+    ASSERT_TRUE(host.WaitForText("Search for:")) << host.ScreenText();
+    Answer(host, "XYZ");
+    EXPECT_TRUE(host.WaitFor([&](const ScreenModel& s) { return highlighted(s, 1, 8); })) << host.Dump();
+    // On the second row of a wrapped line: the tab counts from the line's
+    // start (column 81 to 88), the row shows it from column 0.
+    host.PressKey("Shift+F7");
+    EXPECT_TRUE(host.WaitFor([&](const ScreenModel& s) { return highlighted(s, 4, 8); })) << host.Dump();
+    host.PressKey("F2");
+    ASSERT_TRUE(host.WaitFor([](const ScreenModel& s) { return s.RowText(24).find("2Wrap") != std::string::npos; }))
+        << host.ScreenText();
+    // Scrolled to the right by four columns, the first match again.
+    host.PressKey("Right");
+    ASSERT_TRUE(WaitForRow(host, 1, "    XYZ rest")) << host.ScreenText();
+    host.PressKey("Alt+F7");
+    EXPECT_TRUE(host.WaitFor([&](const ScreenModel& s) { return highlighted(s, 1, 4); })) << host.Dump();
+    host.PressKey("Esc");
+    EXPECT_EQ(host.WaitExit(), 0);
+}
+
 TEST_F(ViewerEndToEndTest, UnwrappedLongLineEndsInAMarkAtTheLastColumn) {
     WriteAll(root + "/long.txt", std::string(100, 'a') + "\nshort\n");
     ScriptedHost host(Options({"-v", "T:\\long.txt"}));
@@ -263,8 +300,8 @@ TEST_F(ViewerEndToEndTest, TheSyntaxFileBesideTheProgramColoursEachLanguage) {
             }
             return shown != nullptr;
         })) << host.ScreenText();
-        ASSERT_TRUE(host.WaitFor([&](const ScreenModel& s) { return coloured(s, *shown); }))
-            << shown->name << "\n" << host.Dump();
+        ASSERT_TRUE(host.WaitFor([&](const ScreenModel& s) { return coloured(s, *shown); })) << shown->name << "\n"
+                                                                                             << host.Dump();
         seen.insert(shown->name);
     }
     host.PressKey("Esc");

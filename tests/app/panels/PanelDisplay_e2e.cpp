@@ -4,6 +4,7 @@
 // are mapped as drives; every time stamp is fixed so the columns are exact.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -112,6 +113,43 @@ TEST_F(PanelDisplayTest, NaturalSortPutsX2BeforeX10) {
     ScreenModel screen = host.Snapshot();
     EXPECT_EQ(EntryRow(screen, 0, 4).substr(0, 12), "x2.txt      ") << screen.Dump();
     EXPECT_EQ(EntryRow(screen, 0, 5).substr(0, 12), "x10.txt     ") << screen.Dump();
+}
+
+// Sorted by time, files written within one second keep the order of their
+// fractions: the newer above, and the reverse order flips them. A whole
+// second more still outweighs any fraction.
+TEST_F(PanelDisplayTest, SortByTimeOrdersByTheFractionOfASecond) {
+    struct File {
+        const char* name;
+        time_t seconds;
+        long nanoseconds;
+    } files[] = {{"a.txt", FixedTime + 60, 100000000},
+                 {"b.txt", FixedTime + 60, 900000000},
+                 {"c.txt", FixedTime + 59, 999000000}};
+    for (const File& f : files) {
+        Write(std::string("right/") + f.name, f.name);
+        const struct timespec times[2] = {{f.seconds, f.nanoseconds}, {f.seconds, f.nanoseconds}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, PathOf(std::string("right/") + f.name).c_str(), times, 0)) << f.name;
+    }
+    struct Case {
+        const char* sort;
+        std::vector<std::string> order;
+    } cases[] = {{"time", {"b.txt", "a.txt", "c.txt", "other.dat"}},
+                 {"rtime", {"other.dat", "c.txt", "a.txt", "b.txt"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sort);
+        ScriptedHost& host = Launch(Options(std::string("RightSort=") + c.sort + "\r\n"));
+        auto names = [&](const ScreenModel& s) {
+            std::vector<std::string> shown;
+            for (size_t i = 0; i < c.order.size(); i++) {
+                std::string name = EntryRow(s, 1, int(i)).substr(0, 12);
+                shown.push_back(name.erase(name.find_last_not_of(' ') + 1));
+            }
+            return shown;
+        };
+        host.WaitFor([&](const ScreenModel& s) { return names(s) == c.order; });
+        EXPECT_EQ(c.order, names(host.Snapshot())) << host.Snapshot().Dump();
+    }
 }
 
 TEST_F(PanelDisplayTest, BriefAndWideStyles) {
