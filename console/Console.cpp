@@ -239,11 +239,17 @@ void CConsole::SendRequest(uint16_t opcode, CParameterList& list) {
 void CConsole::FlushLocked() {
     output.Flush();
     outputWaiting = false;
+    outputHeld = false;
 }
 
 void CConsole::Flush() {
     TRequestHold hold(requestLock);
     FlushLocked();
+}
+
+void CConsole::HoldOutputUntilFlush() {
+    TRequestHold hold(requestLock);
+    outputHeld = true;
 }
 
 unsigned __stdcall CConsole::FlusherThread(void* self) {
@@ -264,7 +270,7 @@ void CConsole::FlusherLoop() {
         if (stopping) {
             return;
         }
-        if (outputWaiting) {
+        if (outputWaiting && !outputHeld) {
             FlushLocked();
         }
     }
@@ -732,6 +738,8 @@ TCell* CConsole::SaveRect(int x, int y, int width, int height) {
 
 void CConsole::AttachTerminal(int fd) {
     DetachTerminal();
+    // A child's output shows as it comes, also during a first screen.
+    Flush();
     terminal = new TerminalEmulator(*this, fd);
     keyFeederThread.Reset(StartThread(KeyFeederThread, this));
 }

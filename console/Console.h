@@ -176,6 +176,10 @@ public:
     // the latest a moment after the first of them (drawing from other
     // threads, or before a wait the console does not see).
     void Flush();
+    // What is gathered from here on waits for the next flush asked for (an
+    // event or a reply waited for, or Flush): the flusher leaves it. A first
+    // screen built in steps goes out as one frame.
+    void HoldOutputUntilFlush();
 
     // The attached mode: a terminal emulator on this console takes the
     // WriteTty text, and a key-feeder thread takes every event from the queue
@@ -234,6 +238,7 @@ private:
     // screen takes it thousands of times.
     std::recursive_mutex requestLock;
     bool outputWaiting = false;  // requests gathered since the last flush
+    bool outputHeld = false;     // the flusher leaves them (HoldOutputUntilFlush)
     bool stopping = false;       // the flusher ends
     CEvent flushWake;            // a first request was gathered, or the end
     CEvent stopEvent;

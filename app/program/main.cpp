@@ -26,6 +26,7 @@
 #include "shell/TempDriveMapping.h"
 #include "ui/MessageBox.h"
 #include "base/os/SystemError.h"
+#include "base/strings/Str32.h"
 #include "base/strings/Utf16String.h"
 #include "console/Console.h"
 #include "console/InputEvent.h"
@@ -173,6 +174,9 @@ int main(int argc, char** argv) {
         // A dimension that is large enough stays as the host has it.
         FollowHostScreenSize(ScreenRows, ScreenColumns);
     }
+    // The first screen (the key bar, then the viewer's, the editor's or the
+    // panels) goes out in one write, when the program first waits for a key.
+    Console->HoldOutputUntilFlush();
     LoadHelpFile(DataFilePath(DataFileHelp, DataFileProgramFolder));
     InitLocaleSettings();
     RecreateFunctionKeyBar(0);
@@ -192,6 +196,8 @@ int main(int argc, char** argv) {
     LoadHistoryFile();
     SetStartDirectories(options);
     if (!options.scriptName.IsEmpty()) {
+        // What a script writes shows as it comes.
+        Console->Flush();
         // The panels are never shown: the script reads the left one, as the
         // start directories left it, when it first asks for its entries.
         for (int side = 0; side < 2; side++) {
@@ -206,8 +212,11 @@ int main(int argc, char** argv) {
     Console->WriteTty("\n\n");
     BeginStartupReads(&Panels[0], &Panels[1]);
     InitPanelFromConfig(&Panels[0], 0);
-    // The left panel shows while the right one is read.
-    Console->Flush();
+    // The left panel shows while the right one is read; a right panel on the
+    // same directory takes the left one's listing at once, and both go out
+    // together.
+    if (Str32Compare(Panels[0].path, Panels[1].path) != 0)
+        Console->Flush();
     InitPanelFromConfig(&Panels[1], 1);
     for (int side = 0; side < 2; side++) {
         CPanel* panel = &Panels[side];

@@ -107,7 +107,7 @@ Westring Quoted(const char* before, const Westring& inner, const char* after) {
 
 MaskExpression::MaskExpression()
     : position(nullptr), item(nullptr), searchOffset(-2), searchLength(0), nesting(0), error(false), cachedFound(false),
-      evaluating(true) {}
+      evaluating(true), plainKnown(false) {}
 
 void MaskExpression::Fail(const Westring& message) {
     if (error)
@@ -129,10 +129,41 @@ int MaskExpression::Evaluate(const char32_t* text, const entry* tested) {
     errorMessage.Clear();
     searchOffset = -2;
     nesting = 0;
+    if (evaluating) {
+        // What the parser would do with one plain mask: skip the blanks
+        // before it, drop those after it, and test the name.
+        if (const char32_t* mask = PlainMask(position))
+            return item ? MatchWildcard(mask, item->name) : 0;
+    }
     int result = ParseExpression();
     if (error)
         return -1;
     return evaluating ? result : 0;
+}
+
+const char32_t* MaskExpression::PlainMask(const char32_t* text) {
+    if (plainKnown && Str32Compare(text, plainText.Data()) == 0)
+        return plainMask.IsEmpty() ? nullptr : plainMask.Data();
+    plainKnown = true;
+    plainText = Westring(text);
+    plainMask.Clear();
+    const char32_t* start = text;
+    while (*start == ' ')
+        start++;
+    int length = 0;
+    for (const char32_t* c = start; *c; c++, length++) {
+        // An operator, a parenthesis, a function or a quote: the parser's.
+        if (*c == '!' || *c == '(' || *c == ')' || *c == '&' || *c == '|' || *c == '%' || *c == '"')
+            return nullptr;
+    }
+    // Too long a mask is the parser's error to report.
+    if (length > MaxMaskLength)
+        return nullptr;
+    while (length > 0 && start[length - 1] == ' ')
+        length--;
+    for (int i = 0; i < length; i++)
+        plainMask.AppendChar(start[i]);
+    return plainMask.IsEmpty() ? nullptr : plainMask.Data();
 }
 
 int MaskExpression::Match(const Westring& text, const Westring& inDirectory, const entry* tested) {

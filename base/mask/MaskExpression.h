@@ -9,7 +9,9 @@
 // The text is parsed anew for every entry tested, in one pass that evaluates
 // as it reads; the same parser runs without evaluating to check a user's mask.
 // One object serves many calls: it caches the time of a %timestamp file
-// reference, so that a panel of entries costs one look-up.
+// reference, so that a panel of entries costs one look-up, and knows when the
+// text it was last given is one plain mask, which it then tests without the
+// parse (a search by name tests one such mask against every entry of a tree).
 #pragma once
 
 #include <cstdint>
@@ -74,6 +76,9 @@ private:
     int64_t DateValue(const Westring& value);
     void SkipBlanks();
     void Fail(const Westring& message);
+    // The mask the text stands for when it is one plain mask with nothing
+    // the parser would act on; nullptr when the parser has to read it.
+    const char32_t* PlainMask(const char32_t* text);
 
     const char32_t* position;
     const entry* item;
@@ -87,6 +92,10 @@ private:
     Westring cachedName;
     bool cachedFound;
     bool evaluating;
+    // The text PlainMask looked at last, and its answer (empty: not plain).
+    Westring plainText;
+    Westring plainMask;
+    bool plainKnown;
 };
 
 // One-shot forms with a temporary object: -1, 0 or 1.

@@ -33,6 +33,18 @@ bool RangeHolds(const CCaseTable& table, char32_t lower, char32_t upper, char32_
     return false;
 }
 
+// The length of a pattern rest that holds no wildcard, set or brace group,
+// or -1.
+int PlainLength(const char32_t* p) {
+    int length = 0;
+    for (; p[length]; length++) {
+        const char32_t c = p[length];
+        if (c == '*' || c == '?' || c == '[' || c == '{')
+            return -1;
+    }
+    return length;
+}
+
 struct TMatcher {
     const CCaseTable& table;
 
@@ -114,6 +126,21 @@ struct TMatcher {
                     p++;
                 if (!*p)
                     return true;
+                // A tail of plain characters matches only the end of the
+                // text: compared there at once, not from every position.
+                int tail = PlainLength(p);
+                if (tail >= 0) {
+                    int length = 0;
+                    while (t[length])
+                        length++;
+                    if (length < tail)
+                        return false;
+                    for (int i = 0; i < tail; i++) {
+                        if (!Same(p[i], t[length - tail + i]))
+                            return false;
+                    }
+                    return true;
+                }
                 for (;; t++) {
                     if (Match(p, t))
                         return true;

@@ -1,5 +1,6 @@
 #include "fileops/find/EntryListBox.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/settings/Config.h"
@@ -56,14 +57,43 @@ Westring FormatFoundEntry(const entry* item, int screenColumns) {
 
 EntryListBox::EntryListBox(Dialog& owner, int x, int y, int width, int rows, FFEntryStore& store, CMutex& listLock,
                            int32_t* selection, int exitSetting)
-    : ListBoxBase(owner, x, y, width, rows, store.Count(), selection, exitSetting), store(store), listLock(listLock) {}
+    : ListBoxBase(owner, x, y, width, rows, store.Count(), selection, exitSetting), store(store), listLock(listLock),
+      shownFirst(0), snapshotTaken(false) {}
+
+void EntryListBox::TakeSnapshot() {
+    // A drawing keeps the top row or moves the view so that the selection
+    // shows: its rows lie within a view's height of both.
+    const int low = std::min(top, *selection) - rows;
+    const int high = std::max(top, *selection) + 2 * rows;
+    shownFirst = std::max(low, 0);
+    shown.clear();
+    listLock.Lock();
+    const int last = std::min({high, store.Count(), count});
+    for (int item = shownFirst; item < last; item++)
+        shown.push_back(store.At(item));
+    listLock.Unlock();
+    snapshotTaken = true;
+}
+
+void EntryListBox::Draw() {
+    TakeSnapshot();
+    ListBoxBase::Draw();
+    snapshotTaken = false;
+}
 
 void EntryListBox::DrawItem(int row, int item, uint8_t attribute) {
     Westring text;
-    listLock.Lock();
-    if (item >= 0 && item < store.Count() && item < count)
-        text = FormatFoundEntry(store.At(item), ScreenColumns);
-    listLock.Unlock();
+    const int at = item - shownFirst;
+    if (snapshotTaken && at >= 0 && at < static_cast<int>(shown.size())) {
+        text = FormatFoundEntry(shown[at], ScreenColumns);
+    } else {
+        // A row drawn outside a drawing, or past the entries copied (the
+        // list's end): read under the lock.
+        listLock.Lock();
+        if (item >= 0 && item < store.Count() && item < count)
+            text = FormatFoundEntry(store.At(item), ScreenColumns);
+        listLock.Unlock();
+    }
     Owner().WriteWide(X(), Y() + row, Fit(text), attribute);
 }
 
@@ -86,9 +116,11 @@ bool EntryListBox::HandleEvent(TDialogEvent& event) {
     Draw();
     if (lastTop != drawnTop)
         return true;
+    TakeSnapshot();
     for (int item = before > top ? before : top; item < count && item < top + rows; item++) {
         if (item - top != cursorRow)
             DrawRow(item - top);
     }
+    snapshotTaken = false;
     return true;
 }

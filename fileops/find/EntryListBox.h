@@ -2,6 +2,8 @@
 // row: size (or the directory mark), date, time, hidden mark and full path.
 #pragma once
 
+#include <vector>
+
 #include "base/io/Entry.h"
 #include "base/os/CMutex.h"
 #include "base/strings/Westring.h"
@@ -15,10 +17,11 @@ Westring FormatFoundEntry(const entry* item, int screenColumns);
 
 class EntryListBox : public ListBoxBase {
 public:
-    // listLock guards the store while another thread appends to it; each row
-    // is read under it.
+    // listLock guards the store while another thread appends to it; the
+    // rows a drawing may show are copied under it once per drawing.
     EntryListBox(Dialog& owner, int x, int y, int width, int rows, FFEntryStore& store, CMutex& listLock,
                  int32_t* selection, int exitSetting);
+    void Draw() override;
     void DrawItem(int row, int item, uint8_t attribute) override;
     // A count event (TDialogEvent::KindListCount) whose x is 0 or more also
     // puts the cursor on that entry: the search's follow mode moves the
@@ -27,6 +30,17 @@ public:
     bool HandleEvent(TDialogEvent& event) override;
 
 private:
+    // Copies, under the list lock, the entries of every row the next drawing
+    // can show wherever it puts the view: the walk appending meanwhile waits
+    // for one copy, not for each row formatted.
+    void TakeSnapshot();
+
     FFEntryStore& store;
     CMutex& listLock;
+    // The copied entries, from index shownFirst; valid while snapshotTaken.
+    // Found entries stay where they are until the store is emptied, which no
+    // drawing overlaps.
+    std::vector<const entry*> shown;
+    int shownFirst;
+    bool snapshotTaken;
 };

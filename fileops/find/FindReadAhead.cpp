@@ -123,9 +123,26 @@ int CFindReadAhead::DefaultHelpers() {
     return std::min(processors, static_cast<int>(MaxHelpers));
 }
 
+namespace {
+
+// The paths of one walk share their start: they are told apart soonest from
+// the end, and most at once by their length.
+bool SamePath(const Westring& a, const Westring& b) {
+    int length = a.Length();
+    if (length != b.Length())
+        return false;
+    const char32_t* x = a.Data();
+    const char32_t* y = b.Data();
+    while (length > 0 && x[length - 1] == y[length - 1])
+        length--;
+    return length == 0;
+}
+
+}  // namespace
+
 int CFindReadAhead::FindSlot(const Westring& directory) const {
     for (size_t i = 0; i < slots.size(); i++) {
-        if (Str32Compare(slots[i]->listing->directory.Data(), directory.Data()) == 0)
+        if (SamePath(slots[i]->listing->directory, directory))
             return static_cast<int>(i);
     }
     return -1;

@@ -285,6 +285,28 @@ TEST_F(ConsoleFrames, FramesOfSeveralDrawingThreadsNeverInterleave) {
     }
 }
 
+// A first screen is held back for the flush asked for; that flush ends the
+// hold, so what is drawn after it reaches the host without another one.
+TEST_F(ConsoleFrames, HeldOutputGoesWithTheNextFlushAndTheHoldEndsThere) {
+    console->HoldOutputUntilFlush();
+    console->SetCursorPos(1, 2);
+    console->ClearScreen();
+    console->Flush();
+    EXPECT_EQ(TakeFrame().opcode, 4);
+    EXPECT_EQ(TakeFrame().opcode, 8);
+    console->SetCursorPos(3, 4);
+    TSentFrame later = TakeFrame();
+    EXPECT_EQ(later.opcode, 4);
+    // A held screen also goes out when the program waits for an event.
+    console->HoldOutputUntilFlush();
+    console->ClearScreen();
+    CConsole::TEvent event{};
+    console->GetEvent(event, 0);
+    EXPECT_EQ(TakeFrame().opcode, 8);
+    console->ClearScreen();
+    EXPECT_EQ(TakeFrame().opcode, 8);
+}
+
 class ConsoleHandshake : public ConsoleOnPipes {};
 
 TEST_F(ConsoleHandshake, RefusedGreetingKeepsTheDefaultSize) {

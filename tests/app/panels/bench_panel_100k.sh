@@ -12,6 +12,9 @@
 #    sent for the first screen, its peak memory; and
 #    `find DIR -maxdepth 1 -printf '%s %T@ %p\n'` on the same folder.
 #    Medians of each, and the ratio to find.
+# 3. nnn (the Debian package, installed here when missing) started on the
+#    folder of 10 files in a pseudo-terminal of 200x50 until its list shows
+#    them, in the same rounds, and the ratio of the program's launch to it.
 set -eu
 here=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${1:-$here/build/bench}
@@ -20,6 +23,12 @@ if [ ! -x "$build/bin/qv_panel_launch_bench" ]; then
     . "$here/cmake/setup.sh"
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON >/dev/null
     cmake --build "$build" -j "$(qv_jobs)" --target qv_panel_launch_bench qv_test_app_panels
+fi
+# The browser timed beside the launch on 10 files: only this benchmark needs
+# it, so it is installed here rather than with the test packages.
+if ! command -v nnn >/dev/null 2>&1; then
+    . "$here/cmake/setup.sh"
+    qv_ensure_packages nnn || echo "nnn could not be installed: its figures are left out"
 fi
 # tmpfs keeps the file creation from dominating the run.
 base=${TMPDIR:-/tmp}
@@ -32,7 +41,7 @@ TZ=UTC QUORVANE_DRIVES='C=/' TMPDIR=$work "$build/tests/qv_test_app_panels" --gt
     --gtest_filter='PanelBenchmark.DISABLED_ReadSortAndFormat100000Files' | grep -v '^\[' || true
 
 echo "== launch and re-read under the scripted host ($runs rounds)"
-mkdir "$work/small" "$work/large"
+mkdir "$work/small" "$work/large" "$work/nnn-home"
 (cd "$work/small" && i=1 && while [ $i -le 10 ]; do : > "bench_$i"; i=$((i + 1)); done)
 (cd "$work/large" && seq -f 'bench_%06g' 1 100000 | xargs touch)
 
@@ -48,6 +57,11 @@ while [ $i -lt "$runs" ]; do
     find "$work/large" -maxdepth 1 -printf '%s %T@ %p\n' > /dev/null
     t1=$(now_us)
     echo "find find_ms $(( (t1 - t0) / 1000 )).$(( (t1 - t0) % 1000 / 100 ))" >> "$work/figures"
+    if command -v nnn >/dev/null 2>&1; then
+        # Its own home, so that no setting of the user's changes what it does.
+        HOME=$work/nnn-home python3 "$here/tests/app/panels/bench/pty_launch.py" bench_ 10 nnn "$work/small" |
+            sed 's/^/nnn /' >> "$work/figures" || true
+    fi
     i=$((i + 1))
 done
 
@@ -63,7 +77,13 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 echo "find -printf, 100,000 files:          $find_ms ms"
 echo "launch, both panels, 100,000 files:   $large_ms ms  ($(ratio "$large_ms" "$find_ms") x find)"
 echo "Ctrl-R, 100,000 files:                $reread_ms ms  ($(ratio "$reread_ms" "$find_ms") x find)"
-echo "launch, both panels, 10 files:        $(median small launch_ms) ms"
+small_ms=$(median small launch_ms)
+echo "launch, both panels, 10 files:        $small_ms ms"
+if grep -q '^nnn ' "$work/figures"; then
+    nnn_ms=$(median nnn launch_ms)
+    echo "nnn, 10 files:                        $nnn_ms ms  (launch $(ratio "$small_ms" "$nnn_ms") x nnn)"
+fi
+echo "peak memory, 10 files:                $(median small peak_kb) KiB"
 echo "first screen, 10 files:               $(median small bytes) bytes in $(median small writes) writes"
 echo "first screen, 100,000 files:          $(median large bytes) bytes in $(median large writes) writes"
 echo "peak memory, 100,000 files:           $(median large peak_kb) KiB"

@@ -158,6 +158,34 @@ TEST(MaskExpressionTest, ErrorsAreReportedWithTheirMessages) {
     }
 }
 
+// One object tests one text against many entries, then another text: a plain
+// mask it knows must not stand in for the next text, and an error of one text
+// must not stay with the next.
+TEST(MaskExpressionTest, OneObjectTakesEachTextAsGiven) {
+    std::string longMask(600, 'a');
+    struct {
+        std::string mask;
+        const char* name;
+        int expected;
+    } steps[] = {
+        {"*.c", "m.c", 1},     {"*.c", "m.h", 0},     {"  *.c  ", "m.c", 1},    {"*.c|*.h", "m.h", 1},
+        {"*.c", "m.h", 0},     {"!*.c", "m.h", 1},    {"*.c", "m.c", 1},        {"", "m.c", -1},
+        {"*.c", "m.c", 1},     {longMask, "m.c", -1}, {"*.c", "m.c", 1},        {"  ", "m.c", -1},
+        {"a b.c", "a b.c", 1}, {"*.{c,h}", "m.h", 1}, {"*.c) after", "m.c", 1}, {"*.c", "M.C", 1},
+        {"%size>5", "m.c", 1}, {"*.c", "m.c", 1},
+    };
+    MaskExpression mask;
+    for (const auto& s : steps) {
+        TEntryHolder holder(s.name, 10);
+        EXPECT_EQ(s.expected, mask.Match(Westring(s.mask.c_str()), Westring(), holder.item)) << s.mask << " " << s.name;
+        EXPECT_EQ(s.expected < 0, mask.HasError()) << s.mask;
+    }
+    // Checking a plain mask still only parses.
+    EXPECT_TRUE(mask.CheckSyntax(Westring("*.c")));
+    TEntryHolder holder("m.c", 10);
+    EXPECT_EQ(1, mask.Match(Westring("*.c"), Westring(), holder.item));
+}
+
 TEST(MaskExpressionTest, CheckSyntaxParsesWithoutEvaluating) {
     MaskExpression mask;
     EXPECT_TRUE(mask.CheckSyntax(Westring("(*.c|*.h) & %size>10k & !%attrib=h")));

@@ -27,6 +27,15 @@ TEST(MatchWildcard, PatternsAgainstTexts) {
         {"a*b*c", "aXbYbZc", 1},
         {"a*b*c", "aXbYbZ", 0},
         {"*.*", "name", 0},
+        // a star before plain characters: they must end the text
+        {"*.log", "f.log.txt", 0},
+        {"*.log", ".LOG", 1},
+        {"*.log", "log", 0},
+        {"*ab", "aab", 1},
+        {"x*ab", "xab", 1},
+        {"x*ab", "xa", 0},
+        {"*caf\xC3\xA9", "CAF\xC3\x89", 1},
+        {"*a.b", "a.b.a.b", 1},
         // sets
         {"[a-c]x", "Bx", 1},
         {"[^a-c]x", "bx", 0},
