@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "console/KeyCodes.h"
 #include "base/strings/Utf8Codec.h"
+#include "console/KeyCodes.h"
 #include "tests/support/ProgramTest.h"
 
 namespace {
