@@ -43,6 +43,11 @@ constexpr int KeyAltLetter(char letter) {
                                             : 0;
 }
 
+// Alt with a character outside ASCII (a letter of another alphabet): a
+// terminal does not say which key gave it, so the code has no scan code of
+// its own; the event carries the character, as Alt+letter's does.
+const int KEY_ALT_NON_ASCII = KEY_EXTENDED;
+
 // Control characters.
 const int KEY_CTRL_A = 0x01;
 const int KEY_CTRL_B = 0x02;

@@ -54,6 +54,10 @@ void TerminalInput::Key(const KeyEvent& key) {
     ReleaseModifiers(key.shift);
 }
 
+void TerminalInput::Report(const std::string& report, int32_t extraShift) {
+    Key(KeyFromSequence(report, extraShift));
+}
+
 void TerminalInput::ReleaseModifiers(int32_t shift) {
     // A key event without a key carries only the shift state.
     if (shift != 0) {

@@ -18,6 +18,11 @@ public:
     static constexpr long long kDoubleClickMs = 500;
 
     void Key(const KeyEvent& key);
+    // A whole or cut-off report the terminal library did not know (ESC, '['
+    // or 'O' and what followed): the key it names, or nothing at all, so that
+    // no part of it reaches a line, a dialog or a child as text.
+    // `extraShift` for an Escape before it (Alt).
+    void Report(const std::string& report, int32_t extraShift);
     // One SGR mouse report without its lead-in "ESC [ <": the parameters and
     // the final character ("0;71;11M"). False, and nothing sent, for text that
     // is not a whole report. `nowMs` is any steady clock in milliseconds.

@@ -163,6 +163,98 @@ std::string ModifierPrefix(int32_t shift) {
     return prefix;
 }
 
+// The application keypad's keys by the final character of their reports:
+// the grey keys, the digits, the separators and Enter.
+struct KeypadKey {
+    char final;
+    char32_t ch;
+};
+const KeypadKey kKeypadKeys[] = {
+    {'j', U'*'}, {'k', U'+'}, {'l', U','}, {'m', U'-'}, {'n', U'.'},  {'o', U'/'},
+    {'p', U'0'}, {'q', U'1'}, {'r', U'2'}, {'s', U'3'}, {'t', U'4'},  {'u', U'5'},
+    {'v', U'6'}, {'w', U'7'}, {'x', U'8'}, {'y', U'9'}, {'M', U'\r'},
+};
+
+const KeypadKey* KeypadKeyOf(char final) {
+    for (const KeypadKey& key : kKeypadKeys) {
+        if (key.final == final) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+// Grey +, - and * are keys of their own; the others give what the same key
+// of the main keyboard gives (the digits as NumLock has them).
+KeyEvent KeyOfKeypad(const KeypadKey& keypad, int modifier, int32_t extraShift) {
+    const int32_t shift = ShiftFromModifier(modifier) | extraShift;
+    const int32_t shiftedFlag = (shift & kShiftShift) ? kShifted : 0;
+    const bool ctrl = (shift & kShiftCtrl) != 0;
+    const bool alt = (shift & kShiftAlt) != 0;
+    KeyEvent key;
+    key.shift = shift;
+    switch (keypad.ch) {
+    case U'+':
+        key.code = ctrl ? KEY_CTRL_GREY_PLUS + shiftedFlag : alt ? KEY_ALT_GREY_PLUS : KEY_GREY_PLUS;
+        key.ch = key.code == KEY_GREY_PLUS ? '+' : 0;
+        return key;
+    case U'-':
+        key.code = ctrl ? KEY_CTRL_GREY_MINUS + shiftedFlag : KEY_GREY_MINUS;
+        key.ch = key.code == KEY_GREY_MINUS ? '-' : 0;
+        return key;
+    case U'*':
+        key.code = KEY_GREY_STAR;
+        key.ch = '*';
+        return key;
+    default: break;
+    }
+    return shift == 0 ? KeyFromChar(keypad.ch, false) : KeyFromExtendedReport(keypad.ch, ModifierFromShift(shift));
+}
+
+// A report split into its parts: ESC, the lead ('[' or 'O'), numbers
+// separated by ';' and one final character. Numbers past any key's are kept
+// as kHugeNumber, so that no report overflows and none wraps round to a key.
+constexpr long kHugeNumber = 0x7FFFFFFF;
+struct TerminalReport {
+    char lead = 0;
+    std::vector<long> params;
+    char final = 0;
+};
+
+bool ParseReport(const std::string& text, TerminalReport& report) {
+    if (ScanReport(text) != ReportScan::kWhole) {
+        return false;
+    }
+    report.lead = text[1];
+    report.final = text.back();
+    const std::string numbers = text.substr(2, text.size() - 3);
+    if (numbers.empty()) {
+        return true;
+    }
+    long value = 0;
+    for (char c : numbers) {
+        if (c == ';') {
+            report.params.push_back(value);
+            value = 0;
+        } else if (c >= '0' && c <= '9') {
+            value = value >= kHugeNumber / 10 ? kHugeNumber : value * 10 + (c - '0');
+        } else {
+            // Private markers, sub-parameters and intermediates name no key here.
+            return false;
+        }
+    }
+    report.params.push_back(value);
+    return true;
+}
+
+char32_t CharOfReport(long number) {
+    return static_cast<char32_t>(number < 0x110000 ? number : 0x110000);
+}
+
+int ModifierOfReport(long number) {
+    return static_cast<int>(number < 1000 ? number : 1000);
+}
+
 }  // namespace
 
 const std::vector<std::string>& ModifiedKeySequences() {
@@ -197,34 +289,100 @@ const std::vector<std::string>& ExtendedKeySequences() {
     return sequences;
 }
 
+const std::vector<std::string>& KeypadKeySequences() {
+    static const std::vector<std::string> sequences = [] {
+        std::vector<std::string> all;
+        for (const KeypadKey& key : kKeypadKeys) {
+            all.push_back(std::string("\033O") + key.final);
+            for (int modifier = 2; modifier <= 8; ++modifier) {
+                const std::string m = std::to_string(modifier);
+                all.push_back("\033O1;" + m + key.final);
+                all.push_back("\033[1;" + m + key.final);
+            }
+        }
+        return all;
+    }();
+    return sequences;
+}
+
 KeyEvent KeyFromSequence(const std::string& sequence, int32_t extraShift) {
-    int number = 0, modifier = 0;
-    char final = 0;
-    int used = 0;
-    // The extended reports: CSI 27 ; m ; k ~ and CSI k ; m u.
-    int extendedKey = 0;
-    if (std::sscanf(sequence.c_str(), "\033[27;%d;%d~%n", &modifier, &extendedKey, &used) == 2 &&
-        static_cast<size_t>(used) == sequence.size()) {
-        return KeyFromExtendedReport(static_cast<char32_t>(extendedKey), modifier, extraShift);
+    TerminalReport report;
+    if (!ParseReport(sequence, report)) {
+        return KeyEvent();
     }
-    used = 0;
-    if (std::sscanf(sequence.c_str(), "\033[%d;%du%n", &extendedKey, &modifier, &used) == 2 &&
-        static_cast<size_t>(used) == sequence.size() && extendedKey >= 0) {
-        return KeyFromExtendedReport(static_cast<char32_t>(extendedKey), modifier, extraShift);
+    const std::vector<long>& p = report.params;
+    if (report.lead == '[' && report.final == '~' && p.size() == 3 && p[0] == 27) {
+        // modifyOtherKeys: CSI 27 ; m ; k ~
+        return KeyFromExtendedReport(CharOfReport(p[2]), ModifierOfReport(p[1]), extraShift);
     }
-    used = 0;
-    modifier = 0;
-    if (std::sscanf(sequence.c_str(), "\033[%d;%d%c%n", &number, &modifier, &final, &used) != 3 ||
-        static_cast<size_t>(used) != sequence.size() || modifier < 2 || modifier > 8) {
+    // CSI 1 ; m u is the keypad's 5 with modifiers: no key reports as 1.
+    const bool keypadFive = p.size() == 2 && p[0] == 1;
+    if (report.lead == '[' && report.final == 'u' && (p.size() == 1 || p.size() == 2) && !keypadFive) {
+        // CSI k u and CSI k ; m u
+        return KeyFromExtendedReport(CharOfReport(p[0]), p.size() == 2 ? ModifierOfReport(p[1]) : 1, extraShift);
+    }
+    // The rest name their key by the final character, with at most a key
+    // number and xterm's modifier: 1 (or none) for no modifier, 2 to 8.
+    int modifier = 1;
+    if (p.size() == 2) {
+        modifier = static_cast<int>(p[1]);
+    } else if (p.size() > 2) {
+        return KeyEvent();
+    }
+    if (modifier < 1 || modifier > 8) {
+        return KeyEvent();
+    }
+    const int32_t shift = ShiftFromModifier(modifier) | extraShift;
+    if (const KeypadKey* keypad = KeypadKeyOf(report.final)) {
+        // ESC O x, ESC O 1 ; m x and CSI 1 ; m x.
+        const bool plainForm = report.lead == 'O' && p.empty();
+        const bool modifiedForm = p.size() == 2 && p[0] == 1;
+        return plainForm || modifiedForm ? KeyOfKeypad(*keypad, modifier, extraShift) : KeyEvent();
+    }
+    if (report.final == '~') {
+        if (report.lead != '[' || p.empty()) {
+            return KeyEvent();
+        }
+        for (const SequenceKey& key : kSequenceKeys) {
+            if (key.letter == 0 && key.number == p[0]) {
+                return KeyFromName(ModifierPrefix(shift) + key.label);
+            }
+        }
+        return KeyEvent();
+    }
+    // Cursor keys and F1 to F4: CSI x, ESC O x (application mode), and with
+    // modifiers CSI 1 ; m x or ESC O 1 ; m x.
+    if (!p.empty() && p[0] != 1) {
         return KeyEvent();
     }
     for (const SequenceKey& key : kSequenceKeys) {
-        const bool tilde = key.letter == 0;
-        if (key.number == number && (tilde ? final == '~' : final == key.letter)) {
-            return KeyFromName(ModifierPrefix(ShiftFromModifier(modifier) | extraShift) + key.label);
+        if (key.letter != 0 && key.letter == report.final) {
+            return KeyFromName(ModifierPrefix(shift) + key.label);
         }
     }
     return KeyEvent();
+}
+
+ReportScan ScanReport(const std::string& text) {
+    if (text.size() < 2 || text[0] != '\033' || (text[1] != '[' && text[1] != 'O')) {
+        return ReportScan::kBroken;
+    }
+    bool intermediates = false;
+    for (size_t i = 2; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x30 && c <= 0x3F && !intermediates) {
+            continue;  // parameter bytes
+        }
+        if (c >= 0x20 && c <= 0x2F) {
+            intermediates = true;
+            continue;
+        }
+        if (c >= 0x40 && c <= 0x7E) {
+            return i + 1 == text.size() ? ReportScan::kWhole : ReportScan::kBroken;
+        }
+        return ReportScan::kBroken;
+    }
+    return ReportScan::kPartial;
 }
 
 KeyEvent KeyFromChar(char32_t ch, bool alt) {
@@ -252,6 +410,11 @@ KeyEvent KeyFromChar(char32_t ch, bool alt) {
         key.shift |= kShiftAlt;
         if (ch < 128 && std::isalpha(static_cast<int>(ch))) {
             key.code = kExtended + kLetterScan[std::tolower(static_cast<int>(ch)) - 'a'];
+            key.ch = static_cast<int32_t>(ch);
+        } else if (ch >= 0xA0) {
+            // A letter of another alphabet: a key like Alt+letter, so that
+            // it starts a quick search rather than typing the letter.
+            key.code = KEY_ALT_NON_ASCII;
             key.ch = static_cast<int32_t>(ch);
         }
     }

@@ -32,7 +32,19 @@ const std::vector<std::string>& ModifiedKeySequences();
 // that tmux's extended-keys sends. Without them Ctrl+Tab, Ctrl+Enter,
 // Ctrl+digit, Ctrl+I and Ctrl+H never differ from the plain keys.
 const std::vector<std::string>& ExtendedKeySequences();
-// A key from any of those sequences; code 0 for any other sequence.
+// The application keypad (ncurses puts the terminal in that mode): grey *,
+// +, -, the digits, '.', ',', '/' and Enter as ESC O x, and with modifiers
+// held as ESC O 1 ; m x and ESC [ 1 ; m x (m = 2 to 8).
+const std::vector<std::string>& KeypadKeySequences();
+// How much of a terminal report a text holds: ESC, '[' or 'O', parameter
+// bytes, intermediate bytes and one final character make it whole; a byte
+// that cannot stand where it does breaks it.
+enum class ReportScan { kPartial, kWhole, kBroken };
+ReportScan ScanReport(const std::string& text);
+// A key from any of those sequences, or from another whole report of a key
+// (the legacy and application cursor forms, CSI k u without modifiers).
+// Code 0 for a report that names no key: a terminal's answer to a query, an
+// unknown final, parameters past any key, numbers of any size.
 KeyEvent KeyFromSequence(const std::string& sequence, int32_t extraShift = 0);
 // A key from an extended report: `key` is the key's character (9 Tab, 13
 // Enter, 27 Esc, 127 or 8 Backspace), `modifier` xterm's modifier number

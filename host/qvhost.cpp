@@ -27,6 +27,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -160,12 +161,21 @@ private:
 
 // Keys that qvhost teaches the terminal library: the lead-in of SGR mouse
 // reports, whose rest it reads itself, the xterm forms of modified keys,
-// numbered from kFirstSequenceKey in the order of ModifiedKeySequences, and
-// the extended key reports, from kFirstExtendedKey in the order of
-// ExtendedKeySequences.
+// numbered from kFirstSequenceKey in the order of ModifiedKeySequences, the
+// extended key reports, from kFirstExtendedKey in the order of
+// ExtendedKeySequences, and the application keypad, from kFirstKeypadKey in
+// the order of KeypadKeySequences.
 constexpr int kSgrMouseKey = 0x1FFF;
 constexpr int kFirstSequenceKey = 0x2000;
 constexpr int kFirstExtendedKey = 0x3000;
+constexpr int kFirstKeypadKey = 0x3800;
+
+// The taught sequences with the code of the first of them.
+const std::pair<const std::vector<std::string>*, int> kTaughtSequences[] = {
+    {&ModifiedKeySequences(), kFirstSequenceKey},
+    {&ExtendedKeySequences(), kFirstExtendedKey},
+    {&KeypadKeySequences(), kFirstKeypadKey},
+};
 
 void DefineKeys() {
     // Home and End come in several dialects (tmux and screen send the vt220
@@ -186,8 +196,7 @@ void DefineKeys() {
     // qvhost asks for SGR mouse reports itself, so it reads them whatever the
     // terminal description says the mouse sends.
     define_key("\033[<", kSgrMouseKey);
-    for (const auto& [sequences, first] : {std::make_pair(&ModifiedKeySequences(), kFirstSequenceKey),
-                                           std::make_pair(&ExtendedKeySequences(), kFirstExtendedKey)}) {
+    for (const auto& [sequences, first] : kTaughtSequences) {
         for (size_t i = 0; i < sequences->size(); ++i) {
             define_key((*sequences)[i].c_str(), first + static_cast<int>(i));
         }
@@ -229,14 +238,53 @@ std::string ReadMouseReport() {
 
 // A key the terminal library decoded; `extraShift` for an Escape before it.
 KeyEvent TerminalKey(int code, int32_t extraShift) {
-    for (const auto& [sequences, first] : {std::make_pair(&ModifiedKeySequences(), kFirstSequenceKey),
-                                           std::make_pair(&ExtendedKeySequences(), kFirstExtendedKey)}) {
+    for (const auto& [sequences, first] : kTaughtSequences) {
         if (code >= first && code < first + static_cast<int>(sequences->size())) {
             return KeyFromSequence((*sequences)[code - first], extraShift);
         }
     }
     const char* name = keyname(code);
     return KeyFromTerminalKey(code, name ? name : "", extraShift);
+}
+
+// The rest of a report the terminal library did not know, after its ESC and
+// lead ('[' or 'O'), up to its final character. A report cut off (nothing
+// more comes for a moment) ends where it stopped; a character that cannot
+// belong to it is handed back to the terminal library.
+std::string ReadReport(wchar_t lead) {
+    // Longer than any key's report: whatever comes past it is dropped.
+    constexpr size_t kLongest = 256;
+    std::string report = std::string("\033") + static_cast<char>(lead);
+    timeout(50);
+    for (;;) {
+        wint_t ch;
+        const int kind = get_wch(&ch);
+        if (kind == ERR) {
+            break;
+        }
+        if (kind == KEY_CODE_YES) {
+            ungetch(static_cast<int>(ch));
+            break;
+        }
+        if (ch >= 0x80) {
+            unget_wch(static_cast<wchar_t>(ch));
+            break;
+        }
+        const std::string tried = report + static_cast<char>(ch);
+        const ReportScan scan = ScanReport(tried);
+        if (scan == ReportScan::kBroken) {
+            unget_wch(static_cast<wchar_t>(ch));
+            break;
+        }
+        if (report.size() < kLongest || scan == ReportScan::kWhole) {
+            report = tried;
+        }
+        if (scan == ReportScan::kWhole) {
+            break;
+        }
+    }
+    nodelay(stdscr, TRUE);
+    return report;
 }
 
 // Reads everything the terminal has ready and turns it into event frames.
@@ -249,6 +297,26 @@ std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input) {
             // Escape followed at once by a key is how terminals send Alt+key.
             wint_t next;
             int nextKind = get_wch(&next);
+            if (nextKind == OK && next == 27) {
+                // Escape twice: Alt with a report the terminal library did
+                // not know, or Alt+Esc.
+                wint_t third;
+                const int thirdKind = get_wch(&third);
+                if (thirdKind == OK && (third == '[' || third == 'O')) {
+                    input.Report(ReadReport(static_cast<wchar_t>(third)), kShiftAlt);
+                    continue;
+                }
+                if (thirdKind == KEY_CODE_YES) {
+                    ungetch(static_cast<int>(third));
+                } else if (thirdKind == OK) {
+                    unget_wch(static_cast<wchar_t>(third));
+                }
+            } else if (nextKind == OK && (next == '[' || next == 'O')) {
+                // What reaches here is no key the terminal library knows: a
+                // report of ours, or one to swallow whole.
+                input.Report(ReadReport(static_cast<wchar_t>(next)), 0);
+                continue;
+            }
             if (nextKind != ERR) {
                 alt = kShiftAlt;
                 kind = nextKind;

@@ -58,6 +58,21 @@ void Message(const char* text, const Westring& path) {
     ShowMessageBox(Westring(text), path, MessageBoxOk);
 }
 
+// A "~" alone or before a slash names the user's home folder, as it does to
+// the shell; anywhere else, or quoted, it is a character of a name.
+Westring ExpandLeadingTilde(const Westring& argument) {
+    if (argument.Length() == 0 || argument[0] != '~' ||
+        (argument.Length() > 1 && argument[1] != '/' && argument[1] != '\\')) {
+        return argument;
+    }
+    WCHAR home[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(W32TEXT("USERPROFILE"), home, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) {
+        return argument;
+    }
+    return Westring(home) + argument.Mid(1, argument.Length());
+}
+
 }  // namespace
 
 int ClassifyCommand(const Westring& text) {
@@ -242,7 +257,7 @@ void ParseCdArgument(const Westring& command, int side, Westring& target) {
     CPanel* panel = &Panels[side];
     Westring base = target.IsEmpty() ? Westring(panel->path) : target;
     Westring argument = command.Mid(2, command.Length()).TrimLeft();
-    argument = MapDirectoryName(StripQuotes(argument));
+    argument = MapDirectoryName(StripQuotes(ExpandLeadingTilde(argument)));
     Westring path = argument;
     path.ReplaceAll(Westring("/"), Westring("\\"));
     if (NormalizePath(path, base.Data()) != 0) {

@@ -97,13 +97,26 @@ bool IsNameStart(char32_t c) {
 
 // The line holds what only a POSIX shell carries out: lists ("&&", "||",
 // ";", "&"), command substitution, variables, wildcards, "~" at a word's
-// start, a here-document. The redirections the runner does itself ("<",
-// ">", ">>", "2>", "2>&1", ">&") are not among them. Quoted stretches (by
-// the C runtime's rules) are passed over.
+// start, a here-document, single quotes. The redirections the runner does
+// itself ("<", ">", ">>", "2>", "2>&1", ">&") are not among them. Double-quoted
+// stretches (by the C runtime's rules) are passed over, except for "$" and
+// "`", which the shell carries out inside double quotes too.
 bool HoldsShellSyntax(const Westring& line) {
     const int n = line.Length();
-    for (char32_t c : {U';', U'`', U'*', U'?', U'[', U'&', U'$', U'~', U'<'}) {
-        for (int i = FindOutsideArgumentQuotes(line, c); i >= 0; i = FindOutsideArgumentQuotes(line, c, i + 1)) {
+    for (char32_t c : {U';', U'`', U'*', U'?', U'[', U'&', U'$', U'~', U'<', U'\''}) {
+        const bool insideQuotesToo = c == '$' || c == '`';
+        auto next = [&](int from) {
+            if (!insideQuotesToo) {
+                return FindOutsideArgumentQuotes(line, c, from);
+            }
+            for (int i = from; i < n; i++) {
+                if (line[i] == c) {
+                    return i;
+                }
+            }
+            return -1;
+        };
+        for (int i = next(0); i >= 0; i = next(i + 1)) {
             char32_t before = i > 0 ? line[i - 1] : ' ';
             char32_t after = i + 1 < n ? line[i + 1] : 0;
             bool shell = true;

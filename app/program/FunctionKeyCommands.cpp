@@ -224,7 +224,9 @@ int CmdViewEditTyped(TCommand& c) {
     entry* current = c.active->CursorEntry();
     Westring name = current != nullptr ? Westring(current->name) : Westring();
     {
-        Dialog dialog(-1, 6, 74, 9, ColourOf(ColourMessages));
+        // Rows 6 to 11: the frame, the label, the field, a blank row and
+        // the buttons, which lie inside the frame.
+        Dialog dialog(-1, 6, 74, 11, ColourOf(ColourMessages));
         dialog.AddStaticText(1, 0, edit ? "Edit the file:" : "View the file:", dialog.Attribute());
         dialog.AddStringField(1, 1, 1, name, 70, 512, FieldKindFileName);
         dialog.AddOkCancelButtons(-1, 3, 1);

@@ -72,6 +72,12 @@ bool IsInterpreterName(const WString& name) {
     return EqualNoCase(name, WString(u"COMSPEC"));
 }
 
+// USERPROFILE, the user's home folder, reads as HOME in drive form when it
+// is not set itself: Linux keeps the home folder in HOME.
+bool IsProfileName(const WString& name) {
+    return EqualNoCase(name, WString(u"USERPROFILE"));
+}
+
 // The items of a list, empty ones left out.
 template <class Text>
 std::vector<Text> SplitList(const Text& list, typename Text::value_type separator) {
@@ -109,6 +115,7 @@ WString DriveFormSearchPath(const std::string& posixList) {
 // 0 and ERROR_ENVVAR_NOT_FOUND when missing.
 bool Lookup(const WString& name, WString& value) {
     std::string text;
+    bool fromHome = false;
     {
         std::lock_guard<std::mutex> guard(EnvLock());
         if (IsDriveName(name)) {
@@ -120,6 +127,10 @@ bool Lookup(const WString& name, WString& value) {
             return true;
         }
         std::string found = FindName(Utf8(name));
+        if (found.empty() && IsProfileName(name)) {
+            found = FindName("HOME");
+            fromHome = !found.empty();
+        }
         if (found.empty() && !IsInterpreterName(name)) {
             return false;
         }
@@ -127,6 +138,10 @@ bool Lookup(const WString& name, WString& value) {
         text = found.empty() ? std::string("/bin/sh") : std::getenv(found.c_str());
     }
     // Path translation may read the drive variables: outside the lock.
+    if (fromHome) {
+        // A home folder no drive holds cannot be named.
+        return ToWindowsPath(text, value);
+    }
     if (IsSearchPathName(name)) {
         value = DriveFormSearchPath(text);
     } else if (IsInterpreterName(name) && !text.empty() && text[0] == '/') {

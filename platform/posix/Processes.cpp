@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -146,6 +147,19 @@ void SetTerminalSize(int fd, COORD size) {
     ::ioctl(fd, TIOCSWINSZ, &ws);
 }
 
+// The line discipline a child edits its input with: Backspace erases, and
+// one whole character even when it takes several bytes. The console's key
+// encoder sends ^H for Backspace, as a Windows console does.
+void SetLineEditing(int fd) {
+    struct termios modes = {};
+    if (::tcgetattr(fd, &modes) != 0) {
+        return;
+    }
+    modes.c_cc[VERASE] = '\b';
+    modes.c_iflag |= IUTF8;
+    ::tcsetattr(fd, TCSANOW, &modes);
+}
+
 std::mutex& ConsolesLock() {
     static std::mutex* lock = new std::mutex;
     return *lock;
@@ -198,6 +212,7 @@ HRESULT WINAPI CreatePseudoConsole(COORD size, HANDLE hInput, HANDLE hOutput, DW
         return E_FAIL;
     }
     SetTerminalSize(pc->master, size);
+    SetLineEditing(pc->slave);
     PseudoConsole* raw = pc.get();
     raw->toTerminal = std::thread(CopyToTerminal, raw);
     raw->fromTerminal = std::thread(CopyFromTerminal, raw);

@@ -493,6 +493,97 @@ TEST_F(QvhostWithProgram, NamesOfWideAndCombiningCharactersKeepEveryRowTheScreen
     EXPECT_NE(Pane().find("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt"), std::string::npos) << Pane();
 }
 
+TEST_F(QvhostWithProgram, TheGreyKeysOfTheApplicationKeypadTagByMask) {
+    StartProgram(100, 30);
+    ASSERT_TRUE(WaitForPane("target-sub")) << Pane();
+    // What tmux and xterm send for Grey +, Grey - and Grey * once the
+    // terminal library has put the keypad in application mode.
+    Tmux("send-keys -t 0 -l \"$(printf '\\033Ok')\"");
+    EXPECT_TRUE(WaitForPane("Select the files")) << Pane();
+    Tmux("send-keys -t 0 Escape");
+    ASSERT_TRUE(WaitFor([&] { return Pane().find("Select the files") == std::string::npos; })) << Pane();
+    Tmux("send-keys -t 0 -l \"$(printf '\\033Om')\"");
+    EXPECT_TRUE(WaitForPane("Unselect the files")) << Pane();
+    Tmux("send-keys -t 0 Escape");
+    ASSERT_TRUE(WaitFor([&] { return Pane().find("Unselect the files") == std::string::npos; })) << Pane();
+    // Grey * inverts the tags: the one file of the panel folder is tagged.
+    WriteFile(dir + "/panel/only-file", "x");
+    StartProgram(100, 30);
+    ASSERT_TRUE(WaitForPane("only-file")) << Pane();
+    Tmux("send-keys -t 0 -l \"$(printf '\\033Oj')\"");
+    EXPECT_TRUE(WaitForPane("1 bytes in 1 selected file")) << Pane();
+    // None of it reached the command line.
+    EXPECT_EQ(Pane().find(">*"), std::string::npos) << Pane();
+}
+
+TEST_F(QvhostWithProgram, ReportsThatNameNoKeyLeaveNothingBehind) {
+    StartProgram(100, 30);
+    ASSERT_TRUE(WaitForPane("target-sub")) << Pane();
+    for (const char* report : {"\\033[27;999;999~", "\\033[99999999u", "\\033[27;5;0~"}) {
+        Tmux("send-keys -t 0 -l \"$(printf '" + std::string(report) + "')\"");
+    }
+    Tmux("send-keys -t 0 -l 'touch ok'");
+    ASSERT_TRUE(WaitForPane("touch ok")) << Pane();
+    const std::string pane = Pane();
+    for (const char* left : {"999", "27;", "u touch", "~touch"}) {
+        EXPECT_EQ(pane.find(left), std::string::npos) << left << "\n" << pane;
+    }
+    EXPECT_NE(pane.find(">touch ok"), std::string::npos) << pane;
+    Tmux("send-keys -t 0 Enter");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(dir + "/panel/ok"); })) << Pane();
+}
+
+TEST_F(QvhostWithProgram, BackspaceTypedToAChildErasesOneWholeCharacter) {
+    WriteFile(dir + "/rd.sh", "echo reading; read x; read y; echo \"[$x][$y]\" > out.txt\n");
+    fs::create_directories(dir + "/panel");
+    fs::rename(dir + "/rd.sh", dir + "/panel/rd.sh");
+    StartProgram(100, 30);
+    ASSERT_TRUE(WaitForPane("rd.sh")) << Pane();
+    Tmux("send-keys -t 0 -l 'sh rd.sh'");
+    Tmux("send-keys -t 0 Enter");
+    ASSERT_TRUE(WaitForPane("reading\n")) << Pane();
+    Tmux("send-keys -t 0 -l abc");
+    Tmux("send-keys -t 0 BSpace");
+    Tmux("send-keys -t 0 -l d");
+    Tmux("send-keys -t 0 Enter");
+    // A character of two bytes goes whole.
+    Tmux("send-keys -t 0 -l 'x\xD0\xB6'");
+    Tmux("send-keys -t 0 BSpace");
+    Tmux("send-keys -t 0 -l y");
+    Tmux("send-keys -t 0 Enter");
+    std::string written;
+    EXPECT_TRUE(WaitFor([&] {
+        std::ifstream in(dir + "/panel/out.txt");
+        std::getline(in, written);
+        return written == "[abd][xy]";
+    })) << written << "\n"
+        << Pane();
+}
+
+TEST_F(QvhostWithProgram, CdTildeGoesToTheHomeFolder) {
+    fs::create_directories(dir + "/home/notes");
+    WriteFile(dir + "/home/home-marker", "x");
+    WriteFile(dir + "/home/notes/notes-marker", "x");
+    fs::create_directories(dir + "/appdata");
+    fs::create_directories(dir + "/panel/target-sub");
+    const char* binary = std::getenv("QV_BINARY_DIR");
+    fs::remove(dir + "/quorvane");
+    fs::copy_file(std::string(binary) + "/bin/quorvane", dir + "/quorvane");
+    Launch("TERM=xterm-256color QUORVANE_DRIVES=C=/ 'APPDATA=" + Windows(dir + "/appdata") + "' 'HOME=" + dir +
+               "/home'",
+           PanelArgs(), 100, 30);
+    ASSERT_TRUE(WaitForPane("target-sub")) << Pane();
+    Tmux("send-keys -t 0 -l 'cd ~'");
+    Tmux("send-keys -t 0 Enter");
+    ASSERT_TRUE(WaitForPane("home-marker")) << Pane();
+    // The panel's title names the home folder.
+    EXPECT_EQ(Find("\\home ").first, 0) << Pane();
+    Tmux("send-keys -t 0 -l 'cd ~/notes'");
+    Tmux("send-keys -t 0 Enter");
+    ASSERT_TRUE(WaitForPane("notes-marker")) << Pane();
+    EXPECT_EQ(Find("\\home\\notes ").first, 0) << Pane();
+}
+
 // Scripts that never end by themselves; each says "started" (the printing
 // one over and over) once its loop runs. The printing one pauses a little
 // between lines: qvhost built with the sanitizers falls far behind output

@@ -1,5 +1,6 @@
 // The events qvhost makes of what the terminal sends: SGR mouse reports,
 // double clicks, and the release of modifiers after a modified key.
+#include "console/KeyCodes.h"
 #include "host/HostFrames.h"
 #include "host/TerminalInput.h"
 
@@ -151,4 +152,32 @@ TEST(TerminalInput, ResizeEvents) {
     input.Resized(100, 35);
     EXPECT_EQ(Events(input.Take()), std::vector<Event>({{kEventResized, 0, 0, 100, 35, 0}}));
     EXPECT_TRUE(input.Take().empty());
+}
+
+TEST(TerminalInput, AReportOfAKeyIsTheKeyAndAnyOtherReportIsSwallowedWhole) {
+    struct Case {
+        const char* report;
+        int32_t extraShift;
+        std::vector<Event> expected;
+    };
+    const Case cases[] = {
+        {"\033Ok", 0, {Event{kEventKey, KEY_GREY_PLUS, 0, 0, 0, '+'}}},
+        {"\033[1;5k", 0, {Event{kEventKey, KEY_CTRL_GREY_PLUS, SHIFT_CTRL, 0, 0, 0}, kRelease}},
+        {"\033Om", SHIFT_ALT, {Event{kEventKey, KEY_GREY_MINUS, SHIFT_ALT, 0, 0, '-'}, kRelease}},
+        // Malformed or unknown: nothing, not the text of it.
+        {"\033[27;999;999~", 0, {}},
+        {"\033[99999999u", 0, {}},
+        {"\033[27;5;0~", 0, {}},
+        {"\033[1;9k", 0, {}},
+        {"\033[12;5x", 0, {}},
+        {"\033O", 0, {}},
+        {"\033O", SHIFT_ALT, {}},
+        {"\033[27;5", 0, {}},
+        {"\033[", 0, {}},
+    };
+    for (const Case& c : cases) {
+        TerminalInput input;
+        input.Report(c.report, c.extraShift);
+        EXPECT_EQ(Events(input.Take()), c.expected) << c.report + 1;
+    }
 }

@@ -1,5 +1,7 @@
 #include "host/TerminalKeys.h"
 
+#include "console/KeyCodes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,10 +130,13 @@ TEST(TerminalKeys, XtermModifierFormsOfFunctionCursorAndEditingKeys) {
     KeyEvent escaped = KeyFromSequence("\033[15;2~", 1);
     EXPECT_EQ(escaped.code, 0x3006C);
     EXPECT_EQ(escaped.shift, 5);
-    for (const char* other :
-         {"\033[1;1A", "\033[1;9A", "\033[9;5~", "\033[1;5Z", "\033[15;5~x", "\033[15~", "\033[;5~", "x"}) {
+    for (const char* other : {"\033[1;9A", "\033[9;5~", "\033[1;5Z", "\033[15;5~x", "\033[;5~", "x"}) {
         EXPECT_EQ(KeyFromSequence(other).code, 0) << other + 1;
     }
+    // The forms without modifiers (modifier 1 or none) are the plain keys,
+    // as the terminal library would have decoded them.
+    EXPECT_EQ(KeyFromSequence("\033[1;1A").code, KeyFromName("Up").code);
+    EXPECT_EQ(KeyFromSequence("\033[15~").code, KeyFromName("F5").code);
 }
 
 TEST(TerminalKeys, EveryModifierFormTaughtToTheTerminalIsAKey) {
@@ -324,4 +329,167 @@ TEST(TerminalKeys, EveryExtendedReportTaughtToTheTerminalIsAKey) {
     for (const char* s : {"\033[9;5u", "\033[13;5u", "\033[49;5u", "\033[27;5;9~"}) {
         EXPECT_NE(std::find(sequences.begin(), sequences.end(), s), sequences.end()) << s + 1;
     }
+}
+
+TEST(TerminalKeys, TheApplicationKeypadGivesTheGreyKeysAndTheDigits) {
+    // Without modifiers: ESC O x, as terminals send the keypad once the
+    // terminal library has put it in application mode.
+    struct Plain {
+        char final;
+        int32_t code, ch;
+    };
+    const Plain plain[] = {
+        {'j', KEY_GREY_STAR, '*'},
+        {'k', KEY_GREY_PLUS, '+'},
+        {'m', KEY_GREY_MINUS, '-'},
+        {'o', '/', '/'},
+        {'l', ',', ','},
+        {'n', '.', '.'},
+        {'M', KEY_ENTER, KEY_ENTER},
+        {'p', '0', '0'},
+        {'q', '1', '1'},
+        {'r', '2', '2'},
+        {'s', '3', '3'},
+        {'t', '4', '4'},
+        {'u', '5', '5'},
+        {'v', '6', '6'},
+        {'w', '7', '7'},
+        {'x', '8', '8'},
+        {'y', '9', '9'},
+    };
+    for (const Plain& c : plain) {
+        const KeyEvent key = KeyFromSequence(std::string("\033O") + c.final);
+        EXPECT_EQ(key.code, c.code) << c.final;
+        EXPECT_EQ(key.ch, c.ch) << c.final;
+        EXPECT_EQ(key.shift, 0) << c.final;
+        // With modifiers, in both forms: the same key with the shift state
+        // of the modifier number.
+        for (int m = 2; m <= 8; ++m) {
+            const int32_t shift =
+                ((m - 1) & 1 ? SHIFT_SHIFT : 0) | ((m - 1) & 2 ? SHIFT_ALT : 0) | ((m - 1) & 4 ? SHIFT_CTRL : 0);
+            const KeyEvent ss3 = KeyFromSequence("\033O1;" + std::to_string(m) + c.final);
+            const KeyEvent csi = KeyFromSequence("\033[1;" + std::to_string(m) + c.final);
+            EXPECT_NE(ss3.code, 0) << c.final << " modifier " << m;
+            EXPECT_EQ(ss3.shift, shift) << c.final << " modifier " << m;
+            EXPECT_EQ(csi.code, ss3.code) << c.final << " modifier " << m;
+            EXPECT_EQ(csi.shift, ss3.shift) << c.final << " modifier " << m;
+            EXPECT_EQ(csi.ch, ss3.ch) << c.final << " modifier " << m;
+        }
+    }
+    // The modified grey keys the commands are bound to, and the keypad's
+    // Enter and digits with modifiers as the main keyboard's.
+    struct Modified {
+        const char* sequence;
+        int32_t extraShift;
+        int32_t code, shift;
+    };
+    const Modified modified[] = {
+        {"\033O1;5k", 0, KEY_CTRL_GREY_PLUS, SHIFT_CTRL},
+        {"\033[1;6k", 0, KEY_CTRL_SHIFT_GREY_PLUS, SHIFT_CTRL | SHIFT_SHIFT},
+        {"\033O1;3k", 0, KEY_ALT_GREY_PLUS, SHIFT_ALT},
+        {"\033Ok", SHIFT_ALT, KEY_ALT_GREY_PLUS, SHIFT_ALT},  // Escape before it
+        {"\033[1;5m", 0, KEY_CTRL_GREY_MINUS, SHIFT_CTRL},
+        {"\033O1;6m", 0, KEY_CTRL_SHIFT_GREY_MINUS, SHIFT_CTRL | SHIFT_SHIFT},
+        {"\033O1;2j", 0, KEY_GREY_STAR, SHIFT_SHIFT},
+        {"\033O1;2k", 0, KEY_GREY_PLUS, SHIFT_SHIFT},
+        {"\033[1;5M", 0, KEY_CTRL_SCAN_ENTER, SHIFT_CTRL},
+        {"\033O1;2M", 0, KEY_SHIFT_ENTER, SHIFT_SHIFT},
+        {"\033O1;5q", 0, KEY_SLOT_0 + 1, SHIFT_CTRL},
+        {"\033[1;6y", 0, KEY_SLOT_0 + 9 + KEY_SHIFTED, SHIFT_CTRL | SHIFT_SHIFT},
+    };
+    for (const Modified& c : modified) {
+        const KeyEvent key = KeyFromSequence(c.sequence, c.extraShift);
+        EXPECT_EQ(key.code, c.code) << c.sequence + 1;
+        EXPECT_EQ(key.shift, c.shift) << c.sequence + 1;
+    }
+    // Every form taught to the terminal library is a key: 17 keys, plain and
+    // in two forms for each of seven modifier numbers.
+    const std::vector<std::string>& taught = KeypadKeySequences();
+    EXPECT_EQ(taught.size(), 17u * 15u);
+    for (const std::string& sequence : taught) {
+        EXPECT_NE(KeyFromSequence(sequence).code, 0) << sequence.substr(1);
+    }
+}
+
+TEST(TerminalKeys, ReportsThatNameNoKeyGiveNoKey) {
+    const char* const reports[] = {
+        // Numbers of any size, also past what an int holds.
+        "\033[27;999;999~",
+        "\033[99999999u",
+        "\033[99999999999999999999999999;5u",
+        "\033[27;5;99999999999999999999~",
+        "\033[1;99999999999999999999A",
+        "\033[99999999999999999999~",
+        // Characters that are no key, or no character at all.
+        "\033[27;5;0~",
+        "\033[0u",
+        "\033[27;5;1114112~",
+        "\033[55296;5u",
+        // Parameters past any key: modifiers above 8, a key number no key has,
+        // more numbers than the form takes.
+        "\033[1;9k",
+        "\033O1;9k",
+        "\033O1;0k",
+        "\033[2;5k",
+        "\033[1;5;7A",
+        "\033[27;5;9;1~",
+        "\033[9;5;1u",
+        "\033[1;256A",
+        "\033[99;5~",
+        // Finals that are no key, and the terminal's answers to queries.
+        "\033Oz",
+        "\033[12;5x",
+        "\033[5;10R",
+        "\033[?1;2c",
+        "\033[>0;1c",
+        "\033[200~",
+        "\033[1:5A",
+        "\033[ q",
+        // A lone ESC O or ESC [, and reports cut off.
+        "\033O",
+        "\033[",
+        "\033[27;5",
+        "\033[1;5",
+        "\033O1;",
+        "\033[99999999",
+    };
+    for (const char* report : reports) {
+        EXPECT_EQ(KeyFromSequence(report).code, 0) << report + 1;
+        EXPECT_EQ(KeyFromSequence(report, SHIFT_ALT).code, 0) << report + 1;
+    }
+}
+
+TEST(TerminalKeys, HowMuchOfAReportATextHolds) {
+    struct Case {
+        const char* text;
+        ReportScan scan;
+    };
+    const Case cases[] = {
+        {"\033[", ReportScan::kPartial},     {"\033O", ReportScan::kPartial},     {"\033[27;5;", ReportScan::kPartial},
+        {"\033[?1", ReportScan::kPartial},   {"\033[ ", ReportScan::kPartial},    {"\033[27;5;9~", ReportScan::kWhole},
+        {"\033Ok", ReportScan::kWhole},      {"\033O1;5k", ReportScan::kWhole},   {"\033[ q", ReportScan::kWhole},
+        {"\033[Ax", ReportScan::kBroken},    {"\033[1\033", ReportScan::kBroken}, {"\033[ 1", ReportScan::kBroken},
+        {"\033[1\xD0", ReportScan::kBroken}, {"\033x", ReportScan::kBroken},      {"[1A", ReportScan::kBroken},
+        {"\033", ReportScan::kBroken},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScanReport(c.text), c.scan) << c.text + 1;
+    }
+}
+
+TEST(TerminalKeys, AltWithALetterOfAnotherAlphabetIsAKeyCarryingTheLetter) {
+    // Like Alt+a: an extended code, so that the panels start a quick search
+    // with the letter instead of typing it on the command line.
+    for (char32_t letter : {U'\u0436', U'\u05E9', U'\u00E9'}) {
+        const KeyEvent key = KeyFromChar(letter, true);
+        EXPECT_EQ(key.code, KEY_ALT_NON_ASCII) << static_cast<int>(letter);
+        EXPECT_EQ(key.ch, static_cast<int32_t>(letter));
+        EXPECT_EQ(key.shift, SHIFT_ALT);
+        // Without Alt it stays the character.
+        EXPECT_EQ(KeyFromChar(letter, false).code, static_cast<int32_t>(letter));
+    }
+    const KeyEvent named = KeyFromName("Alt+\u0436");
+    EXPECT_EQ(named.code, KEY_ALT_NON_ASCII);
+    EXPECT_EQ(named.ch, 0x436);
+    EXPECT_EQ(KeyFromChar(U'a', true).code, KeyAltLetter('a'));
 }

@@ -225,38 +225,43 @@ std::string ReadUntil(HANDLE pipe, const std::string& wanted, std::string text =
     return text;
 }
 
-TEST(ProcessesTest, ChildOnAPseudoConsoleTakesTypedInputAndItsOutputComesOut) {
-    if (qvtest::RunningUnderWine()) {
-        GTEST_SKIP() << "wine's pseudo console does not pass a child's output through";
-    }
+// Starts the echo-line child on a pseudo console, types `typed` into it and
+// gives back all it wrote, to its end.
+std::string TypeIntoChildOnPseudoConsole(const std::string& typed) {
     HANDLE inRead, inWrite, outRead, outWrite;
-    ASSERT_TRUE(CreatePipe(&inRead, &inWrite, nullptr, 0));
-    ASSERT_TRUE(CreatePipe(&outRead, &outWrite, nullptr, 0));
+    EXPECT_TRUE(CreatePipe(&inRead, &inWrite, nullptr, 0));
+    EXPECT_TRUE(CreatePipe(&outRead, &outWrite, nullptr, 0));
     HPCON console = nullptr;
     COORD size = {80, 25};
-    ASSERT_EQ(S_OK, CreatePseudoConsole(size, inRead, outWrite, 0, &console));
+    EXPECT_EQ(S_OK, CreatePseudoConsole(size, inRead, outWrite, 0, &console));
     CloseHandle(inRead);
     CloseHandle(outWrite);
     SIZE_T bytes = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
     std::vector<char> storage(bytes);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    ASSERT_TRUE(InitializeProcThreadAttributeList(list, 1, 0, &bytes));
-    ASSERT_TRUE(UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console, sizeof console,
+    EXPECT_TRUE(InitializeProcThreadAttributeList(list, 1, 0, &bytes));
+    EXPECT_TRUE(UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console, sizeof console,
                                           nullptr, nullptr));
     STARTUPINFOEXW start = {};
     start.StartupInfo.cb = sizeof start;
     start.lpAttributeList = list;
     PROCESS_INFORMATION info = {};
-    ASSERT_TRUE(StartChild("echo-line", W(""), start.StartupInfo, EXTENDED_STARTUPINFO_PRESENT, info));
-    std::string text = ReadUntil(outRead, "ready");
-    ASSERT_NE(std::string::npos, text.find("ready")) << text;
-    DWORD put = 0;
-    ASSERT_TRUE(WriteFile(inWrite, "typed\r", 6, &put, nullptr));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
-    DWORD code = 0;
-    GetExitCodeProcess(info.hProcess, &code);
-    EXPECT_EQ(5u, code);
+    std::string text;
+    if (StartChild("echo-line", W(""), start.StartupInfo, EXTENDED_STARTUPINFO_PRESENT, info)) {
+        text = ReadUntil(outRead, "ready");
+        EXPECT_NE(std::string::npos, text.find("ready")) << text;
+        DWORD put = 0;
+        EXPECT_TRUE(WriteFile(inWrite, typed.data(), static_cast<DWORD>(typed.size()), &put, nullptr));
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+        DWORD code = 0;
+        GetExitCodeProcess(info.hProcess, &code);
+        EXPECT_EQ(5u, code);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+    } else {
+        ADD_FAILURE() << "the child did not start";
+    }
     ClosePseudoConsole(console);
     // After the close the output ends: read it to the end.
     char buffer[512];
@@ -264,12 +269,30 @@ TEST(ProcessesTest, ChildOnAPseudoConsoleTakesTypedInputAndItsOutputComesOut) {
     while (ReadFile(outRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         text.append(buffer, got);
     }
-    EXPECT_NE(std::string::npos, text.find("got:typed")) << text;
     DeleteProcThreadAttributeList(list);
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
     CloseHandle(inWrite);
     CloseHandle(outRead);
+    return text;
+}
+
+TEST(ProcessesTest, ChildOnAPseudoConsoleTakesTypedInputAndItsOutputComesOut) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "wine's pseudo console does not pass a child's output through";
+    }
+    const std::string text = TypeIntoChildOnPseudoConsole("typed\r");
+    EXPECT_NE(std::string::npos, text.find("got:typed")) << text;
+}
+
+TEST(ProcessesTest, BackspaceTypedToAChildErasesOneWholeCharacter) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "wine's pseudo console does not pass a child's output through";
+    }
+    // Backspace as the console's key encoder sends it (^H); a character of
+    // two and of three bytes goes whole.
+    for (const char* typed : {"typex\bd\r", "typ\xD0\xB6\bed\r", "type\xE2\x82\xAC\bd\r"}) {
+        const std::string text = TypeIntoChildOnPseudoConsole(typed);
+        EXPECT_NE(std::string::npos, text.find("got:typed")) << text;
+    }
 }
 
 }  // namespace

@@ -332,6 +332,26 @@ TEST_F(ChildProgramsE2E, DrivePathsReachLinuxProgramsAsPosixPaths) {
     ASSERT_TRUE(Continue());
 }
 
+// Single quotes, and "$" inside double quotes, are the shell's: such a line
+// reaches it as typed.
+TEST_F(ChildProgramsE2E, QuotesAndVariablesAreTheShells) {
+    if (LinuxOnly()) {
+        GTEST_SKIP() << "a POSIX shell's quoting is the Linux build's";
+    }
+    Write("work/my  file.txt", "x");
+    MakeFolder("home");
+    Start("PauseAfterRun=on\r\n", {{"HOME", PathOf("home")}});
+    Type("ls -d 'my  file.txt' > q1.txt");
+    ASSERT_TRUE(Continue());
+    EXPECT_EQ("my  file.txt\n", Read("work/q1.txt"));
+    Type("echo \"$HOME\" > q2.txt");
+    ASSERT_TRUE(Continue());
+    EXPECT_EQ(PathOf("home") + "\n", Read("work/q2.txt"));
+    Type("echo \"`echo sub`\" 'a  b' > q3.txt");
+    ASSERT_TRUE(Continue());
+    EXPECT_EQ("sub a  b\n", Read("work/q3.txt"));
+}
+
 // A program started directly gets its own name as a Linux path.
 TEST_F(ChildProgramsE2E, AProgramsOwnNameIsAPosixPath) {
     if (LinuxOnly()) {

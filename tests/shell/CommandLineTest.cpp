@@ -213,6 +213,10 @@ TEST(CommandLineTest, ShellSyntaxSendsTheLineToAPosixShell) {
         {"tool ~/x", true},            {"tool <<END", true},       {"tool a > out 2>&1", false},
         {"tool a >> out 2> err", false}, {"tool <in >&out", false}, {"tool \"a;b && *\"", false},
         {"tool a~b $ x$", false},      {"tool !", false},          {"tool C:\\x a:b", false},
+        // Single quotes are the shell's; inside double quotes it still
+        // carries out "$" and "`", and a single quote there is a character.
+        {"tool 'my  file.txt'", true}, {"tool \"$HOME\" > q", true}, {"tool \"`date`\"", true},
+        {"tool \"${X}\"", true},       {"tool \"it's\"", false},   {"tool \"a $ b$\"", false},
     };
     for (const auto& c : cases) {
         // "||" holds the pipe, which sends a line to cmd too.

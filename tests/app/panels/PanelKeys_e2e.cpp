@@ -238,6 +238,21 @@ TEST_F(PanelKeysTest, AltLettersMoveTheCursorByTheQuickSearch) {
     EXPECT_TRUE(WaitForLeftStatus(host, "Search: b"));
 }
 
+// Alt with a letter of another alphabet (Esc and the UTF-8 letter from a
+// terminal) starts the quick search with that letter, as Alt+a does.
+TEST_F(PanelKeysTest, AltWithALetterOutsideAsciiStartsTheQuickSearch) {
+    Write("left/\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB.txt", "x");
+    ScriptedHost& host = Launch(Options("StickyAlt=off\r\n"));
+    ASSERT_TRUE(WaitForPanels(host)) << host.Snapshot().Dump();
+    ASSERT_TRUE(host.PressKey("Alt+\xD0\xB6"));
+    EXPECT_TRUE(WaitForLeftCursor(host, "\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB.txt"))
+        << host.Snapshot().Dump();
+    EXPECT_TRUE(WaitForLeftStatus(host, "Search: \xD0\xB6")) << host.Snapshot().Dump();
+    // The letter did not go to the command line.
+    const ScreenModel screen = host.Snapshot();
+    EXPECT_EQ(screen.RowText(screen.Rows() - 2).find("\xD0\xB6"), std::string::npos) << screen.Dump();
+}
+
 TEST_F(PanelKeysTest, AStickySearchShowsItsTextUntilAnotherKeyEndsIt) {
     ScriptedHost& host = Launch(Options("StickyAlt=on\r\n"));
     ASSERT_TRUE(WaitForPanels(host)) << host.Snapshot().Dump();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings/Utf8Codec.h"
 #include "console/KeyCodes.h"
 #include "tests/support/ProgramTest.h"
 
@@ -464,6 +465,34 @@ TEST_F(MainProgramTest, KeysTypedDuringTheStartupReadsAreKept) {
     // Both panels show their folders.
     ScreenModel screen = host.Snapshot();
     EXPECT_GE(RowOf(screen, "file0.txt"), 0) << host.ScreenText();
+}
+
+// Shift+F4 asks for a name: its buttons lie inside the dialog's frame,
+// which closes on the row below them.
+TEST_F(MainProgramTest, TheTypedFileDialogHoldsItsButtonsInsideItsFrame) {
+    ScriptedHost& host = Launch(Options());
+    ASSERT_TRUE(WaitForKeyBar(host)) << host.Snapshot().Dump();
+    host.PressKey("Shift+F4");
+    ASSERT_TRUE(Shows("Edit the file:")) << host.Snapshot().Dump();
+    ASSERT_TRUE(Shows("Cancel")) << host.Snapshot().Dump();
+    const ScreenModel screen = host.Snapshot();
+    const int label = RowOf(screen, "Edit the file:");
+    const int buttons = RowOf(screen, "Cancel");
+    ASSERT_GT(buttons, label) << screen.Dump();
+    // The frame's left and right edges on every row from the label to the
+    // buttons, its bottom corners on the row below them.
+    const std::string labelRow = screen.RowText(label);
+    const int left = static_cast<int>(Utf8ToUtf32(labelRow.substr(0, labelRow.find("Edit the file:"))).size()) - 2;
+    ASSERT_GE(left, 0) << screen.Dump();
+    const int right = left + 73;
+    for (int y = label; y <= buttons; ++y) {
+        EXPECT_EQ(screen.At(left, y).ch, U'\u2551') << "row " << y << "\n" << screen.Dump();
+        EXPECT_EQ(screen.At(right, y).ch, U'\u2551') << "row " << y << "\n" << screen.Dump();
+    }
+    EXPECT_EQ(screen.At(left, buttons + 1).ch, U'\u255A') << screen.Dump();
+    EXPECT_EQ(screen.At(right, buttons + 1).ch, U'\u255D') << screen.Dump();
+    host.PressKey("Esc");
+    EXPECT_TRUE(Gone("Edit the file:")) << host.Snapshot().Dump();
 }
 
 }  // namespace
