@@ -96,9 +96,14 @@ protected:
         std::string at = "..";
         for (int step = 0; step < 20 && at != name; step++) {
             host->PressKey("Down");
-            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftCursorName(s) != at; }))
-                << host->ScreenText();
-            at = LeftCursorName(host->Snapshot());
+            // A frame drawn between the old bar going and the new one coming
+            // shows no cursor at all: only a named bar is the step's end.
+            std::string next;
+            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) {
+                next = LeftCursorName(s);
+                return !next.empty() && next != at;
+            })) << host->ScreenText();
+            at = next;
         }
         ASSERT_EQ(name, at) << host->ScreenText();
     }
