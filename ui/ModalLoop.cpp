@@ -1,5 +1,6 @@
 #include "ui/ModalLoop.h"
 
+#include "console/Console.h"
 #include "platform/win32.h"
 
 TModalLoopHooks ModalLoopHooks = {nullptr, nullptr};
@@ -114,6 +115,11 @@ int CModalLoop::Read(TInputEvent& event, int timeout) {
             if (resizes == TakesResizes && !IsOutermost()) {
                 seenSerial = PendingSerial;
                 return KEY_RESIZED;
+            }
+            if (!IsOutermost() && Console != nullptr) {
+                // This loop keeps its layout until it ends; what the host
+                // dropped of it on the way is drawn again meanwhile.
+                Console->Repaint();
             }
             continue;  // the outermost loop applies it at the top
         }
