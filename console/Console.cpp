@@ -464,6 +464,15 @@ void CConsole::ClearScreen() {
     SendRequest(ConsoleOpFill, list);
 }
 
+void CConsole::Repaint() {
+    TRequestHold hold(requestLock);
+    const int width = shadow.Width();
+    const int height = shadow.Height();
+    TCell* cells = shadow.SaveRect(0, 0, width, height);
+    SendPutCellRect(0, 0, width, height, cells);
+    delete[] cells;
+}
+
 void CConsole::ScrollUp(int x, int y, int width, int height, int lines, uint8_t attr) {
     TRequestHold hold(requestLock);
     shadow.ScrollUp(x, y, width, height, lines, attr);

@@ -114,6 +114,9 @@ public:
     bool FollowScreenSize(int columns, int rows);
     void FillRect(int x, int y, int width, int height, uint8_t attribute);
     void ClearScreen();  // in the current attribute
+    // Sends every cell again: after a new size the host may have dropped
+    // cells that the shadow still holds (a window that keeps its layout).
+    void Repaint();
     void ScrollUp(int x, int y, int width, int height, int lines, uint8_t attribute);
     void ScrollDown(int x, int y, int width, int height, int lines, uint8_t attribute);
     void SetTitle(const Westring& title);

@@ -35,9 +35,10 @@ bool ChangeScreenSize(int rows, int columns, bool followHost) {
         accepted = followHost ? Console->FollowScreenSize(columns, rows) : Console->SetScreenSize(columns, rows);
     }
     if (accepted) {
-        if (rows > ScreenRows) {
-            Console->ClearScreen();
-        }
+        // The host keeps what fits of its old cells, the shadow none: a
+        // clear screen is the one both agree on, and everything is drawn
+        // again from it.
+        Console->ClearScreen();
         ScreenRows = rows;
         ScreenColumns = columns;
     }

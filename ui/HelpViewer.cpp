@@ -12,6 +12,8 @@
 #include "ui/HelpFile.h"
 #include "ui/Win.h"
 
+#include <memory>
+
 namespace {
 
 const int HelpWindowWidth = 74;
@@ -27,13 +29,13 @@ enum EMouseScroll { ScrollNone, ScrollUp, ScrollDown };
 
 class CHelpWindow {
 public:
-    CHelpWindow(const WestringStore& lines, int id)
-        : lines(lines), id(id), visible(ScreenRows - 7), top(0),
-          win(-1, -2, HelpWindowWidth, ScreenRows - 5, ColourOf(ColourMessages), ColourOf(ColourMessages), 0) {}
+    CHelpWindow(const WestringStore& lines, int id) : lines(lines), id(id), visible(0), top(0) { Layout(); }
 
     void Run();
 
 private:
+    // The window for the screen size in force, with its title and key hint.
+    void Layout();
     int LineCount() const { return lines.Count(); }
     void DrawRow(int row);
     void DrawAll();
@@ -49,18 +51,18 @@ private:
     int id;
     int visible;
     int top;
-    Win win;
+    std::unique_ptr<Win> win;
     EMouseScroll scroll = ScrollNone;
     bool scrollPages = false;
 };
 
 void CHelpWindow::DrawRow(int row) {
-    win.GotoXY(0, row);
+    win->GotoXY(0, row);
     int index = top + row;
     if (index < LineCount()) {
-        win.WriteWideDefault(0, row, lines.At(index)->Left(TextWidth));
+        win->WriteWideDefault(0, row, lines.At(index)->Left(TextWidth));
     }
-    win.ClearToEolDefault();
+    win->ClearToEolDefault();
 }
 
 void CHelpWindow::DrawAll() {
@@ -70,9 +72,9 @@ void CHelpWindow::DrawAll() {
 }
 
 void CHelpWindow::DrawMarks() {
-    win.WriteWideDefault(MarkColumn, 0, RepeatChar32(top > 0 ? MoreAbove : FrameSide, 1));
+    win->WriteWideDefault(MarkColumn, 0, RepeatChar32(top > 0 ? MoreAbove : FrameSide, 1));
     bool more = top + visible < LineCount();
-    win.WriteWideDefault(MarkColumn, visible - 1, RepeatChar32(more ? MoreBelow : FrameSide, 1));
+    win->WriteWideDefault(MarkColumn, visible - 1, RepeatChar32(more ? MoreBelow : FrameSide, 1));
 }
 
 int CHelpWindow::NextScrollKey() {
@@ -92,7 +94,7 @@ int CHelpWindow::NextScrollKey() {
 bool CHelpWindow::HandleMouse(const TInputEvent& input) {
     int x = input.x;
     int y = input.y;
-    bool inside = win.ScreenToClient(x, y);
+    bool inside = win->ScreenToClient(x, y);
     if (inside && input.action >= TInputEvent::ActionPress1 && input.action <= TInputEvent::ActionDouble1) {
         int third = visible / 3;
         scroll = y < third ? ScrollUp : (y > 2 * third ? ScrollDown : ScrollNone);
@@ -108,14 +110,14 @@ bool CHelpWindow::HandleKey(int key, bool& redraw) {
     case KEY_UP:
         if (top > 0) {
             top--;
-            win.Scroll(0, 0, TextWidth, visible, -1);
+            win->Scroll(0, 0, TextWidth, visible, -1);
             DrawRow(0);
         }
         break;
     case KEY_DOWN:
         if (top + visible < count) {
             top++;
-            win.Scroll(0, 0, TextWidth, visible, 1);
+            win->Scroll(0, 0, TextWidth, visible, 1);
             DrawRow(visible - 1);
         }
         break;
@@ -153,12 +155,19 @@ bool CHelpWindow::HandleKey(int key, bool& redraw) {
     return true;
 }
 
+void CHelpWindow::Layout() {
+    // The old window goes first: what it keeps is of the old layout.
+    win.reset();
+    visible = ScreenRows - 7;
+    win.reset(new Win(-1, -2, HelpWindowWidth, ScreenRows - 5, ColourOf(ColourMessages), ColourOf(ColourMessages), 0));
+    win->WriteTextDefault(3, -1, " Help ");
+    win->WriteCentredDefault(-1, " Quorvane/W 2.50-dev ");
+    win->WriteRightDefault(KeyHintEnd + 1, ScreenRows - 7, " F7=Search  SF7=Search Again  Esc=Exit ");
+}
+
 void CHelpWindow::Run() {
-    win.WriteTextDefault(3, -1, " Help ");
-    win.WriteCentredDefault(-1, " Quorvane/W 2.50-dev ");
-    win.WriteRightDefault(KeyHintEnd + 1, ScreenRows - 7, " F7=Search  SF7=Search Again  Esc=Exit ");
     bool redraw = true;
-    CModalLoop loop;
+    CModalLoop loop(CModalLoop::TakesResizes);
     for (;;) {
         DrawMarks();
         if (redraw) {
@@ -174,6 +183,14 @@ void CHelpWindow::Run() {
             }
         } else {
             key = loop.Read(input, -1);
+            if (key == KEY_RESIZED) {
+                // The same page, in a window laid out for the new size.
+                win.reset();
+                FollowHostScreenSize(input.y, input.x);
+                Layout();
+                redraw = true;
+                continue;
+            }
             if (key == 0) {
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "ui/ModalLoop.h"
 
+#include "console/Console.h"
 #include "platform/win32.h"
 
 TModalLoopHooks ModalLoopHooks = {nullptr, nullptr};
@@ -12,6 +13,10 @@ CModalLoop* Innermost = nullptr;
 bool HavePendingSize = false;
 int PendingColumns = 0;
 int PendingRows = 0;
+// Counts the sizes the host reported, so that a loop that takes resizes
+// gets one that arrived while a loop inside it ran (a dialog over the
+// viewer), once.
+unsigned PendingSerial = 0;
 
 void AnswerConsoleControl(bool outermost) {
     if (ModalLoopHooks.answerConsoleControl != nullptr) {
@@ -32,7 +37,7 @@ bool TakePendingScreenSize(int& columns, int& rows) {
 }
 
 CModalLoop::CModalLoop(EResizes resizes, EShiftKeys shiftKeys)
-    : outer(Innermost), resizes(resizes), shiftKeys(shiftKeys) {
+    : outer(Innermost), resizes(resizes), shiftKeys(shiftKeys), seenSerial(PendingSerial) {
     Innermost = this;
 }
 
@@ -88,6 +93,13 @@ int CModalLoop::Read(TInputEvent& event, int timeout) {
             }
             return KEY_RESIZED;
         }
+        if (resizes == TakesResizes && !IsOutermost() && HavePendingSize && seenSerial != PendingSerial) {
+            seenSerial = PendingSerial;
+            event.x = PendingColumns;
+            event.y = PendingRows;
+            event.shiftState = -1;
+            return KEY_RESIZED;
+        }
         int slice = ControlPollMs;
         if (timeout >= 0) {
             const int waited = static_cast<int>(GetTickCount() - start);
@@ -99,8 +111,15 @@ int CModalLoop::Read(TInputEvent& event, int timeout) {
             HavePendingSize = true;
             PendingColumns = event.x;
             PendingRows = event.y;
+            ++PendingSerial;
             if (resizes == TakesResizes && !IsOutermost()) {
+                seenSerial = PendingSerial;
                 return KEY_RESIZED;
+            }
+            if (!IsOutermost() && Console != nullptr) {
+                // This loop keeps its layout until it ends; what the host
+                // dropped of it on the way is drawn again meanwhile.
+                Console->Repaint();
             }
             continue;  // the outermost loop applies it at the top
         }

@@ -84,6 +84,8 @@ private:
     CModalLoop* outer;
     EResizes resizes;
     EShiftKeys shiftKeys;
+    // The last reported size this loop was given (see PendingSerial).
+    unsigned seenSerial;
     // An event read past a run of resize events, returned next.
     bool haveAhead = false;
     int aheadKey = 0;

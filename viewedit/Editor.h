@@ -112,6 +112,9 @@ public:
     void Refetch();
     // The empty document: one empty last line.
     void ResetDocument();
+    // Takes the screen size the host reported: the window is laid out for
+    // it and drawn whole, the cursor kept on its line and character.
+    void FollowScreenSize(int newColumns, int newRows);
 
     // --- load, save, formats (EditorFile.cpp)
     bool LoadFile(CTextFile& file, bool forceFormat, int startOffset, int highlightLength);

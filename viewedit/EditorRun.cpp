@@ -16,6 +16,7 @@
 #include "base/strings/WordChars.h"
 #include "console/Console.h"
 #include "console/KeyCodes.h"
+#include "console/ScreenSize.h"
 #include "ui/Clipboard.h"
 #include "ui/Clock.h"
 #include "ui/Dialog.h"
@@ -72,6 +73,13 @@ const int BlockKeepingKeys[] = {KEY_CTRL_INSERT,
                                 KEY_IGNORED,
                                 KEY_MOUSE,
                                 0};
+
+void SetEditorKeyBarLabels() {
+    const char* labels[10] = {"1Help",  "2Save",   "3SaveAs", "4Cut", "5Copy",
+                              "6Paste", "7Search", "8Rplace", "9",    "10Quit"};
+    if (FunctionKeyBar)
+        FunctionKeyBar->SetLabels(labels);
+}
 
 int NormaliseKey(int key) {
     for (const TDigitKey& d : DigitKeys) {
@@ -175,10 +183,7 @@ void QVEditor::Run(const Westring& filePath, int startOffset, int highlightLengt
     }
 
     drawWindow = window.get();
-    const char* labels[10] = {"1Help",  "2Save",   "3SaveAs", "4Cut", "5Copy",
-                              "6Paste", "7Search", "8Rplace", "9",    "10Quit"};
-    if (FunctionKeyBar)
-        FunctionKeyBar->SetLabels(labels);
+    SetEditorKeyBarLabels();
     displayName = path;
     ShortenPathForDisplay(displayName, columns - StatusNameReserve > 0 ? columns - StatusNameReserve : 1);
     const int32_t savedClock = Config.Clock;
@@ -196,10 +201,12 @@ void QVEditor::Run(const Westring& filePath, int startOffset, int highlightLengt
     }
     leaving = !loaded;
     storeOnLeave = false;
-    CModalLoop loop;
+    CModalLoop loop(CModalLoop::TakesResizes);
     int repeatKey = 0;
     int repeatWait = 0;
     while (!leaving) {
+        if (window && (window->Right() != ScreenColumns - 1 || window->Bottom() != ScreenRows - 1))
+            FollowScreenSize(ScreenColumns, ScreenRows);  // a screen run from here took a new size
         if (window)
             window->SetOrigin(0, 1);
         lineLength = buffer.Length();
@@ -255,7 +262,11 @@ void QVEditor::Run(const Westring& filePath, int startOffset, int highlightLengt
                 Console->SetCursorShape(Config.OverStrike ? CursorShapeOverStrike : CursorShapeInsert);
             lastEvent = TInputEvent();
             key = loop.Read(lastEvent, -1);
-            if (key == 0 || key == KEY_IGNORED || key == KEY_RESIZED)
+            if (key == KEY_RESIZED) {
+                FollowScreenSize(lastEvent.x, lastEvent.y);
+                continue;
+            }
+            if (key == 0 || key == KEY_IGNORED)
                 continue;
             if (literalMode && key < KEY_EXTENDED)
                 key |= KEY_LITERAL_FLAG;
@@ -1033,4 +1044,30 @@ bool QVEditor::HandleKey(int key) {
     wantedColumn = -1;
     literalMode = 0;
     return false;
+}
+
+void QVEditor::FollowScreenSize(int newColumns, int newRows) {
+    if (!window)
+        return;
+    CommitLine();
+    const bool ownWindow = drawWindow == window.get();
+    // The old window goes first: what it keeps is of the old layout.
+    window.reset();
+    FollowHostScreenSize(newRows, newColumns);
+    rows = ScreenRows < 4 ? 4 : ScreenRows;
+    columns = ScreenColumns;
+    window.reset(new Win(0, 0, columns - 1, rows - 1, ColourOf(ColourFileViewer), -1, 1));
+    window->SetOrigin(0, 1);
+    if (ownWindow)
+        drawWindow = window.get();
+    SetEditorKeyBarLabels();
+    displayName = path;
+    ShortenPathForDisplay(displayName, columns - StatusNameReserve > 0 ? columns - StatusNameReserve : 1);
+    // The cursor line stays on the screen; the loop scrolls the cursor's
+    // column into it.
+    if (cursorRow > rows - 3) {
+        topLine += cursorRow - (rows - 3);
+        cursorRow = rows - 3;
+    }
+    redraw = 1;
 }

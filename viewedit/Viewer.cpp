@@ -22,11 +22,7 @@ CViewer::CViewer()
       bottomShown(0), longLineStart(0), longLineEnd(0), followMode(false), mouseBarKey(0), ended(false) {
     // Without a console (tools that use only the line model) there is no window.
     if (Console) {
-        window.reset(new Win(0, 0, ScreenColumns - 1, ScreenRows - 1, ColourOf(ColourFileViewer), -1, 1));
-        window->SetOrigin(0, 1);
-        statusWindow = window.get();
-        width = window->ClientWidth();
-        height = window->ClientHeight() - 2;
+        MakeWindow();
     } else {
         width = 80;
         height = 23;
@@ -313,6 +309,32 @@ void CViewer::RedrawHex() {
     bottomEndOffset = end < Size() ? end : Size();
     bottomLength = 16;
     bottomShown = 16;
+}
+
+void CViewer::MakeWindow() {
+    window.reset(new Win(0, 0, ScreenColumns - 1, ScreenRows - 1, ColourOf(ColourFileViewer), -1, 1));
+    window->SetOrigin(0, 1);
+    statusWindow = window.get();
+    width = window->ClientWidth();
+    height = window->ClientHeight() - 2;
+}
+
+void CViewer::FollowScreenSize(int columns, int rows) {
+    // The old windows go first: what they keep is of the old layout.
+    const bool following = followMode;
+    followMode = false;
+    followWindow.reset();
+    window.reset();
+    FollowHostScreenSize(rows, columns);
+    MakeWindow();
+    window->Clear();
+    SetKeyBarLabels();
+    if (following)
+        StartFollowMode();
+    topPiece = 0;
+    topLength = 0;
+    Redraw();
+    DrawStatusLine();
 }
 
 void CViewer::Redraw() {

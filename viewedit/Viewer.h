@@ -91,6 +91,11 @@ public:
     // Opens the file for viewing without the key loop; 0 or the Windows error.
     uint32_t OpenForView(const Westring& path);
     void SetKeyBarLabels();
+    // Takes the screen size the host reported, lays the window out for it
+    // and redraws it whole, at the same place in the file.
+    void FollowScreenSize(int columns, int rows);
+    // The window, built for the screen size now in force.
+    void MakeWindow();
 
     Westring name;
     std::unique_ptr<Win> window;

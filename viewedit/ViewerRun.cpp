@@ -125,7 +125,7 @@ int CViewer::Run(const Westring& path, int64_t startOffset, int highlightLength)
     }
 
     ended = false;
-    CModalLoop loop;
+    CModalLoop loop(CModalLoop::TakesResizes);
     int result = 0;
     int repeatKey = 0;
     int repeatWait = 0;
@@ -135,6 +135,11 @@ int CViewer::Run(const Westring& path, int64_t startOffset, int highlightLength)
         TInputEvent event = {};
         int timeout = repeatKey ? 0 : followMode ? FollowTickMs : -1;
         int key = loop.Read(event, timeout);
+        if (key == KEY_RESIZED) {
+            repeatKey = 0;
+            FollowScreenSize(event.x, event.y);
+            continue;
+        }
         if (repeatKey) {
             if (key == 0) {
                 key = repeatKey;
@@ -161,6 +166,10 @@ int CViewer::Run(const Westring& path, int64_t startOffset, int highlightLength)
             }
         }
         result = DispatchKey(key, event);
+        if (result == 0 && (window->Right() != ScreenColumns - 1 || window->Bottom() != ScreenRows - 1)) {
+            // A screen run from here (the help, the editor) took a new size.
+            FollowScreenSize(ScreenColumns, ScreenRows);
+        }
     }
 
     StopFollowMode();

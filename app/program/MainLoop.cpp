@@ -238,9 +238,10 @@ void ApplyReportedScreenSize(int columns, int rows) {
     if (rows < 25) {
         rows = 25;
     }
-    if (columns != ScreenColumns || rows != ScreenRows) {
-        RelayoutScreen(columns, rows, true);
-    }
+    // Laid out even for the size in force: the host may have lost cells on
+    // the way (smaller, then back), or a screen run from here (the viewer,
+    // the editor, the help) took the size for itself already.
+    RelayoutScreen(columns, rows, true);
 }
 
 void UpdateTitleFromActivePanel() {

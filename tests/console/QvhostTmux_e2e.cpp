@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/ShellCommand.h"
 
@@ -372,6 +373,9 @@ protected:
         const char* binary = std::getenv("QV_BINARY_DIR");
         fs::remove(dir + "/quorvane");
         fs::copy_file(std::string(binary) + "/bin/quorvane", dir + "/quorvane");
+        // The help file the build puts beside the program, for F1.
+        fs::copy_file(std::string(binary) + "/bin/quorvane.qvh", dir + "/quorvane.qvh",
+                      fs::copy_options::overwrite_existing);
         fs::create_directories(dir + "/appdata");
         fs::create_directories(dir + "/panel/target-sub");
         WriteFile(dir + "/panel/target-sub/inside-file", "x");
@@ -582,6 +586,76 @@ TEST_F(QvhostWithProgram, CdTildeGoesToTheHomeFolder) {
     Tmux("send-keys -t 0 Enter");
     ASSERT_TRUE(WaitForPane("notes-marker")) << Pane();
     EXPECT_EQ(Find("\\home\\notes ").first, 0) << Pane();
+}
+
+TEST_F(QvhostWithProgram, AResizeRedrawsTheViewerTheEditorAndTheHelpWhole) {
+    std::string text;
+    for (int i = 1; i <= 200; ++i) {
+        text += "line " + std::to_string(i) + " of the file\n";
+    }
+    fs::create_directories(dir + "/panel");
+    WriteFile(dir + "/panel/long.txt", text);
+    StartProgram(120, 40);
+    ASSERT_TRUE(WaitForPane("long.txt")) << Pane();
+    // The rows of the pane.
+    auto rows = [&] {
+        std::vector<std::string> all;
+        std::istringstream in(Pane());
+        for (std::string row; std::getline(in, row);) {
+            all.push_back(row);
+        }
+        return all;
+    };
+    // Text on a row below the 30 the smaller terminal had, and the key bar
+    // on the last of 40.
+    auto drawnWhole = [&] {
+        const std::vector<std::string> all = rows();
+        if (all.size() < 40 || all[39].find("10") == std::string::npos || all[39].find("Quit") == std::string::npos) {
+            return false;
+        }
+        for (int y = 31; y < 37; ++y) {
+            if (all[y].find_first_not_of(' ') != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The panels from the first row to their bottom frame, the command line
+    // and the key bar.
+    auto panelsWhole = [&] {
+        const std::vector<std::string> all = rows();
+        if (all.size() < 40 || all[0].rfind("\u2554", 0) != 0 || all[37].rfind("\u255A", 0) != 0 ||
+            all[39].find("10Quit") == std::string::npos) {
+            return false;
+        }
+        for (int y = 1; y < 37; ++y) {
+            if (all[y].rfind("\u2551", 0) != 0 && all[y].rfind("\u255F", 0) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(WaitFor(panelsWhole)) << Pane();
+    Tmux("send-keys -t 0 M-l");
+    ASSERT_TRUE(WaitForPane("Search: l")) << Pane();
+    struct Case {
+        const char* key;
+        const char* shows;
+    };
+    const Case cases[] = {{"F3", "line 1 of the file"}, {"F4", "line 1 of the file"}, {"F1", "Quorvane/W"}};
+    for (const Case& c : cases) {
+        Tmux(std::string("send-keys -t 0 ") + c.key);
+        ASSERT_TRUE(WaitForPane(c.shows)) << c.key << "\n" << Pane();
+        ASSERT_TRUE(WaitFor([&] { return rows().size() >= 40 && Find(c.shows).first < 10; })) << c.key << "\n"
+                                                                                              << Pane();
+        // Smaller, then back at once.
+        Tmux("resize-window -t 0 -x 100 -y 30");
+        Tmux("resize-window -t 0 -x 120 -y 40");
+        EXPECT_TRUE(WaitFor(drawnWhole)) << c.key << "\n" << Pane();
+        EXPECT_NE(Pane().find(c.shows), std::string::npos) << c.key << "\n" << Pane();
+        Tmux("send-keys -t 0 Escape");
+        EXPECT_TRUE(WaitFor(panelsWhole)) << c.key << "\n" << Pane();
+    }
 }
 
 // Scripts that never end by themselves; each says "started" (the printing

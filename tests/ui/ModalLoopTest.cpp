@@ -114,6 +114,34 @@ TEST_F(ModalLoopTest, ANestedLoopThatTakesResizesSeesThemAndTheOutermostStillApp
     EXPECT_EQ(AppliedSizes.size(), 1u);
 }
 
+// A size that came while a dialog over the viewer ran reaches the viewer
+// once the dialog is gone, and only once.
+TEST_F(ModalLoopTest, ASizeTakenWhileADialogRanReachesTheLoopUnderItOnce) {
+    CModalLoop outer;
+    TInputEvent event = {};
+    {
+        CModalLoop viewer(CModalLoop::TakesResizes);
+        {
+            CModalLoop dialog;
+            Resize(100, 30);
+            Key('d', 'd');
+            EXPECT_EQ(dialog.Read(event, 5000), 'd');
+        }
+        ASSERT_EQ(viewer.Read(event, 5000), KEY_RESIZED);
+        EXPECT_EQ(event.x, 100);
+        EXPECT_EQ(event.y, 30);
+        Key('v', 'v');
+        EXPECT_EQ(viewer.Read(event, 5000), 'v');
+        // A loop made after the size came has nothing to catch up on.
+        CModalLoop later(CModalLoop::TakesResizes);
+        Key('w', 'w');
+        EXPECT_EQ(later.Read(event, 5000), 'w');
+        EXPECT_TRUE(AppliedSizes.empty());
+    }
+    EXPECT_EQ(outer.Read(event, 0), KEY_RESIZED);
+    EXPECT_EQ(AppliedSizes.size(), 1u);
+}
+
 TEST_F(ModalLoopTest, WaitingAsksTheConsoleControlHookWithTheLoopsPlace) {
     CModalLoop outer;
     TInputEvent event = {};

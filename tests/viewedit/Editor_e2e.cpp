@@ -532,4 +532,37 @@ TEST_F(EditorE2E, DISABLED_BenchmarkLoad) {
     host->WaitExit(60000);
 }
 
+// A new terminal size lays the editor out again: the text, the cursor's
+// line and what was typed stay, and the screen is drawn whole at the size.
+TEST_F(EditorE2E, AResizeKeepsTheTextAndTheCursorAndDrawsTheWholeScreen) {
+    std::string text;
+    for (int i = 1; i <= 100; ++i) {
+        text += "row " + std::to_string(i) + "\n";
+    }
+    Write("many.txt", text);
+    ScriptedHost::Options options = Options({"-e", "T:\\many.txt"});
+    options.columns = 120;
+    options.rows = 40;
+    options.sizeFixed = true;
+    Launch(options);
+    ASSERT_TRUE(EditorShows("many.txt")) << host->ScreenText();
+    host->SendText("typed ");
+    for (int i = 0; i < 30; ++i) {
+        host->PressKey("Down");
+    }
+    ASSERT_TRUE(StatusHas("Line 31 ")) << host->ScreenText();
+    host->SendResize(100, 30);
+    host->SendResize(120, 40);
+    // Text below the 30 rows of the smaller size, the key bar on the last row.
+    EXPECT_TRUE(host->WaitFor([](const ScreenModel& s) {
+        return s.Rows() == 40 && s.RowText(39).find("8Rplace") != std::string::npos &&
+               s.RowText(36).rfind("row ", 0) == 0 && s.RowText(0).find("Line 31 ") != std::string::npos;
+    })) << host->ScreenText();
+    const ScreenModel screen = host->Snapshot();
+    EXPECT_EQ(screen.RowText(screen.CursorY()).rfind("row 31", 0), 0u) << screen.Dump();
+    host->PressKey("Ctrl+Home");
+    EXPECT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.RowText(1).rfind("typed row 1", 0) == 0; }))
+        << host->ScreenText();
+}
+
 }  // namespace

@@ -495,4 +495,31 @@ TEST_F(MainProgramTest, TheTypedFileDialogHoldsItsButtonsInsideItsFrame) {
     EXPECT_TRUE(Gone("Edit the file:")) << host.Snapshot().Dump();
 }
 
+// A dialog keeps its place while the terminal is made smaller and then
+// larger again at once: nothing of it, nor of the panels under it, stays
+// blank; once it is gone the panels fill the size.
+TEST_F(MainProgramTest, ADialogOpenDuringAResizeIsShownWholeAndThePanelsFollowAfterIt) {
+    ScriptedHost::Options options = Options();
+    options.columns = 120;
+    options.rows = 40;
+    options.sizeFixed = true;
+    ScriptedHost& host = Launch(options);
+    ASSERT_TRUE(WaitForKeyBar(host)) << host.Snapshot().Dump();
+    host.PressKey("Shift+F4");
+    ASSERT_TRUE(Shows("Cancel")) << host.Snapshot().Dump();
+    host.SendResize(100, 30);
+    host.SendResize(120, 40);
+    // The panels' bottom frame below row 30, and the key bar on the last row.
+    auto whole = [](const ScreenModel& s) {
+        return s.Rows() == 40 && s.RowText(37).rfind("\u255A", 0) == 0 && s.RowText(39).rfind("1", 0) == 0 &&
+               RowOf(s, "Edit the file:") >= 0 && RowOf(s, "Cancel") >= 0;
+    };
+    EXPECT_TRUE(host.WaitFor(whole)) << host.Snapshot().Dump();
+    host.PressKey("Esc");
+    ASSERT_TRUE(Gone("Edit the file:")) << host.Snapshot().Dump();
+    EXPECT_TRUE(host.WaitFor([](const ScreenModel& s) {
+        return s.RowText(37).rfind("\u255A", 0) == 0 && s.RowText(39).rfind("1", 0) == 0;
+    })) << host.Snapshot().Dump();
+}
+
 }  // namespace
