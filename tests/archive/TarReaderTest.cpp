@@ -430,6 +430,7 @@ TEST(TarReader, TarFilesJoinedOneAfterAnotherListWhole) {
 }
 
 TEST(CompressedFileReader, EveryMemberOrStreamCountsInTheSize) {
+    QV_NEED_TOOL("gzip");
     qvtest::ToolFolder folder;
     folder.Write("one", std::string(3000, 'a'));
     folder.Write("two", std::string(5000, 'b'));
