@@ -115,14 +115,10 @@ bool ArchiverCanTakeName(const TArchiverNameRules& rules, const Westring& name, 
             return false;
     }
     for (int i = 0; i < name.Length(); i++) {
-        char32_t c = name[i];
-        if (Holds(rules.refusedAnywhere, c))
-            return false;
-        // A line end would split the name in a list of lines.
-        if (inList && !rules.nulList && (c == '\n' || c == '\r'))
+        if (Holds(rules.refusedAnywhere, name[i]))
             return false;
     }
-    return true;
+    return !inList || ArchiverListCanCarry(rules, name);
 }
 
 bool ArchiverListCanCarry(const TArchiverNameRules& rules, const Westring& word) {
@@ -130,6 +126,7 @@ bool ArchiverListCanCarry(const TArchiverNameRules& rules, const Westring& word)
         return true;
     if (Holds(rules.listTrimmed, word[0]) || Holds(rules.listTrimmed, word[word.Length() - 1]))
         return false;
+    // A line end would split the name in a list of lines.
     for (int i = 0; i < word.Length(); i++) {
         if (!rules.nulList && (word[i] == '\n' || word[i] == '\r'))
             return false;

@@ -40,7 +40,8 @@ Westring ArchiverLiteralName(const TArchiverNameRules& rules, const Westring& na
 
 // Whether the program can be given the name. `realFile`: a file of the disk,
 // which reaches the program as ".\name" when it begins with a character the
-// program would act on; `inList`: the name goes into a list file.
+// program would act on; `inList`: the name goes into a list file, which must
+// carry it exactly (ArchiverListCanCarry).
 bool ArchiverCanTakeName(const TArchiverNameRules& rules, const Westring& name, bool realFile, bool inList);
 
 // Whether a line of the program's list file carries the word (a name as it
