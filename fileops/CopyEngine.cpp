@@ -14,6 +14,7 @@
 #include "base/os/Links.h"
 #include "base/os/PathDisplay.h"
 #include "base/os/PathNormalizer.h"
+#include "base/os/SystemError.h"
 #include "base/strings/Utf16String.h"
 #include "console/ScreenSize.h"
 #include "fileops/CopyProgressWindow.h"
@@ -303,6 +304,142 @@ int CopyWithOwnLoop(const Westring& source, const Westring& target, bool device,
     return result;
 }
 
+// What a moved source was when its copy began, read from an open handle:
+// the file, its size and its last write. The source is removed only while
+// its name still leads to that same, unchanged file.
+struct TSourceStamp {
+    DWORD volume = 0;
+    uint64_t index = 0;
+    uint64_t size = 0;
+    FILETIME write = {0, 0};
+    DWORD links = 0;  // names of the file; not compared
+
+    bool operator==(const TSourceStamp& other) const {
+        return volume == other.volume && index == other.index && size == other.size &&
+               write.dwLowDateTime == other.write.dwLowDateTime && write.dwHighDateTime == other.write.dwHighDateTime;
+    }
+};
+
+DWORD ReadSourceStamp(const Westring& path, TSourceStamp& stamp) {
+    Utf16String wide(path);
+    HANDLE handle = CreateFileW(wide.Data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    BOOL ok = GetFileInformationByHandle(handle, &info);
+    DWORD error = ok ? 0 : GetLastError();
+    CloseHandle(handle);
+    if (ok) {
+        stamp.volume = info.dwVolumeSerialNumber;
+        stamp.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        stamp.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        stamp.write = info.ftLastWriteTime;
+        stamp.links = info.nNumberOfLinks;
+    }
+    return error;
+}
+
+// The owner and group of a moved item go with it where the system permits
+// (a copy belongs to whoever copies).
+void TakeOwner(const Westring& source, const Westring& target) {
+    Utf16String from(source);
+    Utf16String to(target);
+    const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+    std::vector<unsigned char> descriptor(256);
+    DWORD needed = 0;
+    if (!GetFileSecurityW(from.Data(), wanted, descriptor.data(), static_cast<DWORD>(descriptor.size()), &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= descriptor.size()) {
+            return;
+        }
+        descriptor.resize(needed);
+        if (!GetFileSecurityW(from.Data(), wanted, descriptor.data(), needed, &needed)) {
+            return;
+        }
+    }
+    SetFileSecurityW(to.Data(), wanted, descriptor.data());
+}
+
+// A file with more than one name, met by the running move: the name it first
+// arrived under. A later name of the same file becomes another name of that
+// one, so the moved set keeps its hard links.
+struct TMovedLink {
+    DWORD volume;
+    uint64_t index;
+    Westring destination;
+};
+std::vector<TMovedLink> MovedLinks;
+
+const int NotLinked = -3;
+
+// The destination made another name of a file this move already brought
+// over: 0 done, NotLinked when it must be copied instead (first name met,
+// the first copy changed, or a destination in the way), else the error.
+int LinkToMovedName(const Westring& destination, const TSourceStamp& stamp) {
+    const TMovedLink* found = nullptr;
+    for (const TMovedLink& link : MovedLinks) {
+        if (link.volume == stamp.volume && link.index == stamp.index) {
+            found = &link;
+        }
+    }
+    TSourceStamp there;
+    if (found == nullptr || ReadSourceStamp(found->destination, there) != 0 || there.size != stamp.size ||
+        CompareFileTime(&there.write, &stamp.write) != 0 || FileExists(destination)) {
+        return NotLinked;
+    }
+    Utf16String existing(found->destination);
+    Westring temp;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        temp = TemporaryName(destination);
+        Utf16String wide(temp);
+        error = CreateHardLinkW(wide.Data(), existing.Data(), nullptr) ? 0 : GetLastError();
+        if (!IsNameTaken(error)) {
+            break;
+        }
+    }
+    if (error != 0) {
+        return NotLinked;
+    }
+    error = PutInPlace(temp, destination, false);
+    if (error != 0) {
+        Utf16String wide(temp);
+        DeleteFileW(wide.Data());
+        return NotLinked;
+    }
+    return 0;
+}
+
+// The moved source's removal once its copy is in place: kept, and said so,
+// when another program replaced or changed it meanwhile (what was copied is
+// no longer what the name holds). A read-only source goes without the
+// delete question: the user moved it, he did not ask to delete it.
+int RemoveMovedSource(const Westring& source, const TSourceStamp& before, CCopyProgressWindow* progress) {
+    TSourceStamp now;
+    DWORD error = ReadSourceStamp(source, now);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return 0;  // gone already: nothing is left to remove
+    }
+    if (error != 0 || !(now == before)) {
+        StopProgress(progress);
+        unsigned key = ShowMessageBox(ExtractFileName(source) + Westring(" changed during the move; kept"), source,
+                                      MessageBoxOkCancel);
+        return key == 27 ? CopyResultStop : CopyResultDeclined;
+    }
+    int deleted = DeleteOneFile(source, DeleteForced, progress);
+    // The source stays when its deletion was skipped: the move did not happen.
+    return deleted == 1 ? 0 : deleted < 0 ? CopyResultStop : CopyResultDeclined;
+}
+
+// A FIFO, a socket or a device has no contents to copy: it is named and
+// left where it is. The item is not done, or -1 on Esc.
+int RefuseSpecialFile(const Westring& source, CCopyProgressWindow* progress) {
+    StopProgress(progress);
+    unsigned key = ShowMessageBox(FormatOpenError(ERROR_BAD_FILE_TYPE, source), source, MessageBoxOkCancel);
+    return key == 27 ? CopyResultStop : CopyResultDeclined;
+}
+
 // The platform's routine, into a new temporary file. 0, -1 or the error.
 int CopyWithPlatform(const Westring& source, const Westring& temp, CCopyProgressWindow* progress, uint32_t options,
                      bool& retry) {
@@ -360,6 +497,19 @@ int CopyFileData(const Westring& source, const Westring& destination, const TSou
     if ((options & CopyOptionOpenForWriting) == 0 && IsOpenForWriting(source)) {
         return CopyResultOpenForWriting;
     }
+    TSourceStamp stamp;
+    if (move) {
+        DWORD error = ReadSourceStamp(source, stamp);
+        if (error != 0) {
+            return static_cast<int>(error);
+        }
+        // A later name of a file already moved (its count of names has
+        // dropped with the names moved before it).
+        if (!MovedLinks.empty() && LinkToMovedName(destination, stamp) == 0) {
+            CopyDescription(source, destination, descriptions);
+            return RemoveMovedSource(source, stamp, progress);
+        }
+    }
     RemoveStaleTemporaryFiles(DirectoryPart(destination));
     bool platform = CopyFileExEntry() != nullptr;
     Westring temp;
@@ -382,8 +532,14 @@ int CopyFileData(const Westring& source, const Westring& destination, const TSou
             break;
         }
     }
+    if (result == ERROR_BAD_FILE_TYPE) {
+        return RefuseSpecialFile(source, progress);
+    }
     if (result != 0) {
         return result;
+    }
+    if (move) {
+        TakeOwner(source, temp);
     }
     DWORD placed = PutInPlace(temp, destination, overwrite);
     if (placed != 0) {
@@ -401,9 +557,10 @@ int CopyFileData(const Westring& source, const Westring& destination, const TSou
     if (!move) {
         return 0;
     }
-    int deleted = DeleteOneFile(source, DeleteQuietly, progress);
-    // The source stays when its deletion was skipped: the move did not happen.
-    return deleted == 1 ? 0 : deleted < 0 ? CopyResultStop : CopyResultDeclined;
+    if (stamp.links > 1) {
+        MovedLinks.push_back({stamp.volume, stamp.index, destination});
+    }
+    return RemoveMovedSource(source, stamp, progress);
 }
 
 // A link copied as a link.
@@ -524,8 +681,12 @@ int CopyTree(const Westring& sourceGiven, const Westring& destinationGiven, cons
         StopProgressAndShowMessage(progress, Westring("Directory cannot be copied into itself"), source);
         return CopyResultStop;
     }
+    // The new directory takes its source's permissions, so that a private
+    // folder stays private while it is filled and after.
+    Utf16String wideSource(source);
     Utf16String wideDestination(destination);
-    if (CreateDirectoryW(wideDestination.Data(), nullptr)) {
+    bool created = CreateDirectoryExW(wideSource.Data(), wideDestination.Data(), nullptr) != FALSE;
+    if (created) {
         NoteFreshDirectory(destination);
         CopyDescription(source, destination, descriptions);
     } else {
@@ -546,13 +707,27 @@ int CopyTree(const Westring& sourceGiven, const Westring& destinationGiven, cons
     OpenDescriptionFile(AddTrailingBackslash(source) + Westring("*"), nullptr, entryDescriptions, false, false);
     CHeldDescriptionFile held(entryDescriptions);
     std::vector<TListedItem> items;
-    ListDirectoryItems(source, items);
-    int descriptionIndex = DescriptionFileIndex(items, entryDescriptions);
     int failures = 0;
     int result = 0;
+    // A directory that cannot be listed is asked about as an unreadable file
+    // is: copying it empty would pass it by unseen, and a move would remove
+    // what it holds.
+    for (DWORD listed = ListDirectoryItems(source, items); listed != 0; listed = ListDirectoryItems(source, items)) {
+        int code = static_cast<int>(listed);
+        if (!AskRetry(code, source, nullptr, options, progress)) {
+            if (code == -1) {
+                result = CopyResultStop;
+            } else {
+                failures++;
+            }
+            break;
+        }
+        items.clear();
+    }
+    int descriptionIndex = DescriptionFileIndex(items, entryDescriptions);
     {
         TActiveTree active(identity);
-        for (size_t i = 0; i < items.size(); i++) {
+        for (size_t i = 0; i < items.size() && result == 0; i++) {
             if (static_cast<int>(i) == descriptionIndex) {
                 continue;
             }
@@ -578,13 +753,16 @@ int CopyTree(const Westring& sourceGiven, const Westring& destinationGiven, cons
         }
     }
     entryDescriptions.Close();
+    if (move && created) {
+        TakeOwner(source, destination);
+    }
     if (move && failures == 0 && result == 0) {
         // Every entry went, and with it its description line; what the
         // description file still holds speaks of files that are not there.
         if (descriptionIndex >= 0) {
             DeleteFileOrLink(AddTrailingBackslash(source) + items[descriptionIndex].name);
         }
-        int removed = DeleteOneDirectory(source, progress);
+        int removed = DeleteOneDirectory(source, progress, true);
         if (removed != 1) {
             result = removed < 0 ? CopyResultStop : CopyResultDeclined;
         }
@@ -726,6 +904,7 @@ DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, 
 void DeleteCopyingWindow() {
     delete CopyingWindow;
     CopyingWindow = nullptr;
+    MovedLinks.clear();  // the operation ended
 }
 
 namespace {

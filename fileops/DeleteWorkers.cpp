@@ -191,7 +191,7 @@ int DeleteOneFile(const Westring& path, int mode, CCopyProgressWindow* progress)
     return result;
 }
 
-int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress) {
+int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool forced) {
     if (path.EqualsExact(Westring(".."))) {
         return 0;
     }
@@ -226,7 +226,7 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress) {
         DWORD attributes = 0;
         if (code == ERROR_ACCESS_DENIED && ReadFileAttributes(full, attributes) == 0 &&
             (attributes & ReadOnlyAttribute) != 0) {
-            int answer = AskReadOnly("Directory is Read Only, Delete anyway?", path);
+            int answer = forced ? 1 : AskReadOnly("Directory is Read Only, Delete anyway?", path);
             if (answer <= 0) {
                 return answer;
             }

@@ -23,8 +23,9 @@ enum {
 // 1 deleted, 0 not deleted (skipped or gone), -1 cancel.
 int DeleteOneFile(const Westring& path, int mode, CCopyProgressWindow* progress);
 // 1 removed, 0 not removed, -1 cancel. A non-empty directory goes through
-// ConfirmAndDeleteTree.
-int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress);
+// ConfirmAndDeleteTree. `forced` removes a read-only directory without the
+// question (the emptied source of a move).
+int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool forced = false);
 // Asks before a non-empty directory goes (unless switched off or answered
 // All), then deletes its contents and itself. 1 done, -1 cancelled or
 // failed, 0 inside a running tree deletion (nothing asked, nothing done).

@@ -10,7 +10,11 @@ uint32_t FindCodePage = 0;
 
 int64_t FileContainsText(const Westring& path, const Westring& text, bool caseSensitive, bool wholeWords) {
     CTextFile file;
-    if (file.Open(path, StdFile::ModeRead, StdFile::ShareReadWrite) != 0)
+    // A FIFO, a socket or a device holds no text to test: it is passed by.
+    DWORD error = file.Open(path, StdFile::ModeRead, StdFile::ShareReadWrite);
+    if (error == ERROR_BAD_FILE_TYPE)
+        return FileTextNotFound;
+    if (error != 0)
         return FileTextUnreadable;
     if (text.IsEmpty())
         return FileTextNotFound;

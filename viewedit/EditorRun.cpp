@@ -178,7 +178,7 @@ void QVEditor::Run(const Westring& filePath, int startOffset, int highlightLengt
         newFile = 1;
         error = 0;
     } else if (error != 0) {
-        ShowMessageBox(FormatSystemError(error), path, 0);
+        ShowMessageBox(FormatOpenError(error, path), path, 0);
         return;
     }
 

@@ -72,7 +72,7 @@ int CViewer::Run(const Westring& path, int64_t startOffset, int highlightLength)
     SetKeyBarLabels();
     uint32_t error = OpenForView(path);
     if (error != 0) {
-        ShowMessageBox(FormatSystemError(error), path, 0);
+        ShowMessageBox(FormatOpenError(error, path), path, 0);
         return KEY_ESC;
     }
     syntaxPath = SyntaxDefinitionPath();

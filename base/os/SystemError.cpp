@@ -29,3 +29,10 @@ Westring FormatSystemError(DWORD code) {
     Estring code8 = " (" + IntToEstring(static_cast<int32_t>(code)) + ")";
     return text.TrimRight() + Westring(code8.Data());
 }
+
+Westring FormatOpenError(DWORD code, const Westring& path) {
+    if (code == ERROR_BAD_FILE_TYPE) {
+        return ExtractFileName(path) + Westring(" is not a regular file");
+    }
+    return FormatSystemError(code);
+}

@@ -77,6 +77,9 @@ int CompareFileContents(const Westring& left, const Westring& right) {
     const Westring* paths[2] = {&left, &right};
     for (int side = 0; side < 2; side++) {
         uint32_t r = files[side].Open(*paths[side], StdFile::ModeRead);
+        if (r == ERROR_BAD_FILE_TYPE) {
+            return CompareIdentical;  // a FIFO, a socket: no contents to tell apart, passed by
+        }
         if (r != 0) {
             ShowMessageBox(FormatSystemError(r), *paths[side], MessageBoxOk);
             return -1;

@@ -25,6 +25,7 @@ int CompareOpenFiles(StdFile& left, StdFile& right, const std::function<bool(int
                      uint32_t& error);
 
 // The command's form: a "Comparing" window with the left file's name and a
-// bar, Esc cancels. 0 identical, 1 different, -1 an error (already reported
-// with the path) or a cancel.
+// bar, Esc cancels. 0 identical (also for a FIFO or a socket, which has no
+// contents to compare), 1 different, -1 an error (already reported with the
+// path) or a cancel.
 int CompareFileContents(const Westring& left, const Westring& right);

@@ -164,6 +164,12 @@ void RunFileFind(TFileFindJob& job, FFEntryStore& store) {
                 result = listed.result;
                 if (result == FileTextNotFound)
                     continue;
+                // A test cut short found nothing: the search stops without
+                // listing the file it was reading.
+                if (result == FileTextBroken) {
+                    job.stop = 1;
+                    continue;
+                }
             }
             Westring path = JoinPath(current, item->name);
             job.ui->LockResults();
@@ -173,8 +179,6 @@ void RunFileFind(TFileFindJob& job, FFEntryStore& store) {
                 found->matchLength = textLength;
             }
             job.ui->UnlockResults();
-            if (result == FileTextBroken)
-                job.stop = 1;
         }
         listing.reset();
         if (UserAbortState == UserAbortRequested || SearchBreakRequested())

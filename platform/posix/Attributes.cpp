@@ -17,6 +17,7 @@
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 // Reading an extended attribute relative to a directory came with Linux 6.13;
 // the C library may not name the call yet (its number is the same on every
@@ -370,12 +371,38 @@ BOOL WriteAttributes(const std::string& posix, DWORD attributes) {
     return TRUE;
 }
 
-void CopyXattrBits(const std::string& from, const std::string& to) {
-    long bits = ReadXattrBits(from);
-    if (bits > 0) {
-        char text[16];
-        int n = std::snprintf(text, sizeof text, "%ld", bits);
-        ::lsetxattr(to.c_str(), kAttribXattr, text, static_cast<size_t>(n), 0);
+void CopyUserXattrs(const std::string& from, const std::string& to) {
+    // One listing: a file without extended attributes costs no more.
+    char names[4096];
+    ssize_t length = ::llistxattr(from.c_str(), names, sizeof names);
+    std::vector<char> large;
+    if (length < 0 && errno == ERANGE) {
+        length = ::llistxattr(from.c_str(), nullptr, 0);
+        if (length > 0) {
+            large.resize(static_cast<size_t>(length));
+            length = ::llistxattr(from.c_str(), large.data(), large.size());
+        }
+    }
+    if (length <= 0) {
+        return;
+    }
+    const char* list = large.empty() ? names : large.data();
+    std::vector<char> value;
+    for (ssize_t at = 0; at < length;) {
+        const char* name = list + at;
+        at += static_cast<ssize_t>(std::strlen(name)) + 1;
+        if (std::strncmp(name, "user.", 5) != 0) {
+            continue;  // the system's own and security names are not the user's to carry
+        }
+        ssize_t size = ::lgetxattr(from.c_str(), name, nullptr, 0);
+        if (size < 0) {
+            continue;
+        }
+        value.resize(static_cast<size_t>(size) + 1);
+        size = ::lgetxattr(from.c_str(), name, value.data(), value.size());
+        if (size >= 0) {
+            ::lsetxattr(to.c_str(), name, value.data(), static_cast<size_t>(size), 0);  // kept where the fs can
+        }
     }
 }
 

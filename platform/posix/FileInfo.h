@@ -51,9 +51,10 @@ FILETIME CreationTime(int dirfd, const char* path, int flags, const struct stat&
 // Applies SetFileAttributesW's bits to a path: the read-only bit becomes the
 // write permissions, the others the extended attribute.
 BOOL WriteAttributes(const std::string& posix, DWORD attributes);
-// Copies the extended-attribute bits from one file to another (copies, moves
-// across file systems); failure to keep them is not an error there.
-void CopyXattrBits(const std::string& from, const std::string& to);
+// Copies the user's extended attributes (the attribute bits among them) from
+// one file to another (copies, moves across file systems, replaced files);
+// failure to keep them is not an error there.
+void CopyUserXattrs(const std::string& from, const std::string& to);
 
 // The last component of a POSIX path.
 std::string BaseName(const std::string& posix);

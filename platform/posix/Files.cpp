@@ -103,6 +103,11 @@ std::string DevicePath(const WString& name, bool explicitDevice) {
     return std::string();
 }
 
+bool IsFifoOrSocket(const std::string& posix) {
+    struct stat st;
+    return ::stat(posix.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 int OpenFlagsFor(DWORD access) {
     bool read = (access & kReadAccess) != 0;
     bool write = (access & kWriteAccess) != 0;
@@ -179,7 +184,9 @@ HANDLE OpenFile(const WString& name, DWORD access, DWORD share, DWORD dispositio
         (write || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
         return InvalidWith(ERROR_ACCESS_DENIED);
     }
-    int oflags = OpenFlagsFor(access);
+    // No open waits: a FIFO would wait for its other end. A regular file
+    // ignores the flag.
+    int oflags = OpenFlagsFor(access) | O_NONBLOCK;
     if (openLink) {
         oflags |= O_NOFOLLOW;
     }
@@ -207,6 +214,10 @@ HANDLE OpenFile(const WString& name, DWORD access, DWORD share, DWORD dispositio
             if (errno == EISDIR) {
                 return InvalidWith(ERROR_ACCESS_DENIED);
             }
+            // A socket, or a FIFO nobody reads, refuses the open at once.
+            if (errno == ENXIO && IsFifoOrSocket(posix)) {
+                return InvalidWith(ERROR_BAD_FILE_TYPE);
+            }
             return InvalidWithErrno(errno, posix);
         }
     }
@@ -215,6 +226,16 @@ HANDLE OpenFile(const WString& name, DWORD access, DWORD share, DWORD dispositio
         int err = errno;
         ::close(fd);
         return InvalidWithErrno(err, posix);
+    }
+    if (S_ISFIFO(opened.st_mode) || S_ISSOCK(opened.st_mode) || S_ISCHR(opened.st_mode)) {
+        // A FIFO or a socket holds no contents to read or write: the open is
+        // refused, and only an open for its attributes goes on. A device is
+        // read and written as it is, waiting as devices do.
+        if ((access & (kReadAccess | kWriteAccess)) != 0 && !S_ISCHR(opened.st_mode)) {
+            ::close(fd);
+            return InvalidWith(ERROR_BAD_FILE_TYPE);
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     if (S_ISDIR(opened.st_mode)) {  // became a directory meanwhile
         ::close(fd);

@@ -5,6 +5,7 @@
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -36,15 +37,19 @@ struct Progress {
 // Copies a regular file's bytes, times, permissions and kept attributes to a
 // new file (or over an existing one when `replace`). On failure the partial
 // target is removed and the last error set.
-bool CopyRegularFile(const std::string& from, const std::string& to, bool replace, const Progress& progress) {
-    int in = w32::RetryEintr([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); });
+bool CopyRegularFile(const std::string& from, const std::string& to, bool replace, const Progress& progress,
+                     struct stat* copied = nullptr) {
+    // Opened without waiting: a FIFO would wait here for a writer. Only a
+    // regular file's bytes are copied.
+    int in = w32::RetryEintr([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
     if (in < 0) {
-        return w32::FailPathErrno(errno, from);
+        return errno == ENXIO ? w32::Fail(ERROR_BAD_FILE_TYPE) : w32::FailPathErrno(errno, from);  // a socket
     }
     struct stat src;
     if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
+        bool directory = S_ISDIR(src.st_mode);
         ::close(in);
-        return w32::Fail(ERROR_ACCESS_DENIED);
+        return w32::Fail(directory ? ERROR_ACCESS_DENIED : ERROR_BAD_FILE_TYPE);
     }
     struct stat dst;
     if (::stat(to.c_str(), &dst) == 0) {
@@ -102,17 +107,44 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
     // through user memory, and extents shared where the file system allows),
     // in pieces so that progress is reported and a cancel is seen; where it
     // cannot, the bytes go through a buffer.
+    //
+    // A sparse source (fewer blocks than its size needs) goes extent by
+    // extent and its holes are left unwritten, so they stay holes; an
+    // ordinary file costs no call more.
     const size_t piece = 8 << 20;
     bool kernelCopy = true;
     std::vector<char> buffer;
+    bool sparse = src.st_blocks * 512 < src.st_size;
+    off_t at = 0;
+    off_t extentEnd = 0;
     for (;;) {
         if (progress.cancel && *progress.cancel) {
             return abandon(ERROR_REQUEST_ABORTED, 0);
         }
+        if (sparse && at >= extentEnd) {
+            off_t data = ::lseek(in, at, SEEK_DATA);
+            off_t hole = data < 0 ? -1 : ::lseek(in, data, SEEK_HOLE);
+            if (data < 0 && errno == ENXIO) {
+                break;  // holes to the end
+            }
+            if (hole < 0 || ::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0) {
+                // The file system cannot tell its holes: every byte is copied.
+                sparse = false;
+                if (::lseek(in, at, SEEK_SET) < 0 || ::lseek(out, at, SEEK_SET) < 0) {
+                    return abandon(0, errno);
+                }
+            } else {
+                done.QuadPart += data - at;
+                at = data;
+                extentEnd = hole;
+            }
+        }
+        size_t want = sparse ? static_cast<size_t>(std::min(static_cast<off_t>(piece), extentEnd - at)) : piece;
         if (kernelCopy) {
-            ssize_t moved = w32::RetryEintr([&] { return ::copy_file_range(in, nullptr, out, nullptr, piece, 0); });
+            ssize_t moved = w32::RetryEintr([&] { return ::copy_file_range(in, nullptr, out, nullptr, want, 0); });
             if (moved > 0) {
                 done.QuadPart += moved;
+                at += moved;
                 if (report(CALLBACK_CHUNK_FINISHED) != PROGRESS_CONTINUE) {
                     return abandon(ERROR_REQUEST_ABORTED, 0);
                 }
@@ -133,7 +165,7 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
         if (buffer.empty()) {
             buffer.resize(1 << 20);
         }
-        ssize_t got = w32::RetryEintr([&] { return ::read(in, buffer.data(), buffer.size()); });
+        ssize_t got = w32::RetryEintr([&] { return ::read(in, buffer.data(), std::min(buffer.size(), want)); });
         if (got < 0) {
             // A failing medium is a read error the caller may retry.
             return errno == EIO ? abandon(ERROR_CRC, 0) : abandon(0, errno);
@@ -150,8 +182,16 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
             put += n;
         }
         done.QuadPart += got;
+        at += got;
         if (report(CALLBACK_CHUNK_FINISHED) != PROGRESS_CONTINUE) {
             return abandon(ERROR_REQUEST_ABORTED, 0);
+        }
+    }
+    if (sparse) {
+        // A hole at the end is a length, not data.
+        struct stat now;
+        if (::fstat(in, &now) != 0 || ::ftruncate(out, now.st_size) != 0) {
+            return abandon(0, errno);
         }
     }
     struct timespec times[2] = {src.st_atim, src.st_mtim};
@@ -163,7 +203,10 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
         ::unlink(to.c_str());
         return w32::FailErrno(err);
     }
-    w32::CopyXattrBits(from, to);
+    w32::CopyUserXattrs(from, to);
+    if (copied) {
+        *copied = src;
+    }
     return true;
 }
 
@@ -187,8 +230,21 @@ bool MoveAcross(const std::string& from, const std::string& to, const struct sta
             return errno == EEXIST ? w32::Fail(ERROR_ALREADY_EXISTS) : w32::FailPathErrno(errno, to);
         }
     } else {
-        if (!CopyRegularFile(from, to, replace, Progress())) {
+        struct stat copied;
+        if (!CopyRegularFile(from, to, replace, Progress(), &copied)) {
             return GetLastError() == ERROR_FILE_EXISTS ? w32::Fail(ERROR_ALREADY_EXISTS) : false;
+        }
+        // The source goes only while its name still leads to the file that
+        // was copied, unchanged (else both stay: the copy holds what the
+        // source was); the copy keeps its owner where permitted.
+        struct stat now;
+        if (::lstat(from.c_str(), &now) != 0 || now.st_dev != copied.st_dev || now.st_ino != copied.st_ino ||
+            now.st_size != copied.st_size || now.st_mtim.tv_sec != copied.st_mtim.tv_sec ||
+            now.st_mtim.tv_nsec != copied.st_mtim.tv_nsec) {
+            return w32::Fail(ERROR_SHARING_VIOLATION);
+        }
+        if (::lchown(to.c_str(), copied.st_uid, copied.st_gid) == 0) {
+            ::chmod(to.c_str(), copied.st_mode & 07777);  // a new owner clears the set-id bits
         }
     }
     if (::unlink(from.c_str()) != 0) {
@@ -284,6 +340,31 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurit
         }
         return errno == ENOENT ? w32::Fail(ERROR_PATH_NOT_FOUND) : w32::FailPathErrno(errno, posix);
     }
+    return TRUE;
+}
+
+// The new directory takes the template's permissions (set-id and sticky
+// bits too), never wider than the template's; while it is being filled its
+// owner may enter and write it, and SetFileAttributesW takes write
+// permission away afterwards where the template has none.
+BOOL WINAPI CreateDirectoryExW(LPCWSTR lpTemplateDirectory, LPCWSTR lpNewDirectory,
+                               LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
+    std::string from;
+    std::string posix;
+    if (!Translate(lpTemplateDirectory, from) || !Translate(lpNewDirectory, posix)) {
+        return FALSE;
+    }
+    struct stat st;
+    if (::stat(from.c_str(), &st) != 0) {
+        return w32::FailPathErrno(errno, from);
+    }
+    if (::mkdir(posix.c_str(), 0700) != 0) {
+        if (errno == EEXIST) {
+            return w32::Fail(ERROR_ALREADY_EXISTS);
+        }
+        return errno == ENOENT ? w32::Fail(ERROR_PATH_NOT_FOUND) : w32::FailPathErrno(errno, posix);
+    }
+    ::chmod(posix.c_str(), (st.st_mode & 07777) | S_IRWXU);
     return TRUE;
 }
 

@@ -1,6 +1,10 @@
 // ReplaceFileW over POSIX: one rename() puts the replacement in the place of
 // the replaced file, so a reader sees the old contents or the new ones and
-// never a mixture. A backup is a hard link to the old file made beforehand.
+// never a mixture; it takes the old file's permissions, owner, group and
+// extended attributes. A file with more than one name, or whose owner the
+// replacement cannot take, is written in place instead, so that every name
+// keeps seeing the file it names. A backup is a hard link to the old file
+// made beforehand.
 #include "platform/posix/FileInfo.h"
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"
@@ -9,6 +13,9 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +41,92 @@ std::string DirectoryOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Every byte of one open file into another, from the start of both; the
+// target ends where the source ended.
+bool CopyBytes(int from, int to) {
+    std::vector<char> buffer(1 << 20);
+    off_t at = 0;
+    for (;;) {
+        ssize_t got = w32::RetryEintr([&] { return ::pread(from, buffer.data(), buffer.size(), at); });
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        for (ssize_t put = 0; put < got;) {
+            ssize_t n = w32::RetryEintr(
+                [&] { return ::pwrite(to, buffer.data() + put, static_cast<size_t>(got - put), at + put); });
+            if (n <= 0) {
+                return false;
+            }
+            put += n;
+        }
+        at += got;
+    }
+    return ::ftruncate(to, at) == 0;
+}
+
+// The replacement's contents written into the replaced file itself. The old
+// contents are copied aside first (into a file without a name where the file
+// system allows one, so a killed run leaves nothing) and checked; a write
+// that fails puts them back, and when even that fails they are given the
+// name "<replaced>.~old" so that nothing is lost.
+bool WriteInPlace(const std::string& replaced, const std::string& replacement, bool writeThrough) {
+    int in = w32::RetryEintr([&] { return ::open(replacement.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (in < 0) {
+        return w32::FailPathErrno(errno, replacement);
+    }
+    int target =
+        w32::RetryEintr([&] { return ::open(replaced.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
+    if (target < 0) {
+        int err = errno;
+        ::close(in);
+        return w32::FailPathErrno(err, replaced);
+    }
+    struct stat old;
+    std::string asideName;
+    int aside = -1;
+    if (::fstat(target, &old) == 0 && S_ISREG(old.st_mode)) {
+        aside = ::open(DirectoryOf(replaced).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (aside < 0) {
+            asideName = replacement + ".old";
+            aside = ::open(asideName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        }
+    }
+    struct stat copied;
+    bool checked = aside >= 0 && CopyBytes(target, aside) && ::fsync(aside) == 0 && ::fstat(aside, &copied) == 0 &&
+                   copied.st_size == old.st_size;
+    bool written = false;
+    int err = EIO;
+    if (checked) {
+        written = CopyBytes(in, target) && (!writeThrough || ::fsync(target) == 0);
+        err = errno;
+        if (!written && !(CopyBytes(aside, target) && ::fsync(target) == 0)) {
+            std::string keep = replaced + ".~old";
+            if (asideName.empty()) {
+                std::string self = "/proc/self/fd/" + std::to_string(aside);
+                ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, keep.c_str(), AT_SYMLINK_FOLLOW);
+            } else if (::rename(asideName.c_str(), keep.c_str()) == 0) {
+                asideName.clear();
+            }
+        }
+    }
+    ::close(in);
+    ::close(target);
+    if (aside >= 0) {
+        ::close(aside);
+    }
+    if (!asideName.empty()) {
+        ::unlink(asideName.c_str());
+    }
+    if (!written) {
+        return checked ? w32::FailErrno(err) : w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    }
+    ::unlink(replacement.c_str());
+    return true;
 }
 
 }  // namespace
@@ -71,9 +164,16 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
     if (old.st_dev != fresh.st_dev) {
         return w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);  // no single rename across volumes
     }
-    // The replacement takes on the old file's permissions and kept attributes.
+    // The replacement takes on the old file's owner and group (before its
+    // permissions: a change of owner clears the set-id bits), permissions
+    // and extended attributes.
+    bool owned = (old.st_uid == fresh.st_uid && old.st_gid == fresh.st_gid) ||
+                 ::lchown(replacement.c_str(), old.st_uid, old.st_gid) == 0;
+    if (!owned || old.st_nlink > 1) {
+        return WriteInPlace(replaced, replacement, (dwReplaceFlags & REPLACEFILE_WRITE_THROUGH) != 0) ? TRUE : FALSE;
+    }
     ::chmod(replacement.c_str(), old.st_mode & 07777);
-    w32::CopyXattrBits(replaced, replacement);
+    w32::CopyUserXattrs(replaced, replacement);
     if (dwReplaceFlags & REPLACEFILE_WRITE_THROUGH) {
         SyncPath(replacement, O_RDONLY);
     }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include <string>
 #include <vector>
@@ -450,7 +452,10 @@ TEST_F(CopyMoveTest, SkipOnErrorListsAnUnreadableFileWithoutAsking) {
     host->SendKey(KEY_ESC);
 }
 
-TEST_F(CopyMoveTest, ASkippedReadOnlyQuestionLeavesTheMovedFileInBothPlaces) {
+// A read-only file moved to another file system arrives read-only and its
+// source goes without "File is Read Only, Delete anyway?": the user moved
+// it, he did not ask to delete it.
+TEST_F(CopyMoveTest, AMovedReadOnlyFileGoesWithoutTheDeleteQuestion) {
     Write("work/ro.txt", "read only");
     Write("work/descript.ion", "ro.txt its line\r\n");
     chmod(PathOf("work/ro.txt").c_str(), 0444);
@@ -460,21 +465,22 @@ TEST_F(CopyMoveTest, ASkippedReadOnlyQuestionLeavesTheMovedFileInBothPlaces) {
     std::string other = "/dev/shm/qvcopy-" + std::to_string(getpid());
     ASSERT_EQ(0, mkdir(other.c_str(), 0755));
     StartPair();
+    host->WatchText("Read Only");
     Tag("ro.txt");
     host->SendKey(KEY_F6);
     AnswerDialog("Move 1 file", (qvtest::OnWindowsLeg() ? "Z:" : "C:") + other + "\\");
-    Answer("File is Read Only, Delete anyway?", "s");
     Settle();
-    chmod(PathOf("work/ro.txt").c_str(), 0644);
-    EXPECT_EQ("read only", Read("work/ro.txt"));
-    EXPECT_EQ("ro.txt its line\r\n", Read("work/descript.ion"));
+    ASSERT_TRUE(Eventually([&] { return !Exists("work/ro.txt"); })) << host->ScreenText();
+    EXPECT_FALSE(host->WaitForSeen("Read Only", 0)) << host->ScreenText();
     std::ifstream copy(other + "/ro.txt");
     EXPECT_EQ("read only", std::string(std::istreambuf_iterator<char>(copy), {}));
-    // Still tagged: F6 offers it again.
-    host->SendKey(KEY_F6);
-    EXPECT_TRUE(Shows("Move 1 file")) << host->ScreenText();
-    host->SendKey(KEY_ESC);
-    host->WaitQuiet();
+    struct stat st;
+    ASSERT_EQ(0, stat((other + "/ro.txt").c_str(), &st));
+    if (!qvtest::OnWindowsLeg()) {
+        EXPECT_EQ(0u, st.st_mode & 0222) << std::oct << st.st_mode;  // still read-only: the Linux mode
+    }
+    std::ifstream lines(other + "/descript.ion");
+    EXPECT_EQ("ro.txt its line\r\n", std::string(std::istreambuf_iterator<char>(lines), {}));
     for (const char* name : {"/ro.txt", "/descript.ion"}) {
         chmod((other + name).c_str(), 0644);
         unlink((other + name).c_str());
@@ -482,21 +488,21 @@ TEST_F(CopyMoveTest, ASkippedReadOnlyQuestionLeavesTheMovedFileInBothPlaces) {
     rmdir(other.c_str());
 }
 
-// A tree moved to another file system in which one file is not moved (its
-// read-only source kept by Skip, or a file that cannot be read skipped): that
-// file and the folders holding it stay in the source, no "Delete tree"
-// question comes up to take them, and everything else moved.
+// A tree moved to another file system in which one file is not moved (a
+// file that cannot be read, skipped): that file and the folders holding it
+// stay in the source, no "Delete tree" question comes up to take them, and
+// everything else moved.
 TEST_F(CopyMoveTest, AMovedTreeKeepsASkippedFileAndTheFoldersHoldingIt) {
     const std::string other = "/dev/shm/qvskip-" + std::to_string(getpid());
     struct Round {
         const char* what;
         mode_t mode;           // of the file that stays
         const char* question;  // what asks about it
-    } rounds[] = {{"read-only", 0444, "File is Read Only, Delete anyway?"}, {"unreadable", 0, "Access Denied"}};
+    } rounds[] = {{"unreadable", 0, "Access Denied"}};
     for (const Round& round : rounds) {
         SCOPED_TRACE(round.what);
-        if (round.mode == 0 && geteuid() == 0) {
-            continue;  // root reads every file
+        if (geteuid() == 0) {
+            GTEST_SKIP() << "root reads every file";
         }
         ASSERT_EQ(0, mkdir(other.c_str(), 0755));
         MakeFolder("work/tree");
@@ -942,6 +948,333 @@ TEST_F(CopyMoveTest, ATreeMovedToANewTargetArrivesWholeAndLeavesNothing) {
     std::filesystem::remove_all(other, ignored);
 }
 
+// A file moved to another file system that another program replaces while
+// its copy runs (an editor's save, a log rotation): the new file, never
+// copied, keeps its name, the message says so, and the destination holds
+// what was copied. The replacement is made while the copy's temporary file
+// stands in the destination; a copy that ended before it is tried again
+// with a larger file.
+TEST_F(CopyMoveTest, AMovedFileReplacedDuringItsCopyIsKept) {
+    const std::string other = "/dev/shm/qvreplace-" + std::to_string(getpid());
+    bool replacedDuringCopy = false;
+    for (size_t size = 64u << 20; !replacedDuringCopy && size <= (1u << 30); size *= 2) {
+        SCOPED_TRACE(size);
+        std::error_code ignored;
+        std::filesystem::remove_all(other, ignored);
+        ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+        const std::string old = Pattern("victim", size);
+        Write("work/victim.bin", old);
+        Write("work/new.bin", "written meanwhile");
+        StartPair();
+        GoTo("victim.bin");
+        host->SendKey(KEY_F6);
+        AnswerDialog("Move/Rename \"victim.bin\" to", (qvtest::OnWindowsLeg() ? "Z:" : "C:") + other + "\\");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (TemporariesAt(other) == 0 && Exists("work/victim.bin") && std::chrono::steady_clock::now() < until) {
+            usleep(100);
+        }
+        ASSERT_EQ(0, rename(PathOf("work/new.bin").c_str(), PathOf("work/victim.bin").c_str()));
+        replacedDuringCopy = TemporariesAt(other) > 0;
+        if (replacedDuringCopy) {
+            Answer("victim.bin changed during the move; kept", "Enter");
+            Settle();
+            EXPECT_EQ("written meanwhile", Read("work/victim.bin"));
+            struct stat st;
+            ASSERT_EQ(0, stat((other + "/victim.bin").c_str(), &st));
+            EXPECT_EQ(static_cast<off_t>(size), st.st_size);
+            EXPECT_TRUE(qvtest::ReadFileBytes(qvtest::W(other + "/victim.bin")) == old);
+            EXPECT_EQ(0, TemporariesAt(other));
+        }
+        host->CloseInput();
+        host->WaitExit();
+        host.reset();
+        unlink(PathOf("work/victim.bin").c_str());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+    EXPECT_TRUE(replacedDuringCopy) << "every copy ended before the source could be replaced";
+}
+
+// Folders copied (F5) and moved to another file system (F6) take their
+// source's mode: a private folder stays private, set-group-id stays, and a
+// folder without write permission gets its files first and its mode after.
+TEST_F(CopyMoveTest, CopiedAndMovedFoldersKeepTheirModes) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "Linux modes: Windows folders have none";
+    }
+    const std::string other = "/dev/shm/qvmodes-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    const std::pair<const char*, mode_t> folders[] = {
+        {"tree", 0755}, {"tree/private", 0700}, {"tree/shared", 02775}, {"tree/locked", 0555}};
+    auto make = [&] {
+        for (const auto& folder : folders) {
+            MakeFolder(std::string("work/") + folder.first);
+            Write(std::string("work/") + folder.first + "/f.txt", folder.first);
+        }
+        for (const auto& folder : folders) {
+            ASSERT_EQ(0, chmod(PathOf(std::string("work/") + folder.first).c_str(), folder.second));
+        }
+    };
+    auto check = [&](const std::string& root) {
+        for (const auto& folder : folders) {
+            const std::string path = root + "/" + folder.first;
+            struct stat st;
+            ASSERT_EQ(0, stat(path.c_str(), &st)) << path;
+            EXPECT_EQ(folder.second, st.st_mode & 07777) << path << " " << std::oct << st.st_mode;
+            EXPECT_EQ(folder.first, qvtest::ReadFileBytes(qvtest::W(path + "/f.txt"))) << path;
+        }
+    };
+    make();
+    StartPair();
+    GoTo("tree");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"tree\" to", "");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return Exists("right/tree/shared/f.txt"); })) << host->ScreenText();
+    check(PathOf("right"));
+    check(PathOf("work"));
+    host->SendKey(KEY_F6);
+    AnswerDialog("Move/Rename \"tree\" to", "C:" + other + "\\");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return !Exists("work/tree"); })) << host->ScreenText();
+    check(other);
+    std::error_code ignored;
+    for (const std::string& root : {other, PathOf("right")}) {
+        chmod((root + "/tree/locked").c_str(), 0755);
+    }
+    std::filesystem::remove_all(other, ignored);
+}
+
+// What a move to another file system keeps, as the system's own move does:
+// owner and group (as root), permissions, times, user extended attributes,
+// and two names of one file stay two names of one file. A copy (F5) belongs
+// to whoever copies, with the source's permissions and times.
+TEST_F(CopyMoveTest, AMoveKeepsOwnersLinksAndAttributesACopyTakesTheCopier) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "owners, hard links and extended attributes of Linux files";
+    }
+    const bool root = geteuid() == 0;
+    const std::string other = "/dev/shm/qvkeep-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    MakeFolder("work/kept");
+    Write("work/kept/a.txt", "two names");
+    Write("work/kept/c.txt", "one name");
+    ASSERT_EQ(0, link(PathOf("work/kept/a.txt").c_str(), PathOf("work/kept/b.txt").c_str()));
+    ASSERT_EQ(0, chmod(PathOf("work/kept/a.txt").c_str(), 0640));
+    ASSERT_EQ(0, chmod(PathOf("work/kept").c_str(), 0750));
+    // Extended attributes where both file systems keep them.
+    const std::string probe = other + "/probe";
+    Write("right/probe", "");
+    std::ofstream(probe).close();
+    const bool xattrs = setxattr(PathOf("work/kept/c.txt").c_str(), "user.note", "kept", 4, 0) == 0 &&
+                        setxattr(probe.c_str(), "user.note", "kept", 4, 0) == 0 &&
+                        setxattr(PathOf("right/probe").c_str(), "user.note", "kept", 4, 0) == 0;
+    unlink(probe.c_str());
+    unlink(PathOf("right/probe").c_str());
+    if (root) {
+        for (const char* name : {"work/kept", "work/kept/a.txt", "work/kept/c.txt"}) {
+            ASSERT_EQ(0, chown(PathOf(name).c_str(), 1234, 2345)) << name;
+        }
+    }
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const char* name : {"work/kept/a.txt", "work/kept/c.txt"}) {
+        ASSERT_EQ(0, utimensat(AT_FDCWD, PathOf(name).c_str(), old, 0)) << name;
+    }
+    std::map<std::string, struct stat> before;
+    for (const char* name : {"", "/a.txt", "/b.txt", "/c.txt"}) {
+        ASSERT_EQ(0, stat(PathOf(std::string("work/kept") + name).c_str(), &before[name])) << name;
+    }
+    StartPair();
+    GoTo("kept");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"kept\" to", "");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return Exists("right/kept/c.txt"); })) << host->ScreenText();
+    host->SendKey(KEY_F6);
+    AnswerDialog("Move/Rename \"kept\" to", "C:" + other + "\\");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return !Exists("work/kept"); })) << host->ScreenText();
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        const std::string root_ = move ? other + "/kept" : PathOf("right/kept");
+        std::map<std::string, struct stat> after;
+        for (const auto& item : before) {
+            ASSERT_EQ(0, stat((root_ + item.first).c_str(), &after[item.first])) << item.first;
+            const struct stat& was = item.second;
+            const struct stat& is = after[item.first];
+            EXPECT_EQ(was.st_mode, is.st_mode) << item.first;
+            EXPECT_EQ(move ? was.st_uid : geteuid(), is.st_uid) << item.first;
+            EXPECT_EQ(move ? was.st_gid : getegid(), is.st_gid) << item.first;
+            if (!S_ISDIR(is.st_mode)) {
+                EXPECT_EQ(was.st_mtim.tv_sec, is.st_mtim.tv_sec) << item.first;
+            }
+        }
+        EXPECT_EQ("two names", qvtest::ReadFileBytes(qvtest::W(root_ + "/b.txt")));
+        EXPECT_EQ("one name", qvtest::ReadFileBytes(qvtest::W(root_ + "/c.txt")));
+        if (move) {
+            EXPECT_EQ(after["/a.txt"].st_ino, after["/b.txt"].st_ino);
+            EXPECT_EQ(2u, after["/a.txt"].st_nlink);
+        }
+        if (xattrs) {
+            char value[16] = {};
+            EXPECT_EQ(4, getxattr((root_ + "/c.txt").c_str(), "user.note", value, sizeof value));
+            EXPECT_STREQ("kept", value);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
+// A sparse file copied (F5) and moved to another file system (F6) keeps its
+// holes: the copy takes no more disk than the source (a block of slack),
+// byte for byte the same.
+TEST_F(CopyMoveTest, ASparseFileStaysSparse) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "holes of Linux files: wine's copy writes every byte";
+    }
+    const std::string other = "/dev/shm/qvsparse-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    const off_t size = 256 << 20;
+    {
+        int fd = open(PathOf("work/sparse.bin").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ftruncate(fd, size));
+        const std::string data = Pattern("data", 8192);
+        ASSERT_EQ(static_cast<ssize_t>(data.size()), pwrite(fd, data.data(), data.size(), size / 2));
+        ASSERT_EQ(4, pwrite(fd, "tail", 4, 4096));
+        close(fd);
+    }
+    const std::string contents = qvtest::ReadFileBytes(qvtest::W(PathOf("work/sparse.bin")));
+    struct stat source;
+    ASSERT_EQ(0, stat(PathOf("work/sparse.bin").c_str(), &source));
+    if (source.st_blocks * 512 >= size) {
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    }
+    StartPair();
+    GoTo("sparse.bin");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"sparse.bin\" to", "");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return Exists("right/sparse.bin"); })) << host->ScreenText();
+    host->SendKey(KEY_F6);
+    AnswerDialog("Move/Rename \"sparse.bin\" to", "C:" + other + "\\");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return !Exists("work/sparse.bin"); })) << host->ScreenText();
+    for (const std::string& copy : {PathOf("right/sparse.bin"), other + "/sparse.bin"}) {
+        struct stat st;
+        ASSERT_EQ(0, stat(copy.c_str(), &st)) << copy;
+        EXPECT_EQ(size, st.st_size) << copy;
+        EXPECT_LE(st.st_blocks, source.st_blocks + st.st_blksize / 512) << copy;
+        EXPECT_TRUE(qvtest::ReadFileBytes(qvtest::W(copy)) == contents) << copy;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
+// A FIFO and a socket are listed, but nothing waits on them: F5 of a folder
+// holding them names each as no regular file and copies the rest, F3 and F4
+// on each answer at once, and the program quits normally.
+TEST_F(CopyMoveTest, SpecialFilesAreNamedNeverRead) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "FIFOs and sockets are Linux files";
+    }
+    MakeFolder("work/pipes");
+    Write("work/pipes/plain.txt", "plain");
+    ASSERT_EQ(0, mkfifo(PathOf("work/pipes/fifo").c_str(), 0644));
+    const int sock = qvtest::BindUnixSocket(PathOf("work/pipes/sock"));
+    ASSERT_GE(sock, 0);
+    StartPair();
+    GoTo("pipes");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"pipes\" to", "");
+    for (int special = 0; special < 2; special++) {
+        ASSERT_TRUE(Shows(" is not a regular file")) << host->ScreenText();
+        const std::string shown = host->ScreenText();
+        EXPECT_TRUE(shown.find("fifo is not a regular file") != std::string::npos ||
+                    shown.find("sock is not a regular file") != std::string::npos)
+            << shown;
+        host->SendKey(KEY_ENTER);
+        host->WaitQuiet();
+    }
+    Settle();
+    EXPECT_EQ("plain", Read("right/pipes/plain.txt"));
+    EXPECT_FALSE(Exists("right/pipes/fifo"));
+    EXPECT_FALSE(Exists("right/pipes/sock"));
+    // Into the folder: F3 and F4 on each are refused at once, back to the
+    // panel.
+    host->SendKey(KEY_ENTER);
+    for (const std::string name : {"fifo", "sock"}) {
+        GoTo(name);
+        for (int key : {KEY_F3, KEY_F4}) {
+            host->SendKey(key);
+            ASSERT_TRUE(Shows(name + " is not a regular file")) << host->ScreenText();
+            host->SendKey(KEY_ENTER);
+            ASSERT_TRUE(Gone(name + " is not a regular file")) << host->ScreenText();
+            ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        }
+    }
+    host->SendKey(KEY_F10);
+    ASSERT_TRUE(Shows("Are you sure you want to exit Quorvane ?")) << host->ScreenText();
+    host->SendKey(KEY_ENTER, KEY_ENTER);
+    EXPECT_EQ(0, host->WaitExit());
+    host.reset();
+    close(sock);
+}
+
+// A folder that may be entered but not listed is asked about as an
+// unreadable file is (its name, the system's reason, Retry, Skip, Cancel),
+// and a move to another file system leaves it with what it holds. Root
+// lists every folder, so a test running as root runs the program as
+// "nobody".
+TEST_F(CopyMoveTest, AFolderThatCannotBeListedIsReportedAndNeverRemoved) {
+    if (getuid() == 0 && (qvtest::OnWindowsLeg() || access("/usr/bin/setpriv", X_OK) != 0)) {
+        GTEST_SKIP() << "root lists every folder, and cannot run the program as another user here";
+    }
+    const std::string other = "/dev/shm/qvunlisted-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0777));
+    ASSERT_EQ(0, chmod(other.c_str(), 0777));
+    MakeFolder("work/p");
+    MakeFolder("work/p/sub");
+    Write("work/p/a.txt", "a");
+    Write("work/p/sub/hidden.txt", "hidden");
+    for (const char* folder : {"", "/work", "/work/p", "/right", "/appdata"}) {
+        ASSERT_EQ(0, chmod((Root() + folder).c_str(), 0777)) << folder;
+    }
+    for (const char* file : {"work/p/a.txt", "work/p/sub/hidden.txt"}) {
+        ASSERT_EQ(0, chmod(PathOf(file).c_str(), 0666)) << file;
+    }
+    ASSERT_EQ(0, chmod(PathOf("work/p/sub").c_str(), 0311));
+    auto options = Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"});
+    qvtest::RunWithoutPrivileges(options);
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        Launch(options);
+        ASSERT_TRUE(host->Started());
+        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        GoTo("p");
+        host->SendKey(move ? KEY_F6 : KEY_F5);
+        AnswerDialog(move ? "Move/Rename \"p\" to" : "Copy \"p\" to", move ? "C:" + other + "\\" : "");
+        ASSERT_TRUE(Shows("Access Denied")) << host->ScreenText();
+        ASSERT_TRUE(Shows("T:\\work\\p\\sub")) << host->ScreenText();
+        EXPECT_TRUE(Shows("Retry")) << host->ScreenText();
+        host->SendKey('s', 's', 0);
+        Settle();
+        const std::string arrived = move ? other : PathOf("right");
+        ASSERT_TRUE(Eventually([&] { return access((arrived + "/p/a.txt").c_str(), F_OK) == 0; }));
+        EXPECT_EQ("a", qvtest::ReadFileBytes(qvtest::W(arrived + "/p/a.txt")));
+        chmod(PathOf("work/p/sub").c_str(), 0755);
+        EXPECT_EQ("hidden", Read("work/p/sub/hidden.txt"));
+        chmod(PathOf("work/p/sub").c_str(), 0311);
+        EXPECT_TRUE(Exists("work/p")) << "the folder holding the unlisted one stays";
+        host->CloseInput();
+        host->WaitExit();
+        host.reset();
+    }
+    chmod(PathOf("work/p/sub").c_str(), 0755);
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
 // Work cut short by SIGKILL: the program is killed while its temporary file
 // stands beside the file it makes (the moment is found by watching the
 // folder, so a fast copy needs a large file; a copy that ended before the
@@ -1122,6 +1455,56 @@ TEST_F(KilledWorkTest, AnEditorSaveLeavesNothingAfterTheNextSave) {
     host->PressKey("Esc");
     EXPECT_EQ(0, host->WaitExit(60000));
     EXPECT_EQ(std::vector<std::string>(), TemporaryNames(PathOf("work")));
+}
+
+// The editor's save keeps what the file is: its owner and group (as root),
+// its permissions and user extended attributes, and for a file with a
+// second name the edit reaches both names (one file, written in place).
+using EditorSaveTest = KilledWorkTest;
+
+TEST_F(EditorSaveTest, ASaveKeepsOwnerLinksAndExtendedAttributes) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "owners, hard links and extended attributes of Linux files";
+    }
+    const bool root = geteuid() == 0;
+    for (bool twoNames : {false, true}) {
+        SCOPED_TRACE(twoNames ? "two names" : "one name");
+        unlink(PathOf("work/other.txt").c_str());
+        Write("work/notes.txt", "old text\n");
+        ASSERT_EQ(0, chmod(PathOf("work/notes.txt").c_str(), 0640));
+        if (twoNames) {
+            ASSERT_EQ(0, link(PathOf("work/notes.txt").c_str(), PathOf("work/other.txt").c_str()));
+        }
+        const bool xattrs = setxattr(PathOf("work/notes.txt").c_str(), "user.note", "kept", 4, 0) == 0;
+        if (root) {
+            ASSERT_EQ(0, chown(PathOf("work/notes.txt").c_str(), 1234, 2345));
+        }
+        struct stat before;
+        ASSERT_EQ(0, stat(PathOf("work/notes.txt").c_str(), &before));
+        Launch(Options({"-e", "T:\\work\\notes.txt"}));
+        Type("x");
+        host->PressKey("F2");
+        ASSERT_TRUE(Eventually([&] { return Read("work/notes.txt") == "xold text\n"; })) << host->ScreenText();
+        host->PressKey("Esc");
+        EXPECT_EQ(0, host->WaitExit());
+        host.reset();
+        struct stat after;
+        ASSERT_EQ(0, stat(PathOf("work/notes.txt").c_str(), &after));
+        EXPECT_EQ(before.st_uid, after.st_uid);
+        EXPECT_EQ(before.st_gid, after.st_gid);
+        EXPECT_EQ(0640u, after.st_mode & 07777) << std::oct << after.st_mode;
+        if (twoNames) {
+            EXPECT_EQ(before.st_ino, after.st_ino);
+            EXPECT_EQ(2u, after.st_nlink);
+            EXPECT_EQ("xold text\n", Read("work/other.txt"));
+        }
+        if (xattrs) {
+            char value[16] = {};
+            EXPECT_EQ(4, getxattr(PathOf("work/notes.txt").c_str(), "user.note", value, sizeof value));
+            EXPECT_STREQ("kept", value);
+        }
+        EXPECT_EQ(std::vector<std::string>(), TemporaryNames(PathOf("work")));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "tests/support/ProgramTest.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <thread>
 
@@ -174,6 +179,32 @@ int ProgramTest::RowOf(const ScreenModel& screen, const std::string& text) {
         }
     }
     return -1;
+}
+
+void RunWithoutPrivileges(qvhost::ScriptedHost::Options& options) {
+    if (getuid() != 0)
+        return;
+    const char* binary = std::getenv("QV_BINARY_DIR");
+    ASSERT_NE(binary, nullptr);
+    std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                     std::string(binary) + "/bin/quorvane"};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    options.args = args;
+    options.program = "/usr/bin/setpriv";
+}
+
+int BindUnixSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (sock >= 0 && bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(sock);
+        return -1;
+    }
+    return sock;
 }
 
 }  // namespace qvtest

@@ -111,4 +111,11 @@ private:
     std::vector<std::string> drives;  // LETTER=DIRECTORY[|LABEL]
 };
 
+// Runs the program as "nobody" when the test runs as root (who may read and
+// search every folder): the options start it through setpriv.
+void RunWithoutPrivileges(qvhost::ScriptedHost::Options& options);
+
+// A listening Unix socket bound at the local path; its descriptor, or -1.
+int BindUnixSocket(const std::string& path);
+
 }  // namespace qvtest

@@ -399,20 +399,6 @@ TEST_F(PanelDisplayTest, AHostThatKeepsASmallScreenStillGetsALayoutOfItsWidth) {
     })) << host.Snapshot().Dump();
 }
 
-// The program as a user without special rights: the superuser may search
-// any folder, so a test running as root runs the program as "nobody".
-void RunWithoutPrivileges(ScriptedHost::Options& options) {
-    if (getuid() != 0)
-        return;
-    const char* binary = std::getenv("QV_BINARY_DIR");
-    ASSERT_NE(binary, nullptr);
-    std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                     std::string(binary) + "/bin/quorvane"};
-    args.insert(args.end(), options.args.begin(), options.args.end());
-    options.args = args;
-    options.program = "/usr/bin/setpriv";
-}
-
 TEST_F(PanelDisplayTest, AFolderThatCanBeListedButNotSearchedIsReportedAsUnreadable) {
     if (getuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0)
         GTEST_SKIP() << "running as root without setpriv: every folder can be searched";
@@ -427,7 +413,7 @@ TEST_F(PanelDisplayTest, AFolderThatCanBeListedButNotSearchedIsReportedAsUnreada
     Touch("/left/work/src");
     ASSERT_EQ(chmod((root + "/left/work/src").c_str(), 0604), 0);
     ScriptedHost::Options options = Options("");
-    RunWithoutPrivileges(options);
+    qvtest::RunWithoutPrivileges(options);
     ScriptedHost host(options);
     ASSERT_TRUE(WaitForPanels(host)) << host.Snapshot().Dump();
     host.SendKey(KEY_DOWN);

@@ -2,6 +2,9 @@
 // the mask, the content comparison, and the message when nothing differs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -171,6 +174,32 @@ TEST_F(CompareDirectoriesTest, ContentsTagBothOfEqualSizedFilesThatDifferInOneBy
     EXPECT_TRUE(shown) << host->ScreenText();
     EXPECT_EQ(TNames{"big.bin"}, Tagged(screen, 0, names));
     EXPECT_EQ(TNames{"big.bin"}, Tagged(screen, 1, names));
+}
+
+// FIFOs of one name, size and date on both sides have no contents to
+// compare: the content test passes them by (nothing waits, nothing is
+// asked) and still tells the files that differ.
+TEST_F(CompareDirectoriesTest, ContentsPassFifosBy) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "FIFOs are Linux files";
+    }
+    std::string data(1000, 'q');
+    std::string changed = data;
+    changed[500] = 'r';
+    WriteAt("work/big.bin", data, 1000000000);
+    WriteAt("right/big.bin", changed, 1000000000);
+    const struct timespec when[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const char* side : {"work/pipe", "right/pipe"}) {
+        ASSERT_EQ(0, mkfifo(PathOf(side).c_str(), 0644)) << side;
+        ASSERT_EQ(0, utimensat(AT_FDCWD, PathOf(side).c_str(), when, 0)) << side;
+    }
+    StartPair("CMPTime=0\r\nCMPSize=0\r\nCMPUnmatched=off\r\nCMPContents=on\r\n");
+    Compare();
+    const std::vector<std::string> names = {"big.bin", "pipe"};
+    EXPECT_TRUE(host->WaitFor([&](const ScreenModel& s) {
+        return Tagged(s, 0, names) == TNames{"big.bin"} && Tagged(s, 1, names) == TNames{"big.bin"};
+    })) << host->ScreenText();
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("regular file")) << host->ScreenText();
 }
 
 TEST_F(CompareDirectoriesTest, EvenSecondTimesMeetFinerOnesRoundedUp) {

@@ -329,4 +329,30 @@ TEST_F(FileFindReadAheadTest, AStoppedWalkEndsWithItsHelpersAndReportsTheStop) {
     }
 }
 
+// Ctrl-C during a content search: a file whose test the break cut short is
+// not listed as found; only files whose test ended with a match are.
+TEST_F(FileFindReadAheadTest, AContentSearchStoppedByTheUserListsNoUnfinishedFile) {
+    Tree();
+    for (const char* text : {"a text no file holds", "needle"}) {
+        for (int helpers : {0, 4}) {
+            StoppingUI ui(nullptr, 0);
+            Westring masks("*"), searched(text);
+            TFileFindJob job(&ui, &masks, &searched, &root, &config);
+            job.helpers = helpers;
+            FFEntryStore store;
+            {
+                CUserAbortScope requested(UserAbortRequested);
+                RunFileFind(job, store);
+            }
+            EXPECT_EQ(ui.doneStopped, 1) << text << " with " << helpers;
+            for (int i = 0; i < store.Count(); i++) {
+                EXPECT_GE(store.At(i)->matchOffset, 0) << Estring(Westring(store.At(i)->name)).Data();
+            }
+            if (std::string(text) != "needle") {
+                EXPECT_EQ(store.Count(), 0) << helpers;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -177,6 +177,26 @@ TEST_F(FileFindTest, EscStopsASearchAndASecondEscClosesTheWindow) {
     ASSERT_TRUE(Gone(" File Find ")) << host->ScreenText();
 }
 
+// A content search passes a FIFO and a socket by: it ends, lists neither
+// (not even as "Error opening") and finds the text in the plain file.
+TEST_F(FileFindTest, AContentSearchPassesSpecialFilesBy) {
+    if (qvtest::OnWindowsLeg())
+        GTEST_SKIP() << "FIFOs and sockets are Linux files";
+    Write("work/plain.txt", "a needle here");
+    ASSERT_EQ(mkfifo(PathOf("work/fifo").c_str(), 0644), 0);
+    const int sock = qvtest::BindUnixSocket(PathOf("work/sock"));
+    ASSERT_GE(sock, 0);
+    Start("FFRootSearch=0\r\n");
+    Find("*", "needle");
+    ASSERT_TRUE(Shows("Search Complete:")) << host->ScreenText();
+    EXPECT_TRUE(Shows("T:\\work\\plain.txt")) << host->ScreenText();
+    const std::string shown = host->ScreenText();
+    EXPECT_EQ(shown.find("fifo"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("sock"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Error opening"), std::string::npos) << shown;
+    close(sock);
+}
+
 TEST_F(FileFindTest, NamesDifferingOnlyInCaseAreBothSearched) {
     if (qvtest::OnWindowsLeg())
         GTEST_SKIP() << "the Windows file system keeps one of two names differing only in case";
