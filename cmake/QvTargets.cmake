@@ -71,7 +71,7 @@ function(qv_test_folder folder)
   # (cmake/run-wine-tests.sh runs them under wine).
   add_test(NAME ${tname} COMMAND ${exe})
   set_tests_properties(${tname} PROPERTIES LABELS program TIMEOUT ${QV_TEST_PROGRAM_TIMEOUT} ENVIRONMENT
-    "TZ=UTC;QUORVANE_DRIVES=C=/\\;S=/dev/shm;QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    "TZ=UTC;LANG=C.UTF-8;LC_ALL=;LC_CTYPE=;QUORVANE_DRIVES=C=/\\;S=/dev/shm;QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_BINARY_DIR=${CMAKE_BINARY_DIR}")
   if(QV_DISCOVER_TESTS AND NOT CMAKE_CROSSCOMPILING)
     # Named <folder>.<suite>.<test>. The environment comes from a wrapper: the
     # drive list holds a ';', which a test property cannot carry through the

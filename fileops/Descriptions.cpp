@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/settings/ReplacingFile.h"
+#include "base/io/TextFile.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/FilePrimitives.h"
 
@@ -258,7 +259,16 @@ size_t ParseDescriptionLine(const char* line, size_t length, Westring& name) {
     return after;
 }
 
-std::string FormatDescriptionLine(const Westring& name, const Westring& text) {
+const char* DescriptionLineEnd(const std::string& contents, const char* otherwise) {
+    const size_t feed = contents.find('\n');
+    if (feed == std::string::npos && otherwise != nullptr)
+        return otherwise;
+    if (feed == std::string::npos)
+        return CTextFile::NewTextLineEnd() == CTextFile::LineEndLf ? "\n" : "\r\n";
+    return feed > 0 && contents[feed - 1] == '\r' ? "\r\n" : "\n";
+}
+
+std::string FormatDescriptionLine(const Westring& name, const Westring& text, const char* lineEnd) {
     Estring nameUtf8;
     name.ToUtf8(nameUtf8);
     Estring textUtf8;
@@ -271,7 +281,7 @@ std::string FormatDescriptionLine(const Westring& name, const Westring& text) {
     }
     line += " ";
     line += textUtf8.Data();
-    line += "\r\n";
+    line += lineEnd;
     return line;
 }
 
@@ -309,7 +319,12 @@ void CopyDescription(const Westring& source, const Westring& destination, StdFil
         after++;
     }
     std::string bytes(text + after, end - after);
-    AppendDescription(destination, Westring(bytes.c_str()));
+    // A description file made by the copy ends its lines as the source's.
+    const std::string sourceEnd(text + end, lines[index].length - end);
+    AppendDescription(destination, Westring(bytes.c_str()),
+                      sourceEnd.empty()   ? DescriptionLineEnd(contents)
+                      : sourceEnd == "\n" ? "\n"
+                                          : "\r\n");
 }
 
 void MoveDescription(const Westring& source, const Westring& destination, StdFile& sourceFile) {
@@ -337,7 +352,10 @@ void MoveDescription(const Westring& source, const Westring& destination, StdFil
     while (after < end && text[after] == ' ') {
         after++;
     }
-    std::string line = FormatDescriptionLine(to.name, Westring(std::string(text + after, end - after).c_str()));
+    // The renamed line keeps the line end it had.
+    std::string ending(text + end, lines[index].length - end);
+    std::string line = FormatDescriptionLine(to.name, Westring(std::string(text + after, end - after).c_str()),
+                                             ending.empty() ? DescriptionLineEnd(contents) : ending.c_str());
     std::string rest = contents.substr(0, lines[index].start) + line;
     rest.append(contents, lines[index].start + lines[index].length, std::string::npos);
     // A file the move replaced leaves its own line behind: only an exact
@@ -357,7 +375,7 @@ void MoveDescription(const Westring& source, const Westring& destination, StdFil
     ReplaceDescriptionFile(from.directory, rest, &sourceFile);
 }
 
-void AppendDescription(const Westring& path, const Westring& text) {
+void AppendDescription(const Westring& path, const Westring& text, const char* lineEnd) {
     TSplitPath split = SplitPath(path);
     std::string contents;
     bool present = false;
@@ -366,10 +384,11 @@ void AppendDescription(const Westring& path, const Westring& text) {
     }
     bool found = false;
     std::string rest = DropDescriptionLine(contents, split.name, found, &ExistsInDirectory, &split.directory);
+    const char* ending = DescriptionLineEnd(contents, lineEnd);
     if (!rest.empty() && rest.back() != '\n') {
-        rest += "\r\n";
+        rest += ending;
     }
-    rest += FormatDescriptionLine(split.name, text);
+    rest += FormatDescriptionLine(split.name, text, ending);
     ReplaceDescriptionFile(split.directory, rest, nullptr);
 }
 

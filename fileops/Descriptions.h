@@ -34,8 +34,14 @@ DWORD OpenDescriptionFile(const Westring& path, Westring* name, StdFile& file, b
 size_t ParseDescriptionLine(const char* line, size_t length, Westring& name);
 
 // The line for a name and a description: the name quoted when it holds a
-// blank, "%", "&", "+" or "," or starts with "-", one blank, the text, CR LF.
-std::string FormatDescriptionLine(const Westring& name, const Westring& text);
+// blank, "%", "&", "+" or "," or starts with "-", one blank, the text, the
+// line end (CR LF unless another is given).
+std::string FormatDescriptionLine(const Westring& name, const Westring& text, const char* lineEnd = "\r\n");
+
+// The line end of a line added to a description file: the one its first line
+// ends with, or for a file without one (new or empty) `otherwise` when given,
+// else the system's own.
+const char* DescriptionLineEnd(const std::string& contents, const char* otherwise = nullptr);
 
 // The file's bytes without the line of `name` (exact match first, see
 // above; `exists` says whether a file of a given exact name is there), and
@@ -66,7 +72,9 @@ void CopyDescription(const Westring& source, const Westring& destination, StdFil
 void MoveDescription(const Westring& source, const Westring& destination, StdFile& sourceFile);
 // Sets the line of the file at `path` to `text` (an old line goes, the new
 // one is the last), and gives the description file the hidden attribute.
-void AppendDescription(const Westring& path, const Westring& text);
+// A file without a line end yet (new or empty) takes `lineEnd` when given,
+// else the system's.
+void AppendDescription(const Westring& path, const Westring& text, const char* lineEnd = nullptr);
 // Removes the line of the file at `path`. True when the description file was
 // deleted because no line was left; `other` (optional, an open handle of the
 // caller on the same file) is closed before that.

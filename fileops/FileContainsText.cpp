@@ -25,7 +25,8 @@ int64_t FileContainsText(const Westring& path, const Westring& text, bool caseSe
         // text can be in it.
         return FileTextNotFound;
     case CTextFile::EncodingCodePage: {
-        const uint32_t codePage = FindCodePage != 0 ? FindCodePage : GetTextCodePage();
+        // The page the detection gave the file, unless the search names one.
+        const uint32_t codePage = EightBitCodePageFor(FindCodePage != 0 ? FindCodePage : file.CodePage());
         // A text the code page cannot spell at all is in no file of it (and
         // the byte search would answer that as a break).
         if (Estring(text, codePage).IsEmpty())

@@ -29,3 +29,11 @@ constexpr bool ProgramsKnownByContent = false;
 #else
 constexpr bool ProgramsKnownByContent = true;
 #endif
+
+// Text files the program makes anew end their lines as the system's own
+// programs expect: a line feed alone, or CR LF on Windows.
+#ifdef _WIN32
+constexpr bool NewTextEndsLinesWithLineFeed = false;
+#else
+constexpr bool NewTextEndsLinesWithLineFeed = true;
+#endif

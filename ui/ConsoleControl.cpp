@@ -9,6 +9,7 @@
 std::atomic<int> UserAbortState{UserAbortIdle};
 std::atomic<uint32_t> ChildProcessGroup{0};
 void (*ConsoleControlWake)() = nullptr;
+void (*BeforeClosingEnd)() = nullptr;
 
 namespace {
 
@@ -99,6 +100,9 @@ void AnswerConsoleControlRequest(int controlType) {
         return;
     }
     if (IsClosing(static_cast<DWORD>(controlType))) {
+        if (BeforeClosingEnd) {
+            BeforeClosingEnd();
+        }
         Ending = true;
         std::exit(4);
     }

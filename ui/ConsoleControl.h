@@ -58,3 +58,8 @@ void AnswerConsoleControlRequest(int controlType);
 // those that end the program, and leaves the question for the main loop so
 // that nothing is drawn over the dialog.
 void AnswerConsoleControlInLoop(bool outermost);
+// Called on the main thread when a closing console, log-off or shut-down is
+// about to end the program, before it ends: what the program holds and has
+// not written (an editor's changed text) is kept there. Null does nothing;
+// the editor fills it.
+extern void (*BeforeClosingEnd)();

@@ -30,7 +30,7 @@ void NextTranslateCodePage(uint32_t& codePage) {
             codePage = 0;
         }
     }
-    if (codePage == GetTextCodePage())
+    if (codePage == EightBitCodePageFor(GetTextCodePage()))
         codePage = 0;
 }
 

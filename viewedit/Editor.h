@@ -123,6 +123,11 @@ public:
     // whether to save as UTF-8 (which becomes the encoding), save with the
     // replacements, or not at all; false for not at all.
     bool ConfirmLossySave();
+    // Writes the text as it would be saved to another file, made anew: the
+    // file itself is left alone. 0 or the error.
+    uint32_t WriteTextCopy(const Westring& copyPath);
+    // The line end a line takes when it gets one (a split, an insertion).
+    uint32_t FileLineEnd() const;
     bool SaveAs(Westring& name);
     bool ReloadWithEncoding();
     void SelectFileEncoding();

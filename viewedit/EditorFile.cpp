@@ -67,6 +67,7 @@ bool QVEditor::LoadFile(CTextFile& file, bool forceFormat, int startOffset, int 
     cursorIndex = topLine = cursorRow = cursorX = 0;
     lines.RemoveAll();
     HISTREC* record = nullptr;
+    bool detectedUtf8 = false;
     std::unique_ptr<FileReadProgress> progress;
     TProgressBytes done(0), total(0);
     if (file.IsOpen()) {
@@ -74,7 +75,16 @@ bool QVEditor::LoadFile(CTextFile& file, bool forceFormat, int startOffset, int 
         if (file.GetModifyTime(time) == 0)
             loadTime = time;
         loadSize = file.KnownSize();
-        file.SetCodePage(ViewerCodePage != 0 ? ViewerCodePage : GetTextCodePage());
+        // The editor's code page is an 8-bit one; UTF-8 is an encoding. A
+        // file the detection found not to be UTF-8 keeps the fallback page
+        // it was given.
+        const UINT textPage = ViewerCodePage != 0 ? ViewerCodePage : GetTextCodePage();
+        if (textPage != CP_UTF8)
+            file.SetCodePage(textPage);
+        else if (file.CodePage() == CP_UTF8)
+            file.SetCodePage(GetFallbackCodePage());
+        // Every byte read comes back on save, malformed UTF-8 included.
+        file.SetKeepBytes(true);
         record = FileStatusStore.FindRecord(path);
         // Undo records and bookmarks describe the text they were made on: a
         // file changed since then makes them meaningless.
@@ -101,6 +111,7 @@ bool QVEditor::LoadFile(CTextFile& file, bool forceFormat, int startOffset, int 
             codePage = int32_t(file.CodePage());
             byteOrderMark = file.HasByteOrderMark() ? 1 : 0;
             encoding = file.Encoding();
+            detectedUtf8 = encoding == CTextFile::EncodingUtf8 && !file.HasByteOrderMark();
             if (encoding == CTextFile::EncodingUnknown) {
                 encoding = CTextFile::EncodingCodePage;
                 file.SetEncoding(encoding);
@@ -145,9 +156,22 @@ bool QVEditor::LoadFile(CTextFile& file, bool forceFormat, int startOffset, int 
                 return false;
             }
         }
+        // Text found to be UTF-8 by what was looked at, which turns out
+        // not to be further on, is read again whole in the 8-bit page: no
+        // file is shown part in one encoding and part in another.
+        if (!forceFormat && detectedUtf8 && file.BadSequences() > 0) {
+            progress.reset();
+            encoding = CTextFile::EncodingCodePage;
+            codePage = int32_t(GetFallbackCodePage());
+            byteOrderMark = 0;
+            return LoadFile(file, true, startOffset, highlightLength);
+        }
         lineEndMode = file.FileLineEnd();
         if (lineEndMode > CTextFile::LineEndMixed)
             lineEndMode = CTextFile::LineEndCrLf;
+        // A file without a line end yet takes the system's.
+        if (lines.Count() <= 1 && !lastEnded)
+            lineEndMode = CTextFile::NewTextLineEnd();
         if (lines.Count() == 0 || lastEnded)
             lines.AddLine(U"", CTextFile::LineEndNone);
         else
@@ -201,13 +225,6 @@ bool QVEditor::LoadFile(CTextFile& file, bool forceFormat, int startOffset, int 
     lineLength = buffer.Length();
     lineWidth = EditorDisplayWidth(buffer.Data());
     redraw = 1;
-    if (file.IsOpen() && file.BadSequences() > 0) {
-        char text[128];
-        snprintf(text, sizeof text,
-                 "Warning: Invalid encoding found on %d lines. Saving this file will cause corruption",
-                 file.BadSequences());
-        ShowMessageBox(Westring(text), Westring(), 0);
-    }
     return true;
 }
 
@@ -233,6 +250,23 @@ uint32_t WriteLines(CTextFile& out, QVEditorLineStore& lines, int lineEndMode, T
 }
 
 }  // namespace
+
+uint32_t QVEditor::WriteTextCopy(const Westring& copyPath) {
+    StoreBuffer();
+    CTextFile out;
+    out.SetEncoding(encoding);
+    uint32_t error =
+        out.Open(copyPath, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeCreate, StdFile::ShareRead);
+    if (error != 0)
+        return error;
+    out.SetByteOrderMark(byteOrderMark != 0);
+    out.SetEncoding(encoding);
+    out.SetCodePage(codePage > 0 ? UINT(codePage) : GetTextCodePage());
+    TProgressBytes done(0);
+    error = WriteLines(out, lines, lineEndMode, done);
+    uint32_t closed = out.Close();
+    return error != 0 ? error : closed;
+}
 
 bool QVEditor::ConfirmLossySave() {
     CUnsavableCharacters check(encoding, codePage > 0 ? UINT(codePage) : GetTextCodePage());

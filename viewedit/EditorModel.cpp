@@ -71,12 +71,19 @@ void SplitUtf8TextIntoLines(const char* text, WestringStore& store) {
     SplitTextIntoLines(Westring(text), store);
 }
 
+// The line end of a line that gets one: the file's, or the system's when
+// the file's lines end in different ways.
+uint32_t QVEditor::FileLineEnd() const {
+    return uint32_t(lineEndMode < CTextFile::LineEndMixed ? lineEndMode : CTextFile::NewTextLineEnd());
+}
+
 QVEditor::QVEditor()
     : lines(&pool), buffer(MaxLineUnits + 1), drawWindow(nullptr), currentLine(0), scroll(0), cursorIndex(0),
       topLine(0), cursorRow(0), cursorX(0), wantedColumn(-1), lineWidth(0), lineLength(0), viewMoved(0), modified(0),
       redraw(1), lastEvent(), block(), selectionMode(0), newFile(0), readOnly(0), savedPoint(0), byteOrderMark(0),
-      encoding(CTextFile::EncodingUtf8), lineEndMode(0), codePage(int32_t(GetTextCodePage())), loadTime(), loadSize(-1),
-      literalMode(0), rows(ScreenRows), columns(ScreenColumns), mouseBarKey(0), leaving(false), storeOnLeave(false) {
+      encoding(CTextFile::EncodingUtf8), lineEndMode(CTextFile::NewTextLineEnd()),
+      codePage(int32_t(GetFallbackCodePage())), loadTime(), loadSize(-1), literalMode(0), rows(ScreenRows),
+      columns(ScreenColumns), mouseBarKey(0), leaving(false), storeOnLeave(false) {
     if (rows < 4)
         rows = 4;
     if (columns < 1)
@@ -387,9 +394,9 @@ void QVEditor::SplitLine(bool autoIndent) {
     if (indent && units > 0)
         lines.At(currentLine + 1)->trim = 1;
     if (current->lineEnd == CTextFile::LineEndNone) {
-        current->lineEnd = currentLine > 0 ? lines.At(currentLine - 1)->lineEnd : uint32_t(CTextFile::LineEndCrLf);
+        current->lineEnd = currentLine > 0 ? lines.At(currentLine - 1)->lineEnd : FileLineEnd();
         if (current->lineEnd == CTextFile::LineEndNone)
-            current->lineEnd = CTextFile::LineEndCrLf;
+            current->lineEnd = FileLineEnd();
         lines.At(currentLine + 1)->lineEnd = CTextFile::LineEndNone;
     }
     buffer = buffer.Left(rightStart == cut ? cut : rightStart);
@@ -494,9 +501,8 @@ bool QVEditor::InsertLines(int& line, int& index, const WestringStore& insert) {
         // even when the insertion happened on the final, unterminated line.
         for (int i = 0; i < n - 1; i++) {
             if (lines.At(line + i)->lineEnd == CTextFile::LineEndNone) {
-                uint32_t above = line > 0 ? lines.At(line - 1)->lineEnd : uint32_t(CTextFile::LineEndCrLf);
-                lines.At(line + i)->lineEnd =
-                    above == CTextFile::LineEndNone ? uint32_t(CTextFile::LineEndCrLf) : above;
+                uint32_t above = line > 0 ? lines.At(line - 1)->lineEnd : FileLineEnd();
+                lines.At(line + i)->lineEnd = above == CTextFile::LineEndNone ? FileLineEnd() : above;
             }
         }
         line += n - 1;
@@ -607,8 +613,8 @@ void QVEditor::ConvertCase(const TEditorBlock& region, int mode) {
 }
 
 void QVEditor::RecodeLines(int oldCodePage, int newCodePage) {
-    UINT from = oldCodePage ? UINT(oldCodePage) : GetTextCodePage();
-    UINT to = newCodePage ? UINT(newCodePage) : GetTextCodePage();
+    UINT from = EightBitCodePageFor(oldCodePage ? UINT(oldCodePage) : GetTextCodePage());
+    UINT to = EightBitCodePageFor(newCodePage ? UINT(newCodePage) : GetTextCodePage());
     if (from == to)
         return;
     StoreBuffer();

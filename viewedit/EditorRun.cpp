@@ -27,6 +27,7 @@
 #include "ui/ModalLoop.h"
 #include "ui/WordRight.h"
 #include "viewedit/Viewer.h"
+#include "viewedit/UnsavedTexts.h"
 #include "viewedit/ViewerEditor.h"
 #include "viewedit/ViewerSearchState.h"
 
@@ -196,11 +197,16 @@ void QVEditor::Run(const Westring& filePath, int startOffset, int highlightLengt
     textFile.Close();
     if (newFile) {
         modified = 1;
-        encoding = CTextFile::EncodingCodePage;
-        codePage = int32_t(ViewerCodePage != 0 ? ViewerCodePage : GetTextCodePage());
+        // New text is UTF-8 where that is the text code page, and ends its
+        // lines as the system's programs expect.
+        const UINT textPage = ViewerCodePage != 0 ? ViewerCodePage : GetTextCodePage();
+        encoding = textPage == CP_UTF8 ? CTextFile::EncodingUtf8 : CTextFile::EncodingCodePage;
+        codePage = int32_t(textPage == CP_UTF8 ? GetFallbackCodePage() : textPage);
+        lineEndMode = CTextFile::NewTextLineEnd();
     }
     leaving = !loaded;
     storeOnLeave = false;
+    CUnsavedTexts::CRegistration running(this);
     CModalLoop loop(CModalLoop::TakesResizes);
     int repeatKey = 0;
     int repeatWait = 0;
@@ -754,11 +760,11 @@ void QVEditor::SwitchCodePage(bool chooseList) {
     const int32_t savedPosition = TranslateCodePagePosition;
     const int32_t oldEncoding = encoding, oldCodePage = codePage;
     uint32_t selection = ViewerCodePage;
-    uint32_t current = selection ? selection : GetTextCodePage();
+    uint32_t current = EightBitCodePageFor(selection ? selection : GetTextCodePage());
     if (int32_t(current) == codePage || chooseList)
         NextTranslateCodePage(selection);
     ViewerCodePage = selection;
-    const int32_t newCodePage = int32_t(selection ? selection : GetTextCodePage());
+    const int32_t newCodePage = int32_t(EightBitCodePageFor(selection ? selection : GetTextCodePage()));
     const int32_t newEncoding = CTextFile::EncodingCodePage;
     if (newCodePage == codePage && newEncoding == encoding)
         return;
@@ -883,6 +889,8 @@ bool QVEditor::HandleKey(int key) {
     case KEY_F10: leaving = Leave(false); return true;
     case KEY_SHIFT_F10: leaving = Leave(true); return true;
     case KEY_CLOSED:
+        // The host has gone: changed text is kept beside the file.
+        CUnsavedTexts::Keep(*this);
         modified = 0;
         leaving = true;
         return true;

@@ -37,7 +37,7 @@ CFormatSelectDlg::CFormatSelectDlg(const char* title, int32_t* encoding, int32_t
     }
     startRadio = lastRadio = radio;
     if (*codePage == 0)
-        *codePage = static_cast<int32_t>(GetTextCodePage());
+        *codePage = static_cast<int32_t>(EightBitCodePageFor(GetTextCodePage()));
 
     const int y = extraRows;
     WriteText(1, y + 1, "File Format:", attribute);

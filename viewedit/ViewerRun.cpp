@@ -62,7 +62,9 @@ uint32_t CViewer::OpenForView(const Westring& path) {
     if (error != 0)
         return error;
     SetGrowing(true);
-    SetCodePage(ViewerCodePage != 0 ? ViewerCodePage : GetTextCodePage());
+    // 8-bit text is shown in an 8-bit page; text the detection found to be
+    // UTF-8 (or plain) is read as UTF-8 whatever page this names.
+    SetCodePage(EightBitCodePageFor(ViewerCodePage != 0 ? ViewerCodePage : GetTextCodePage()));
     stateStore.Reset();
     return 0;
 }
@@ -320,7 +322,7 @@ void CViewer::TranslateNextCodePage() {
     if (Encoding() != EncodingCodePage)
         return;
     NextTranslateCodePage(ViewerCodePage);
-    SetCodePage(ViewerCodePage != 0 ? ViewerCodePage : GetTextCodePage());
+    SetCodePage(EightBitCodePageFor(ViewerCodePage != 0 ? ViewerCodePage : GetTextCodePage()));
     stateStore.Reset();
     LoadTopLine(topOffset);
     Redraw();

@@ -35,6 +35,7 @@
 #include "script/ScriptRunner.h"
 #include "shell/CommandExecution.h"
 #include "ui/HelpFile.h"
+#include "viewedit/UnsavedTexts.h"
 #include "viewedit/ViewerEditor.h"
 
 namespace {
@@ -147,6 +148,7 @@ int main(int argc, char** argv) {
     MainLoop.shiftState = 0;
     MainLoop.keyBarShiftState = 0;
     InstallConsoleCtrlHandler();
+    CUnsavedTexts::Install();
     InstallScreenHooks();
     InstallLayerHooks();
     UpdatePanelHeight();
@@ -183,6 +185,7 @@ int main(int argc, char** argv) {
     Console->ResetOutputRegion();
 
     if (!options.viewFile.IsEmpty() || !options.editFile.IsEmpty()) {
+        CUnsavedTexts::ShowNotice();
         if (!options.viewFile.IsEmpty()) {
             ViewFile(options.viewFile, -1);
         }
@@ -231,6 +234,7 @@ int main(int argc, char** argv) {
     ActiveSide = Config.StartupSide == 'R' ? 1 : 0;
     UpdateConsoleTitle(nullptr);
     SwitchActivePanel(Panels, ActiveSide);
+    CUnsavedTexts::ShowNotice();
 
     RunMainLoop();
     return ShutDown(options);

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/strings/CaseTable.h"
 #include "base/strings/ConsoleCodePage.h"
 #include "base/strings/Utf8Codec.h"
+#include "platform/SystemTraits.h"
 
 namespace {
 
@@ -55,10 +57,20 @@ bool IsWordCharacter(uint32_t c) {
     return ToUpperChar(c) != c || ToLowerChar(c) != c;
 }
 
+// A sequence whose bytes are the one UTF-8 form of its code point: the code
+// point written back gives the same bytes. An overlong form, an encoded
+// surrogate or a value past U+10FFFF is not.
+bool IsShortestUtf8(const TUtf8Step& step) {
+    return step.valid && step.length == Utf8Length(step.code) && step.code <= 0x10FFFF &&
+           !(step.code >= 0xD800 && step.code <= 0xDFFF);
+}
+
 // The UTF-8 character at the position, read through byteAt, which gives
-// NoChar past the end; the position moves past it.
+// NoChar past the end; the position moves past it. Keeping bytes, a byte that
+// begins no well-formed sequence comes alone as U+DC00 plus the byte, which
+// the rewrite turns into that byte again; otherwise a stray byte is U+FFFD.
 template <class TByteAt>
-uint32_t DecodeUtf8At(TByteAt byteAt, int64_t& position, int& badSequences) {
+uint32_t DecodeUtf8At(TByteAt byteAt, int64_t& position, int& badSequences, bool keepBytes) {
     uint32_t byte = byteAt(position);
     if (byte == CTextFile::NoChar)
         return CTextFile::NoChar;
@@ -66,6 +78,11 @@ uint32_t DecodeUtf8At(TByteAt byteAt, int64_t& position, int& badSequences) {
         uint32_t next = byteAt(position + k);
         return next == CTextFile::NoChar ? -1L : long(next);
     });
+    if (keepBytes && !IsShortestUtf8(step)) {
+        badSequences++;
+        position++;
+        return CTextFile::EscapedByteBase | byte;
+    }
     position += step.length;
     if (!step.valid) {
         badSequences++;
@@ -82,10 +99,14 @@ enum TOrderState { OrderOpen, OrderSeen, OrderRejected };
 
 CTextFile::CTextFile()
     : fileLineEnd(LineEndUnknown), lastLineEnd(LineEndNone), codePage(GetTextCodePage()), bomFlag(false),
-      moreFollows(false), keepNul(true), badSequences(0), encoding(EncodingUnknown), bigEndian(false), charPosition(0),
-      bomLength(0), lineBuffer(static_cast<char32_t*>(malloc(sizeof(char32_t) * InitialLineUnits))),
+      moreFollows(false), keepNul(true), keepBytes(false), badSequences(0), encoding(EncodingUnknown), bigEndian(false),
+      charPosition(0), bomLength(0), lineBuffer(static_cast<char32_t*>(malloc(sizeof(char32_t) * InitialLineUnits))),
       lineCapacity(lineBuffer ? InitialLineUnits : 0), tableCodePage(-1), piece(nullptr), pieceOffset(0),
       pieceCount(0) {}
+
+int CTextFile::NewTextLineEnd() {
+    return NewTextEndsLinesWithLineFeed ? LineEndLf : LineEndCrLf;
+}
 
 CTextFile::~CTextFile() {
     free(lineBuffer);
@@ -133,6 +154,7 @@ uint32_t CTextFile::Open(const Westring& path, int mode, int shareLevel) {
         return error;
     SetPosition(0);
     DetectEncoding();
+    FollowUtf8CodePage();
     bigEndian = IsBigEndian();
     return 0;
 }
@@ -164,36 +186,42 @@ void CTextFile::DetectEncoding() {
         return;
 
     // UTF-8: at least one well-formed multi-byte sequence, and no NUL and no
-    // stray byte above 0x7F.
+    // byte outside a well-formed sequence. A sequence that begins inside the
+    // window is read whole.
     enum { Plain, MultiByte, Invalid } state = Plain;
     for (int64_t offset = 0; offset < DetectionBytes && state != Invalid;) {
         uint32_t byte = ByteAt(offset);
         if (byte == NoChar)
             break;
-        int length = Utf8SequenceLength(byte);
-        if (length > 1) {
+        TUtf8Step step = DecodeUtf8Step([&](int k) {
+            uint32_t next = ByteAt(offset + k);
+            return next == NoChar ? -1L : long(next);
+        });
+        if (byte == 0 || !IsShortestUtf8(step))
+            state = Invalid;
+        else if (step.length > 1)
             state = MultiByte;
-            for (int k = 1; k < length; k++) {
-                if (!IsUtf8Continuation(ByteAt(offset + k)))
-                    state = Invalid;
-            }
-            offset += length;
-        } else {
-            if (byte == 0 || byte > 0x7F)
-                state = Invalid;
-            offset++;
-        }
+        offset += step.length;
     }
-    if (state == MultiByte) {
+    // Plain text is UTF-8 where UTF-8 is the text code page: the file is
+    // valid UTF-8 as far as it was read, whatever lies past the window.
+    if (state == MultiByte || (state == Plain && codePage == CP_UTF8)) {
         encoding = EncodingUtf8;
         return;
     }
     if (state == Invalid)
         encoding = EncodingCodePage;
 
-    if (DetectUtf32())
-        return;
-    DetectUtf16();
+    if (!DetectUtf32())
+        DetectUtf16();
+    // Text that is not UTF-8 is 8-bit text: UTF-8 cannot be its code page.
+    if (encoding == EncodingCodePage && codePage == CP_UTF8)
+        codePage = GetFallbackCodePage();
+}
+
+void CTextFile::FollowUtf8CodePage() {
+    if (encoding == EncodingCodePage && codePage == CP_UTF8)
+        encoding = EncodingUtf8;
 }
 
 bool CTextFile::DetectUtf32() {
@@ -300,7 +328,7 @@ uint32_t CTextFile::ReadUnit(int width) {
 // any other byte after it stays a character of its own, so that a rewrite of
 // malformed text keeps every line.
 uint32_t CTextFile::ReadUtf8() {
-    return DecodeUtf8At([this](int64_t offset) { return ByteAt(offset); }, charPosition, badSequences);
+    return DecodeUtf8At([this](int64_t offset) { return ByteAt(offset); }, charPosition, badSequences, keepBytes);
 }
 
 uint32_t CTextFile::ReadSequentialChar() {
@@ -317,7 +345,8 @@ uint32_t CTextFile::ReadSequentialChar() {
             charPosition++;
             return byte;
         }
-        return DecodeUtf8At([this](int64_t offset) { return PieceByte(offset); }, charPosition, badSequences);
+        return DecodeUtf8At([this](int64_t offset) { return PieceByte(offset); }, charPosition, badSequences,
+                            keepBytes);
     }
     return ReadChar();
 }
@@ -480,6 +509,7 @@ const char32_t* CTextFile::ReadLine(int64_t& length, int64_t maximum) {
     length = 0;
     if (!lineBuffer)
         return nullptr;
+    FollowUtf8CodePage();
     if (encoding == EncodingCodePage && tableCodePage != int64_t(codePage))
         BuildCodePageTable();
     if (charPosition < bomLength)
@@ -584,11 +614,23 @@ uint32_t CTextFile::BeginRewrite() {
 uint32_t CTextFile::WriteUnits(const char32_t* units, int n) {
     if (encoding == EncodingUnknown || n <= 0)
         return 0;
-    if (encoding == EncodingUtf8 || encoding == EncodingCodePage) {
+    if (encoding == EncodingUtf8) {
+        // Bytes that were kept as they were read go back as those bytes.
+        std::string bytes;
+        char sequence[4];
+        for (int i = 0; i < n; i++) {
+            const char32_t c = units[i];
+            if (c >= EscapedByteBase + 0x80 && c <= EscapedByteBase + 0xFF)
+                bytes.push_back(char(c & 0xFF));
+            else
+                bytes.append(sequence, size_t(EncodeUtf8(c, sequence)));
+        }
+        return StdFile::WriteText(bytes.c_str());
+    }
+    if (encoding == EncodingCodePage) {
         Westring text;
         text.Assign(units, n);
-        Estring bytes = encoding == EncodingUtf8 ? Estring(text) : Estring(text, codePage);
-        return StdFile::WriteText(bytes.Data());
+        return StdFile::WriteText(Estring(text, codePage).Data());
     }
     unsigned char chunk[4096];
     int used = 0;
@@ -661,6 +703,7 @@ int64_t CTextFile::Find(const Westring& pattern, int64_t start, bool caseSensiti
                         bool (*stopRequested)()) {
     if (encoding == EncodingUnknown)
         DetectEncoding();
+    FollowUtf8CodePage();
     if (encoding == EncodingUnknown || !IsOpen())
         return -1;
     bigEndian = IsBigEndian();

@@ -15,8 +15,14 @@
 // byte at a time through it.
 //
 // Reading never fails loudly: the end of the file and read errors both come
-// as NoChar and a null line. Malformed input is decoded as a replacement
-// character and counted in BadSequences.
+// as NoChar and a null line. Malformed input is counted in BadSequences and
+// decoded as a replacement character, or, for a reader that keeps bytes (the
+// editor), a byte of malformed UTF-8 as U+DC00 plus the byte, which a rewrite
+// writes as that byte again.
+//
+// Plain ASCII text is UTF-8 when the text code page is UTF-8; text that is
+// not UTF-8 is read in an 8-bit code page (GetFallbackCodePage when the code
+// page asked for is UTF-8). An 8-bit code page of 65001 means UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +53,11 @@ public:
         LineEndUnknown = 6  // file kind before the first line
     };
     static constexpr uint32_t NoChar = 0xFFFFFFFF;
+    // The line end of text written anew: the system's own.
+    static int NewTextLineEnd();
+    // A byte kept from malformed UTF-8 reads as this plus the byte (0x80 to
+    // 0xFF): a lone low surrogate, which no well-formed text holds.
+    static constexpr uint32_t EscapedByteBase = 0xDC00;
     // Bytes looked at to guess an encoding without a byte-order mark.
     static constexpr int DetectionBytes = 32768;
 
@@ -106,6 +117,8 @@ public:
     bool MoreFollows() const { return moreFollows; }
     bool KeepsNul() const { return keepNul; }
     void SetKeepNul(bool on) { keepNul = on; }
+    // On: a byte of malformed UTF-8 reads as EscapedByteBase plus the byte.
+    void SetKeepBytes(bool on) { keepBytes = on; }
     int BadSequences() const { return badSequences; }
     int64_t CharPosition() const { return charPosition; }
     void SetCharPosition(int64_t value) { charPosition = value; }
@@ -131,6 +144,8 @@ private:
     uint32_t WriteUnits(const char32_t* units, int n);
     bool DetectUtf32();  // true when it settled the encoding
     void DetectUtf16();
+    // The code page 65001 read or written as 8-bit text is UTF-8.
+    void FollowUtf8CodePage();
 
     int fileLineEnd;
     int lastLineEnd;
@@ -138,6 +153,7 @@ private:
     bool bomFlag;
     bool moreFollows;
     bool keepNul;
+    bool keepBytes;
     int badSequences;
     int encoding;
     bool bigEndian;

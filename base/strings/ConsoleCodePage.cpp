@@ -28,3 +28,14 @@ Westring ToWestring(const char32_t* text) {
 UINT GetTextCodePage() {
     return TextCodePageSetting != 0 ? (UINT)TextCodePageSetting : GetACP();
 }
+
+UINT GetFallbackCodePage() {
+    if (TextCodePageSetting != 0 && TextCodePageSetting != CP_UTF8)
+        return (UINT)TextCodePageSetting;
+    const UINT system = GetACP();
+    return system != CP_UTF8 ? system : 1252;
+}
+
+UINT EightBitCodePageFor(UINT codePage) {
+    return codePage == CP_UTF8 ? GetFallbackCodePage() : codePage;
+}

@@ -19,4 +19,14 @@ Westring ToWestring(const Estring& text);
 Westring ToWestring(const Westring& text);
 Westring ToWestring(const char32_t* text);
 
+// The code page of new and plain (ASCII) text: "TextCodePage", else the
+// system ANSI code page, which is UTF-8 (65001) in a UTF-8 locale.
 UINT GetTextCodePage();
+// The 8-bit code page in which text that is not UTF-8 is shown and kept:
+// "TextCodePage" when it names an 8-bit page, else the system ANSI code page
+// when it is one, else 1252.
+UINT GetFallbackCodePage();
+// The 8-bit code page to read 8-bit text in when codePage is asked for: the
+// page itself, or GetFallbackCodePage when it is UTF-8 (which is an encoding
+// of its own, not an 8-bit page).
+UINT EightBitCodePageFor(UINT codePage);

@@ -100,7 +100,7 @@ std::string EncodeForTextFile(const Westring& text, int encoding, uint32_t codeP
         break;
     }
     case CTextFile::EncodingCodePage: {
-        Estring bytes(text, codePage != 0 ? codePage : GetTextCodePage());
+        Estring bytes(text, EightBitCodePageFor(codePage != 0 ? codePage : GetTextCodePage()));
         out.assign(bytes.Data(), static_cast<size_t>(bytes.Length()));
         break;
     }
@@ -117,8 +117,8 @@ int ReplaceTextInFile(CTextFile& file, const Westring& text, const Westring& rep
                       bool wholeWord, uint32_t codePage, IReplaceSink& sink, int& count) {
     const int encoding = file.Encoding();
     const bool bytes = encoding == CTextFile::EncodingCodePage || encoding == CTextFile::EncodingUnknown;
-    if (codePage == 0)
-        codePage = GetTextCodePage();
+    // The page the detection gave an 8-bit file (never UTF-8).
+    codePage = EightBitCodePageFor(codePage != 0 ? codePage : file.CodePage());
     const std::string spelt = EncodeForTextFile(replacement, encoding, codePage);
     const int64_t patternBytes =
         static_cast<int64_t>(EncodeForTextFile(text, CTextFile::EncodingCodePage, codePage).size());

@@ -77,8 +77,7 @@ int64_t SearchFileForText(CRandomFile& file, int64_t start, const Westring& text
                           bool wholeWord, uint32_t codePage) {
     if (text.IsEmpty())
         return -1;
-    if (codePage == 0)
-        codePage = GetTextCodePage();
+    codePage = EightBitCodePageFor(codePage != 0 ? codePage : GetTextCodePage());
     // A break asked for before the search (in the operation around it)
     // counts as well: the scope below would otherwise cover it.
     if (UserAbortState == UserAbortRequested)

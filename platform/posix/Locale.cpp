@@ -332,7 +332,18 @@ int WINAPI LCMapStringA(LCID, DWORD flags, LPCSTR src, int srcLength, LPSTR dst,
     }
     const size_t length = srcLength >= 0 ? static_cast<size_t>(srcLength) : std::char_traits<char>::length(src) + 1;
     std::string out(src, length);
+    // In a UTF-8 locale a byte above 0x7F is a piece of a character, which
+    // has no case of its own: only ASCII letters change.
+    const bool utf8 = GetACP() == CP_UTF8;
     for (char& byte : out) {
+        if (utf8) {
+            const WCHAR unit = static_cast<unsigned char>(byte);
+            const WCHAR mapped = caseFlags == LCMAP_UPPERCASE ? w32::ToUpperUnit(unit) : w32::ToLowerUnit(unit);
+            if (unit < 0x80 && mapped < 0x80) {
+                byte = static_cast<char>(mapped);
+            }
+            continue;
+        }
         WCHAR unit;
         if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &unit, 1) != 1) {
             continue;

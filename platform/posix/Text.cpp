@@ -1,21 +1,28 @@
 // Code pages: UTF-8 by the layer's own codec, single-byte code pages through
-// tables filled once per page (by iconv, but for 1252). ANSI is 1252, OEM
-// 437, and the console speaks UTF-8 unless the program asks for another page.
+// tables filled once per page (by iconv, but for 1252). The ANSI and OEM code
+// pages follow the locale's character set (LC_ALL, LC_CTYPE, LANG): UTF-8 in
+// a UTF-8 locale, that charset's page otherwise; the console speaks UTF-8
+// unless the program asks for another page.
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/TextBuffers.h"
 #include "platform/posix/Utf.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <iconv.h>
 #include <map>
+#include <string>
 
 namespace w32 {
 
 namespace {
 
-constexpr UINT kAnsiCodePage = 1252;
-constexpr UINT kOemCodePage = 437;
+// The page of the C locale and of Latin-1, and of a charset the layer does
+// not know.
+constexpr UINT kPlainLocaleCodePage = 1252;
 constexpr UINT kMacCodePage = 10000;
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -64,11 +71,55 @@ struct SingleByteTable {
     }
 };
 
+// Charset names of locales (lower case, without '-' and '_'), by their page.
+const CodePageName kLocaleCharsets[] = {
+    {CP_UTF8, "utf8"},     {1252, "iso88591"},   {1252, "cp1252"},      {1252, "windows1252"}, {1252, "ansix3.41968"},
+    {1252, "ascii"},       {28605, "iso885915"}, {28592, "iso88592"},   {28595, "iso88595"},   {28597, "iso88597"},
+    {28599, "iso88599"},   {28603, "iso885913"}, {20866, "koi8r"},      {21866, "koi8u"},      {1250, "cp1250"},
+    {1250, "windows1250"}, {1251, "cp1251"},     {1251, "windows1251"}, {866, "cp866"},        {874, "tis620"},
+};
+
+// The code page of LC_CTYPE as the C library finds it: LC_ALL, LC_CTYPE, then
+// LANG, the first that is set and not empty. Asked of the environment on every
+// call, so that a locale set for a child or a test holds at once.
+UINT LocaleCodePage() {
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = ::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            name = value;
+            break;
+        }
+    }
+    if (name == nullptr) {
+        return kPlainLocaleCodePage;
+    }
+    const char* dot = ::strchr(name, '.');
+    const char* at = ::strchr(name, '@');
+    if (dot == nullptr || (at != nullptr && at < dot)) {
+        // No charset named: glibc gives such a locale Latin-1, or Latin-9
+        // with "@euro".
+        return at != nullptr && ::strcmp(at, "@euro") == 0 ? 28605 : kPlainLocaleCodePage;
+    }
+    std::string charset;
+    for (const char* c = dot + 1; *c != '\0' && *c != '@'; ++c) {
+        if (*c != '-' && *c != '_') {
+            charset.push_back(static_cast<char>(::tolower(static_cast<unsigned char>(*c))));
+        }
+    }
+    for (const CodePageName& entry : kLocaleCharsets) {
+        if (charset == entry.iconvName) {
+            return entry.codePage;
+        }
+    }
+    return kPlainLocaleCodePage;
+}
+
 UINT ResolveCodePage(UINT codePage) {
     switch (codePage) {
     case CP_ACP:
-    case CP_THREAD_ACP: return kAnsiCodePage;
-    case CP_OEMCP: return kOemCodePage;
+    case CP_THREAD_ACP: return GetACP();
+    case CP_OEMCP: return GetOEMCP();
     case CP_MACCP: return kMacCodePage;
     default: return codePage;
     }
@@ -360,11 +411,13 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcL
 }
 
 UINT WINAPI GetACP() {
-    return w32::kAnsiCodePage;
+    return w32::LocaleCodePage();
 }
 
+// A Linux locale has one character set: the programs of the system write
+// their text in it, whatever the console of the original design did.
 UINT WINAPI GetOEMCP() {
-    return w32::kOemCodePage;
+    return w32::LocaleCodePage();
 }
 
 BOOL WINAPI IsValidCodePage(UINT codePage) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/os/FileAttributes.h"
+#include "platform/SystemTraits.h"
 #include "tests/base/os/OsTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -98,18 +99,29 @@ protected:
 TEST_F(DescriptionFileTest, AppendReplacesAndRemoveDeletesTheEmptyFile) {
     ASSERT_TRUE(WriteFileBytes(dir.Join(W("a.txt")), "a"));
     AppendDescription(In("a.txt"), Westring("first"));
-    EXPECT_EQ("a.txt first\r\n", Descriptions());
+    // A new file ends its lines as the system's text files do.
+    const std::string eol = NewTextEndsLinesWithLineFeed ? "\n" : "\r\n";
+    EXPECT_EQ("a.txt first" + eol, Descriptions());
     DWORD attributes = 0;
     ASSERT_EQ(0u, ReadFileAttributes(In("descript.ion"), attributes));
     EXPECT_NE(0u, attributes & 2) << "hidden";
     AppendDescription(In("b c.txt"), Westring("second"));
     AppendDescription(In("a.txt"), Westring("again"));
-    EXPECT_EQ("\"b c.txt\" second\r\na.txt again\r\n", Descriptions());
+    EXPECT_EQ("\"b c.txt\" second" + eol + "a.txt again" + eol, Descriptions());
     EXPECT_FALSE(RemoveDescription(In("b c.txt")));
-    EXPECT_EQ("a.txt again\r\n", Descriptions());
+    EXPECT_EQ("a.txt again" + eol, Descriptions());
     EXPECT_TRUE(RemoveDescription(In("a.txt")));
     EXPECT_FALSE(HasDescriptions());
     EXPECT_FALSE(RemoveDescription(In("a.txt")));
+}
+
+TEST_F(DescriptionFileTest, AnExistingFileKeepsItsLineEnds) {
+    for (const std::string eol : {"\r\n", "\n"}) {
+        SCOPED_TRACE(eol.size());
+        ASSERT_TRUE(WriteFileBytes(dir.Join(W("descript.ion")), "one.txt 1" + eol + "two.txt 2"));
+        AppendDescription(In("three.txt"), Westring("3"));
+        EXPECT_EQ("one.txt 1" + eol + "two.txt 2" + eol + "three.txt 3" + eol, Descriptions());
+    }
 }
 
 TEST_F(DescriptionFileTest, CopyAndMoveCarryTheLine) {
@@ -119,6 +131,7 @@ TEST_F(DescriptionFileTest, CopyAndMoveCarryTheLine) {
     ASSERT_EQ(0u, OpenDescriptionFile(In("my file.txt"), nullptr, source, false, false));
     Westring target = qvtest::PathIn(other, "copy name.txt");
     CopyDescription(In("my file.txt"), target, source);
+    // The file made by the copy ends its lines as the source's line ended.
     EXPECT_EQ("\"copy name.txt\" its text\r\n", ReadFileBytes(other.Join(W("descript.ion"))));
     // A name without description copies as the name and one blank.
     CopyDescription(In("noline.txt"), qvtest::PathIn(other, "n.txt"), source);

@@ -1,5 +1,6 @@
 #include "platform/win32.h"
 #include "RunningUnderWine.h"
+#include "tests/support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -107,12 +108,13 @@ struct CodePageCase {
 
 TEST(SingleByteCodePages, MapBytesBothWays) {
     const CodePageCase cases[] = {
-        {1252, 0x80, 0x20AC},     {1252, 0xE9, 0x00E9}, {1252, 0x9F, 0x0178}, {1252, 0x81, 0x0081},
-        {1252, 0x8A, 0x0160},     {1252, 0x99, 0x2122}, {1252, 0xA0, 0x00A0}, {437, 0x82, 0x00E9},
-        {437, 0xB3, 0x2502},      {437, 0xE1, 0x00DF},  {850, 0x82, 0x00E9},  {850, 0xD5, 0x0131},
-        {866, 0x80, 0x0410},      {1251, 0xC0, 0x0410}, {1250, 0x8A, 0x0160}, {CP_ACP, 0x80, 0x20AC},
-        {CP_OEMCP, 0xB3, 0x2502},
+        {1252, 0x80, 0x20AC}, {1252, 0xE9, 0x00E9}, {1252, 0x9F, 0x0178}, {1252, 0x81, 0x0081},
+        {1252, 0x8A, 0x0160}, {1252, 0x99, 0x2122}, {1252, 0xA0, 0x00A0}, {437, 0x82, 0x00E9},
+        {437, 0xB3, 0x2502},  {437, 0xE1, 0x00DF},  {850, 0x82, 0x00E9},  {850, 0xD5, 0x0131},
+        {866, 0x80, 0x0410},  {1251, 0xC0, 0x0410}, {1250, 0x8A, 0x0160}, {CP_ACP, 0x80, 0x20AC},
     };
+    // The ANSI page of the C locale (and of Windows in English) is 1252.
+    qvtest::ScopedLocale locale("C");
     for (const CodePageCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.codePage << " byte " << static_cast<int>(c.byte));
         const std::string byte(1, static_cast<char>(c.byte));
@@ -162,11 +164,82 @@ TEST(SingleByteCodePages, ValidityAndCodePageAnswers) {
     SetLastError(0);
     EXPECT_EQ(MultiByteToWideChar(12345, 0, "a", 1, nullptr, 0), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+#ifdef _WIN32
+TEST(SingleByteCodePages, WindowsAnswersItsOwnCodePages) {
     EXPECT_EQ(GetACP(), 1252u);
     EXPECT_EQ(GetOEMCP(), 437u);
 }
+#else
+// On Linux the ANSI and OEM code pages are the locale's character set:
+// LC_ALL, then LC_CTYPE, then LANG, the first that is set and not empty.
+TEST(SingleByteCodePages, AnswersFollowTheLocale) {
+    struct Case {
+        const char* lcAll;
+        const char* lcCtype;
+        const char* lang;
+        UINT codePage;
+    } cases[] = {
+        {"", "", "C.UTF-8", CP_UTF8},
+        {"", "", "en_US.UTF-8", CP_UTF8},
+        {"", "", "de_DE.utf8", CP_UTF8},
+        {"", "", "C", 1252},
+        {"", "", "POSIX", 1252},
+        {"", "", "", 1252},
+        {"", "", "en_US.ISO-8859-1", 1252},
+        {"", "", "en_US", 1252},
+        {"", "", "de_DE@euro", 28605},
+        {"", "", "de_DE.ISO-8859-15@euro", 28605},
+        {"", "", "ru_RU.KOI8-R", 20866},
+        {"", "", "pl_PL.ISO-8859-2", 28592},
+        {"", "", "xx_XX.SOMETHING-ELSE", 1252},
+        {"", "C", "en_US.UTF-8", 1252},
+        {"", "en_GB.UTF-8", "C", CP_UTF8},
+        {"C", "en_GB.UTF-8", "en_US.UTF-8", 1252},
+        {"C.UTF-8", "C", "C", CP_UTF8},
+    };
+    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; i++) {
+        const char* value = getenv(names[i]);
+        had[i] = value != nullptr;
+        saved[i] = value != nullptr ? value : "";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "LC_ALL=" << c.lcAll << " LC_CTYPE=" << c.lcCtype << " LANG=" << c.lang);
+        setenv("LC_ALL", c.lcAll, 1);
+        setenv("LC_CTYPE", c.lcCtype, 1);
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(GetACP(), c.codePage);
+        EXPECT_EQ(GetOEMCP(), c.codePage);
+        // CP_ACP converts in the answered page.
+        WCHAR unit = 0;
+        EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC3\xA9", 2, &unit, 1), c.codePage == CP_UTF8 ? 1 : 0);
+        if (c.codePage == CP_UTF8) {
+            EXPECT_EQ(unit, 0x00E9);
+        }
+    }
+    for (int i = 0; i < 3; i++) {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+}
+
+TEST(Locale, CaseMappingInAUtf8LocaleLeavesMultiByteCharactersAlone) {
+    qvtest::ScopedLocale locale("C.UTF-8");
+    const char source[] = "abc\xC3\xA9Z";
+    char upper[16] = {};
+    ASSERT_EQ(LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, source, -1, upper, 16), 7);
+    EXPECT_STREQ(upper, "ABC\xC3\xA9Z");
+}
+#endif
 
 TEST(Locale, CaseMappingOfAnsiText) {
+    qvtest::ScopedLocale locale("C");
     const char source[] =
         "abc\xE9\xFF"
         "Z1";

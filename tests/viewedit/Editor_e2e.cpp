@@ -25,6 +25,15 @@ class EditorE2E : public qvtest::ProgramTest {
 protected:
     // Starts the program with -e on a file of T:.
     void Edit(const std::string& name) { Launch(Options({"-e", "T:\\" + name})); }
+    // The same in a locale of the test's choice: "C" makes 1252 the text code
+    // page on Linux, as it is on Windows in English.
+    void EditInLocale(const std::string& name, const std::string& locale) {
+        ScriptedHost::Options options = Options({"-e", "T:\\" + name});
+        options.env["LANG"] = locale;
+        options.env["LC_ALL"] = "";
+        options.env["LC_CTYPE"] = "";
+        Launch(options);
+    }
 
     bool EditorShows(const std::string& name) {
         return host->WaitFor([&](const ScreenModel& s) {
@@ -293,7 +302,7 @@ TEST_F(EditorE2E, SaveAsOntoAnExistingFileAsksFirst) {
 TEST_F(EditorE2E, TextTheEncodingCannotHoldIsNotSavedWithoutAsking) {
     const std::string plain = "plain text\n";
     Write("cyr.txt", plain);
-    Edit("cyr.txt");
+    EditInLocale("cyr.txt", "C");
     ASSERT_TRUE(EditorShows("cyr.txt")) << host->ScreenText();
     ASSERT_TRUE(StatusHas("CP1252")) << host->ScreenText();
     host->SendText("\u041F\u0440\u0438\u0432\u0435\u0442 ");
@@ -331,7 +340,7 @@ TEST_F(EditorE2E, TextTheEncodingCannotHoldIsNotSavedWithoutAsking) {
 
     // Saved anyway, on request, with the code page's replacements.
     Write("any.txt", plain);
-    Edit("any.txt");
+    EditInLocale("any.txt", "C");
     ASSERT_TRUE(EditorShows("any.txt")) << host->ScreenText();
     host->SendText("\u0436");
     host->PressKey("F2");

@@ -85,6 +85,9 @@ protected:
     qvtest::TempDir dir;
 };
 
+// The detection by the text code page: 1252 as on Windows, and UTF-8 as in a
+// UTF-8 locale, where plain ASCII is UTF-8 and text that is not UTF-8 is read
+// in the 8-bit fallback (1252 here, the ini naming none).
 TEST_F(TextFileTest, EncodingComesFromTheMarkOrFromTheText) {
     std::string utf16Text = Encode(U"one two\nthree", CTextFile::EncodingUtf16LE, false);
     std::string utf16BigText = Encode(U"one two\nthree", CTextFile::EncodingUtf16BE, false);
@@ -94,37 +97,111 @@ TEST_F(TextFileTest, EncodingComesFromTheMarkOrFromTheText) {
     strayEarly[20000] = char(0x80);
     std::string strayLate = validUtf8;
     strayLate[35000] = char(0x80);
+    // 3,000 ASCII lines, then UTF-8 past the window.
+    std::string lateUtf8;
+    for (int i = 0; i < 3000; i++)
+        lateUtf8 += "line of plain ASCII text\n";
+    lateUtf8 += "na\xC3\xAFve caf\xC3\xA9\n";
+    std::string lateLatin1 = lateUtf8.substr(0, 75000) + "caf\xE9\n";
+    // A three-byte character that begins in the window's last byte.
+    std::string straddling(CTextFile::DetectionBytes - 1, 'a');
+    straddling += "\xE2\x82\xAC tail";
+    std::string straddlingCut = straddling.substr(0, CTextFile::DetectionBytes + 1);
+    const int utf8 = CTextFile::EncodingUtf8, page = CTextFile::EncodingCodePage;
+    struct {
+        const char* what;
+        std::string bytes;
+        int encoding1252;  // with the text code page 1252
+        int encodingUtf8;  // with the text code page 65001
+        int markLength;
+    } cases[] = {
+        {"UTF-32LE mark", Bytes({0xFF, 0xFE, 0, 0, 0x41, 0, 0, 0}), CTextFile::EncodingUtf32LE,
+         CTextFile::EncodingUtf32LE, 4},
+        {"UTF-32BE mark", Bytes({0, 0, 0xFE, 0xFF, 0, 0, 0, 0x41}), CTextFile::EncodingUtf32BE,
+         CTextFile::EncodingUtf32BE, 4},
+        {"UTF-16LE mark", Bytes({0xFF, 0xFE, 0x41, 0}), CTextFile::EncodingUtf16LE, CTextFile::EncodingUtf16LE, 2},
+        {"UTF-16LE mark alone", Bytes({0xFF, 0xFE}), CTextFile::EncodingUtf16LE, CTextFile::EncodingUtf16LE, 2},
+        {"UTF-16BE mark", Bytes({0xFE, 0xFF, 0, 0x41}), CTextFile::EncodingUtf16BE, CTextFile::EncodingUtf16BE, 2},
+        {"UTF-8 mark", "\xEF\xBB\xBFx", utf8, utf8, 3},
+        {"UTF-8 mark before Latin-1",
+         "\xEF\xBB\xBF"
+         "caf\xE9",
+         utf8, utf8, 3},
+        {"one byte like a mark", Bytes({0xFE}), page, page, 0},
+        {"UTF-8 text", "caf\xC3\xA9\n", utf8, utf8, 0},
+        {"plain ASCII", "plain text\n", page, utf8, 0},
+        {"empty", "", page, utf8, 0},
+        {"Latin-1", "caf\xE9\n\x81\x9D\n", page, page, 0},
+        {"UTF-8 then Latin-1", "caf\xC3\xA9 caf\xE9\n", page, page, 0},
+        {"overlong form", "a\xC0\xAF\n", page, page, 0},
+        {"encoded surrogate", "a\xED\xB2\x80\n", page, page, 0},
+        {"UTF-16LE text", utf16Text, CTextFile::EncodingUtf16LE, CTextFile::EncodingUtf16LE, 0},
+        {"UTF-16BE text", utf16BigText, CTextFile::EncodingUtf16BE, CTextFile::EncodingUtf16BE, 0},
+        {"UTF-16 without line feed", Encode(U"one two three", CTextFile::EncodingUtf16LE, false), page, page, 0},
+        {"UTF-32LE text", Encode(U"a b\nc", CTextFile::EncodingUtf32LE, false), CTextFile::EncodingUtf32LE,
+         CTextFile::EncodingUtf32LE, 0},
+        {"UTF-8 with a stray byte early", strayEarly, page, page, 0},
+        {"UTF-8 with a stray byte late", strayLate, utf8, utf8, 0},
+        {"UTF-8 past the window", lateUtf8, page, utf8, 0},
+        {"Latin-1 past the window", lateLatin1, page, utf8, 0},
+        {"window ends inside a character", straddling, utf8, utf8, 0},
+        {"file ends inside a character past the window", straddlingCut, page, page, 0},
+    };
+    for (const auto& c : cases) {
+        for (UINT textCodePage : {1252u, UINT(CP_UTF8)}) {
+            SCOPED_TRACE(testing::Message() << c.what << " in " << textCodePage);
+            CTextFile file;
+            file.SetCodePage(textCodePage);
+            ASSERT_EQ(0u, file.Open(Make(c.bytes), StdFile::ModeRead));
+            EXPECT_EQ(textCodePage == 1252 ? c.encoding1252 : c.encodingUtf8, file.Encoding());
+            EXPECT_EQ(c.markLength, file.ByteOrderMarkLength());
+            EXPECT_EQ(c.markLength > 0, file.HasByteOrderMark());
+            // 8-bit text is never read as UTF-8.
+            if (file.Encoding() == page) {
+                EXPECT_EQ(1252u, file.CodePage());
+            }
+        }
+    }
+}
+
+// Every byte comes back from a rewrite of what was read: the holes of 1252,
+// and in UTF-8 (when the reader keeps bytes) every byte of a malformed
+// sequence, while the text written in place of a line is the new text.
+TEST_F(TextFileTest, RewriteOfWhatWasReadGivesTheSameBytes) {
     struct {
         const char* what;
         std::string bytes;
         int encoding;
-        int markLength;
     } cases[] = {
-        {"UTF-32LE mark", Bytes({0xFF, 0xFE, 0, 0, 0x41, 0, 0, 0}), CTextFile::EncodingUtf32LE, 4},
-        {"UTF-32BE mark", Bytes({0, 0, 0xFE, 0xFF, 0, 0, 0, 0x41}), CTextFile::EncodingUtf32BE, 4},
-        {"UTF-16LE mark", Bytes({0xFF, 0xFE, 0x41, 0}), CTextFile::EncodingUtf16LE, 2},
-        {"UTF-16LE mark alone", Bytes({0xFF, 0xFE}), CTextFile::EncodingUtf16LE, 2},
-        {"UTF-16BE mark", Bytes({0xFE, 0xFF, 0, 0x41}), CTextFile::EncodingUtf16BE, 2},
-        {"UTF-8 mark", "\xEF\xBB\xBFx", CTextFile::EncodingUtf8, 3},
-        {"one byte like a mark", Bytes({0xFE}), CTextFile::EncodingCodePage, 0},
-        {"UTF-8 text", "caf\xC3\xA9\n", CTextFile::EncodingUtf8, 0},
-        {"plain ASCII", "plain text\n", CTextFile::EncodingCodePage, 0},
-        {"empty", "", CTextFile::EncodingCodePage, 0},
-        {"UTF-16LE text", utf16Text, CTextFile::EncodingUtf16LE, 0},
-        {"UTF-16BE text", utf16BigText, CTextFile::EncodingUtf16BE, 0},
-        {"UTF-16 without line feed", Encode(U"one two three", CTextFile::EncodingUtf16LE, false),
-         CTextFile::EncodingCodePage, 0},
-        {"UTF-32LE text", Encode(U"a b\nc", CTextFile::EncodingUtf32LE, false), CTextFile::EncodingUtf32LE, 0},
-        {"UTF-8 with a stray byte early", strayEarly, CTextFile::EncodingCodePage, 0},
-        {"UTF-8 with a stray byte late", strayLate, CTextFile::EncodingUtf8, 0},
+        {"Latin-1 with the holes of 1252", "caf\xE9\r\n\x81\x8D\x8F\x90\x9D\nlast", CTextFile::EncodingCodePage},
+        {"UTF-8", "na\xC3\xAFve caf\xC3\xA9\n\xE2\x82\xAC\xF0\x9F\x98\x80\n", CTextFile::EncodingUtf8},
+        {"malformed UTF-8", "caf\xC3\xA9 \xE9 \x80\xC3 \xC0\xAF \xED\xB2\x80 \xF4\x90\x80\x80 \xE2\x82\n\xFF",
+         CTextFile::EncodingUtf8},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Westring path = Make(c.bytes);
         CTextFile file;
-        ASSERT_EQ(0u, file.Open(Make(c.bytes), StdFile::ModeRead)) << c.what;
-        EXPECT_EQ(c.encoding, file.Encoding()) << c.what;
-        EXPECT_EQ(c.markLength, file.ByteOrderMarkLength()) << c.what;
-        EXPECT_EQ(c.markLength > 0, file.HasByteOrderMark()) << c.what;
+        file.SetCodePage(1252);
+        file.SetEncoding(c.encoding);
+        file.SetKeepBytes(true);
+        ASSERT_EQ(0u, file.Open(path, 11));
+        std::vector<std::pair<std::u32string, int>> lines = Lines(file);
+        ASSERT_EQ(0u, file.BeginRewrite());
+        for (const auto& line : lines)
+            ASSERT_EQ(0u, file.WriteLine(line.first.c_str(), line.second));
+        ASSERT_EQ(0u, file.EndRewrite());
+        file.Close();
+        EXPECT_EQ(c.bytes, ReadFileBytes(dir.Join(W("text.txt"))));
     }
+    // Malformed bytes read as U+DC00 plus the byte and are counted.
+    CTextFile file;
+    file.SetEncoding(CTextFile::EncodingUtf8);
+    file.SetKeepBytes(true);
+    ASSERT_EQ(0u, file.Open(Make("a\xE9\xC0\xAF\xC3\xA9"), StdFile::ModeRead));
+    std::vector<std::pair<std::u32string, int>> expected = {{U"a\xDCE9\xDCC0\xDCAF\xE9", 5}};
+    EXPECT_EQ(expected, Lines(file));
+    EXPECT_EQ(3, file.BadSequences());
 }
 
 TEST_F(TextFileTest, LineEndsAreReadWithTheirKindsInEveryEncoding) {
@@ -165,7 +242,7 @@ TEST_F(TextFileTest, EmptyFileAndLongLines) {
     EXPECT_EQ(nullptr, empty.ReadLine(length));
     EXPECT_EQ(0, length);
     EXPECT_EQ(CTextFile::LineEndCrLf, empty.FileLineEnd());
-    EXPECT_EQ(CTextFile::EncodingCodePage, empty.Encoding());
+    EXPECT_EQ(empty.CodePage() == CP_UTF8 ? CTextFile::EncodingUtf8 : CTextFile::EncodingCodePage, empty.Encoding());
 
     // Pieces of the maximum length, none of the line lost between them.
     CTextFile file;
