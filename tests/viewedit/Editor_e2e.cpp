@@ -569,7 +569,9 @@ TEST_F(EditorE2E, AResizeKeepsTheTextAndTheCursorAndDrawsTheWholeScreen) {
     })) << host->ScreenText();
     const ScreenModel screen = host->Snapshot();
     EXPECT_EQ(screen.RowText(screen.CursorY()).rfind("row 31", 0), 0u) << screen.Dump();
-    host->PressKey("Ctrl+Home");
+    // The start of the text (Ctrl+Home goes only to the window's top row,
+    // which depends on whether the smaller size was drawn before the next).
+    host->PressKey("Ctrl+PgUp");
     EXPECT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.RowText(1).rfind("typed row 1", 0) == 0; }))
         << host->ScreenText();
 }
