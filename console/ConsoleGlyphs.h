@@ -13,14 +13,32 @@ constexpr char32_t LowGlyphs[32] = {
 };
 constexpr char32_t HouseGlyph = 0x2302;
 
-// The character as the screen shows it, for text and cell writes.
-constexpr char32_t MapGlyph(char32_t c) {
-    return (c >= 1 && c <= 31) ? LowGlyphs[c] : (c >= 127 && c <= 159) ? HouseGlyph : c;
+// A name on disk holding a character Windows cannot hold in a name
+// (\ : * ? " < > |) carries it as U+F000 plus the character (the platform
+// layer's form of such names): the screen shows the character itself.
+constexpr bool IsEscapedNameCharacter(char32_t c) {
+    return c == 0xF000 + '\\' || c == 0xF000 + ':' || c == 0xF000 + '*' || c == 0xF000 + '?' || c == 0xF000 + '"' ||
+           c == 0xF000 + '<' || c == 0xF000 + '>' || c == 0xF000 + '|';
 }
 
-// A repeated cell: only 1 to 31 are mapped.
+// A byte of a name that is no UTF-8 comes as the lone surrogate U+DC00 plus
+// the byte. The screens keep the unit as it is; a terminal shows it apart
+// from every character (qvhost: the byte's Latin-1 character, reversed).
+constexpr bool IsUndecodableNameByte(char32_t c) {
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
+
+// The character as the screen shows it, for text and cell writes.
+constexpr char32_t MapGlyph(char32_t c) {
+    return (c >= 1 && c <= 31)         ? LowGlyphs[c]
+           : (c >= 127 && c <= 159)    ? HouseGlyph
+           : IsEscapedNameCharacter(c) ? c - 0xF000
+                                       : c;
+}
+
+// A repeated cell: only 1 to 31 (and the escaped name characters) are mapped.
 constexpr char32_t MapRepeatGlyph(char32_t c) {
-    return (c >= 1 && c <= 31) ? LowGlyphs[c] : c;
+    return (c >= 1 && c <= 31) ? LowGlyphs[c] : IsEscapedNameCharacter(c) ? c - 0xF000 : c;
 }
 
 }  // namespace ConsoleGlyphs

@@ -25,6 +25,7 @@
 #include "fileops/FileCommands.h"
 #include "fileops/FileErrors.h"
 #include "fileops/FileOpAnswers.h"
+#include "fileops/NameField.h"
 #include "ui/ConsoleControl.h"
 #include "ui/EscapePoll.h"
 #include "ui/MessageBox.h"
@@ -177,7 +178,7 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         if (dialog.Run() == 27) {
             return false;
         }
-        destination = dialog.destination.Trim();
+        destination = NameFieldText(dialog.destination, proposed);
         FileOpAnswers.overwrite = dialog.overwriteMode;
         options = (dialog.dereference ? CopyOptionDereference : 0) | (dialog.skipOnError ? CopyOptionSkipOnError : 0);
     } else {

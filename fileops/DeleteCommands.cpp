@@ -17,6 +17,7 @@
 #include "fileops/DeleteWorkers.h"
 #include "fileops/FileCommands.h"
 #include "fileops/FileOpAnswers.h"
+#include "fileops/NameField.h"
 #include "ui/ConsoleControl.h"
 #include "ui/Dialog.h"
 #include "ui/EscapePoll.h"
@@ -242,6 +243,7 @@ void DeleteTypedFile(CPanel* panel) {
             text = IsParentName(Westring(item->name)) ? Westring() : Westring(item->name);
         }
     }
+    const Westring proposed = text;
     Westring path;
     DWORD attributes = 0;
     for (;;) {
@@ -254,7 +256,7 @@ void DeleteTypedFile(CPanel* panel) {
         if (dialog.Run() != 13) {
             return;
         }
-        path = text.Trim();
+        path = NameFieldText(text, proposed);
         if (path.IsEmpty()) {
             continue;
         }

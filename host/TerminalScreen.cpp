@@ -48,8 +48,24 @@ int TerminalColumns(char32_t ch) {
 }
 
 char32_t TerminalGlyph(char32_t ch) {
+    if (ConsoleGlyphs::IsUndecodableNameByte(ch)) {
+        // The byte's Latin-1 character (a name written in Latin-1 stays
+        // readable), or the stand-in for the C1 controls; TerminalAttribute
+        // sets it apart from the character itself.
+        const char32_t byte = ch - 0xDC00;
+        return byte >= 0xA0 ? byte : kStandIn;
+    }
     const char32_t glyph = ConsoleGlyphs::MapGlyph(ch == 0 ? U' ' : ch);
     return TerminalColumns(glyph) == 1 ? glyph : kStandIn;
+}
+
+uint8_t TerminalAttribute(char32_t ch, uint8_t attribute) {
+    if (!ConsoleGlyphs::IsUndecodableNameByte(ch)) {
+        return attribute;
+    }
+    const uint8_t swapped = static_cast<uint8_t>((attribute << 4) | (attribute >> 4));
+    // Where both colours are alike, swapping shows nothing: black on white.
+    return (swapped & 0x0F) == (swapped >> 4) ? 0x70 : swapped;
 }
 
 std::string TerminalTitle(const std::u32string& title) {
@@ -57,6 +73,9 @@ std::string TerminalTitle(const std::u32string& title) {
     for (char32_t c : title) {
         if (safe.size() >= kMaxTitle) {
             break;
+        }
+        if (ConsoleGlyphs::IsEscapedNameCharacter(c)) {
+            c = ConsoleGlyphs::MapGlyph(c);
         }
         const bool shown = !IsControl(c) && TerminalColumns(c) >= 0;
         safe += shown ? c : U'?';

@@ -4,6 +4,7 @@
 // control: a stray escape in a file name would otherwise drive the terminal.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qvhost {
@@ -13,6 +14,10 @@ namespace qvhost {
 // one-column stand-in for anything wider or narrower (wide CJK and emoji,
 // combining and zero-width marks, unassigned code points).
 char32_t TerminalGlyph(char32_t ch);
+// The attribute a terminal gives the cell: the screen's own, but for a byte
+// of a name that is no UTF-8 (U+DC80 to U+DCFF), whose colours are swapped, so
+// that it never looks like the character its glyph is.
+uint8_t TerminalAttribute(char32_t ch, uint8_t attribute);
 // The stand-in.
 constexpr char32_t kStandIn = 0xFFFD;
 // How many columns a terminal gives the character (-1 for none it can show),

@@ -110,7 +110,7 @@ public:
             }
             for (int x = 0; x < layout.columns; ++x) {
                 const Cell& cell = model.At(x, y);
-                PutCell(y, x, TerminalGlyph(cell.ch), cell.attr, rows, cols);
+                PutCell(y, x, TerminalGlyph(cell.ch), TerminalAttribute(cell.ch, cell.attr), rows, cols);
             }
         }
         if (layout.noticeRow >= 0) {

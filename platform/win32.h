@@ -34,6 +34,11 @@ inline DWORD GetProgramArgumentPathW(LPCWSTR lpPath, LPWSTR lpBuffer, DWORD nBuf
     lstrcpyW(lpBuffer, lpPath);
     return n;
 }
+// The bytes a child program reads for a text that holds names (a list
+// file's line): on Windows the text in the code page.
+inline int GetProgramArgumentBytesW(LPCWSTR lpText, UINT codePage, LPSTR lpBuffer, int cbBuffer) {
+    return WideCharToMultiByte(codePage, 0, lpText, -1, lpBuffer, cbBuffer, nullptr, nullptr);
+}
 #else
 #include "platform/posix/W32Types.h"
 #include "platform/posix/W32Errors.h"

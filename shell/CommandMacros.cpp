@@ -213,7 +213,7 @@ bool CMacroExpander::ListFile(CPanel* panel, bool shortNames) {
         }
         // The system's own programs read one name a line, as it is, ended
         // by a line feed; elsewhere a name with a blank comes in quotes.
-        Estring line(ProgramsReadSlashNames ? shown : QuoteFileName(shown), GetTextCodePage());
+        Estring line = ProgramArgumentBytes(ProgramsReadSlashNames ? shown : QuoteFileName(shown), GetTextCodePage());
         file.Write(line.Data(), line.Length());
         if (ProgramsReadSlashNames) {
             file.Write("\n", 1);

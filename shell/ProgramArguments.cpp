@@ -123,6 +123,19 @@ Westring ProgramArgumentPath(const Westring& path) {
     return out;
 }
 
+Estring ProgramArgumentBytes(const Westring& text, UINT codePage) {
+    Utf16String wide(text);
+    int n = GetProgramArgumentBytesW(wide.Data(), codePage, nullptr, 0);
+    if (n < 1) {
+        return Estring();
+    }
+    std::vector<char> buffer(static_cast<size_t>(n));
+    if (GetProgramArgumentBytesW(wide.Data(), codePage, buffer.data(), n) < 1) {
+        return Estring();
+    }
+    return Estring(buffer.data());
+}
+
 Westring TranslateDirectArguments(const Westring& arguments) {
     // Split as the program will split it, after a stand-in for its name.
     int count = 0;

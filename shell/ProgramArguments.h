@@ -15,6 +15,11 @@ bool IsAbsolutePathWord(const Westring& word);
 // The path in the form a started program reads; the path itself when it is
 // no absolute path or no drive holds it.
 Westring ProgramArgumentPath(const Westring& path);
+// The bytes a started program reads for a text holding names (a list file's
+// line): the names' own bytes where the system underneath names files by
+// bytes (a name's characters Windows cannot hold and its bytes that are no
+// UTF-8 as they are on disk), else the text in the code page.
+Estring ProgramArgumentBytes(const Westring& text, UINT codePage);
 // The argument text of a program started directly (split by the C runtime's
 // rules): each absolute path word in its program form, quoted again by the
 // same rules; the other words, blanks and quotes untouched.

@@ -314,7 +314,15 @@ HANDLE CreateFileImpl(const WString& name, DWORD access, DWORD share, DWORD disp
         return Register(fd, true, std::string(), access, flags, false);
     }
     if (!longPrefix) {
+        // A name that exists on disk is that file, whatever it spells: "CON"
+        // or "nul.txt" is a plain name here. Only a name the disk does not
+        // hold is the device Windows would open.
         std::string path = DevicePath(name, false);
+        std::string onDisk;
+        struct stat st;
+        if (!path.empty() && ToPosixPath(name, onDisk) && ::lstat(onDisk.c_str(), &st) == 0) {
+            path.clear();
+        }
         if (!path.empty()) {
             int fd = RetryEintr([&] { return ::open(path.c_str(), OpenFlagsFor(access)); });
             if (fd < 0) {

@@ -24,27 +24,33 @@ namespace {
 // The pattern after the rewriting FindFirstFileW does before matching:
 // "*.*" is "*"; "?" matches one character or nothing at a dot or the end;
 // "." before "?", "*" or the end of the pattern matches a dot or the end of the
-// name; "*" before "." matches up to, not past, the name's last dot.
-enum : WCHAR {
-    kDosStar = 0xF001,
-    kDosQm = 0xF002,
-    kDosDot = 0xF003,
+// name; "*" before "." matches up to, not past, the name's last dot. A pattern
+// without "*" and "?" is a name, matched as it is: "trail." names that file,
+// not "trail". The markers lie above every UTF-16 unit, so that no character
+// of a name is taken for one.
+using Pattern = std::u32string;
+
+enum : char32_t {
+    kDosStar = 0x110001,
+    kDosQm = 0x110002,
+    kDosDot = 0x110003,
 };
 
-WString CompilePattern(const WString& pattern) {
+Pattern CompilePattern(const WString& pattern) {
     if (pattern == u"*.*") {
-        return u"*";
+        return U"*";
     }
-    WString out;
+    const bool wildcards = pattern.find_first_of(u"*?") != WString::npos;
+    Pattern out;
     for (size_t i = 0; i < pattern.size(); ++i) {
         WCHAR c = pattern[i];
         WCHAR next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
         if (c == u'?') {
-            out += static_cast<WCHAR>(kDosQm);
-        } else if (c == u'.' && (next == u'?' || next == u'*' || next == 0)) {
-            out += static_cast<WCHAR>(kDosDot);
+            out += kDosQm;
+        } else if (wildcards && c == u'.' && (next == u'?' || next == u'*' || next == 0)) {
+            out += kDosDot;
         } else if (c == u'*' && next == u'.') {
-            out += static_cast<WCHAR>(kDosStar);
+            out += kDosStar;
         } else {
             out += c;
         }
@@ -52,9 +58,9 @@ WString CompilePattern(const WString& pattern) {
     return out;
 }
 
-bool MatchFrom(const WString& p, size_t pi, const WString& n, size_t ni, size_t lastDot) {
+bool MatchFrom(const Pattern& p, size_t pi, const WString& n, size_t ni, size_t lastDot) {
     while (pi < p.size()) {
-        WCHAR c = p[pi];
+        char32_t c = p[pi];
         if (c == u'*') {
             for (size_t k = ni; k <= n.size(); ++k) {
                 if (MatchFrom(p, pi + 1, n, k, lastDot)) {
@@ -89,7 +95,7 @@ bool MatchFrom(const WString& p, size_t pi, const WString& n, size_t ni, size_t 
             ++pi;
             continue;
         }
-        if (ni >= n.size() || FoldCase(c) != FoldCase(n[ni])) {
+        if (ni >= n.size() || FoldCase(static_cast<WCHAR>(c)) != FoldCase(n[ni])) {
             return false;
         }
         ++pi;
@@ -98,7 +104,7 @@ bool MatchFrom(const WString& p, size_t pi, const WString& n, size_t ni, size_t 
     return ni == n.size();
 }
 
-bool MatchesCompiled(const WString& compiled, const WString& name) {
+bool MatchesCompiled(const Pattern& compiled, const WString& name) {
     return MatchFrom(compiled, 0, name, 0, name.rfind(u'.'));
 }
 
@@ -154,7 +160,7 @@ public:
     int fd = -1;              // the directory's descriptor (owned by dir)
     bool xattrs = true;       // its file system keeps user extended attributes
     bool root = false;        // a drive's root: no "." and ".." listed
-    WString compiled;         // the name pattern, compiled
+    Pattern compiled;         // the name pattern, compiled
     bool everything = false;  // the pattern takes every name
 
     // A small directory: every matching name, "." and ".." first, examined
@@ -218,7 +224,7 @@ bool ReadName(FindObject& find, std::string& name, bool& dot, int& dotNamesSeen)
                 continue;
             }
         }
-        if (!find.everything && !MatchesCompiled(find.compiled, ToUtf16(name))) {
+        if (!find.everything && !MatchesCompiled(find.compiled, WindowsFormOf(name))) {
             continue;
         }
         return true;
@@ -404,7 +410,7 @@ bool Deliver(FindObject& find, WIN32_FIND_DATAW* data) {
         if (!examined.present) {
             continue;  // gone since the directory was read
         }
-        WString wide = ToUtf16(name);
+        WString wide = WindowsFormOf(name);
         if (wide.size() >= MAX_PATH) {
             continue;  // no room in the record, as a Windows name could never be this long
         }
@@ -478,7 +484,7 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
     find->xattrs = w32::DirectoryKeepsXattrs(fd);
     find->root = w32::IsDriveRoot(posix);
     find->compiled = w32::CompilePattern(pattern);
-    find->everything = find->compiled == u"*";
+    find->everything = find->compiled == U"*";
     // The names of a small directory are read here at once; past a few
     // thousand the rest is read while the first are examined and taken.
     std::vector<std::string> dots;

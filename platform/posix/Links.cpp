@@ -47,11 +47,8 @@ bool LinkTargetToPosix(const WString& target, std::string& posix) {
     if (IsAbsoluteWindowsPath(target)) {
         return w32::ToPosixPath(target, posix);
     }
-    posix = w32::Utf8(target);
-    for (char& c : posix) {
-        if (c == '\\') {
-            c = '/';
-        }
+    if (!w32::SystemBytesOf(target, posix, true)) {
+        return w32::Fail(ERROR_INVALID_NAME);
     }
     return true;
 }
@@ -73,9 +70,7 @@ BOOL GetReparsePoint(w32::FileObject& file, LPVOID out, DWORD outSize, LPDWORD r
         }
         substitute = kNtPrefix + print;
     } else {
-        for (WCHAR c : w32::ToUtf16(target)) {
-            print += c == u'/' ? u'\\' : c;
-        }
+        print = w32::WindowsFormOf(target);
         substitute = print;
         flags = SYMLINK_FLAG_RELATIVE;
     }

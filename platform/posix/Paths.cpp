@@ -149,14 +149,9 @@ WString ResolveUnder(const WString& root, const WString& rest) {
         while (j < rest.size() && !IsSlash(rest[j])) {
             ++j;
         }
+        // Windows would drop the trailing dots and blanks of the final name;
+        // here they belong to it: "trail." is a file of its own beside "trail".
         WString part = rest.substr(i, j - i);
-        bool last = j >= rest.size();
-        if (last && part != u"." && part != u"..") {
-            // Windows drops trailing dots and blanks of the final name.
-            while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) {
-                part.pop_back();
-            }
-        }
         if (part == u"..") {
             if (!parts.empty()) {
                 parts.pop_back();
@@ -370,22 +365,22 @@ bool IsForbiddenInName(WCHAR c) {
     return c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
 }
 
-// A directory and the rest of a Windows path below it.
-std::string JoinPosix(const std::string& dir, const WString& rest) {
-    std::string out = dir;
-    if (!rest.empty()) {
+// A directory and the rest of a Windows path below it, each name of the rest
+// in the bytes its Windows form stands for. False (the last error set) for a
+// rest no name on the system has.
+bool JoinPosix(const std::string& dir, const WString& rest, std::string& out) {
+    std::string tail;
+    if (!SystemBytesOf(rest, tail, true)) {
+        return Fail(ERROR_INVALID_NAME);
+    }
+    out = dir;
+    if (!tail.empty()) {
         if (out != "/") {
             out += '/';
         }
-        std::string tail = Utf8(rest);
-        for (char& c : tail) {
-            if (c == '\\') {
-                c = '/';
-            }
-        }
         out += tail;
     }
-    return out;
+    return true;
 }
 
 // The rest of a path below a drive's or share's directory holds no name
@@ -404,8 +399,9 @@ bool NamesAreAcceptable(const std::string& dir, const WString& rest) {
         return true;
     }
     size_t end = rest.find(kBackslash, last);
+    std::string posix;
     struct stat st;
-    return ::lstat(JoinPosix(dir, rest.substr(0, end)).c_str(), &st) == 0;
+    return JoinPosix(dir, rest.substr(0, end), posix) && ::lstat(posix.c_str(), &st) == 0;
 }
 
 // \\server\share\rest of a share mounted here; any other server or share
@@ -426,8 +422,7 @@ bool UncToPosix(const WString& full, std::string& posix) {
     if (!NamesAreAcceptable(dir, rest)) {
         return Fail(ERROR_INVALID_NAME);
     }
-    posix = JoinPosix(dir, rest);
-    return true;
+    return JoinPosix(dir, rest, posix);
 }
 
 }  // namespace
@@ -465,8 +460,7 @@ bool ToPosixPath(const WString& windowsPath, std::string& posix) {
     if (!NamesAreAcceptable(drive->dir, rest)) {
         return Fail(ERROR_INVALID_NAME);
     }
-    posix = JoinPosix(drive->dir, rest);
-    return true;
+    return JoinPosix(drive->dir, rest, posix);
 }
 
 bool ToWindowsPath(const std::string& posixIn, WString& windowsPath) {
@@ -490,9 +484,7 @@ bool ToWindowsPath(const std::string& posixIn, WString& windowsPath) {
     WString out;
     out += static_cast<WCHAR>(best->letter);
     out += u":\\";
-    for (WCHAR c : ToUtf16(rest)) {
-        out += c == u'/' ? kBackslash : c;
-    }
+    out += WindowsFormOf(rest);
     windowsPath = out;
     return true;
 }
@@ -679,5 +671,26 @@ DWORD WINAPI GetProgramArgumentPathW(LPCWSTR lpPath, LPWSTR lpBuffer, DWORD nBuf
     if (!w32::ToPosixPath(path, posix)) {
         return 0;
     }
-    return w32::CopyOut(WString(w32::ToUtf16(posix)), lpBuffer, nBufferLength);
+    // In the Windows form of its bytes, so that a name's characters Windows
+    // cannot hold pass every quoting on the way and CreateProcessW gives the
+    // child the bytes again.
+    return w32::CopyOut(w32::WindowsFormOf(posix, u'/'), lpBuffer, nBufferLength);
+}
+
+int WINAPI GetProgramArgumentBytesW(LPCWSTR lpText, UINT, LPSTR lpBuffer, int cbBuffer) {
+    if (lpText == nullptr || cbBuffer < 0 || (cbBuffer > 0 && lpBuffer == nullptr)) {
+        w32::Fail(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::string bytes = w32::SystemBytesOrUtf8(w32::WideArg(lpText));
+    const int needed = static_cast<int>(bytes.size()) + 1;
+    if (cbBuffer == 0) {
+        return needed;
+    }
+    if (cbBuffer < needed) {
+        w32::Fail(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(lpBuffer, bytes.c_str(), static_cast<size_t>(needed));
+    return needed;
 }

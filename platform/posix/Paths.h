@@ -21,6 +21,29 @@ inline std::string Utf8(const WString& text) {
 WString WideArg(LPCWSTR text);
 WString WideArg(LPCSTR utf8);
 
+// The Windows form of what the system holds (NameForm.cpp). A Linux name is
+// any bytes but '/' and NUL; a Windows name is UTF-16 units without
+// \ : * ? " < > |. So that every name on disk has a Windows form that leads
+// back to it, and two names never share one:
+//  - each of those eight characters becomes U+F000 plus the character
+//    (':' is U+F03A); Windows' own name rules see no such character in it;
+//  - each byte that is no part of well-formed UTF-8 becomes the lone
+//    surrogate U+DC00 plus the byte (U+DC80 to U+DCFF);
+//  - where a name holds one of the eight code points U+F0xx itself, its bytes
+//    count as bytes that are no UTF-8, so that it does not lead back to the
+//    character it would stand for;
+//  - everything else is its UTF-8 decoded; nothing is dropped or added.
+// A '/' of the bytes (between the names of a path) becomes `slash`.
+WString WindowsFormOf(const std::string& bytes, WCHAR slash = u'\\');
+// And back: the escaped characters and bytes as they were, the rest in
+// UTF-8; a '\' becomes '/' when `backslashIsSeparator` (a path), else stays.
+// False for a lone surrogate that stands for no byte (no name on the system
+// gives one).
+bool SystemBytesOf(const WString& text, std::string& bytes, bool backslashIsSeparator);
+// The same for a text that need not be a name (a child program's argument):
+// a text SystemBytesOf refuses goes in UTF-8 with U+FFFD for the surrogate.
+std::string SystemBytesOrUtf8(const WString& text);
+
 // One item of QUORVANE_DRIVES (`C=/;T=/tmp/work|LABEL`), read once per process.
 // Without the variable, C: is /.
 struct DriveMapItem {
@@ -46,17 +69,21 @@ enum class PathForm {
 // Makes a path absolute the way Windows does: relative paths resolve against the
 // current directory, "X:rel" against drive X's current directory (the "=X:"
 // variable, else its root), "\rel" against the current drive; "/" becomes "\",
-// "." and ".." components are resolved, trailing dots and blanks of the last
-// component dropped. "\\?\" paths are taken as they are. Returns 0 or an error.
+// "." and ".." components are resolved. Trailing dots and blanks of the last
+// component stay, unlike on Windows: they are part of names on disk here.
+// "\\?\" paths are taken as they are. Returns 0 or an error.
 DWORD FullPath(const WString& path, WString& full, PathForm* form = nullptr);
 
-// THE translation of a Windows path to the POSIX path of its drive's directory.
+// THE translation of a Windows path to the POSIX path of its drive's directory,
+// each name in the bytes its Windows form stands for (SystemBytesOf).
 // UNC paths fail with ERROR_BAD_NETPATH, unmapped drives with
-// ERROR_PATH_NOT_FOUND, characters Windows forbids in names with
-// ERROR_INVALID_NAME. Sets the last error and returns false on failure.
+// ERROR_PATH_NOT_FOUND, characters Windows forbids typed in a name that does
+// not exist with ERROR_INVALID_NAME. Sets the last error and returns false on
+// failure.
 bool ToPosixPath(const WString& windowsPath, std::string& posix);
 // And back: the drive form of an absolute POSIX path, through the mapped
-// directory that is its longest prefix. False when no drive holds it.
+// directory that is its longest prefix, its names in their Windows form
+// (WindowsFormOf). False when no drive holds it.
 bool ToWindowsPath(const std::string& posix, WString& windowsPath);
 
 // errno after a call on a path, refined as Windows reports it: a missing file in

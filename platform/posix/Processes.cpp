@@ -408,12 +408,14 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
             return FALSE;
         }
     } else {
-        program = Utf8(name);
+        program = SystemBytesOrUtf8(name);
         search = true;
     }
+    // A word that holds a name in its Windows form (a macro's name, a path
+    // GetProgramArgumentPathW gave) reaches the child as the name's bytes.
     std::vector<std::string> args;
     for (const WString& word : words) {
-        args.push_back(Utf8(word));
+        args.push_back(SystemBytesOrUtf8(word));
     }
     if (args.empty() || (args.size() == 1 && args[0].empty())) {
         args.assign(1, program);
@@ -424,7 +426,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
     const WString& first = words.empty() ? name : words[0];
     const WCHAR letter = static_cast<WCHAR>(first.empty() ? 0 : first[0] | 0x20);
     const bool absolute = first.size() >= 3 && ((letter >= u'a' && letter <= u'z' && first[1] == u':') ||
-                                                 (first[0] == u'\\' && first[1] == u'\\'));
+                                                (first[0] == u'\\' && first[1] == u'\\'));
     if (absolute && ToPosixPath(first, ownName)) {
         args[0] = ownName;
     }

@@ -284,6 +284,13 @@ DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD 
 // path itself. The length without the terminator when it fits, else the size
 // needed; 0 with the last error when the path names nothing on a mapped drive.
 DWORD WINAPI GetProgramArgumentPathW(LPCWSTR lpPath, LPWSTR lpBuffer, DWORD nBufferLength);
+// Not of the Win32 API: the bytes a child program reads for a text that holds
+// names (a line of a list file), as WideCharToMultiByte gives them with a
+// length of -1: the size with the terminator, 0 when the buffer is too
+// small. Here the bytes of the names themselves, whatever the code page (a
+// name's characters Windows cannot hold and its bytes that are no UTF-8 come
+// back as they are on disk); on Windows the text in the code page.
+int WINAPI GetProgramArgumentBytesW(LPCWSTR lpText, UINT codePage, LPSTR lpBuffer, int cbBuffer);
 
 // Environment. Names are compared without regard to case, as on Windows; the
 // per-drive current directories live in the names "=X:".

@@ -42,6 +42,36 @@ TEST(TerminalScreen, EveryCellTakesOneColumn) {
     EXPECT_EQ(columns, static_cast<int>(row.size()));
 }
 
+// Names on disk in the platform layer's form: a character Windows cannot
+// hold (U+F000 plus it) shows as itself; a byte that is no UTF-8 (U+DC00
+// plus it) as its Latin-1 character, or the stand-in for the C1 range, in
+// swapped colours, so that it never looks like a character of another name.
+TEST(TerminalScreen, NamesOnDiskShowTheirCharactersAndTheirBytesApart) {
+    struct Case {
+        char32_t cell;
+        char32_t shown;
+        uint8_t attribute;
+    };
+    const Case cases[] = {
+        {0xF03A, U':', 0x1E},   {0xF05C, U'\\', 0x1E},    {0xF02A, U'*', 0x1E},     {0xF03F, U'?', 0x1E},
+        {0xF022, U'"', 0x1E},   {0xF03C, U'<', 0x1E},     {0xF03E, U'>', 0x1E},     {0xF07C, U'|', 0x1E},
+        {0xF041, 0xF041, 0x1E},  // no escaped character
+        {0xDCFF, 0xFF, 0xE1},   {0xDCE9, 0xE9, 0xE1},     {0xDC80, kStandIn, 0xE1}, {0xDC9F, kStandIn, 0xE1},
+        {0xFFFD, 0xFFFD, 0x1E}, {0xDC7F, kStandIn, 0x1E},  // the replacement character; a unit that is no byte
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<uint32_t>(TerminalGlyph(c.cell)), static_cast<uint32_t>(c.shown))
+            << std::hex << static_cast<uint32_t>(c.cell);
+        EXPECT_EQ(TerminalAttribute(c.cell, 0x1E), c.attribute) << std::hex << static_cast<uint32_t>(c.cell);
+        EXPECT_EQ(TerminalColumns(TerminalGlyph(c.cell)), 1) << std::hex << static_cast<uint32_t>(c.cell);
+    }
+    // Where the colours are alike, swapping them would hide the byte.
+    EXPECT_EQ(TerminalAttribute(0xDCFF, 0x77), 0x70);
+    // The byte and the replacement character never look alike.
+    EXPECT_NE(TerminalAttribute(0xDC80, 0x1E), TerminalAttribute(0xFFFD, 0x1E));
+    EXPECT_EQ(TerminalTitle(U"T:\\a\uF03Ab"), "T:\\a:b");
+}
+
 TEST(TerminalScreen, TitlesCarryNoControlCharacters) {
     struct Case {
         std::u32string title;

@@ -355,8 +355,9 @@ TEST_F(FindTest, LinksAreListedAsReparsePoints) {
     EXPECT_EQ(Records(Pattern("target.txt"))["target.txt"].size, 12u);
 }
 
-// A name whose bytes are not UTF-8 is still listed, each bad sequence shown
-// as U+FFFD, with the size and kind of the file itself.
+// A name whose bytes are not UTF-8 is still listed, each byte that is no
+// UTF-8 as the lone surrogate U+DC00 plus the byte (never as U+FFFD, which is
+// another name), with the size and kind of the file itself.
 TEST_F(FindTest, NameThatIsNotUtf8IsListedWithItsRecord) {
 #ifdef _WIN32
     GTEST_SKIP() << "names on Windows are UTF-16: no name has bytes that are not UTF-8";
@@ -371,7 +372,7 @@ TEST_F(FindTest, NameThatIsNotUtf8IsListedWithItsRecord) {
     std::map<std::string, FoundRecord> records = Records(Pattern("bad*"));
     ASSERT_EQ(records.size(), 1u);
     const auto& only = *records.begin();
-    EXPECT_EQ(only.first, "bad\xef\xbf\xbd\xef\xbf\xbd.txt");
+    EXPECT_EQ(only.first, U8(WString(u"bad\xDCFF\xDCFE.txt")));
     EXPECT_EQ(only.second.size, 5u);
     EXPECT_EQ(only.second.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
     ::unlink(path.c_str());

@@ -51,11 +51,24 @@ TEST(PathsTest, FullPathsAreNormalised) {
         {"C:\\a\\b\\", "C:\\a\\b\\"},
         {"C:\\..\\..\\x", "C:\\x"},
         {"C:\\", "C:\\"},
-        {"C:\\dir\\name.", "C:\\dir\\name"},
         {"\\\\server\\share\\a\\..\\b", "\\\\server\\share\\b"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FullPath(c[0]), c[1]) << c[0];
+    }
+}
+
+// Windows drops the trailing dots and blanks of the last name; on Linux they
+// belong to names on disk ("trail." is a file beside "trail") and stay.
+TEST(PathsTest, TrailingDotsAndBlanksOfTheLastName) {
+#ifdef _WIN32
+    const char* expected[] = {"C:\\dir\\name", "C:\\dir\\name", "C:\\dir\\name"};
+#else
+    const char* expected[] = {"C:\\dir\\name.", "C:\\dir\\name ", "C:\\dir\\name. ."};
+#endif
+    const char* given[] = {"C:\\dir\\name.", "C:\\dir\\name ", "C:\\dir\\name. ."};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(FullPath(given[i]), expected[i]) << given[i];
     }
 }
 
@@ -183,7 +196,8 @@ TEST(PathsTest, NamesOnDiskAreReachableWhateverTheyHold) {
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes) << odd;
         EXPECT_NE(0u, attributes & FILE_ATTRIBUTE_DIRECTORY) << odd;
         const WString inside = folder + W("\\inside.txt");
-        HANDLE file = CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_NE(INVALID_HANDLE_VALUE, file) << odd;
         CloseHandle(file);
         EXPECT_TRUE(DeleteFileW(inside.c_str())) << odd;

@@ -189,6 +189,34 @@ TEST_F(CommandMacrosTest, ListFileHoldsTheTaggedNamesAndGoesWithRemoveTempFiles)
     DeleteFileW(foreignWide.c_str());
 }
 
+// Names the platform layer gives in its Windows form (a character Windows
+// cannot hold as U+F000 plus itself, a byte that is no UTF-8 as U+DC00 plus
+// the byte) reach the list file as the names' own bytes.
+TEST_F(CommandMacrosTest, ListFileHoldsTheBytesOfNamesWindowsCannotHold) {
+    if (!ProgramsReadSlashNames) {
+        GTEST_SKIP() << "Windows names are the system's own: only the Linux layer gives names in this form";
+    }
+    for (int i = 0; i < panels[0].entryCount; i++) {
+        panels[0].entries[i]->tagged = 0;
+    }
+    panels[0].taggedCount = 0;
+    const char32_t colon[] = {'a', 0xF03A, 'b', 0};
+    const char32_t byte[] = {0xDCFF, '.', 't', 'x', 't', 0};
+    const char32_t backslash[] = {'b', 'a', 'c', 'k', 0xF05C, 's', 'l', 'a', 's', 'h', 0};
+    for (const char32_t* name : {colon, byte, backslash}) {
+        Westring wide(name);
+        entry* item = entry::Allocate(wide.Length());
+        Mem32Copy(item->name, wide.Data(), wide.Length() + 1);
+        item->tagged = 1;
+        panels[0].entries[panels[0].entryCount++] = item;
+        panels[0].taggedCount++;
+    }
+    std::string expanded = Expand("edit !@", "", MacroModeCursor);
+    ASSERT_GT(expanded.size(), 5u);
+    EXPECT_EQ("a:b\n\xFF.txt\nback\\slash\n", qvtest::ReadFileBytes(W(expanded.substr(5))));
+    RemoveTempFiles();
+}
+
 TEST(TempFilesTest, NamesAreMadeExclusivelyAndTheNextNumberTaken) {
     TempDir dir;
     Westring directory = Wide(dir.Path());

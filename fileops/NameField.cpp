@@ -1,0 +1,5 @@
+#include "fileops/NameField.h"
+
+Westring NameFieldText(const Westring& field, const Westring& proposed) {
+    return field.EqualsExact(proposed) ? field : field.Trim();
+}

@@ -1,0 +1,144 @@
+// The Windows form of the names the system holds, and the way back to their
+// bytes (Paths.h says what the form is).
+#include "platform/posix/Paths.h"
+
+namespace w32 {
+
+namespace {
+
+const char16_t kEscapeBase = 0xF000;  // U+F000 plus a character Windows cannot hold
+const char16_t kByteBase = 0xDC00;    // U+DC00 plus a byte that is no UTF-8 (0x80 to 0xFF)
+
+bool IsEscapedCharacter(char32_t c) {
+    return c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|';
+}
+
+// The code point of the well-formed UTF-8 sequence at `at` and its length;
+// 0 when the bytes there are none (an overlong form, an encoded surrogate, a
+// stray continuation byte, a truncated sequence, FE or FF, anything above
+// U+10FFFF).
+int DecodeOne(const std::string& bytes, size_t at, char32_t& code) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    int extra;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        code = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        code = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        if (at + k >= bytes.size()) {
+            return 0;
+        }
+        const unsigned char next = static_cast<unsigned char>(bytes[at + k]);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+            return 0;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    return extra + 1;
+}
+
+void AppendUtf8(char32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+WString WindowsFormOf(const std::string& bytes, WCHAR slash) {
+    WString out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        char32_t code = 0;
+        int length = DecodeOne(bytes, i, code);
+        // The code points that stand for the escaped characters would lead
+        // back to those characters: where a name holds one itself, its bytes
+        // are taken one by one, as bytes that are no UTF-8 are.
+        if (length > 1 && code >= kEscapeBase && code < kEscapeBase + 0x80 && IsEscapedCharacter(code - kEscapeBase)) {
+            length = 0;
+        }
+        if (length == 0) {
+            out += static_cast<WCHAR>(kByteBase + static_cast<unsigned char>(bytes[i]));
+            ++i;
+            continue;
+        }
+        i += static_cast<size_t>(length);
+        if (code == u'/') {
+            out += slash;
+        } else if (IsEscapedCharacter(code)) {
+            out += static_cast<WCHAR>(kEscapeBase + code);
+        } else if (code >= 0x10000) {
+            code -= 0x10000;
+            out += static_cast<WCHAR>(0xD800 + (code >> 10));
+            out += static_cast<WCHAR>(0xDC00 + (code & 0x3FF));
+        } else {
+            out += static_cast<WCHAR>(code);
+        }
+    }
+    return out;
+}
+
+bool SystemBytesOf(const WString& text, std::string& bytes, bool backslashIsSeparator) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (code == u'\\' && backslashIsSeparator) {
+            out += '/';
+        } else if (code >= kEscapeBase && code < kEscapeBase + 0x80 && IsEscapedCharacter(code - kEscapeBase)) {
+            out += static_cast<char>(code - kEscapeBase);
+        } else if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                   text[i + 1] <= 0xDFFF) {
+            AppendUtf8(0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00), out);
+            ++i;
+        } else if (code >= kByteBase + 0x80 && code <= kByteBase + 0xFF) {
+            out += static_cast<char>(code - kByteBase);
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            // A lone surrogate that stands for no byte: no name on the system
+            // gives it, and UTF-8 cannot hold it.
+            return false;
+        } else {
+            AppendUtf8(code, out);
+        }
+    }
+    bytes = std::move(out);
+    return true;
+}
+
+std::string SystemBytesOrUtf8(const WString& text) {
+    std::string bytes;
+    return SystemBytesOf(text, bytes, false) ? bytes : Utf8(text);
+}
+
+}  // namespace w32
