@@ -16,6 +16,7 @@
 #include "platform/SystemTraits.h"
 #include "platform/win32.h"
 #include "shell/CommandExecution.h"
+#include "shell/ProgramArguments.h"
 #include "shell/ProgramSearch.h"
 #include "shell/TempFiles.h"
 #include "ui/MessageBox.h"
@@ -25,7 +26,7 @@ TArchiverRunner ArchiverRunner = ExecuteCommandLine;
 namespace {
 
 // The form in which the started program must be given a path.
-Westring ProgramArgumentPath(const Westring& path) {
+Westring ArchiverPathArgument(const Westring& path) {
     Utf16String wide(path);
     DWORD n = GetProgramArgumentPathW(wide.Data(), nullptr, 0);
     if (n == 0)
@@ -92,7 +93,7 @@ Westring QuoteLineWord(const TLineWord& word) {
 }
 
 void AppendName(std::vector<TLineWord>& line, const TArchiverWord& name, bool startWord) {
-    Westring argument = name.fromDefinition ? name.text : ProgramArgumentPath(name.text);
+    Westring argument = name.fromDefinition ? name.text : ArchiverPathArgument(name.text);
     if (startWord || line.empty()) {
         line.push_back({argument, name.text, name.fromDefinition, name.fromDefinition,
                         name.fromDefinition ? name.text.Length() : 0});
@@ -138,7 +139,7 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
                                   Westring* temporaryTarget) {
     if (temporaryTarget)
         temporaryTarget->Clear();
-    const Westring archiveArgument = ProgramArgumentPath(archivePath);
+    const Westring archiveArgument = ArchiverPathArgument(archivePath);
     std::vector<TLineWord> line;
     bool usedArchive = false;
     bool usedNames = false;
@@ -326,12 +327,14 @@ entry* StoredMemberEntry(CPanel* panel, const entry* item, Westring& base) {
 // slashes for the archivers that want them; without a line end where the
 // program reads lists of NUL-ended names (which may hold any other character).
 Estring ListFileLine(const Westring& name, bool slashes, bool nul) {
-    Westring line = ProgramArgumentPath(name);
+    Westring line = ArchiverPathArgument(name);
     if (slashes)
         line.ReplaceAll(Westring("\\"), Westring("/"));
     if (!nul)
         line += Westring(slashes || ProgramsReadSlashNames ? "\n" : "\r\n");
-    return ToEstring(line);
+    // The bytes of the name on disk, also where they are no text of the
+    // code page (a name read from disk that is not UTF-8).
+    return ProgramArgumentBytes(line, ConsoleOutputCodePage);
 }
 
 }  // namespace
@@ -396,7 +399,7 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
     // then, in batches.
     for (auto& one : given) {
         for (const Westring& word : one.second)
-            inList = inList && ArchiverListCanCarry(rules, ProgramArgumentPath(word));
+            inList = inList && ArchiverListCanCarry(rules, ArchiverPathArgument(word));
     }
     const int side = PanelSide(panel);
     const int ok = unzipFlag;
@@ -441,7 +444,7 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
     }
 
     // Names on the command line, in batches that keep each line short.
-    const int commandLength = command.Length() + 1 + QuoteArgument(ProgramArgumentPath(archivePath)).Length();
+    const int commandLength = command.Length() + 1 + QuoteArgument(ArchiverPathArgument(archivePath)).Length();
     TArchiverWords names;
     int collected = 0;
     int code = 0;
@@ -457,7 +460,7 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
     for (auto& one : given) {
         int length = 0;
         for (const Westring& word : one.second)
-            length += 1 + QuoteArgument(ProgramArgumentPath(word)).Length();
+            length += 1 + QuoteArgument(ArchiverPathArgument(word)).Length();
         if (commandLength + collected + length > ArchiverBatchLength && !names.empty())
             runBatch();
         if (failed)
