@@ -422,7 +422,8 @@ int Dialog::RunWithTimeout(int ms) {
         AddExitKey(KEY_ESC);
     }
     lastOutsideKind = 1;
-    CModalLoop loop;
+    CModalLoop loop(CModalLoop::FollowsResizes);
+    loop.SetDrawingLock(&lock);
     for (;;) {
         // Under the lock too: a worker's SendEvent may be changing an element.
         lock.Lock();

@@ -1,7 +1,9 @@
 #include "ui/ModalLoop.h"
 
+#include "base/os/CMutex.h"
 #include "console/Console.h"
 #include "platform/win32.h"
+#include "ui/Win.h"
 
 TModalLoopHooks ModalLoopHooks = {nullptr, nullptr};
 
@@ -43,6 +45,33 @@ CModalLoop::CModalLoop(EResizes resizes, EShiftKeys shiftKeys)
 
 CModalLoop::~CModalLoop() {
     Innermost = outer;
+}
+
+bool CModalLoop::OverTheMainScreen() const {
+    for (const CModalLoop* loop = this; !loop->IsOutermost(); loop = loop->outer) {
+        if (loop->resizes != FollowsResizes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CModalLoop::FollowSize(int columns, int rows) {
+    for (CModalLoop* loop = this; loop != nullptr; loop = loop->outer) {
+        if (loop->drawingLock != nullptr) {
+            loop->drawingLock->Lock();
+        }
+    }
+    // The main screen is laid out for the size with nothing over it; the
+    // dialogs and menus are then placed again by their rules.
+    Win::LiftAll();
+    ModalLoopHooks.applyScreenSize(columns, rows);
+    Win::PlaceLiftedAgain();
+    for (CModalLoop* loop = this; loop != nullptr; loop = loop->outer) {
+        if (loop->drawingLock != nullptr) {
+            loop->drawingLock->Unlock();
+        }
+    }
 }
 
 CModalLoop* CModalLoop::Current() {
@@ -116,9 +145,11 @@ int CModalLoop::Read(TInputEvent& event, int timeout) {
                 seenSerial = PendingSerial;
                 return KEY_RESIZED;
             }
-            if (!IsOutermost() && Console != nullptr) {
-                // This loop keeps its layout until it ends; what the host
-                // dropped of it on the way is drawn again meanwhile.
+            if (!IsOutermost() && OverTheMainScreen() && ModalLoopHooks.applyScreenSize != nullptr) {
+                FollowSize(event.x, event.y);
+            } else if (!IsOutermost() && Console != nullptr) {
+                // A loop under this one lays itself out once this one ends;
+                // what the host dropped on the way is drawn again meanwhile.
                 Console->Repaint();
             }
             continue;  // the outermost loop applies it at the top

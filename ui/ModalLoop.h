@@ -6,11 +6,15 @@
 // - Screen-size changes. Consecutive resize events are merged (the last size
 //   wins). The outermost loop (the main loop) gets KEY_RESIZED once the
 //   program's layout hook has applied the new size, so that it redraws. A
-//   loop nested inside it keeps its own layout and never sees the event,
-//   unless it asks for resizes (CModalLoop::TakesResizes): then it gets
-//   KEY_RESIZED with the new size in the event's x and y, to lay itself out
-//   again. Either way the size reaches the layout as soon as control is back
-//   in the outermost loop.
+//   loop nested inside it never sees the event, unless it asks for resizes
+//   (CModalLoop::TakesResizes): then it gets KEY_RESIZED with the new size
+//   in the event's x and y, to lay itself out again. A dialog or a menu
+//   (CModalLoop::FollowsResizes) with only the main loop's screen under it
+//   has the program's layout hook applied at once: the windows are lifted
+//   off the screen, the screen under them is laid out for the size, and
+//   they are placed again by their rules (see Win::LiftAll). Any other
+//   nested loop keeps its layout until it ends. Either way the size reaches
+//   the layout again as soon as control is back in the outermost loop.
 // - The host closing the input. Every read then returns KEY_CLOSED at once;
 //   a nested loop ends on it as on Esc, the outermost loop quits.
 // - Console control events (Ctrl-C, closing the console, log-off,
@@ -43,6 +47,8 @@
 
 #include "console/InputEvent.h"
 
+class CMutex;
+
 // What the program installs at start-up; null hooks do nothing.
 struct TModalLoopHooks {
     // Lays the screen out for a new size (already merged, not yet limited).
@@ -58,7 +64,8 @@ public:
     // How often a wait wakes up to look for a console control request.
     static const int ControlPollMs = 250;
 
-    enum EResizes { IgnoresResizes = 0, TakesResizes = 1 };
+    // FollowsResizes: a dialog or a menu over the main screen (see above).
+    enum EResizes { IgnoresResizes = 0, TakesResizes = 1, FollowsResizes = 2 };
     enum EShiftKeys { PassesOverShiftKeys = 0, SeesShiftKeys = 1 };
 
     explicit CModalLoop(EResizes resizes = IgnoresResizes, EShiftKeys shiftKeys = PassesOverShiftKeys);
@@ -72,17 +79,27 @@ public:
     // event the console does not use counts as nothing.
     int Read(TInputEvent& event, int timeout);
     bool IsOutermost() const { return outer == nullptr; }
+    // The lock another thread takes to draw into this loop's windows (a
+    // dialog's worker): held while the windows move for a new size.
+    void SetDrawingLock(CMutex* lock) { drawingLock = lock; }
 
     // The innermost running loop, null when none runs.
     static CModalLoop* Current();
 
 private:
+    // Whether this loop and every one it runs inside, but the outermost,
+    // follow resizes: then only dialogs and menus lie over the main screen.
+    bool OverTheMainScreen() const;
+    // Lays the main screen out for the size and places the windows over it
+    // again, under the drawing locks of the loops that run.
+    void FollowSize(int columns, int rows);
     // One event from the console, resize events merged; 0 when none came
     // within the time-out.
     int ReadMerged(TInputEvent& event, int timeout);
 
     CModalLoop* outer;
     EResizes resizes;
+    CMutex* drawingLock = nullptr;
     EShiftKeys shiftKeys;
     // The last reported size this loop was given (see PendingSerial).
     unsigned seenSerial;

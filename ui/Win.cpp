@@ -86,31 +86,9 @@ uint8_t HotKeyAttribute(uint8_t attr) {
 }  // namespace
 
 Win::Win(int x, int y, int a, int b, int attr, int frameAttribute, int noShadow)
-    : savedCells(nullptr), cursorX(0), cursorY(0), attribute(0), shadow(0), frame(0), hidden(0) {
-    const int columns = ScreenColumns;
-    const int rows = ScreenRows;
-    if (x >= 0) {
-        left = x;
-        right = a;
-    } else {
-        left = (columns - a) / 2;
-        right = left + a - 1;
-    }
-    if (y >= 0) {
-        top = y;
-        bottom = b;
-    } else {
-        top = (b - rows) / y;
-        bottom = top + b - 1;
-    }
-    // Kept on the screen, so that the saved area and the frame stay within
-    // the console's cells whatever size the caller asked for.
-    left = Clamp(left, 0, columns - 1);
-    top = Clamp(top, 0, rows - 1);
-    right = Clamp(right, left - 1, columns - 1);
-    bottom = Clamp(bottom, top - 1, rows - 1);
-
-    shadow = (Config.Shadows && frameAttribute >= 0 && !noShadow && bottom + 1 < rows && right + 2 < columns) ? 1 : 0;
+    : savedCells(nullptr), placeX(x), placeY(y), placeA(a), placeB(b), wantsShadow(frameAttribute >= 0 && !noShadow),
+      cursorX(0), cursorY(0), attribute(0), shadow(0), frame(0), hidden(0) {
+    Place();
     originX = left;
     originY = top;
     int w = 0;
@@ -132,6 +110,119 @@ Win::Win(int x, int y, int a, int b, int attr, int frameAttribute, int noShadow)
     if (frameAttribute >= 0) {
         frame = 1;
         DrawFrame(static_cast<uint8_t>(frameAttribute));
+    }
+}
+
+void Win::Place() {
+    const int columns = ScreenColumns;
+    const int rows = ScreenRows;
+    if (placeX >= 0) {
+        left = placeX;
+        right = placeA;
+    } else {
+        left = (columns - placeA) / 2;
+        right = left + placeA - 1;
+    }
+    if (placeY >= 0) {
+        top = placeY;
+        bottom = placeB;
+    } else {
+        top = (placeB - rows) / placeY;
+        bottom = top + placeB - 1;
+    }
+    // Kept on the screen, so that the saved area and the frame stay within
+    // the console's cells whatever size the caller asked for.
+    left = Clamp(left, 0, columns - 1);
+    top = Clamp(top, 0, rows - 1);
+    right = Clamp(right, left - 1, columns - 1);
+    bottom = Clamp(bottom, top - 1, rows - 1);
+    shadow = (Config.Shadows && wantsShadow && bottom + 1 < rows && right + 2 < columns) ? 1 : 0;
+}
+
+namespace {
+
+// Where the console cursor lay in the window that holds it while the
+// windows are lifted.
+int LiftedCursorX = 0;
+int LiftedCursorY = 0;
+
+}  // namespace
+
+void Win::LiftAll() {
+    int cx = 0;
+    int cy = 0;
+    Console->GetCursorPos(cx, cy);
+    bool cursorTaken = false;
+    // A copy: hiding changes nothing in the order, but the top one goes first.
+    const std::vector<Win*> windows = WindowStack();
+    for (size_t i = windows.size(); i-- > 0;) {
+        Win* window = windows[i];
+        if (window->hidden) {
+            continue;
+        }
+        if (!cursorTaken && cx >= window->left && cx <= window->right && cy >= window->top && cy <= window->bottom) {
+            cursorTaken = true;
+            window->holdsCursor = 1;
+            LiftedCursorX = cx - window->left;
+            LiftedCursorY = cy - window->top;
+        }
+        window->SetHidden(true);
+        window->lifted = 1;
+    }
+}
+
+void Win::PlaceLiftedAgain() {
+    // A copy: each one placed again goes to the top, so they keep their order.
+    const std::vector<Win*> windows = WindowStack();
+    for (Win* window : windows) {
+        if (window->lifted) {
+            window->PlaceAgain();
+        }
+    }
+}
+
+void Win::PlaceAgain() {
+    int oldWidth = 0;
+    int oldHeight = 0;
+    SaveWidth(oldWidth, oldHeight);
+    const int oldLeft = left;
+    const int oldTop = top;
+    const int oldBodyWidth = right - left + 1;
+    const int oldBodyHeight = bottom - top + 1;
+    TCell* own = savedCells;
+    Place();
+    originX += left - oldLeft;
+    originY += top - oldTop;
+    int w = 0;
+    int h = 0;
+    SaveWidth(w, h);
+    savedCells = Console->SaveRect(left, top, w, h);
+    // The window's own cells, without the old shadow; where the window grew
+    // (cut at an edge before), blanks in its attribute.
+    const int bodyWidth = right - left + 1;
+    const int bodyHeight = bottom - top + 1;
+    if (bodyWidth > 0 && bodyHeight > 0) {
+        std::vector<TCell> body(static_cast<size_t>(bodyWidth) * static_cast<size_t>(bodyHeight),
+                                TCell{' ', attribute});
+        for (int row = 0; row < bodyHeight && row < oldBodyHeight; ++row) {
+            for (int column = 0; column < bodyWidth && column < oldBodyWidth; ++column) {
+                body[static_cast<size_t>(row * bodyWidth + column)] = own[row * oldWidth + column];
+            }
+        }
+        Console->PutCellRect(left, top, bodyWidth, bodyHeight, body.data());
+    }
+    delete[] own;
+    if (shadow) {
+        DrawShadow();
+    }
+    hidden = 0;
+    lifted = 0;
+    RemoveFromStack(this);
+    WindowStack().push_back(this);
+    if (holdsCursor) {
+        holdsCursor = 0;
+        Console->SetCursorPos(Clamp(left + LiftedCursorX, 0, ScreenColumns - 1),
+                              Clamp(top + LiftedCursorY, 0, ScreenRows - 1));
     }
 }
 

@@ -52,6 +52,17 @@ public:
     void SetHidden(bool hide);
     bool IsHidden() const { return hidden != 0; }
 
+    // A new screen size under windows that stay open (a dialog or a menu
+    // over the panels). LiftAll takes every shown window off the screen, the
+    // top one first, each keeping its cells; once what lies under them is
+    // laid out for the size in force, PlaceLiftedAgain puts back each of
+    // them that still exists, in the order they lay, by its placement rule:
+    // a centred window centred in the new size, one placed at a column and
+    // row at that column and row (cut at the edges). The console cursor
+    // moves with the window it lay in.
+    static void LiftAll();
+    static void PlaceLiftedAgain();
+
     void SetOrigin(int x, int y);
     // The window cursor, and the console cursor to the same cell.
     void GotoXY(int x, int y);
@@ -136,6 +147,10 @@ protected:
     void DrawFrame(uint8_t frameAttr);
 
 private:
+    // The rectangle and the shadow by the placement rule for the size in force.
+    void Place();
+    // A lifted window back on the screen at its place for the size in force.
+    void PlaceAgain();
     void SaveWidth(int& w, int& h) const;
     void DrawShadow();
     // Writes cells clipped to the screen; x, y are screen coordinates.
@@ -163,6 +178,10 @@ private:
     TCell* SavedCellAt(int sx, int sy, bool& body, bool& shaded);
 
     TCell* savedCells;
+    // The first four constructor arguments, and whether a frame would
+    // carry a shadow: the placement rule.
+    int placeX, placeY, placeA, placeB;
+    bool wantsShadow;
     int left, top, right, bottom;
     int originX, originY;
     int cursorX, cursorY;
@@ -170,4 +189,6 @@ private:
     uint8_t shadow;
     uint8_t frame;
     uint8_t hidden;
+    uint8_t lifted = 0;
+    uint8_t holdsCursor = 0;
 };

@@ -71,7 +71,7 @@ public:
         if (BarState.pulled) {
             OpenMenu();
         }
-        CModalLoop loop;
+        CModalLoop loop(CModalLoop::FollowsResizes);
         for (;;) {
             TInputEvent event = {};
             int key = loop.Read(event, -1);

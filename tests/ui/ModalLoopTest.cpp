@@ -86,17 +86,33 @@ TEST_F(ModalLoopTest, ANestedLoopKeepsItsLayoutAndTheSizeWaitsForTheOutermost) {
     EXPECT_EQ(AppliedSizes[0], std::make_pair(100, 30));
 }
 
+// A dialog over the main loop has the screen under it laid out for a new
+// size at once and takes the next key; the main loop lays it out again once
+// the dialog is gone. Another nested loop only passes the size on.
 TEST_F(ModalLoopTest, ADialogPassesOverASizeChangeAndTakesTheNextKey) {
     CModalLoop outer;
-    Dialog dialog(-1, -2, 20, 5, 0x70);
-    Resize(132, 50);
-    Key(KEY_ESC, KEY_ESC);
-    EXPECT_EQ(dialog.Run(), KEY_ESC);
-    EXPECT_TRUE(AppliedSizes.empty());
+    {
+        Dialog dialog(-1, -2, 20, 5, 0x70);
+        Resize(132, 50);
+        Key(KEY_ESC, KEY_ESC);
+        EXPECT_EQ(dialog.Run(), KEY_ESC);
+        ASSERT_EQ(AppliedSizes.size(), 1u);
+        EXPECT_EQ(AppliedSizes[0], std::make_pair(132, 50));
+    }
     TInputEvent event = {};
     EXPECT_EQ(outer.Read(event, 0), KEY_RESIZED);
-    ASSERT_EQ(AppliedSizes.size(), 1u);
-    EXPECT_EQ(AppliedSizes[0], std::make_pair(132, 50));
+    ASSERT_EQ(AppliedSizes.size(), 2u);
+    EXPECT_EQ(AppliedSizes[1], std::make_pair(132, 50));
+    {
+        CModalLoop plain;
+        Resize(100, 30);
+        Key('k', 'k');
+        EXPECT_EQ(plain.Read(event, 5000), 'k');
+        EXPECT_EQ(AppliedSizes.size(), 2u);
+    }
+    EXPECT_EQ(outer.Read(event, 0), KEY_RESIZED);
+    ASSERT_EQ(AppliedSizes.size(), 3u);
+    EXPECT_EQ(AppliedSizes[2], std::make_pair(100, 30));
 }
 
 TEST_F(ModalLoopTest, ANestedLoopThatTakesResizesSeesThemAndTheOutermostStillApplies) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/ui/UiConsole.h"
 
 namespace {
@@ -207,6 +209,65 @@ TEST_F(WinTest, HidingAndDestroyingPutTheScreenBack) {
     EXPECT_TRUE(same());
     { Win visible(5, 3, 20, 8, 0x70, 0x70, 0); }
     EXPECT_TRUE(same());
+}
+
+// A new size under open windows: lifted, they leave the old screen; placed
+// again, a centred one is centred in the new size and one placed at a column
+// keeps it, each with its own cells over the new screen, in the order they
+// lay; the cursor moves with its window, and a window that goes puts back
+// the new screen.
+TEST_F(WinTest, LiftedWindowsArePlacedAgainByTheirRulesAtANewSize) {
+    Config.Shadows = 1;
+    console->FillRect(0, 0, 80, 25, 0x1F);
+    console->WriteText(0, 12, "old screen old screen old screen old screen old screen", 0x1F);
+    Win hidden(0, 0, 9, 2, 0x40, 0x40, 1);
+    hidden.SetHidden(true);
+    Win fixed(3, 1, 40, 3, 0x30, -1, 1);
+    fixed.WriteTextDefault(0, 0, "at its column");
+    auto centred = std::make_unique<Win>(-1, -2, 20, 5, 0x70, 0x70, 0);
+    EXPECT_EQ(centred->Left(), 30);
+    EXPECT_EQ(centred->Top(), 10);
+    centred->WriteTextDefault(1, 1, "inside");
+    centred->GotoXY(7, 1);
+
+    Win::LiftAll();
+    EXPECT_EQ(Row(1, 3, 13), "             ");
+    EXPECT_EQ(Row(12, 0, 10), "old screen");
+    // The screen under them laid out for 70 x 20.
+    ScreenColumns = 70;
+    ScreenRows = 20;
+    console->FillRect(0, 0, 80, 25, 0x2E);
+    console->WriteText(0, 15, "new screen new screen new screen new screen new screen", 0x2E);
+    Win::PlaceLiftedAgain();
+
+    EXPECT_EQ(Row(1, 3, 13), "at its column");
+    EXPECT_EQ(centred->Left(), 25);
+    EXPECT_EQ(centred->Top(), 7);
+    EXPECT_EQ(centred->Right(), 44);
+    EXPECT_EQ(centred->Bottom(), 11);
+    EXPECT_EQ(centred->OriginX(), 26);
+    EXPECT_EQ(centred->OriginY(), 8);
+    EXPECT_EQ(Row(7, 25, 20), u8"╔══════════════════╗");
+    EXPECT_EQ(Row(9, 26, 8), " inside ");
+    EXPECT_EQ(Row(11, 25, 20), u8"╚══════════════════╝");
+    EXPECT_EQ(AttrAt(45, 8), 0x06) << "the shadow darkens the new screen";
+    int cx = 0;
+    int cy = 0;
+    console->GetCursorPos(cx, cy);
+    EXPECT_EQ(cx, 33);
+    EXPECT_EQ(cy, 9);
+    // The hidden window stayed hidden; the centred one lies over the fixed
+    // one as before, so that what the fixed one draws under it is kept.
+    EXPECT_TRUE(hidden.IsHidden());
+    EXPECT_EQ(CharAt(0, 0), U' ');
+    EXPECT_EQ(AttrAt(0, 0), 0x2E);
+    centred->WriteTextDefault(1, 2, "moved");
+    EXPECT_EQ(Row(10, 27, 5), "moved");
+    centred.reset();
+    EXPECT_EQ(Row(9, 25, 20), "                    ");
+    EXPECT_EQ(AttrAt(30, 9), 0x2E);
+    EXPECT_EQ(Row(15, 0, 10), "new screen");
+    EXPECT_EQ(Row(12, 0, 10), "          ");
 }
 
 TEST_F(WinTest, WrapsAtBlanksAndNeverFillsTheLastColumn) {

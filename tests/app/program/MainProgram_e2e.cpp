@@ -49,6 +49,16 @@ protected:
         return ProgramTest::Options(all);
     }
 
+    // The program on a screen of the size, which changes only when the test
+    // sends another.
+    ScriptedHost& LaunchSized(int columns, int rows) {
+        ScriptedHost::Options options = Options();
+        options.columns = columns;
+        options.rows = rows;
+        options.sizeFixed = true;
+        return Launch(options);
+    }
+
     // The main loop has drawn its first pass: the key bar and the prompt.
     bool WaitForKeyBar(ScriptedHost&) { return KeyBarShown(ScriptedHost::DefaultTimeoutMs); }
 
@@ -519,6 +529,120 @@ TEST_F(MainProgramTest, ADialogOpenDuringAResizeIsShownWholeAndThePanelsFollowAf
     ASSERT_TRUE(Gone("Edit the file:")) << host.Snapshot().Dump();
     EXPECT_TRUE(host.WaitFor([](const ScreenModel& s) {
         return s.RowText(37).rfind("\u255A", 0) == 0 && s.RowText(39).rfind("1", 0) == 0;
+    })) << host.Snapshot().Dump();
+}
+
+// Whether a double-line frame has its four corners on the box at (x, y) of
+// w x h cells.
+bool FrameAt(const ScreenModel& s, int x, int y, int w, int h) {
+    return x >= 0 && y >= 0 && x + w <= s.Columns() && y + h <= s.Rows() && s.At(x, y).ch == U'\u2554' &&
+           s.At(x + w - 1, y).ch == U'\u2557' && s.At(x, y + h - 1).ch == U'\u255A' &&
+           s.At(x + w - 1, y + h - 1).ch == U'\u255D';
+}
+
+// The main screen at the screen's size around what lies over it: the
+// panels' outer edges on a row, their bottom frame and the key bar.
+bool MainScreenWhole(const ScreenModel& s, int edgeRow) {
+    const int rows = s.Rows();
+    return s.At(0, edgeRow).ch == U'\u2551' && s.At(s.Columns() - 1, edgeRow).ch == U'\u2551' &&
+           s.RowText(rows - 3).rfind("\u255A", 0) == 0 && s.RowText(rows - 3).find("\u255D") != std::string::npos &&
+           s.RowText(rows - 1).rfind("1", 0) == 0;
+}
+
+int CountRows(const ScreenModel& s, const std::string& text) {
+    int n = 0;
+    for (int y = 0; y < s.Rows(); ++y) {
+        n += s.RowText(y).find(text) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+// F7's dialog (76 x 6, a quarter of the free rows down) stays centred while
+// the terminal goes from 120 x 40 to 100 x 30 and back, one size at a time
+// and both at once, with the panels and the key bar whole around it at each
+// size and once it is gone.
+TEST_F(MainProgramTest, ADialogStaysCentredAtEachSizeTheTerminalTakes) {
+    ScriptedHost& host = LaunchSized(120, 40);
+    ASSERT_TRUE(WaitForKeyBar(host)) << host.Snapshot().Dump();
+    host.PressKey("F7");
+    ASSERT_TRUE(Shows("Create the directory")) << host.Snapshot().Dump();
+    host.SendText("made");
+    ASSERT_TRUE(Shows("made")) << host.Snapshot().Dump();
+    auto centred = [](int columns, int rows) {
+        return [columns, rows](const ScreenModel& s) {
+            const int left = (columns - 76) / 2;
+            const int top = (rows - 6) / 4;
+            return s.Columns() == columns && s.Rows() == rows && FrameAt(s, left, top, 76, 6) &&
+                   s.RowText(top + 1, left).rfind("\u2551 Create the directory", 0) == 0 &&
+                   s.RowText(top + 2, left).find("made") != std::string::npos &&
+                   CountRows(s, "Create the directory") == 1 && MainScreenWhole(s, top + 2);
+        };
+    };
+    ASSERT_TRUE(host.WaitFor(centred(120, 40))) << host.Snapshot().Dump();
+    const struct {
+        int columns;
+        int rows;
+        bool waitBetween;
+    } steps[] = {{100, 30, true}, {120, 40, true}, {100, 30, false}, {120, 40, true}};
+    for (const auto& step : steps) {
+        host.SendResize(step.columns, step.rows);
+        if (step.waitBetween) {
+            EXPECT_TRUE(host.WaitFor(centred(step.columns, step.rows))) << step.columns << "x" << step.rows << "\n"
+                                                                        << host.Snapshot().Dump();
+        }
+    }
+    // What was typed went on into the field where the dialog lies now.
+    host.SendText("x");
+    EXPECT_TRUE(host.WaitFor([](const ScreenModel& s) {
+        return s.RowText((40 - 6) / 4 + 2, (120 - 76) / 2).find("madex") != std::string::npos;
+    })) << host.Snapshot().Dump();
+    host.PressKey("Esc");
+    ASSERT_TRUE(Gone("Create the directory")) << host.Snapshot().Dump();
+    EXPECT_TRUE(host.WaitFor([](const ScreenModel& s) {
+        return s.Columns() == 120 && s.Rows() == 40 && MainScreenWhole(s, 10) && CountRows(s, "made") == 0;
+    })) << host.Snapshot().Dump();
+}
+
+// A pull-down menu stays under its title, the menu bar spans the width at
+// each size, and the panels are whole below them; after Esc the panels fill
+// the screen.
+TEST_F(MainProgramTest, APullDownMenuStaysUnderItsTitleAtEachSize) {
+    ScriptedHost& host = LaunchSized(120, 40);
+    ASSERT_TRUE(WaitForKeyBar(host)) << host.Snapshot().Dump();
+    host.PressKey("F9");
+    ASSERT_TRUE(Shows("    Left    Files    Commands    Options    Right")) << host.Snapshot().Dump();
+    host.PressKey("Right");
+    host.PressKey("Down");
+    ASSERT_TRUE(Shows("Make Directory")) << host.Snapshot().Dump();
+    // The Files menu's frame starts at its title's column; its items begin
+    // two columns in.
+    const ScreenModel first = host.Snapshot();
+    const int item = RowOf(first, "Make Directory");
+    ASSERT_GT(item, 1) << first.Dump();
+    ASSERT_EQ(first.At(10, 1).ch, U'\u2554') << first.Dump();
+    ASSERT_EQ(first.RowText(item, 12).rfind("Make Directory", 0), 0u) << first.Dump();
+    const uint8_t barColour = first.At(1, 0).attr;
+    auto underTitle = [item, barColour](int columns, int rows) {
+        return [=](const ScreenModel& s) {
+            return s.Columns() == columns && s.Rows() == rows &&
+                   s.RowText(0).rfind("    Left    Files    Commands    Options    Right", 0) == 0 &&
+                   s.At(columns - 1, 0).attr == barColour && s.At(columns - 1, 0).ch == U' ' &&
+                   s.At(10, 1).ch == U'\u2554' && s.RowText(item, 12).rfind("Make Directory", 0) == 0 &&
+                   CountRows(s, "Make Directory") == 1 && MainScreenWhole(s, item);
+        };
+    };
+    const int sizes[][2] = {{100, 30}, {120, 40}};
+    for (const auto& size : sizes) {
+        host.SendResize(size[0], size[1]);
+        EXPECT_TRUE(host.WaitFor(underTitle(size[0], size[1]))) << size[0] << "x" << size[1] << "\n"
+                                                                << host.Snapshot().Dump();
+    }
+    // Esc pulls the menu up, a second one leaves the bar.
+    host.PressKey("Esc");
+    ASSERT_TRUE(Gone("Make Directory")) << host.Snapshot().Dump();
+    host.PressKey("Esc");
+    EXPECT_TRUE(host.WaitFor([](const ScreenModel& s) {
+        return s.Columns() == 120 && s.Rows() == 40 && s.RowText(0).rfind("\u2554", 0) == 0 && MainScreenWhole(s, 10);
     })) << host.Snapshot().Dump();
 }
 
