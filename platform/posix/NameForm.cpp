@@ -1,6 +1,7 @@
 // The Windows form of the names the system holds, and the way back to their
 // bytes (Paths.h says what the form is).
 #include "platform/posix/Paths.h"
+#include "platform/posix/Utf.h"
 
 namespace w32 {
 
@@ -14,45 +15,10 @@ bool IsEscapedCharacter(char32_t c) {
 }
 
 // The code point of the well-formed UTF-8 sequence at `at` and its length;
-// 0 when the bytes there are none (an overlong form, an encoded surrogate, a
-// stray continuation byte, a truncated sequence, FE or FF, anything above
-// U+10FFFF).
+// 0 when the bytes there are none.
 int DecodeOne(const std::string& bytes, size_t at, char32_t& code) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    int extra;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        code = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        code = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        if (at + k >= bytes.size()) {
-            return 0;
-        }
-        const unsigned char next = static_cast<unsigned char>(bytes[at + k]);
-        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
-            return 0;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    return extra + 1;
+    size_t bad = 1;
+    return DecodeUtf8Sequence(reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at, code, bad);
 }
 
 void AppendUtf8(char32_t code, std::string& out) {

@@ -201,59 +201,23 @@ bool DecodeUtf8(const unsigned char* text, size_t length, std::u16string& out) {
     bool clean = true;
     size_t i = 0;
     while (i < length) {
-        const unsigned char lead = text[i];
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        int extra;
-        char32_t code;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            code = lead & 0x0F;
-            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            code = lead & 0x07;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-        } else {
+        char32_t code = 0;
+        size_t bad = 1;
+        const int taken = DecodeUtf8Sequence(text + i, length - i, code, bad);
+        if (taken == 0) {
             out.push_back(kReplacement);
             clean = false;
-            ++i;
+            i += bad;
             continue;
         }
-        size_t j = i + 1;
-        int taken = 0;
-        while (taken < extra && j < length) {
-            const unsigned char next = text[j];
-            const unsigned char min = taken == 0 ? low : 0x80;
-            const unsigned char max = taken == 0 ? high : 0xBF;
-            if (next < min || next > max) {
-                break;
-            }
-            code = (code << 6) | (next & 0x3F);
-            ++taken;
-            ++j;
-        }
-        if (taken < extra) {
-            out.push_back(kReplacement);
-            clean = false;
-        } else if (code >= 0x10000) {
+        if (code >= 0x10000) {
             code -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
         } else {
             out.push_back(static_cast<char16_t>(code));
         }
-        i = j;
+        i += static_cast<size_t>(taken);
     }
     return clean;
 }
@@ -305,6 +269,49 @@ std::atomic<UINT> g_consoleInputCodePage{CP_UTF8};
 std::atomic<UINT> g_consoleOutputCodePage{CP_UTF8};
 
 }  // namespace
+
+int DecodeUtf8Sequence(const unsigned char* text, size_t length, char32_t& code, size_t& bad) {
+    bad = 1;
+    if (length == 0) {
+        return 0;
+    }
+    const unsigned char lead = text[0];
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    int extra;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        code = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        code = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    for (int taken = 0; taken < extra; ++taken) {
+        if (static_cast<size_t>(taken) + 1 >= length) {
+            return 0;
+        }
+        const unsigned char next = text[taken + 1];
+        if (next < (taken == 0 ? low : 0x80) || next > (taken == 0 ? high : 0xBF)) {
+            return 0;
+        }
+        code = (code << 6) | (next & 0x3F);
+        bad = static_cast<size_t>(taken) + 2;
+    }
+    return extra + 1;
+}
 
 std::string ToUtf8(const WCHAR* text, size_t length) {
     std::string out;
