@@ -100,17 +100,8 @@ protected:
 
     // The left panel's cursor row: its size column, trimmed.
     static std::string CursorSize(const ScreenModel& screen) {
-        const int bars[] = {DefaultColours[ColourHighlight], DefaultColours[ColourHighlightTagged],
-                            DefaultColours[ColourDirectoryHigh]};
-        for (int y = 1; y < screen.Rows() - 5; y++) {
-            const int attribute = screen.RowAttributes(y, 1, 1)[0];
-            for (int bar : bars) {
-                if (attribute == bar) {
-                    return Trimmed(screen.RowText(y, 14, 7));
-                }
-            }
-        }
-        return "";
+        const int y = LeftCursorRow(screen);
+        return y < 0 ? "" : Trimmed(screen.RowText(y, 14, 7));
     }
     static std::string Trimmed(std::string text) {
         text.erase(0, text.find_first_not_of(' '));

@@ -16,21 +16,30 @@ class PanelStepsTest : public ProgramTest {
 protected:
     static const int ShiftAlt = 1;
 
-    // The name under the left panel's cursor bar (first 12 columns).
-    static std::string LeftCursorName(const ScreenModel& screen) {
+    // The row of the left panel's cursor bar, -1 while none shows.
+    static int LeftCursorRow(const ScreenModel& screen) {
         const int bars[] = {DefaultColours[ColourHighlight], DefaultColours[ColourHighlightTagged],
                             DefaultColours[ColourDirectoryHigh]};
         for (int y = 1; y < screen.Rows() - 5; y++) {
             const int attribute = screen.RowAttributes(y, 1, 1)[0];
             for (int bar : bars) {
                 if (attribute == bar) {
-                    std::string name = screen.RowText(y, 1, 12);
-                    name.erase(name.find_last_not_of(' ') + 1);
-                    return name;
+                    return y;
                 }
             }
         }
-        return "";
+        return -1;
+    }
+
+    // The name under the left panel's cursor bar (first 12 columns).
+    static std::string LeftCursorName(const ScreenModel& screen) {
+        const int y = LeftCursorRow(screen);
+        if (y < 0) {
+            return "";
+        }
+        std::string name = screen.RowText(y, 1, 12);
+        name.erase(name.find_last_not_of(' ') + 1);
+        return name;
     }
 
     static bool LeftTagged(const ScreenModel& screen, const std::string& name) {
