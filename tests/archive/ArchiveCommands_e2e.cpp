@@ -713,11 +713,21 @@ protected:
     }
     void FilesBelow(const std::string& folder, Files& files) {
         for (const auto& item : std::filesystem::recursive_directory_iterator(PathOf(folder))) {
-            if (item.is_regular_file()) {
+            // The file's own status, not the listing's: what is read must be
+            // a file now.
+            if (std::filesystem::is_regular_file(std::filesystem::status(item.path()))) {
                 const std::string name = std::filesystem::relative(item.path(), PathOf(folder)).string();
-                std::ifstream in(item.path(), std::ios::binary);
-                files[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                files[name] = BytesOf(item.path());
             }
+        }
+    }
+    // A file's bytes; a read that fails is a mark that equals no contents.
+    static std::string BytesOf(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        try {
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure& e) {
+            return std::string("(unreadable) ") + e.what();
         }
     }
     // A file below Root() by its bytes (names that Windows could not hold
