@@ -663,6 +663,14 @@ void SetDirectoryTime(const Westring& path, const FILETIME& write) {
     }
 }
 
+// CopyOneFile with what a tree copy already knows: the source's state from
+// the listing (null when it must be read) and whether the destination folder
+// is one the copy has just made, where no name can be in the way but one the
+// final no-replace rename finds anyway.
+int CopyOneStep(const Westring& source, const Westring& destination, int index, int count,
+                CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const TSourceData* listed,
+                bool freshFolder);
+
 int CopyTree(const Westring& sourceGiven, const Westring& destinationGiven, const TSourceData& data, bool move,
              CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
     Westring source = sourceGiven;
@@ -738,8 +746,14 @@ int CopyTree(const Westring& sourceGiven, const Westring& destinationGiven, cons
             }
             Westring from = AddTrailingBackslash(source) + item.name;
             Westring to = AddTrailingBackslash(destination) + name;
+            // A plain file copied by the platform's routine needs no more of
+            // its state than the listing gave: its attributes and size.
+            TSourceData listed{item.attributes, {0, 0}, {0, 0}, {0, 0}, item.size};
+            bool useListed = CopyFileExEntry() != nullptr && (options & CopyOptionDereference) == 0 &&
+                             (item.attributes & (AttrDirectory | AttrReparse)) == 0;
             int r = move ? MoveOneFile(from, to, 1, 1, progress, entryDescriptions, false)
-                         : CopyOneFile(from, to, 1, 1, progress, entryDescriptions, options);
+                         : CopyOneStep(from, to, 1, 1, progress, entryDescriptions, options,
+                                       useListed ? &listed : nullptr, created);
             if (r > 0) {
                 failures++;
             } else if (r < 0) {
@@ -912,14 +926,19 @@ namespace {
 // CopyFileOrTree with what the caller knows of the destination (see
 // CopyFileData).
 int CopyItem(const Westring& source, const Westring& destination, bool overwrite, bool move,
-             CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const DWORD* known) {
+             CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const DWORD* known,
+             const TSourceData* listed) {
     CUserAbortScope abortScope(UserAbortPolling);
     MarkProgressRedraw(progress);
     TSourceData data;
     bool dereference = (options & CopyOptionDereference) != 0;
-    DWORD error = ReadSourceData(source, dereference, data);
-    if (error != 0) {
-        return static_cast<int>(error);
+    if (listed != nullptr) {
+        data = *listed;
+    } else {
+        DWORD error = ReadSourceData(source, dereference, data);
+        if (error != 0) {
+            return static_cast<int>(error);
+        }
     }
     if ((data.attributes & AttrReparse) == 0 && dereference) {
         // A followed link to a directory being copied stays a link.
@@ -946,11 +965,19 @@ int CopyItem(const Westring& source, const Westring& destination, bool overwrite
 
 int CopyFileOrTree(const Westring& source, const Westring& destination, bool overwrite, bool move,
                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
-    return CopyItem(source, destination, overwrite, move, progress, descriptions, options, nullptr);
+    return CopyItem(source, destination, overwrite, move, progress, descriptions, options, nullptr, nullptr);
 }
 
 int CopyOneFile(const Westring& source, const Westring& destination, int index, int count,
                 CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
+    return CopyOneStep(source, destination, index, count, progress, descriptions, options, nullptr, false);
+}
+
+namespace {
+
+int CopyOneStep(const Westring& source, const Westring& destination, int index, int count,
+                CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const TSourceData* listed,
+                bool freshFolder) {
     CUserAbortScope abortScope(UserAbortPolling);
     Westring shownSource = ShortenedPathForDisplay(source, ScreenColumns - 10);
     Westring shownDestination = ShortenedPathForDisplay(destination, ScreenColumns - 10);
@@ -960,7 +987,7 @@ int CopyOneFile(const Westring& source, const Westring& destination, int index, 
         progress->SetNames(shownSource, shownDestination, count > 1 ? count_ : Westring());
     }
     DWORD destinationAttributes = 0;
-    bool destinationExists = ReadFileAttributes(destination, destinationAttributes) == 0;
+    bool destinationExists = !freshFolder && ReadFileAttributes(destination, destinationAttributes) == 0;
     bool destinationIsDirectory = destinationExists && (destinationAttributes & AttrDirectory) != 0;
     bool permitted = FileOpAnswers.overwrite == OverwriteAll;
     if (FileOpAnswers.openForWrite == AnswerAll) {
@@ -1002,8 +1029,8 @@ int CopyOneFile(const Westring& source, const Westring& destination, int index, 
             progress->Start();
         }
         DWORD known = destinationExists ? destinationAttributes : INVALID_FILE_ATTRIBUTES;
-        int r =
-            CopyItem(source, destination, permitted, false, progress, descriptions, options, fresh ? &known : nullptr);
+        int r = CopyItem(source, destination, permitted, false, progress, descriptions, options,
+                         fresh ? &known : nullptr, fresh ? listed : nullptr);
         fresh = false;
         if (r == 0) {
             return 0;
@@ -1057,6 +1084,8 @@ int CopyOneFile(const Westring& source, const Westring& destination, int index, 
         }
     }
 }
+
+}  // namespace
 
 int MoveOneFile(const Westring& source, const Westring& destination, int index, int count,
                 CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst) {

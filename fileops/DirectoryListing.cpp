@@ -10,7 +10,7 @@ DWORD ListDirectoryItems(const Westring& directory, std::vector<TListedItem>& it
     while (error == 0) {
         Westring name(item->name);
         if (!name.EqualsExact(Westring(".")) && !name.EqualsExact(Westring(".."))) {
-            items.push_back({name, item->attributes});
+            items.push_back({name, item->attributes, item->size});
         }
         error = scanner.FindNext(&item);
     }

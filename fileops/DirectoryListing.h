@@ -2,6 +2,7 @@
 // anything in it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "base/strings/Westring.h"
@@ -10,6 +11,7 @@
 struct TListedItem {
     Westring name;
     DWORD attributes;
+    uint64_t size = 0;  // bytes of a file
 };
 
 // Every item but "." and "..", hidden ones too; the roots of virtual file

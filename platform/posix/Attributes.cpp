@@ -213,28 +213,28 @@ bool DirectoryKeepsXattrs(int dirfd) {
     return n >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
 }
 
-bool QueryEntryInfoAt(int dirfd, const char* name, const std::string& hiddenName, bool xattrs, FileInfo& info) {
-    struct statx sx;
-    int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
-    unsigned int wanted = STATX_BASIC_STATS | STATX_BTIME;
-#ifdef STATX_MNT_ID
-    wanted |= STATX_MNT_ID;
-#endif
-    if (RetryEintr([&] { return ::statx(dirfd, name, flags, wanted, &sx); }) != 0) {
-        return false;
-    }
+namespace {
+
+// The attributes, times and size of an entry from one statx answer (a link is
+// not followed). `readKept` gives the bits kept in the extended attribute;
+// `markVirtual` flags the root of a virtual file system, which only listings
+// need.
+template <class ReadKept>
+void InfoFromStatx(int dirfd, const char* name, const struct statx& sx, const std::string& hiddenName,
+                   bool markVirtual, ReadKept readKept, FileInfo& info) {
     bool isLink = S_ISLNK(sx.stx_mode);
     struct stat target;
     bool isDir = S_ISDIR(sx.stx_mode) || (isLink && ::fstatat(dirfd, name, &target, 0) == 0 && S_ISDIR(target.st_mode));
-    ComposeAttributes(isDir, isLink, sx.stx_mode, hiddenName, info,
-                      [&] { return xattrs ? ReadXattrBitsAt(dirfd, name) : -1L; });
+    ComposeAttributes(isDir, isLink, sx.stx_mode, hiddenName, info, readKept);
 #ifdef STATX_ATTR_MOUNT_ROOT
     // The root of a virtual file system is flagged as Windows flags what the
     // system itself makes up, so that whole-tree walks can pass it by.
-    if (S_ISDIR(sx.stx_mode) && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+    if (markVirtual && S_ISDIR(sx.stx_mode) && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
         (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) && IsVirtualMountRoot(dirfd, name, sx)) {
         info.attributes |= FILE_ATTRIBUTE_VIRTUAL;
     }
+#else
+    (void)markVirtual;
 #endif
     auto spec = [](const struct statx_timestamp& t) {
         struct timespec ts;
@@ -250,6 +250,30 @@ bool QueryEntryInfoAt(int dirfd, const char* name, const std::string& hiddenName
     info.access = FileTimeFromTimespec(spec(sx.stx_atime));
     info.write = FileTimeFromTimespec(spec(sx.stx_mtime));
     info.size = S_ISREG(sx.stx_mode) ? static_cast<ULONGLONG>(sx.stx_size) : 0;
+}
+
+// The basic fields and the birth time in one call.
+int StatxNoFollow(int dirfd, const char* name, bool mountId, struct statx& sx) {
+    unsigned int wanted = STATX_BASIC_STATS | STATX_BTIME;
+#ifdef STATX_MNT_ID
+    if (mountId) {
+        wanted |= STATX_MNT_ID;
+    }
+#else
+    (void)mountId;
+#endif
+    return RetryEintr([&] { return ::statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, &sx); });
+}
+
+}  // namespace
+
+bool QueryEntryInfoAt(int dirfd, const char* name, const std::string& hiddenName, bool xattrs, FileInfo& info) {
+    struct statx sx;
+    if (StatxNoFollow(dirfd, name, true, sx) != 0) {
+        return false;
+    }
+    InfoFromStatx(dirfd, name, sx, hiddenName, true, [&] { return xattrs ? ReadXattrBitsAt(dirfd, name) : -1L; },
+                  info);
     return true;
 }
 
@@ -319,23 +343,12 @@ bool IsDriveRoot(const std::string& posix) {
     return false;
 }
 
-void InfoFromStat(const std::string& posix, const std::string& name, const struct stat& st, FileInfo& info) {
-    bool isLink = S_ISLNK(st.st_mode);
-    struct stat target;
-    bool isDir = S_ISDIR(st.st_mode) || (isLink && ::stat(posix.c_str(), &target) == 0 && S_ISDIR(target.st_mode));
-    ComposeAttributes(isDir, isLink, st.st_mode, name, info, [&] { return ReadXattrBits(posix); });
-    info.creation = CreationTime(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, st);
-    info.access = FileTimeFromTimespec(st.st_atim);
-    info.write = FileTimeFromTimespec(st.st_mtim);
-    info.size = (S_ISREG(st.st_mode)) ? static_cast<ULONGLONG>(st.st_size) : 0;
-}
-
 bool QueryPathInfo(const std::string& posix, const std::string& name, FileInfo& info) {
-    struct stat st;
-    if (::lstat(posix.c_str(), &st) != 0) {
+    struct statx sx;
+    if (StatxNoFollow(AT_FDCWD, posix.c_str(), false, sx) != 0) {
         return FailPathErrno(errno, posix);
     }
-    InfoFromStat(posix, name, st, info);
+    InfoFromStatx(AT_FDCWD, posix.c_str(), sx, name, false, [&] { return ReadXattrBits(posix); }, info);
     return true;
 }
 
@@ -371,39 +384,64 @@ BOOL WriteAttributes(const std::string& posix, DWORD attributes) {
     return TRUE;
 }
 
-void CopyUserXattrs(const std::string& from, const std::string& to) {
+namespace {
+
+// Copies the user's extended attributes through the given calls: by path or by
+// open descriptor.
+template <class List, class Get, class Set>
+void CopyUserXattrsWith(List list, Get get, Set set) {
     // One listing: a file without extended attributes costs no more.
     char names[4096];
-    ssize_t length = ::llistxattr(from.c_str(), names, sizeof names);
+    ssize_t length = list(names, sizeof names);
     std::vector<char> large;
     if (length < 0 && errno == ERANGE) {
-        length = ::llistxattr(from.c_str(), nullptr, 0);
+        length = list(nullptr, 0);
         if (length > 0) {
             large.resize(static_cast<size_t>(length));
-            length = ::llistxattr(from.c_str(), large.data(), large.size());
+            length = list(large.data(), large.size());
         }
     }
     if (length <= 0) {
         return;
     }
-    const char* list = large.empty() ? names : large.data();
+    const char* listed = large.empty() ? names : large.data();
     std::vector<char> value;
     for (ssize_t at = 0; at < length;) {
-        const char* name = list + at;
+        const char* name = listed + at;
         at += static_cast<ssize_t>(std::strlen(name)) + 1;
         if (std::strncmp(name, "user.", 5) != 0) {
             continue;  // the system's own and security names are not the user's to carry
         }
-        ssize_t size = ::lgetxattr(from.c_str(), name, nullptr, 0);
+        ssize_t size = get(name, nullptr, 0);
         if (size < 0) {
             continue;
         }
         value.resize(static_cast<size_t>(size) + 1);
-        size = ::lgetxattr(from.c_str(), name, value.data(), value.size());
+        size = get(name, value.data(), value.size());
         if (size >= 0) {
-            ::lsetxattr(to.c_str(), name, value.data(), static_cast<size_t>(size), 0);  // kept where the fs can
+            set(name, value.data(), static_cast<size_t>(size));  // kept where the fs can
         }
     }
+}
+
+}  // namespace
+
+void CopyUserXattrs(const std::string& from, const std::string& to) {
+    CopyUserXattrsWith([&](char* list, size_t size) { return ::llistxattr(from.c_str(), list, size); },
+                       [&](const char* name, void* value, size_t size) {
+                           return ::lgetxattr(from.c_str(), name, value, size);
+                       },
+                       [&](const char* name, const void* value, size_t size) {
+                           ::lsetxattr(to.c_str(), name, value, size, 0);
+                       });
+}
+
+void CopyUserXattrs(int from, int to) {
+    CopyUserXattrsWith([&](char* list, size_t size) { return ::flistxattr(from, list, size); },
+                       [&](const char* name, void* value, size_t size) { return ::fgetxattr(from, name, value, size); },
+                       [&](const char* name, const void* value, size_t size) {
+                           ::fsetxattr(to, name, value, size, 0);
+                       });
 }
 
 }  // namespace w32

@@ -31,11 +31,10 @@ struct timespec TimespecFromFileTime(const FILETIME& ft);
 
 // The information about the object at a POSIX path itself (a link is not
 // followed). `name` decides the hidden bit for dot names; pass an empty name
-// for a drive root. Sets the last error (2 or 3 ...) and returns false when the
-// object cannot be examined.
+// for a drive root. One statx gives the basic fields and the birth time
+// together. Sets the last error (2 or 3 ...) and returns false when the object
+// cannot be examined.
 bool QueryPathInfo(const std::string& posix, const std::string& name, FileInfo& info);
-// The same from an lstat result already at hand (directory searches).
-void InfoFromStat(const std::string& posix, const std::string& name, const struct stat& st, FileInfo& info);
 // Whether a directory's file system keeps user extended attributes, asked once
 // per directory searched: where it keeps none, no entry is asked for the bits.
 bool DirectoryKeepsXattrs(int dirfd);
@@ -55,6 +54,8 @@ BOOL WriteAttributes(const std::string& posix, DWORD attributes);
 // one file to another (copies, moves across file systems, replaced files);
 // failure to keep them is not an error there.
 void CopyUserXattrs(const std::string& from, const std::string& to);
+// The same between open files: no path is walked again.
+void CopyUserXattrs(int from, int to);
 
 // The last component of a POSIX path.
 std::string BaseName(const std::string& posix);

@@ -51,30 +51,30 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
         ::close(in);
         return w32::Fail(directory ? ERROR_ACCESS_DENIED : ERROR_BAD_FILE_TYPE);
     }
+    // A file copied onto itself would be truncated before it is read; Windows
+    // refuses it as a sharing violation on the open source.
+    auto isSource = [&](const struct stat& dst) { return dst.st_dev == src.st_dev && dst.st_ino == src.st_ino; };
     struct stat dst;
-    if (::stat(to.c_str(), &dst) == 0) {
-        if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
-            // A file copied onto itself would be truncated before it is read;
-            // Windows refuses it as a sharing violation on the open source.
+    if (replace && ::stat(to.c_str(), &dst) == 0) {
+        if (isSource(dst)) {
             ::close(in);
             return w32::Fail(ERROR_SHARING_VIOLATION);
-        }
-        if (!replace) {
-            ::close(in);
-            return w32::Fail(ERROR_FILE_EXISTS);
         }
         if (S_ISDIR(dst.st_mode) || !(dst.st_mode & S_IWUSR)) {
             ::close(in);
             return w32::Fail(ERROR_ACCESS_DENIED);
         }
     }
+    // Without `replace` the exclusive creation itself finds a name in the way;
+    // only then is it looked at.
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
     int out = w32::RetryEintr([&] { return ::open(to.c_str(), flags, (src.st_mode & 0777) | S_IWUSR); });
     if (out < 0) {
         int err = errno;
         ::close(in);
         if (err == EEXIST) {
-            return w32::Fail(ERROR_FILE_EXISTS);
+            return w32::Fail(::stat(to.c_str(), &dst) == 0 && isSource(dst) ? ERROR_SHARING_VIOLATION
+                                                                           : ERROR_FILE_EXISTS);
         }
         return w32::FailPathErrno(err, to);
     }
@@ -196,6 +196,9 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
     }
     struct timespec times[2] = {src.st_atim, src.st_mtim};
     ::futimens(out, times);
+    // The attributes go on before the permissions: a read-only copy would
+    // refuse them after.
+    w32::CopyUserXattrs(in, out);
     ::fchmod(out, src.st_mode & 07777);
     ::close(in);
     if (::close(out) != 0) {
@@ -203,7 +206,6 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
         ::unlink(to.c_str());
         return w32::FailErrno(err);
     }
-    w32::CopyUserXattrs(from, to);
     if (copied) {
         *copied = src;
     }
@@ -288,6 +290,12 @@ BOOL MoveImpl(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     if (!Translate(existing, from) || !Translate(target, to)) {
         return FALSE;
     }
+    bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+    // The common case, a rename that replaces nothing, costs one call; the
+    // source is looked at only when it failed, to tell why.
+    if (!replace && from != to && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return TRUE;
+    }
     struct stat lst;
     if (::lstat(from.c_str(), &lst) != 0) {
         return w32::FailPathErrno(errno, from);
@@ -295,7 +303,6 @@ BOOL MoveImpl(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     if (from == to) {
         return TRUE;
     }
-    bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
     bool isDir = S_ISDIR(lst.st_mode);
     int rc;
     if (replace) {

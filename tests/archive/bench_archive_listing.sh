@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The archive listing benchmark. Prints figures and their ratios; asserts none.
 #   tests/archive/bench_archive_listing.sh [BUILD-DIR] [RUNS]
 # BUILD-DIR is an optimised build with the tests (default build/bench, made

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # 10 MB of a child program's output, two ways:
 #  - in-process: the terminal emulator on a console whose requests a host
 #    thread applies to its screen model, beside cat of the same file through a

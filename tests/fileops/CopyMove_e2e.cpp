@@ -1221,6 +1221,91 @@ TEST_F(CopyMoveTest, SpecialFilesAreNamedNeverRead) {
     close(sock);
 }
 
+// A folder the copy has just made is known to be empty, so nothing is asked
+// of it before each file: a name that turns up there all the same is still
+// never replaced unasked. Two names that the case filter makes one are the
+// surest way to have it turn up.
+TEST_F(CopyMoveTest, ANameTakenInAFolderTheCopyMadeIsAskedAboutNeverReplaced) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "two names that differ only in case are Linux files";
+    }
+    // The panel shows a folder's name in capitals on such file systems, so
+    // the folder has that name on disk; the files' names are lower-cased as
+    // they are copied, and two of them become one.
+    MakeFolder("work/CASED");
+    Write("work/CASED/NOTE.TXT", "upper");
+    Write("work/CASED/note.txt", "lower");
+    Write("work/CASED/other.txt", "other");
+    Launch(Options({Ini("StickyAlt=off\r\nCaseFilter=ext4 tmpfs btrfs xfs overlay zfs f2fs nfs cifs fuse FAT exFAT "
+                        "NTFS udf v9fs ramfs bcachefs unknown\r\n"),
+                    "-l", "T:\\work", "-r", "U:\\"}));
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(host->WaitForText("CASED")) << host->ScreenText();
+    host->SendKey(KEY_DOWN);
+    ASSERT_TRUE(host->WaitFor([&](const ScreenModel& screen) { return LeftCursorName(screen) == "CASED"; }))
+        << host->ScreenText();
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"CASED\" to", "");
+    Answer("File already exists, Overwrite?", "s", "U:\\CASED\\note.txt");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return Exists("right/CASED/other.txt"); })) << host->ScreenText();
+    const std::string kept = Read("right/CASED/note.txt");
+    EXPECT_TRUE(kept == "upper" || kept == "lower") << kept;
+    EXPECT_FALSE(Exists("right/CASED/NOTE.TXT"));
+    EXPECT_EQ("upper", Read("work/CASED/NOTE.TXT"));
+    EXPECT_EQ("lower", Read("work/CASED/note.txt"));
+}
+
+// The extended attributes of a read-only file, its kept attribute bits among
+// them, go with its copy whoever copies: they are written before the copy
+// takes the source's permissions, which would refuse them to an owner
+// without the powers of root. A test running as root runs the program as
+// "nobody".
+TEST_F(CopyMoveTest, AReadOnlyFileKeepsItsExtendedAttributesForAnyUser) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "extended attributes and permissions of Linux files";
+    }
+    const bool root = getuid() == 0;
+    if (root && access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "root may write any file, and the program cannot be run as another user here";
+    }
+    MakeFolder("work/ro");
+    Write("work/ro/r.txt", "read only");
+    if (setxattr(PathOf("work/ro/r.txt").c_str(), "user.note", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "the test folder's file system keeps no user extended attributes";
+    }
+    // The system bit (4), kept where Linux has no place for it.
+    ASSERT_EQ(0, setxattr(PathOf("work/ro/r.txt").c_str(), "user.quorvane.attrib", "4", 1, 0));
+    ASSERT_EQ(0, chmod(PathOf("work/ro/r.txt").c_str(), 0444));
+    for (const char* folder : {"", "/work", "/work/ro", "/right", "/appdata"}) {
+        ASSERT_EQ(0, chmod((Root() + folder).c_str(), 0777)) << folder;
+    }
+    auto options = Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"});
+    if (root) {
+        qvtest::RunWithoutPrivileges(options);
+    }
+    Launch(options);
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    GoTo("ro");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"ro\" to", "");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return Exists("right/ro/r.txt"); })) << host->ScreenText();
+    const std::string copy = PathOf("right/ro/r.txt");
+    struct stat st;
+    ASSERT_EQ(0, stat(copy.c_str(), &st));
+    EXPECT_EQ(0444u, st.st_mode & 07777);
+    EXPECT_EQ("read only", Read("right/ro/r.txt"));
+    char value[16] = {};
+    EXPECT_EQ(4, getxattr(copy.c_str(), "user.note", value, sizeof value));
+    EXPECT_STREQ("kept", value);
+    char bits[16] = {};
+    EXPECT_EQ(1, getxattr(copy.c_str(), "user.quorvane.attrib", bits, sizeof bits));
+    EXPECT_STREQ("4", bits);
+}
+
 // A folder that may be entered but not listed is asked about as an
 // unreadable file is (its name, the system's reason, Retry, Skip, Cancel),
 // and a move to another file system leaves it with what it holds. Root

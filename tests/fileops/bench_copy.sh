@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The copy benchmark. Prints figures and their ratio to cp; asserts none.
 #   tests/fileops/bench_copy.sh [BUILD-DIR] [BIG-MB] [SMALL-FILES] [ROUNDS]
 # BUILD-DIR is an optimised build with the tests (default build/bench, made

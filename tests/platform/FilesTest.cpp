@@ -336,8 +336,10 @@ TEST(FilesTest, CopyingAFileOntoItselfIsRefused) {
     CloseHandle(reader);
     EXPECT_EQ(ReadFileBytes(path), "precious");
 
-    EXPECT_FALSE(CopyFileW(path.c_str(), path.c_str(), FALSE));
-    EXPECT_EQ(ReadFileBytes(path), "precious");
+    for (BOOL failIfExists : {FALSE, TRUE}) {
+        EXPECT_FALSE(CopyFileW(path.c_str(), path.c_str(), failIfExists));
+        EXPECT_EQ(ReadFileBytes(path), "precious");
+    }
 
     WString copy = dir.Join(W("copy.txt"));
     EXPECT_TRUE(CopyFileW(path.c_str(), copy.c_str(), TRUE));

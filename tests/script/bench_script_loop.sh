@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The script benchmark. Prints figures and their ratios; asserts none.
 #   tests/script/bench_script_loop.sh [BUILD-DIR] [ROUNDS]
 # BUILD-DIR is an optimised build with the tests (default build/bench, made

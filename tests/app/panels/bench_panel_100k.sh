@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The panel benchmark. Prints figures and their ratio to find; asserts none.
 #   tests/app/panels/bench_panel_100k.sh [BUILD-DIR] [RUNS]
 # BUILD-DIR is an optimised build with the tests (default build/bench, made

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The directory-tree benchmark. Prints figures and their ratio to find;
 # asserts none.
 #   tests/app/panels/bench_tree_100k.sh [BUILD-DIR] [RUNS]

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The file find benchmark. Prints figures and their ratios; asserts none.
 #   tests/fileops/find/bench_find_100k.sh [BUILD-DIR] [FILES]
 # BUILD-DIR is an optimised build (default build/bench, made here as
