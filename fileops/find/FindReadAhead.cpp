@@ -162,7 +162,7 @@ bool CFindReadAhead::HasRoom() {
 void CFindReadAhead::Ahead(const std::vector<const Westring*>& directories) {
     if (helpers == 0)
         return;
-    bool added = false;
+    int added = 0;
     {
         std::lock_guard<std::mutex> hold(lock);
         for (const Westring* directory : directories) {
@@ -174,13 +174,21 @@ void CFindReadAhead::Ahead(const std::vector<const Westring*>& directories) {
             slot->listing = std::make_unique<TFindListing>();
             slot->listing->directory = *directory;
             slots.push_back(std::move(slot));
-            added = true;
+            added++;
         }
-        if (added && !started)
+        if (added > 0 && !started)
             StartHelpers();
     }
-    if (added)
+    // One helper for each new directory: the walk usually adds one as it
+    // takes one, and waking every helper for it costs each of them a trip
+    // through the scheduler for nothing. A busy helper looks for waiting
+    // directories before it sleeps again, so none is left behind.
+    if (added >= helpers) {
         wake.notify_all();
+    } else {
+        for (int i = 0; i < added; i++)
+            wake.notify_one();
+    }
 }
 
 std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory, bool (*poll)()) {
