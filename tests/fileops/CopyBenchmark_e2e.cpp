@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/KeyCodes.h"
+#include "tests/support/ProcFigures.h"
 #include "tests/support/ProgramTest.h"
 
 namespace {
@@ -110,6 +111,7 @@ TEST_F(CopyBenchmark, DISABLED_F5OfEachFolder) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         printf("quorvane %s %.3f\n", folder.c_str(), seconds);
     }
+    printf("quorvane peak_kb %lld\n", qvtest::PeakMemoryKb(host->Pid()));
 }
 
 }  // namespace

@@ -7,18 +7,18 @@
 # under TMPDIR (default /tmp); both copies read the same data and write to
 # fresh folders beside it.
 #
-# Each of ROUNDS rounds (default 3) copies both with F5 in the program under
+# Each of ROUNDS rounds (default 5) copies both with F5 in the program under
 # the scripted host, timed as a user meets it (from the Enter of the copy
 # dialog to the final screen: the copy window gone and the other panel drawn
 # again with the copy), then with `cp` of the big file and `cp -r` of the
 # small files. Printed: the medians, seconds and MB/s each, and the ratio
-# program / cp.
+# program / cp; then the median of the program's peak resident memory.
 set -eu
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$here/build/bench}
 big_mb=${2:-1024}
 small=${3:-10000}
-rounds=${4:-3}
+rounds=${4:-5}
 if [ ! -x "$build/tests/qv_test_fileops" ] || [ ! -x "$build/bin/quorvane" ]; then
     . "$here/cmake/setup.sh"
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON >/dev/null
@@ -69,3 +69,4 @@ report() {
 echo "medians of $rounds rounds"
 report "one file of $big_mb MiB" "$big_bytes" "$(median quorvane big.bin)" "$(median cp big.bin)"
 report "$small files of 1-16 KiB" "$many_bytes" "$(median quorvane many)" "$(median cp many)"
+echo "peak memory of quorvane: $(median quorvane peak_kb) KiB"

@@ -1,8 +1,10 @@
 // The driver of the file find benchmark: runs the find engine without a
 // window over a tree, by name or by content, and prints how long it took.
 //   qv_find_bench LOCAL-DIRECTORY MASKS [TEXT]
-// prints "find_ms <ms> found <n>". The drive map must map C: to /. The
+// prints "find_ms <ms> found <n> peak_kb <peak resident KiB>". The drive map must map C: to /. The
 // content search is case-sensitive, as grep is by default.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -32,7 +34,9 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     DoFileFind(store, Westring(argv[2]), Westring(argc == 4 ? argv[3] : ""), Westring(path.c_str()), config);
     const auto end = std::chrono::steady_clock::now();
-    std::printf("find_ms %.3f found %d\n", std::chrono::duration<double, std::milli>(end - start).count(),
-                store.Count());
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("find_ms %.3f found %d peak_kb %ld\n", std::chrono::duration<double, std::milli>(end - start).count(),
+                store.Count(), usage.ru_maxrss);
     return 0;
 }

@@ -3,9 +3,10 @@
 // Alt+F7 through the search to the "Search Complete:" summary, as a user
 // meets it.
 //   qv_find_window_bench TREE MASKS [TEXT]
-// prints "window_ms <ms> found <n>". TREE is a POSIX directory; the search
+// prints "window_ms <ms> found <n> peak_kb <program's peak resident KiB>". TREE is a POSIX directory; the search
 // starts at its root and is case-sensitive, as grep is by default.
 #include "host/ScriptedHost.h"
+#include "tests/support/ProcFigures.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the search did not end:\n%s\n", host.Dump().c_str());
         return 1;
     }
-    std::printf("window_ms %.2f found %d\n", spentUs / 1000.0, FoundCount(host.Snapshot()));
+    std::printf("window_ms %.2f found %d peak_kb %lld\n", spentUs / 1000.0, FoundCount(host.Snapshot()),
+                qvtest::PeakMemoryKb(host.Pid()));
     host.CloseInput();
     host.WaitExit(5000);
     std::string remove = std::string("rm -rf '") + appdata + "'";

@@ -7,6 +7,7 @@
 // Usage: qv_panel_launch_bench FOLDER NAME-PREFIX FILE-COUNT [--reread]
 // FOLDER is a POSIX directory; it is mapped as drive T: for the run.
 #include "host/ScriptedHost.h"
+#include "tests/support/ProcFigures.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,17 +25,6 @@ using qvhost::ScriptedHost;
 long long NowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// One field ("syscw", "VmHWM") of a /proc file of the process.
-long long ProcField(int pid, const char* file, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, field.size() + 1, field + ":") == 0)
-            return std::atoll(line.c_str() + field.size() + 1);
-    }
-    return -1;
 }
 
 // Both panels list at least `wanted` names of the folder's files.
@@ -89,8 +79,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     host.WaitQuiet(300, 20000);
-    long long bytes = ProcField(host.Pid(), "io", "wchar");
-    long long writes = ProcField(host.Pid(), "io", "syscw");
+    long long bytes = qvtest::ProcField(host.Pid(), "io", "wchar");
+    long long writes = qvtest::ProcField(host.Pid(), "io", "syscw");
     std::printf("launch_ms %.2f bytes %lld writes %lld", launchUs / 1000.0, bytes, writes);
 
     if (reread) {
@@ -112,7 +102,7 @@ int main(int argc, char** argv) {
         }
         std::printf(" reread_ms %.2f", rereadUs / 1000.0);
     }
-    std::printf(" peak_kb %lld\n", ProcField(host.Pid(), "status", "VmHWM"));
+    std::printf(" peak_kb %lld\n", qvtest::PeakMemoryKb(host.Pid()));
     host.CloseInput();
     host.WaitExit(5000);
     std::string remove = std::string("rm -rf '") + appdata + "'";
