@@ -2,7 +2,7 @@
 // it): the program under the scripted host, for each archive named, timed
 // from Ctrl+PgDn to its root listed (Enter on it), then from the Enter of F5
 // on one member to that member out in the other panel's folder and the panels
-// drawn again. Disabled in test runs; it prints its figures and asserts
+// drawn again; last the program's peak memory. Disabled in test runs; it prints its figures and asserts
 // nothing about them.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/KeyCodes.h"
+#include "tests/support/ProcFigures.h"
 #include "tests/support/ProgramTest.h"
 
 namespace {
@@ -96,6 +97,7 @@ TEST_F(ArchiveBenchmark, DISABLED_EnterAndF5OfOneMember) {
         host->SendKey(KEY_ENTER);
         ASSERT_TRUE(PromptIs("B:\\")) << host->ScreenText();
     }
+    printf("quorvane peak_kb %lld\n", qvtest::PeakMemoryKb(host->Pid()));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #   (dir_0/file_00N.txt) from the Enter until the file is out and the panels
 #   are drawn again, beside `unzip -l` for the listing and the archiver alone
 #   extracting that member (`unzip`, `7z x`, `tar xzf`).
-# Prints the medians and the ratios.
+# Prints the medians and the ratios, and the program's peak memory end to end.
 set -eu
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$here/build/bench}
@@ -74,7 +74,8 @@ while [ $i -lt "$runs" ]; do
     TZ=UTC QV_BENCH_FOLDER="$work/archives" QV_BENCH_TARGET="$work/out" QV_BENCH_ARCHIVES=zipped.zip,seven.7z,tgz.tar.gz \
         "$build/tests/qv_test_archive" --gtest_also_run_disabled_tests \
         --gtest_filter='ArchiveBenchmark.DISABLED_EnterAndF5OfOneMember' |
-        awk '$1 == "quorvane" { print "enter_" $2, $4; print "f5_" $2, $6 }' >> "$work/figures"
+        awk '$1 == "quorvane" && $2 == "peak_kb" { print "peak_kb", $3; next }
+             $1 == "quorvane" { print "enter_" $2, $4; print "f5_" $2, $6 }' >> "$work/figures"
     (cd "$work/tool" && tool x_unzip unzip -o "$work/archives/zipped.zip" "$member")
     (cd "$work/tool" && tool x_7z 7z x -y "$work/archives/seven.7z" "$member")
     (cd "$work/tool" && tool x_tar tar xzf "$work/archives/tgz.tar.gz" "./$member")
@@ -104,3 +105,4 @@ for row in "enter_zipped.zip Enter_on_the_zip unzip unzip_-l" "f5_zipped.zip F5_
     ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')
     printf '%-22s %12s %-14s %12s %8s\n' "$(echo "$2" | tr _ ' ')" "$ours" "$(echo "$4" | tr _ ' ')" "$theirs" "$ratio"
 done
+echo "peak memory of quorvane, end to end: $(median peak_kb) KiB"
