@@ -1,4 +1,5 @@
 // The RAR reader (versions 1.5 to 4): walks the blocks from the marker on.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -27,7 +28,7 @@ DWORD ReadRarBlockHeader(CArchive& archive, TRarBlock& block) {
                 return ArchiveNotRecognised;
             block.bytesRead = 11;
         }
-        int64_t added = (block.flags & RarLongBlock) ? int64_t(Le32(bytes + 7)) : 0;
+        uint64_t added = (block.flags & RarLongBlock) ? uint64_t(Le32(bytes + 7)) : 0;
         if ((block.flags & RarLargeSizes) && (block.flags & RarLongBlock) && block.headerSize >= 36) {
             // Members of 4 GiB and more keep the high half of their packed
             // size in the header.
@@ -36,9 +37,14 @@ DWORD ReadRarBlockHeader(CArchive& archive, TRarBlock& block) {
                 std::memcpy(high, bytes + 32, 4);
             else if (!ReadArchiveBytes(archive, block.start + 32, high, 4))
                 return ArchiveNotRecognised;
-            added += int64_t(Le32(high)) << 32;
+            added += uint64_t(Le32(high)) << 32;
         }
-        block.start += block.headerSize + added;
+        added += uint64_t(block.headerSize);
+        // Data announced past the largest offset lies past any file's end:
+        // there is no next block, as when the read there fails.
+        if (block.start < 0 || added > uint64_t(INT64_MAX - block.start))
+            return ArchiveNotRecognised;
+        block.start += int64_t(added);
     }
     if (!ReadArchiveBytes(archive, block.start, bytes, 7))
         return ArchiveNotRecognised;

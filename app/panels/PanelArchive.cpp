@@ -1,5 +1,6 @@
 #include "app/panels/PanelArchive.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -24,6 +25,13 @@ TArchiveMemberHooks ArchiveMemberHooks = {nullptr, nullptr};
 namespace {
 
 const char32_t EmptyText[1] = {0};
+
+// A sum of member sizes, which a damaged archive may give as anything: it
+// stops at the largest size instead of wrapping round to a negative one.
+int64_t AddSize(int64_t total, uint64_t size) {
+    const uint64_t room = static_cast<uint64_t>(INT64_MAX - total);
+    return size >= room ? INT64_MAX : total + static_cast<int64_t>(size);
+}
 
 int CompareForSort(const void* a, const void* b) {
     const TArchiveEntry* x = *static_cast<TArchiveEntry* const*>(a);
@@ -277,8 +285,8 @@ int64_t ScanArchiveSubtree(CArchive* archive, const Westring& relativePath, Win*
                 names.push_back(Westring(record->name));
         } else {
             counters.files++;
-            counters.bytes += int64_t(record->size);
-            total += int64_t(record->size);
+            counters.bytes = AddSize(counters.bytes, record->size);
+            total = AddSize(total, record->size);
         }
     }
     archive->allocateRecords = 1;
@@ -288,7 +296,7 @@ int64_t ScanArchiveSubtree(CArchive* archive, const Westring& relativePath, Win*
         int64_t sub = ScanArchiveSubtree(archive, below, window, tree, counters);
         if (sub < 0)
             return -1;
-        total += sub;
+        total = AddSize(total, static_cast<uint64_t>(sub));
         counters.directories++;
     }
     // A folder tree of the archive keeps the size for the tree view.
@@ -310,8 +318,8 @@ void GetArchiveTotals(CArchive* archive, int64_t& unpacked, int64_t& packed) {
             const TArchiveEntry* item = archive->entries.At(i);
             if (item->attributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
-            u += int64_t(item->unpackedSize);
-            p += int64_t(item->packedSize);
+            u = AddSize(u, item->unpackedSize);
+            p = AddSize(p, item->packedSize);
         }
         if (archive->archiverIndex >= 11 && archive->archiverIndex <= 13)
             p = int64_t(archive->archiveSize);

@@ -66,14 +66,17 @@ TEST(RarReader, ListsFilesDirectoriesAndUnicodeNames) {
 }
 
 TEST(RarReader, LargeMembersAreSkippedWithTheirHighSize) {
-    // The first member claims 4 GiB + 10 packed bytes; its data is not there,
-    // so the walk ends after it instead of landing inside its data.
-    std::string bytes = RarMarker + RarArchiveHeader() + RarFile("huge", 0x100, 10, 10, 0, 0, "", 1) +
-                        std::string(10, 'h') + RarFile("inside-data", 0, 0, 0, 0, 0);
-    qvtest::ByteArchive file(bytes, "x.rar");
-    ASSERT_EQ(0, file.archive->status);
-    ASSERT_EQ(1, file.archive->entries.Count());
-    EXPECT_EQ(0, Str32Compare(file.archive->entries.At(0)->name, U"huge"));
+    // The first member claims 4 GiB + 10 packed bytes, or a size past any
+    // offset a file can have; its data is not there, so the walk ends after
+    // it instead of landing inside its data or wrapping round to the start.
+    for (uint32_t high : {1u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        std::string bytes = RarMarker + RarArchiveHeader() + RarFile("huge", 0x100, 0xFFFFFFF0u, 10, 0, 0, "", high) +
+                            std::string(10, 'h') + RarFile("inside-data", 0, 0, 0, 0, 0);
+        qvtest::ByteArchive file(bytes, "x.rar");
+        ASSERT_EQ(0, file.archive->status) << high;
+        ASSERT_EQ(1, file.archive->entries.Count()) << high;
+        EXPECT_EQ(0, Str32Compare(file.archive->entries.At(0)->name, U"huge")) << high;
+    }
 }
 
 TEST(RarReader, DamageAndOtherVersions) {

@@ -192,6 +192,24 @@ TEST_F(PanelArchiveTest, TotalsLeaveDirectoriesOut) {
     delete archive;
 }
 
+// Sizes a damaged archive gives as anything add up to the largest size the
+// totals hold, never to a negative one.
+TEST_F(PanelArchiveTest, TotalsOfHugeSizesStopAtTheLargest) {
+    const uint64_t huge = uint64_t(INT64_MAX) - 5;
+    CArchive* archive = Open({{"a", "x", huge, 0}, {"a", "y", huge, 0}, {"a", "z", UINT64_MAX, 0}});
+    int64_t unpacked = 0;
+    int64_t packed = 0;
+    GetArchiveTotals(archive, unpacked, packed);
+    EXPECT_EQ(INT64_MAX, unpacked);
+    EXPECT_EQ(INT64_MAX, packed);
+    ArchiveFindFirst(archive, Westring(), nullptr);
+    TArchiveScanCounters counters = {};
+    EXPECT_EQ(INT64_MAX, ScanArchiveSubtree(archive, Westring(U"a"), nullptr, nullptr, counters));
+    EXPECT_EQ(INT64_MAX, counters.bytes);
+    EXPECT_EQ(3, counters.files);
+    delete archive;
+}
+
 TEST_F(PanelArchiveTest, SubtreeScanCountsFilesAndFolders) {
     CArchive* archive = Open({{"a", "x", 10, 0}, {"a\\b", "y", 20, 0}, {"a\\b\\c", "z", 40, 0}, {"", "t", 1, 0}});
     ArchiveFindFirst(archive, Westring(), nullptr);

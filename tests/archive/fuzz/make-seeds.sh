@@ -55,10 +55,10 @@ import struct, sys
 seeds = sys.argv[1]
 dos = struct.pack('<HH', 5 << 11 | 6 << 5 | 4, (2021 - 1980) << 9 | 3 << 5 | 4)
 
-def rar_file(name, flags, packed, unpacked, host, attributes, data=b''):
+def rar_file(name, flags, packed, unpacked, host, attributes, data=b'', high=0):
     body = struct.pack('<IIBI', packed, unpacked, host, 0) + dos + b'\x14\x30' + struct.pack('<HI', len(name), attributes)
     if flags & 0x100:
-        body += struct.pack('<II', 0, 0)
+        body += struct.pack('<II', high, high)
     body += name
     return struct.pack('<HBHH', 0, 0x74, flags | 0x8000, 7 + len(body)) + body + data
 
@@ -66,6 +66,12 @@ rar = b'Rar!\x1a\x07\x00' + struct.pack('<HBHH', 0, 0x73, 0, 13) + b'\0' * 6
 rar += rar_file(b'dir/a.txt', 0, 4, 10, 2, 0x27, b'data') + rar_file(b'dir/sub', 0xE0, 0, 0, 3, 0x10)
 rar += rar_file(b'ab\x00\x04\x48\x30c\x3a\x26d', 0x200, 0, 5, 3, 0x20)
 open(seeds + '/rar/members.rar', 'wb').write(rar)
+# Sizes near the largest 64-bit ones (high parts of large members): their
+# totals must not wrap round.
+huge = b'Rar!\x1a\x07\x00' + struct.pack('<HBHH', 0, 0x73, 0, 13) + b'\0' * 6
+huge += rar_file(b'big1', 0x100, 0xFFFFFFFF, 0xFFFFFFFF, 3, 0x20, high=0x7FFFFFFF)
+huge += rar_file(b'big2', 0x100, 0xFFFFFFFF, 0xFFFFFFFF, 3, 0x20, high=0xFFFFFFFF)
+open(seeds + '/rar/huge-sizes.rar', 'wb').write(huge)
 
 def lha(name, packed, unpacked, level, data=b''):
     rest = b'-lh5-' + struct.pack('<II', packed, unpacked) + dos + b'\x20' + bytes([level, len(name)]) + name
