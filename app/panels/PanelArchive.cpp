@@ -33,13 +33,16 @@ int64_t AddSize(int64_t total, uint64_t size) {
     return size >= room ? INT64_MAX : total + static_cast<int64_t>(size);
 }
 
-int CompareForSort(const void* a, const void* b) {
-    const TArchiveEntry* x = *static_cast<TArchiveEntry* const*>(a);
-    const TArchiveEntry* y = *static_cast<TArchiveEntry* const*>(b);
+// The table's order. Names that differ only in case are both kept; the
+// exact order between them makes the sort the same on every run, and lets
+// a search find one exact spelling among them.
+int SortOrder(const TArchiveEntry* x, const TArchiveEntry* y) {
     int result = CompareArchiveEntries(x, y);
-    // Names that differ only in case are both kept; the exact order between
-    // them makes the sort the same on every run.
     return result != 0 ? result : Str32Compare(x->name, y->name);
+}
+
+int CompareForSort(const void* a, const void* b) {
+    return SortOrder(*static_cast<TArchiveEntry* const*>(a), *static_cast<TArchiveEntry* const*>(b));
 }
 
 // Where the key {directory, name} stands in the sorted table: true and the
@@ -239,18 +242,24 @@ TArchiveEntry* ArchiveFindEntry(CArchive* archive, const Westring& directory, co
         return nullptr;
     if (name.IsEmpty())
         return archive->entries.At(position);
-    // The search matched without regard to case: look for the exact spelling
-    // among the neighbours that match the same way.
-    int first = position;
-    while (first > 0 && CompareArchiveEntries(archive->entries.At(first - 1), archive->entries.At(position)) == 0)
-        first--;
-    for (int i = first; i < archive->entries.Count(); i++) {
-        TArchiveEntry* item = archive->entries.At(i);
-        if (CompareArchiveEntries(item, archive->entries.At(position)) != 0)
-            break;
-        if (Str32Compare(item->name, name.Data()) == 0)
-            return item;
+    // The search matched without regard to case: the exact spelling is
+    // looked for among the members that match the same way, which the
+    // table's order keeps together and sorted by spelling. A binary search
+    // finds the first of them, however many members share the name.
+    TArchiveEntry key = {};
+    key.directory = directory.Data();
+    key.name = name.Data();
+    int low = 0;
+    int high = archive->entries.Count();
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (SortOrder(archive->entries.At(middle), &key) < 0)
+            low = middle + 1;
+        else
+            high = middle;
     }
+    if (low < archive->entries.Count() && SortOrder(archive->entries.At(low), &key) == 0)
+        return archive->entries.At(low);
     return archive->entries.At(position);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "ui/ConsoleControl.h"
 #include "ui/EscapePoll.h"
@@ -13,6 +14,9 @@
 namespace {
 
 // The byte each byte value becomes in upper case, as the code page spells it.
+// A letter whose capital the page cannot hold (the micro sign, whose capital
+// is the Greek mu) stays itself: the page's stand-in for a missing character
+// would make it match a '?' of the text.
 void BuildFoldTable(uint32_t codePage, unsigned char fold[256]) {
     for (int b = 0; b < 256; b++) {
         fold[b] = static_cast<unsigned char>(b);
@@ -25,7 +29,11 @@ void BuildFoldTable(uint32_t codePage, unsigned char fold[256]) {
         Westring upper;
         upper.AppendChar(ToUpperChar(wide[0]));
         Estring back(upper, codePage);
-        if (back.Length() == 1)
+        if (back.Length() != 1)
+            continue;
+        char folded[2] = {back[0], 0};
+        Westring again(folded, codePage);
+        if (again.Length() == 1 && again[0] == upper[0])
             fold[b] = static_cast<unsigned char>(back[0]);
     }
 }
@@ -89,14 +97,23 @@ int64_t SearchFileForText(CRandomFile& file, int64_t start, const Westring& text
     if (UserAbortState != UserAbortPolling)
         abortScope.emplace(UserAbortPolling);
 
-    unsigned char fold[256];
-    if (!caseSensitive)
-        FoldTableFor(codePage, fold);
-    Estring pattern(caseSensitive ? text : text.ToUpper(), codePage);
-    const int64_t m = pattern.Length();
+    Estring spelt(text, codePage);
+    const int64_t m = spelt.Length();
     if (m == 0)
         return -1;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(pattern.Data());
+    // A text the page cannot spell cannot stand in the file: the page's
+    // stand-in for what it lacks ('?') must not match in its place.
+    if (!Westring(spelt.Data(), codePage).EqualsExact(text))
+        return -2;
+    // Without regard to case the text's bytes are folded as the file's are.
+    std::string pattern(spelt.Data(), size_t(m));
+    unsigned char fold[256];
+    if (!caseSensitive) {
+        FoldTableFor(codePage, fold);
+        for (char& c : pattern)
+            c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+    }
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pattern.data());
 
     int64_t skip[256];
     for (int64_t& entry : skip)

@@ -137,6 +137,29 @@ TEST_F(PanelArchiveTest, FindEntryPrefersTheExactSpelling) {
     EXPECT_EQ(nullptr, ArchiveFindEntry(archive, Westring(U"zz"), Westring(U"zz")));
     EXPECT_EQ(nullptr, ArchiveFindEntry(archive, Westring(U"d"), Westring(U"y")));
     delete archive;
+
+    // Members appended again and again under one name in several spellings
+    // (a tar added to many times): each spelling finds itself, and the first
+    // of its copies in the table's order.
+    std::vector<TMember> many;
+    const char* spellings[] = {"READ.ME", "Read.me", "read.me", "rEAD.me", "read.ME"};
+    for (int copy = 0; copy < 3; copy++)
+        for (const char* spelling : spellings)
+            many.push_back({"d", spelling, uint64_t(copy), 0});
+    many.push_back({"D", "read.me", 9, 0});
+    archive = Open(many);
+    for (const char* spelling : spellings) {
+        TArchiveEntry* found = ArchiveFindEntry(archive, Westring(U"d"), Westring(spelling));
+        ASSERT_NE(nullptr, found) << spelling;
+        EXPECT_EQ(spelling, U8(found->name));
+        int first = -1;
+        for (int i = 0; i < archive->entries.Count() && first < 0; i++) {
+            if (U8(archive->entries.At(i)->directory) == "d" && U8(archive->entries.At(i)->name) == spelling)
+                first = i;
+        }
+        EXPECT_EQ(archive->entries.At(first), found) << spelling;
+    }
+    delete archive;
 }
 
 TEST_F(PanelArchiveTest, DottedPathsListUnderTheirDirectory) {

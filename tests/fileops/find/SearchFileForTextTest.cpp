@@ -92,6 +92,28 @@ TEST_F(SearchFileForTextTest, CaseFoldingFollowsTheCodePage) {
     EXPECT_EQ(SearchFileForText(file, 0, Westring(U"caf\u00E9"), false, true, false, 1252), -2);
 }
 
+// The page's stand-in for a character it lacks ('?') never matches in its
+// place: a letter whose capital the page cannot hold (the micro sign, whose
+// capital is the Greek mu) matches only itself, and a text the page cannot
+// spell is found nowhere.
+TEST_F(SearchFileForTextTest, WhatThePageCannotSpellNeverMatchesAQuestionMark) {
+    Open("1 \xB5m? \xB5");
+    const struct {
+        const char32_t* text;
+        int64_t start;
+        bool caseSensitive;
+        int64_t expected;
+    } cases[] = {
+        {U"?", 0, false, 4},         {U"?", 0, true, 4},         {U"\u00B5", 0, false, 2},
+        {U"\u00B5", 3, false, 6},    {U"\u039C", 0, false, -2},  {U"\u039C", 0, true, -2},
+        {U"\u00B5M", 0, false, 2},   {U"\u03BCm", 0, true, -2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SearchFileForText(file, c.start, Westring(c.text), false, c.caseSensitive, false, 1252), c.expected)
+            << "case " << (&c - cases) << " from " << c.start << (c.caseSensitive ? " with case" : "");
+    }
+}
+
 TEST_F(SearchFileForTextTest, SearchesAcrossTheBlocksOfTheCache) {
     std::string bytes(3 * CRandomFile::BlockSize + 100, 'a');
     const int64_t at = CRandomFile::BlockSize - 2;  // straddles a block boundary
