@@ -28,7 +28,7 @@ DWORD ReadRarBlockHeader(CArchive& archive, TRarBlock& block) {
                 return ArchiveNotRecognised;
             block.bytesRead = 11;
         }
-        uint64_t added = (block.flags & RarLongBlock) ? uint64_t(Le32(bytes + 7)) : 0;
+        uint64_t data = (block.flags & RarLongBlock) ? uint64_t(Le32(bytes + 7)) : 0;
         if ((block.flags & RarLargeSizes) && (block.flags & RarLongBlock) && block.headerSize >= 36) {
             // Members of 4 GiB and more keep the high half of their packed
             // size in the header.
@@ -37,14 +37,16 @@ DWORD ReadRarBlockHeader(CArchive& archive, TRarBlock& block) {
                 std::memcpy(high, bytes + 32, 4);
             else if (!ReadArchiveBytes(archive, block.start + 32, high, 4))
                 return ArchiveNotRecognised;
-            added += uint64_t(Le32(high)) << 32;
+            data |= uint64_t(Le32(high)) << 32;
         }
-        added += uint64_t(block.headerSize);
         // Data announced past the largest offset lies past any file's end:
-        // there is no next block, as when the read there fails.
-        if (block.start < 0 || added > uint64_t(INT64_MAX - block.start))
+        // there is no next block, as when the read there fails. (Summed
+        // without a check, the largest sizes would wrap round to a step of
+        // nothing, and the walk would read the same block for ever.)
+        const uint64_t room = block.start < 0 ? 0 : uint64_t(INT64_MAX - block.start);
+        if (data > room || uint64_t(block.headerSize) > room - data)
             return ArchiveNotRecognised;
-        block.start += int64_t(added);
+        block.start += int64_t(data + uint64_t(block.headerSize));
     }
     if (!ReadArchiveBytes(archive, block.start, bytes, 7))
         return ArchiveNotRecognised;

@@ -66,16 +66,20 @@ TEST(RarReader, ListsFilesDirectoriesAndUnicodeNames) {
 }
 
 TEST(RarReader, LargeMembersAreSkippedWithTheirHighSize) {
-    // The first member claims 4 GiB + 10 packed bytes, or a size past any
-    // offset a file can have; its data is not there, so the walk ends after
-    // it instead of landing inside its data or wrapping round to the start.
-    for (uint32_t high : {1u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
-        std::string bytes = RarMarker + RarArchiveHeader() + RarFile("huge", 0x100, 0xFFFFFFF0u, 10, 0, 0, "", high) +
+    // The first member claims more than 4 GiB of packed bytes, or a size past
+    // any offset a file can have, or one that with its 44-byte header sums to
+    // 2^64 (a step of nothing); its data is not there, so the walk ends after
+    // it instead of landing inside its data, wrapping round to the start or
+    // reading the same block for ever.
+    const uint32_t sizes[][2] = {
+        {0xFFFFFFF0u, 1u}, {0xFFFFFFF0u, 0x7FFFFFFFu}, {0xFFFFFFF0u, 0xFFFFFFFFu}, {0u - 44u, 0xFFFFFFFFu}};
+    for (const auto& size : sizes) {
+        std::string bytes = RarMarker + RarArchiveHeader() + RarFile("huge", 0x100, size[0], 10, 0, 0, "", size[1]) +
                             std::string(10, 'h') + RarFile("inside-data", 0, 0, 0, 0, 0);
         qvtest::ByteArchive file(bytes, "x.rar");
-        ASSERT_EQ(0, file.archive->status) << high;
-        ASSERT_EQ(1, file.archive->entries.Count()) << high;
-        EXPECT_EQ(0, Str32Compare(file.archive->entries.At(0)->name, U"huge")) << high;
+        ASSERT_EQ(0, file.archive->status) << size[0] << " " << size[1];
+        ASSERT_EQ(1, file.archive->entries.Count()) << size[0] << " " << size[1];
+        EXPECT_EQ(0, Str32Compare(file.archive->entries.At(0)->name, U"huge")) << size[0] << " " << size[1];
     }
 }
 
