@@ -7,6 +7,7 @@
 #include "base/os/PathDisplay.h"
 #include "console/Console.h"
 #include "console/ScreenSize.h"
+#include "viewedit/ViewerScan.h"
 #include "viewedit/ViewerSearchState.h"
 
 namespace {
@@ -103,8 +104,15 @@ int64_t CViewer::LineStartBefore(int64_t offset) {
         start = longLineStart;
     } else {
         SetCharPosition(end);
-        for (;;) {
+        for (int64_t steps = 0;; steps++) {
             int64_t here = CharPosition();
+            if (steps == LookBackChars) {
+                // No line end this far back: the line is taken to begin here,
+                // so its pieces end where it ends, and a file without line
+                // ends is never read whole to show its last screenful.
+                start = here;
+                break;
+            }
             uint32_t ch = PrevChar();
             if (ch == NoChar) {
                 start = bom;
@@ -163,7 +171,14 @@ void CViewer::SyncSyntaxState(int64_t target) {
     int64_t p = state->offset;
     int64_t lastCached = p;
     CellString scratch;
+    CViewerScan scan(p, target);
     while (p < target) {
+        if (scan.Stopped(p)) {
+            // Stopped on the way: the colours go on from the state reached,
+            // which the next look at this place takes up without a scan.
+            stateStore.AddState(target, syntax.stack);
+            break;
+        }
         SetCharPosition(p);
         int64_t n = 0;
         const char32_t* line = ReadLine(n, PieceChars);

@@ -6,7 +6,8 @@
 //
 // A line is what the text reader gives with a maximum of PieceChars
 // characters: a longer line is cut into pieces that count as lines of their
-// own, forwards and backwards alike. Line ends are CR, LF, NUL and the pair
+// own, forwards and backwards alike (backwards from at most LookBackChars
+// away). Line ends are CR, LF, NUL and the pair
 // CR LF; LF CR is two line ends.
 //
 // Screen: row 0 the status line, rows 1 to rows - 2 the text area (text row r
@@ -27,6 +28,10 @@
 class CViewer : public CTextFile {
 public:
     static constexpr int64_t PieceChars = 1048576;
+    // How far back a line start is looked for: a line longer than this is
+    // cut into pieces from where the look ended (a whole number of pieces
+    // before the line end), not from its first character.
+    static constexpr int64_t LookBackChars = 4 * PieceChars;
     // Syntax states are kept at least this often along the text read.
     static constexpr int64_t StateSpacing = 4096;
 

@@ -24,6 +24,7 @@
 #include "viewedit/ParseHex.h"
 #include "viewedit/Viewer.h"
 #include "viewedit/ViewerEditor.h"
+#include "viewedit/ViewerScan.h"
 #include "viewedit/ViewerSearchState.h"
 
 namespace {
@@ -61,6 +62,13 @@ uint32_t CViewer::OpenForView(const Westring& path) {
     uint32_t error = CTextFile::Open(path, StdFile::ModeRead, StdFile::ShareReadWrite);
     if (error != 0)
         return error;
+    // A device has no contents to page through: reading one may never end
+    // (a zero device grows for ever behind a viewer that follows growth) or
+    // wait for input.
+    if (GetFileType(Handle()) != FILE_TYPE_DISK) {
+        Close();
+        return ERROR_BAD_FILE_TYPE;
+    }
     SetGrowing(true);
     // 8-bit text is shown in an 8-bit page; text the detection found to be
     // UTF-8 (or plain) is read as UTF-8 whatever page this names.
@@ -105,11 +113,14 @@ int CViewer::Run(const Westring& path, int64_t startOffset, int highlightLength)
 
     if (startOffset < 0 || startOffset >= Size()) {
         int64_t top = 0;
-        for (int64_t i = 0; i < lineCount; i++) {
-            int64_t next = NextLineStart(top);
-            if (next >= Size())
-                break;
-            top = next;
+        {
+            CViewerScan scan(top, Size());
+            for (int64_t i = 0; i < lineCount && !scan.Stopped(top); i++) {
+                int64_t next = NextLineStart(top);
+                if (next >= Size())
+                    break;
+                top = next;
+            }
         }
         LoadTopLine(top);
         Redraw();
@@ -383,15 +394,26 @@ void CViewer::GotoLine() {
     }
     int64_t offset = hexMode ? 0 : ByteOrderMarkLength();
     int64_t lines = 0;
-    for (int32_t i = 1; i < n; i++) {
-        offset = NextLineStart(offset);
-        if (offset >= Size()) {
-            Estring text;
-            text.Format("Only %lld lines in this file", static_cast<long long>(lines + 1));
-            ShowMessageBox(Westring(text.Data()), Westring(), 0);
-            return;
+    bool pastTheEnd = false;
+    {
+        // Stopped on the way, the view stays where it was.
+        CViewerScan scan(offset, Size());
+        for (int32_t i = 1; i < n; i++) {
+            if (scan.Stopped(offset))
+                return;
+            offset = NextLineStart(offset);
+            if (offset >= Size()) {
+                pastTheEnd = true;
+                break;
+            }
+            lines++;
         }
-        lines++;
+    }
+    if (pastTheEnd) {
+        Estring text;
+        text.Format("Only %lld lines in this file", static_cast<long long>(lines + 1));
+        ShowMessageBox(Westring(text.Data()), Westring(), 0);
+        return;
     }
     LoadTopLine(offset);
     Redraw();

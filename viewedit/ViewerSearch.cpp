@@ -1,8 +1,11 @@
 // The viewer's search command: the dialog, where the search starts, and how a
 // match is shown.
+#include <optional>
+
 #include "app/settings/Colours.h"
 #include "app/settings/FieldKinds.h"
 #include "ui/MessageBox.h"
+#include "ui/ConsoleControl.h"
 #include "ui/Dialog.h"
 #include "fileops/find/SearchFileForText.h"
 #include "viewedit/Viewer.h"
@@ -73,6 +76,11 @@ int CViewer::Search(Westring& text, int mode) {
 
     int64_t found;
     {
+        // Esc and Ctrl-C stop the search: Ctrl-C reaches it while the abort
+        // state is armed.
+        std::optional<CUserAbortScope> abortScope;
+        if (UserAbortState != UserAbortPolling)
+            abortScope.emplace(UserAbortPolling);
         const uint8_t attribute = ColourOf(ColourMessages);
         Win searching(-1, 5, 16, 7, attribute, attribute, 0);
         searching.WriteText(1, 0, "Searching...", attribute);
@@ -82,7 +90,7 @@ int CViewer::Search(Westring& text, int mode) {
                                       CodePage());
         else
             found = Find(text, TextFindStart(start), ViewerSearchOptions.caseSensitive != 0,
-                         ViewerSearchOptions.wholeWord != 0, ViewerSearchOptions.reverse != 0);
+                         ViewerSearchOptions.wholeWord != 0, ViewerSearchOptions.reverse != 0, SearchBreakRequestedNow);
     }
     if (found == -2) {
         ShowMessageBox(Westring("String not found"), Westring(), 0);

@@ -134,6 +134,24 @@ TEST_F(ViewerTest, LongLinesAreCutIntoPiecesBothWays) {
     EXPECT_EQ(viewer->LineStartBefore(piece + 7), piece);
 }
 
+// Backwards, a line start is looked for no further than LookBackChars: past
+// that the line's pieces are counted from its end, so that the end of a file
+// without line ends is shown without reading it from the start. Once the real
+// start lies within reach the pieces follow it again; every step goes back.
+TEST_F(ViewerTest, AnOverlongLineIsCutFromItsEndGoingBackwards) {
+    const int64_t piece = CViewer::PieceChars;
+    ASSERT_EQ(CViewer::LookBackChars, 4 * piece);
+    Open("a\n" + std::string(size_t(6 * piece + 5), 'x'));
+    const int64_t end = 6 * piece + 7;
+    const std::vector<int64_t> backward = {
+        0, 2, piece + 2, 2 * piece + 2, end - 4 * piece, end - 3 * piece, end - 2 * piece, end - piece,
+    };
+    EXPECT_EQ(BackwardStarts(), backward);
+    // Forwards nothing changes: pieces from the line's first character.
+    EXPECT_EQ(ForwardStarts(), (std::vector<int64_t>{0, 2, piece + 2, 2 * piece + 2, 3 * piece + 2, 4 * piece + 2,
+                                                      5 * piece + 2, 6 * piece + 2}));
+}
+
 TEST_F(ViewerTest, HexRowsShowOffsetBytesAndCharacters) {
     Open(std::string(16, 'x') + std::string("A\0B\nC", 5));
     viewer->hexMode = true;
