@@ -15,6 +15,7 @@
 #include "ui/EscapePoll.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressIndicatorThread.h"
+#include "viewedit/CheckedCopy.h"
 #include "viewedit/UnsavableCharacters.h"
 #include "viewedit/ViewerSearchState.h"
 
@@ -344,6 +345,8 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
     out.SetEncoding(encoding);
     uint32_t error = 0;
     std::unique_ptr<CReplacingFile> replacing;
+    std::unique_ptr<CCheckedCopy> oldContents;
+    bool inPlace = false;
     if (exists) {
         Westring temp = CReplacingFile::FreeNameBeside(target);
         if (temp.IsEmpty()) {
@@ -353,6 +356,17 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
             error = out.Open(temp, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeCreate, StdFile::ShareRead);
             if (error == 0)
                 replacing->AdoptTemporaryFile();
+        }
+        if (error == ERROR_ACCESS_DENIED) {
+            // The folder takes no new file, while the file itself may still
+            // be written: the text goes into the file, after a checked copy
+            // of its old contents that a failed write puts back.
+            replacing.reset();
+            oldContents.reset(new CCheckedCopy(target));
+            error = oldContents->Take();
+            if (error == 0)
+                error = out.Open(target, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeKeep, StdFile::ShareRead);
+            inPlace = error == 0;
         }
     } else {
         error = out.Open(target, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeCreate | StdFile::ModeKeep,
@@ -374,6 +388,10 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
             error = replacing->Replace();
     }
     replacing.reset();
+    Westring oldTextKept;
+    if (error != 0 && inPlace && oldContents->PutBack() != 0)
+        oldTextKept = oldContents->Keep();
+    oldContents.reset();
     if (error == 0 && ReadFileState(target, size, time)) {
         loadTime = time;
         loadSize = size;
@@ -381,6 +399,8 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
     guard.Restore();
     if (error != 0) {
         ShowMessageBox(Westring("Error writing text file: ") + FormatSystemError(error), savePath, 0);
+        if (!oldTextKept.IsEmpty())
+            ShowMessageBox(Westring("The old text of the file was kept in"), oldTextKept, 0);
         return error;
     }
     newFile = 0;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/KeyCodes.h"
 #include "console/MenuCodes.h"
@@ -144,6 +145,113 @@ TEST_F(EditorE2E, SavingKeepsPermissionsAndTheFileIsReplacedWhole) {
     for (const auto& entry : std::filesystem::directory_iterator(PathOf("."))) {
         EXPECT_EQ(entry.path().filename().string().find("perm.txt."), std::string::npos) << entry.path();
     }
+}
+
+// A file the user may write in a folder that takes no new file (mode 555) is
+// saved as other editors save it: in place, after a checked copy of its old
+// contents, which goes once the text is written, and which a write that
+// fails puts back. Root writes into any folder, so a test running as root
+// runs the program as "nobody".
+class LockedFolderE2E : public EditorE2E {
+protected:
+    void SetUp() override {
+        EditorE2E::SetUp();
+        if (qvtest::OnWindowsLeg())
+            GTEST_SKIP() << "permissions of Linux folders";
+        if (getuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "root writes into any folder, and the program cannot be run as another user here";
+        MakeFolder("locked");
+        Write("locked/notes.txt", "old text\n");
+        for (const char* folder : {"", "/appdata"})
+            ASSERT_EQ(chmod((Root() + folder).c_str(), 0777), 0) << folder;
+        if (getuid() == 0) {
+            ASSERT_EQ(chown(File().c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(chmod(File().c_str(), 0644), 0);
+        ASSERT_EQ(chmod(PathOf("locked").c_str(), 0555), 0);
+        ASSERT_EQ(stat(File().c_str(), &before), 0);
+    }
+    void TearDown() override {
+        chmod(PathOf("locked").c_str(), 0755);
+        EditorE2E::TearDown();
+    }
+    std::string File() const { return PathOf("locked/notes.txt"); }
+    // The editor on the file; with a limit, no file of the program grows
+    // past that many bytes (the shell's blocks are 512 bytes).
+    void EditTheFile(int limitBlocks = 0) {
+        ScriptedHost::Options options = Options({"-e", "T:\\locked\\notes.txt"});
+        qvtest::RunWithoutPrivileges(options);
+        if (limitBlocks > 0) {
+            std::vector<std::string> args = {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(limitBlocks) + "; exec \"$@\"",
+                                             "sh",
+                                             options.program.empty()
+                                                 ? std::string(std::getenv("QV_BINARY_DIR")) + "/bin/quorvane"
+                                                 : options.program};
+            args.insert(args.end(), options.args.begin(), options.args.end());
+            options.args = args;
+            options.program = "/bin/sh";
+        }
+        Launch(options);
+        ASSERT_TRUE(EditorShows("locked\\notes.txt")) << host->ScreenText();
+    }
+    // Nothing stays beside the file, nor in the data folder.
+    void NothingLeftBehind() {
+        ASSERT_EQ(chmod(PathOf("locked").c_str(), 0755), 0);
+        for (const char* folder : {"locked", "appdata", "appdata/Quorvane"}) {
+            if (!Exists(folder))
+                continue;
+            const bool beside = std::string(folder) == "locked";
+            for (const auto& entry : std::filesystem::directory_iterator(PathOf(folder))) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(beside ? name == "notes.txt" : name.find("notes.txt") == std::string::npos)
+                    << entry.path();
+            }
+        }
+        struct stat after;
+        ASSERT_EQ(stat(File().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, 0644u);
+    }
+
+    struct stat before;
+};
+
+TEST_F(LockedFolderE2E, TheFileIsSavedInPlace) {
+    EditTheFile();
+    host->SendText("new ");
+    ASSERT_TRUE(SaveAndWaitFor("locked/notes.txt", "new old text\n")) << host->ScreenText();
+    EXPECT_TRUE(WaitModified(false)) << host->ScreenText();
+    EXPECT_EQ(host->ScreenText().find("Error writing"), std::string::npos) << host->ScreenText();
+    // Once more, shorter: the file ends where the text ends.
+    host->PressKey("Ctrl+Y");
+    host->SendText("x");
+    ASSERT_TRUE(SaveAndWaitFor("locked/notes.txt", "x")) << host->ScreenText();
+    EXPECT_TRUE(WaitModified(false)) << host->ScreenText();
+    host->PressKey("Esc");
+    EXPECT_EQ(host->WaitExit(), 0);
+    NothingLeftBehind();
+    EXPECT_EQ(Read("locked/notes.txt"), "x");
+}
+
+// The text outgrows what the file may hold (a file size limit of 1 KiB): the
+// write fails half-way, the old contents are put back, and the text stays in
+// the editor.
+TEST_F(LockedFolderE2E, AWriteThatFailsLeavesTheOldFileWhole) {
+    EditTheFile(2);
+    host->SendText(std::string(1500, 'z'));
+    ASSERT_TRUE(StatusHas("Col 1501")) << host->ScreenText();
+    host->PressKey("F2");
+    ASSERT_TRUE(Shows("Error writing text file")) << host->ScreenText();
+    EXPECT_EQ(Read("locked/notes.txt"), "old text\n");
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("Error writing text file")) << host->ScreenText();
+    EXPECT_TRUE(Modified());
+    host->PressKey("Esc");
+    ASSERT_TRUE(Shows("There are unsaved changes")) << host->ScreenText();
+    host->PressKey("d");
+    EXPECT_EQ(host->WaitExit(), 0);
+    NothingLeftBehind();
+    EXPECT_EQ(Read("locked/notes.txt"), "old text\n");
 }
 
 TEST_F(EditorE2E, SavingThroughASymbolicLinkReplacesTheTargetAndKeepsTheLink) {
