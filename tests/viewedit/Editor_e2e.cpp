@@ -122,6 +122,43 @@ TEST_F(EditorE2E, MixedLineEndsSurviveAnEditThatIsTakenBack) {
     EXPECT_EQ(Read("mixed.txt"), "a\r\nb\nc");
 }
 
+// Enter on the last line, which has no line end, gives it the line end of the
+// line above; on the only line, the file's line end, or the system's when
+// the file's ends are mixed.
+TEST_F(EditorE2E, EnterOnTheLastLineTakesTheLineEndAboveOrTheFilesOrTheSystems) {
+    const std::string system = qvtest::OnWindowsLeg() ? "\r\n" : "\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int removed;  // lines taken away with Ctrl+Y first
+        std::string saved;
+    } cases[] = {
+        {"mixed, the only line", "a\r\nb\nc", 2, "c" + system + "d"},
+        {"CR LF, the only line", "a\r\nb\r\nc", 2, "c\r\nd"},
+        {"mixed, below LF", "a\r\nb\nc", 0, "a\r\nb\nc\nd"},
+        {"mixed, below CR LF", "a\nb\r\nc", 0, "a\nb\r\nc\r\nd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("ends.txt", c.bytes);
+        Edit("ends.txt");
+        ASSERT_TRUE(EditorShows("ends.txt")) << host->ScreenText();
+        if (c.removed > 0) {
+            for (int i = 0; i < c.removed; i++)
+                host->PressKey("Ctrl+Y");
+            ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.RowText(1).rfind("c ", 0) == 0; }))
+                << host->ScreenText();
+        }
+        host->PressKey("Ctrl+PgDn");
+        host->PressKey("End");
+        host->PressKey("Enter");
+        host->SendText("d");
+        ASSERT_TRUE(SaveAndWaitFor("ends.txt", c.saved)) << Read("ends.txt");
+        host->PressKey("Esc");
+        EXPECT_EQ(host->WaitExit(), 0);
+    }
+}
+
 TEST_F(EditorE2E, SavingKeepsPermissionsAndTheFileIsReplacedWhole) {
     Write("perm.txt", "one\n");
     ASSERT_EQ(chmod(PathOf("perm.txt").c_str(), 0640), 0);

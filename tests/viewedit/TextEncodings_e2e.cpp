@@ -255,6 +255,64 @@ TEST_F(TextEncodingsE2E, ChangedTextIsKeptBesideTheFileWhenTheProgramIsEnded) {
     EXPECT_FALSE(Exists("notes.txt.save"));
 }
 
+// A new file is changed text from its first typed character: ended before
+// it was ever saved, the program keeps that text beside where it was to go.
+TEST_F(TextEncodingsE2E, TheTextOfANewFileIsKeptWhenTheProgramIsEnded) {
+    struct Case {
+        const char* what;
+        int signo;  // 0: the host closes the input
+    } cases[] = {{"closed input", 0}, {"SIGTERM", SIGTERM}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Edit("new.txt");
+        ASSERT_TRUE(Shows("File does not exist, Create?")) << host->ScreenText();
+        host->PressKey("Enter");
+        ASSERT_TRUE(EditorShows("new.txt")) << host->ScreenText();
+        host->SendText("typed line");
+        ASSERT_TRUE(StatusHas("Col 11")) << host->ScreenText();
+        if (c.signo == 0) {
+            host->CloseInput();
+            host->WaitExit();
+        } else {
+            ASSERT_EQ(kill(host->Pid(), c.signo), 0);
+            EXPECT_EQ(host->WaitExit(15000), 4);
+        }
+        EXPECT_FALSE(Exists("new.txt"));
+        ASSERT_TRUE(Exists("new.txt.save"));
+        EXPECT_EQ(Read("new.txt.save"), "typed line");
+
+        // The next start says where the text is, and the file is still new.
+        Edit("new.txt");
+        ASSERT_TRUE(Shows(KeptNotice)) << host->ScreenText();
+        EXPECT_TRUE(Shows("new.txt.save")) << host->ScreenText();
+        host->PressKey("Enter");
+        ASSERT_TRUE(Shows("File does not exist, Create?")) << host->ScreenText();
+        host->PressKey("Esc");
+        EXPECT_EQ(host->WaitExit(), 0);
+        ASSERT_EQ(remove(PathOf("new.txt.save").c_str()), 0);
+    }
+}
+
+// "TextCodePage" set to UTF-8 names no 8-bit page: text that is not UTF-8 is
+// still read in the system's 8-bit page, whatever the locale.
+TEST_F(TextEncodingsE2E, TextCodePageUtf8KeepsThe8BitFallbackForLatin1Text) {
+    Write("latin.txt", "caf\xe9 cr\xe8me\n");
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        ScriptedHost::Options options = Options({Ini("TextCodePage=65001\r\n"), "-e", "T:\\latin.txt"});
+        options.env["LANG"] = locale;
+        options.env["LC_ALL"] = "";
+        options.env["LC_CTYPE"] = "";
+        Launch(options);
+        ASSERT_TRUE(EditorShows("latin.txt")) << host->ScreenText();
+        EXPECT_TRUE(StatusHas("CP1252")) << host->ScreenText();
+        EXPECT_EQ(host->Snapshot().RowText(1).rfind("caf\u00e9 cr\u00e8me", 0), 0u) << host->ScreenText();
+        host->PressKey("Esc");
+        EXPECT_EQ(host->WaitExit(), 0);
+        EXPECT_EQ(Read("latin.txt"), "caf\xe9 cr\xe8me\n");
+    }
+}
+
 TEST_F(TextEncodingsE2E, KeptTextGoesToTheDataFolderWhenTheFilesFolderTakesNoFile) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into a folder without write permission";
