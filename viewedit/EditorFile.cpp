@@ -365,7 +365,8 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
             oldContents.reset(new CCheckedCopy(target));
             error = oldContents->Take();
             if (error == 0)
-                error = out.Open(target, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeKeep, StdFile::ShareRead);
+                error =
+                    out.Open(target, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeKeep, StdFile::ShareRead);
             inPlace = error == 0;
         }
     } else {

@@ -60,6 +60,7 @@ void CViewer::ResetView() {
     followWindow.reset();
     SetEncoding(EncodingUnknown);
     stateStore.Reset();
+    colourGapStart = -1;
 }
 
 // ---------------------------------------------------------------- line model
@@ -165,17 +166,25 @@ void CViewer::SyncSyntaxState(int64_t target) {
     TPositionSyntaxState* state = stateStore.StateAtOrBefore(target);
     if (!state) {
         stateStore.Reset();
+        colourGapStart = -1;
         state = stateStore.StateAtOrBefore(target);
     }
     syntax.stack.Copy(state->stack);
     int64_t p = state->offset;
+    if (p <= colourGapStart && colourGapStart < target) {
+        // The user stopped a pass across this stretch once: its colours go
+        // on from the last state known, without another pass.
+        stateStore.AddState(target, syntax.stack);
+        return;
+    }
     int64_t lastCached = p;
     CellString scratch;
     CViewerScan scan(p, target);
     while (p < target) {
         if (scan.Stopped(p)) {
             // Stopped on the way: the colours go on from the state reached,
-            // which the next look at this place takes up without a scan.
+            // here and wherever the stretch not read is crossed again.
+            colourGapStart = p;
             stateStore.AddState(target, syntax.stack);
             break;
         }

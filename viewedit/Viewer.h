@@ -125,6 +125,9 @@ public:
     CSyntaxStateStore stateStore;
     int64_t longLineStart;
     int64_t longLineEnd;
+    // Where the user stopped a pass that caught up the syntax colours (-1:
+    // never); no later pass crosses that place again.
+    int64_t colourGapStart = -1;
     Westring syntaxPath;
 
 private:

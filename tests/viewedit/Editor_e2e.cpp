@@ -219,11 +219,10 @@ protected:
         ScriptedHost::Options options = Options({"-e", "T:\\locked\\notes.txt"});
         qvtest::RunWithoutPrivileges(options);
         if (limitBlocks > 0) {
-            std::vector<std::string> args = {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(limitBlocks) + "; exec \"$@\"",
-                                             "sh",
-                                             options.program.empty()
-                                                 ? std::string(std::getenv("QV_BINARY_DIR")) + "/bin/quorvane"
-                                                 : options.program};
+            std::vector<std::string> args = {
+                "-c", "trap '' XFSZ; ulimit -f " + std::to_string(limitBlocks) + "; exec \"$@\"", "sh",
+                options.program.empty() ? std::string(std::getenv("QV_BINARY_DIR")) + "/bin/quorvane"
+                                        : options.program};
             args.insert(args.end(), options.args.begin(), options.args.end());
             options.args = args;
             options.program = "/bin/sh";
@@ -240,8 +239,7 @@ protected:
             const bool beside = std::string(folder) == "locked";
             for (const auto& entry : std::filesystem::directory_iterator(PathOf(folder))) {
                 const std::string name = entry.path().filename().string();
-                EXPECT_TRUE(beside ? name == "notes.txt" : name.find("notes.txt") == std::string::npos)
-                    << entry.path();
+                EXPECT_TRUE(beside ? name == "notes.txt" : name.find("notes.txt") == std::string::npos) << entry.path();
             }
         }
         struct stat after;
