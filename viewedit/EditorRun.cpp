@@ -173,6 +173,12 @@ void QVEditor::Run(const Westring& filePath, int startOffset, int highlightLengt
             error = readError;
         }
     }
+    // A device holds no text to load: reading one may never end or wait for
+    // input.
+    if (error == 0 && GetFileType(textFile.Handle()) != FILE_TYPE_DISK) {
+        textFile.Close();
+        error = ERROR_BAD_FILE_TYPE;
+    }
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_OPEN_FAILED) {
         if (ShowMessageBox(Westring("File does not exist, Create?"), path, MessageBoxOkCancel) != 'y')
             return;

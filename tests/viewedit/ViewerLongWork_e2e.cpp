@@ -1,5 +1,5 @@
 // The viewer on what it must never read whole, in the real program under the
-// scripted host: a device is refused, and on a huge sparse file a search,
+// scripted host: a device is refused (by the editor too), and on a huge sparse file a search,
 // Goto Line and the end of a line that never ends either come back at once
 // or show their progress and stop on Esc or Ctrl-C. Each case ends with the
 // program answering keys and quitting normally.
@@ -84,21 +84,25 @@ protected:
     }
 };
 
-// A device has no contents to page through (the zero device never ends): F3
-// on a link to one says so and views nothing.
+// A device has no contents to page through or to edit (the zero device never
+// ends): F3 and F4 on a link to one say so and open nothing.
 TEST_F(ViewerLongWorkE2E, ADeviceIsRefusedWithAMessage) {
     ASSERT_EQ(symlink("/dev/zero", PathOf("work/zero").c_str()), 0);
-    Start();
-    host->PressKey("Down");
-    host->PressKey("F3");
-    ASSERT_TRUE(Shows("zero is not a regular file", WaitLimitMs)) << host->ScreenText();
-    EXPECT_EQ(host->ScreenText().find("View: "), std::string::npos);
-    host->PressKey("Enter");
-    ASSERT_TRUE(Gone("not a regular file", WaitLimitMs)) << host->ScreenText();
-    host->PressKey("F10");
-    ASSERT_TRUE(Shows("Are you sure you want to exit Quorvane ?", WaitLimitMs)) << host->ScreenText();
-    host->PressKey("Enter");
-    EXPECT_EQ(host->WaitExit(WaitLimitMs), 0);
+    for (const char* key : {"F3", "F4"}) {
+        SCOPED_TRACE(key);
+        Start();
+        host->PressKey("Down");
+        host->PressKey(key);
+        ASSERT_TRUE(Shows("zero is not a regular file", WaitLimitMs)) << host->ScreenText();
+        EXPECT_EQ(host->ScreenText().find("View: "), std::string::npos);
+        EXPECT_EQ(host->ScreenText().find("Edit: "), std::string::npos);
+        host->PressKey("Enter");
+        ASSERT_TRUE(Gone("not a regular file", WaitLimitMs)) << host->ScreenText();
+        host->PressKey("F10");
+        ASSERT_TRUE(Shows("Are you sure you want to exit Quorvane ?", WaitLimitMs)) << host->ScreenText();
+        host->PressKey("Enter");
+        EXPECT_EQ(host->WaitExit(WaitLimitMs), 0);
+    }
 }
 
 // The text search (a UTF-8 file) and the byte search (an 8-bit one), each
