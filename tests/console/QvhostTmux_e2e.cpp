@@ -174,6 +174,33 @@ TEST_F(QvhostInTmux, TerminalKeysArriveWithTheirCodes) {
     }
 }
 
+// An Escape before a report that the terminal library does not know is Alt
+// held with that key: the Alt is kept, and the key is not typed as a plain
+// character. The same key sent as Escape and its letter gives the same event.
+TEST_F(QvhostInTmux, AnEscapeBeforeAReportTheTerminalLibraryDoesNotKnowIsAlt) {
+    struct Case {
+        const char* sent;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"\\033\\033[99u", "key 1002E char 63 shift 1"},        // CSI u form of c
+        {"\\033c", "key 1002E char 63 shift 1"},                 // Alt+c as most terminals send it
+        {"\\033\\033[27;1;104~", "key 10023 char 68 shift 1"},  // modifyOtherKeys form of h
+        {"\\033h", "key 10023 char 68 shift 1"},
+        {"\\033\\033[104;1u", "key 10023 char 68 shift 1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Reports("-l \"$(printf '" + std::string(c.sent) + "')\"", c.report)) << c.sent << "\n" << Pane();
+    }
+    // Nothing of them came as typed characters: each made one event (and its
+    // release of Alt), the last of them the one counted.
+    EXPECT_EQ(Pane().find(": key 63 char 63"), std::string::npos) << Pane();
+    EXPECT_EQ(Pane().find(": key 68 char 68"), std::string::npos) << Pane();
+    EXPECT_TRUE(Reports("x", "key 78 char 78 shift 0")) << Pane();
+    Tmux("send-keys -t 0 q");
+    EXPECT_EQ(ExitCode(), 0) << Pane();
+}
+
 TEST_F(QvhostInTmux, ExtendedKeyReportsTellCtrlKeysFromThePlainOnes) {
     // tmux passes extended key reports on to a program that asks for them
     // (qvhost does, at start-up) once extended-keys is on.
