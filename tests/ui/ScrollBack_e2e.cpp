@@ -48,6 +48,11 @@ protected:
 };
 
 TEST_F(ScrollBackE2E, EveryPrintedLineIsThereAtEveryPosition) {
+    if (OnWindowsLeg()) {
+        // The keeping of the rows is the same code on both systems (its unit
+        // test runs on both); the numbered lines come from seq.
+        GTEST_SKIP() << "the printed lines come from seq, which the Windows build's interpreter lacks";
+    }
     struct Case {
         int rows;
         int first;
