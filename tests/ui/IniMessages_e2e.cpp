@@ -20,11 +20,14 @@ TEST_F(IniMessagesE2E, EscOnTheFirstBadDirectiveStartsTheProgramWithoutAskingAga
     MakeFolder("appdata/Quorvane");
     Write("appdata/Quorvane/quorvane.ini", text);
     Launch(Options({"-l", "T:\\work", "-r", "T:\\work"}));
-    ASSERT_TRUE(Shows("Bad directive (Key1) in quorvane.ini, line 3")) << host->ScreenText();
+    ASSERT_TRUE(Shows("Bad directive (Key1) in quorvane.ini, line 3", ScriptedHost::DefaultTimeoutMs))
+        << host->ScreenText();
     host->PressKey("Enter");
     ASSERT_TRUE(Shows("Bad directive (Key2) in quorvane.ini, line 4")) << host->ScreenText();
     host->PressKey("Esc");
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    // The rest of the file is still read (a loaded machine with the
+    // sanitizers takes its time over it), without a box.
+    ASSERT_TRUE(KeyBarShown(6 * WaitMs)) << host->ScreenText();
     EXPECT_EQ(RowOf(host->Snapshot(), "Bad directive"), -1) << host->ScreenText();
     // The program answers: a typed word reaches the command line.
     host->SendText("answers");
