@@ -3,6 +3,7 @@
 // through ncursesw, paints the screen the program describes and turns the
 // terminal's keys, mouse and resizes into the program's input events.
 #include "base/strings/Utf8Codec.h"
+#include "host/ControlString.h"
 #include "host/HostFrames.h"
 #include "host/HostPaths.h"
 #include "host/ProgramOutput.h"
@@ -287,6 +288,49 @@ std::string ReadReport(wchar_t lead) {
     return report;
 }
 
+// Passes over a control string of the terminal after its ESC and lead;
+// `first` is its first character, read already. The string ends where it
+// says, at an Escape that starts something else (handed back to the terminal
+// library with what follows it), or where nothing more comes for a while.
+void SkipControlString(wint_t first) {
+    // Longer than any gap inside a string the terminal sends in one piece.
+    constexpr int kPauseMs = 200;
+    ControlStringScan scan;
+    timeout(kPauseMs);
+    wint_t ch = first;
+    int kind = OK;
+    for (;;) {
+        if (kind == ERR) {
+            // Cut off: an Escape at its end is a key of its own.
+            if (scan.EscapePending()) {
+                unget_wch(27);
+            }
+            break;
+        }
+        if (kind == KEY_CODE_YES) {
+            // The terminal library made a key of an Escape sequence: the
+            // string ended before it.
+            ungetch(static_cast<int>(ch));
+            if (scan.EscapePending()) {
+                unget_wch(27);
+            }
+            break;
+        }
+        const ControlStringScan::Step step = scan.Next(static_cast<char32_t>(ch));
+        if (step == ControlStringScan::Step::kEnded) {
+            break;
+        }
+        if (step == ControlStringScan::Step::kEndedBefore) {
+            // The last one handed back is read first.
+            unget_wch(static_cast<wchar_t>(ch));
+            unget_wch(27);
+            break;
+        }
+        kind = get_wch(&ch);
+    }
+    nodelay(stdscr, TRUE);
+}
+
 // Reads everything the terminal has ready and turns it into event frames.
 std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input) {
     wint_t ch;
@@ -316,6 +360,18 @@ std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input) {
                 // report of ours, or one to swallow whole.
                 input.Report(ReadReport(static_cast<wchar_t>(next)), 0);
                 continue;
+            } else if (nextKind == OK && IsControlStringLead(static_cast<char32_t>(next))) {
+                // The terminal sends a string in one piece; Alt with P, X,
+                // ], ^ or _ comes alone.
+                wint_t first;
+                const int firstKind = get_wch(&first);
+                if (firstKind == OK) {
+                    SkipControlString(first);
+                    continue;
+                }
+                if (firstKind == KEY_CODE_YES) {
+                    ungetch(static_cast<int>(first));
+                }
             }
             if (nextKind != ERR) {
                 alt = kShiftAlt;

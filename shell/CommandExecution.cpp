@@ -39,6 +39,7 @@
 #include "ui/FunctionKeyBar.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalLoop.h"
+#include "ui/ScrollBack.h"
 #include "ui/Win.h"
 
 TCommandExecutionHooks CommandExecutionHooks = {nullptr, nullptr, nullptr};
@@ -566,8 +567,7 @@ void WaitAfterProgramOutput() {
             Console->SetOutputRect(saved);
         }
         if (ScreenRows - 3 < OutputEndRow) {
-            Console->ScrollUp(0, 0, ScreenColumns, ScreenRows, OutputEndRow + 3 - ScreenRows,
-                              ColourOf(ColourCommandLine));
+            ScrollScreenUpIntoScrollBack(OutputEndRow + 3 - ScreenRows, ColourOf(ColourCommandLine));
             OutputEndRow = ScreenRows - 3;
         }
     }

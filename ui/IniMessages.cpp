@@ -7,7 +7,7 @@ namespace {
 
 class CMessageBoxIniMessages : public IIniMessages {
 public:
-    void Show(const Westring& text, const Westring& title) override { ShowMessageBox(text, title, 0); }
+    unsigned Show(const Westring& text, const Westring& title) override { return ShowMessageBox(text, title, 0); }
 };
 
 }  // namespace

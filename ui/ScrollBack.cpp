@@ -1,6 +1,7 @@
 #include "ui/ScrollBack.h"
 
 #include "app/settings/Colours.h"
+#include "app/settings/Config.h"
 #include "base/strings/Utf8Codec.h"
 #include "console/Console.h"
 #include "console/InputEvent.h"
@@ -105,6 +106,21 @@ void AppendScreenRowToScrollBack(int row) {
     TCell* cells = Console->SaveRect(0, row, ScreenColumns, 1);
     ScrollBackBuffer.Add(cells, ScreenColumns);
     delete[] cells;
+}
+
+void ScrollScreenUpIntoScrollBack(int lines, uint8_t attribute) {
+    if (lines <= 0) {
+        return;
+    }
+    if (lines > ScreenRows) {
+        lines = ScreenRows;
+    }
+    if (Config.ConsoleScrollback) {
+        for (int row = 0; row < lines; row++) {
+            AppendScreenRowToScrollBack(row);
+        }
+    }
+    Console->ScrollUp(0, 0, ScreenColumns, ScreenRows, lines, attribute);
 }
 
 CScrollBackViewer::CScrollBackViewer(const CScrollBackBuffer& buffer)

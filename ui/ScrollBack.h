@@ -37,6 +37,12 @@ extern CScrollBackBuffer ScrollBackBuffer;
 // the buffer.
 void AppendScreenRowToScrollBack(int row);
 
+// Scrolls the whole screen up by `lines`, new rows in `attribute`. The rows
+// that leave the top go to the buffer first (with "ConsoleScrollback" on),
+// as those the terminal emulator scrolls off do: making room for the
+// command line under a program's output must not lose its last lines.
+void ScrollScreenUpIntoScrollBack(int lines, uint8_t attribute);
+
 // What the main program does around a viewing: hide the panel windows and
 // close the clock so that the user screen beneath shows. Null does nothing.
 struct TScrollBackHooks {

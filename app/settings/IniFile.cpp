@@ -78,7 +78,18 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 }  // namespace
 
 CIniReader::CIniReader(const Westring& fileName, bool skipGeneral, IIniMessages& messages)
-    : section(IniSectionGeneral), lineNumber(0), fileName(fileName), skipGeneral(skipGeneral), messages(messages) {}
+    : section(IniSectionGeneral),
+      lineNumber(0),
+      fileName(fileName),
+      skipGeneral(skipGeneral),
+      messages(messages),
+      quiet(false) {}
+
+void CIniReader::Complain(const Westring& text, const Westring& title) {
+    if (!quiet && messages.Show(text, title) == IniAnswerSkipRest) {
+        quiet = true;
+    }
+}
 
 void CIniReader::ReadIniFile(char* raw) {
     lineNumber++;
@@ -142,7 +153,7 @@ void CIniReader::ReadAssignment(char* line, char* separator) {
     }
     Estring text;
     text.Format("Bad directive (%s) in %s, line %d", key, Estring(ExtractFileName(fileName)).Data(), lineNumber);
-    messages.Show(Westring(text.Data()), Westring());
+    Complain(Westring(text.Data()), Westring());
 }
 
 void CIniReader::ReadAssociation(char* line, char* separator) {
@@ -159,7 +170,7 @@ void CIniReader::ReadAssociation(char* line, char* separator) {
     Westring mask(Trim(line));
     MaskExpression check;
     if (!check.CheckSyntax(mask)) {
-        messages.Show(Westring("Error in association"), mask + Westring(":") + check.ErrorMessage());
+        Complain(Westring("Error in association"), mask + Westring(":") + check.ErrorMessage());
         return;
     }
     AssociationSetOf(section)->Add(mask, Westring(Trim(value)), continueFlag);

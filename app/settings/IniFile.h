@@ -31,9 +31,15 @@ extern const char* const IniSectionTable[IniSectionCount];
 // in the message box (ui/IniMessages.h).
 class IIniMessages {
 public:
+    // The answer as the message box gives it: IniAnswerSkipRest (Esc, or a
+    // closed input) or anything else.
+    virtual unsigned Show(const Westring& text, const Westring& title) = 0;
     virtual ~IIniMessages() = default;
-    virtual void Show(const Westring& text, const Westring& title) = 0;
 };
+
+// The answer to a complaint of the reader that passes over the rest of them in
+// that file: a file of thousands of bad lines asks once, not once a line.
+const unsigned IniAnswerSkipRest = 27;
 
 // Reads the lines of one ini file, keeping the current section and the line
 // number between lines.
@@ -50,10 +56,13 @@ public:
 private:
     void ReadAssignment(char* line, char* separator);
     void ReadAssociation(char* line, char* separator);
+    void Complain(const Westring& text, const Westring& title);
 
     Westring fileName;
     bool skipGeneral;
     IIniMessages& messages;
+    // The user asked to hear no more about this file.
+    bool quiet;
 };
 
 // Flags of GetIniFilePath and OpenIniFile.

@@ -331,7 +331,14 @@ BOOL WINAPI PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD bufferSize, LPDWORD 
     if (available == 0) {
         pollfd probe{file->fd, POLLIN, 0};
         if (w32::RetryEintr([&] { return poll(&probe, 1, 0); }) > 0 && (probe.revents & (POLLHUP | POLLERR)) != 0) {
-            return w32::Fail(ERROR_BROKEN_PIPE);
+            // The writer may have put its last bytes in and closed after the
+            // count above: once it has closed, a second count is final.
+            if (ioctl(file->fd, FIONREAD, &available) != 0) {
+                return w32::FailErrno();
+            }
+            if (available == 0) {
+                return w32::Fail(ERROR_BROKEN_PIPE);
+            }
         }
     }
     DWORD copied = 0;

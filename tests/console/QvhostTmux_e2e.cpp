@@ -174,6 +174,69 @@ TEST_F(QvhostInTmux, TerminalKeysArriveWithTheirCodes) {
     }
 }
 
+// An Escape before a report that the terminal library does not know is Alt
+// held with that key: the Alt is kept, and the key is not typed as a plain
+// character. The same key sent as Escape and its letter gives the same event.
+TEST_F(QvhostInTmux, AnEscapeBeforeAReportTheTerminalLibraryDoesNotKnowIsAlt) {
+    struct Case {
+        const char* sent;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"\\033\\033[99u", "key 1002E char 63 shift 1"},        // CSI u form of c
+        {"\\033c", "key 1002E char 63 shift 1"},                 // Alt+c as most terminals send it
+        {"\\033\\033[27;1;104~", "key 10023 char 68 shift 1"},  // modifyOtherKeys form of h
+        {"\\033h", "key 10023 char 68 shift 1"},
+        {"\\033\\033[104;1u", "key 10023 char 68 shift 1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Reports("-l \"$(printf '" + std::string(c.sent) + "')\"", c.report)) << c.sent << "\n" << Pane();
+    }
+    // Nothing of them came as typed characters: each made one event (and its
+    // release of Alt), the last of them the one counted.
+    EXPECT_EQ(Pane().find(": key 63 char 63"), std::string::npos) << Pane();
+    EXPECT_EQ(Pane().find(": key 68 char 68"), std::string::npos) << Pane();
+    EXPECT_TRUE(Reports("x", "key 78 char 78 shift 0")) << Pane();
+    Tmux("send-keys -t 0 q");
+    EXPECT_EQ(ExitCode(), 0) << Pane();
+}
+
+// The strings a terminal sends after ESC P, ESC ], ESC _, ESC ^ and ESC X
+// (answers to queries) are no keys: nothing of them arrives, only the key
+// after them. Alt with those characters, which comes alone, stays a key.
+TEST_F(QvhostInTmux, StringsFromTheTerminalAreNoKeys) {
+    const char* const strings[] = {
+        "\\033P1$r0m\\033\\\\",              // a status report, ended by ESC backslash
+        "\\033]11;rgb:0000/0000/0000\\007",  // a colour, ended by a bell
+        "\\033_Gi=1;OK\\033\\\\",            // an application command
+        "\\033^private\\033\\\\",
+        "\\033Xstring\\033\\\\",
+    };
+    for (const char* text : strings) {
+        EXPECT_TRUE(Reports("-l \"$(printf '" + std::string(text) + "x')\"", "key 78 char 78 shift 0"))
+            << text << "\n" << Pane();
+    }
+    struct Case {
+        const char* keys;
+        const char* report;
+    };
+    const Case alone[] = {
+        {"M-P", "key 10019 char 50 shift 1"},
+        {"M-]", "key 5D char 5D shift 1"},
+        {"M-_", "key 5F char 5F shift 1"},
+    };
+    for (const Case& c : alone) {
+        EXPECT_TRUE(Reports(c.keys, c.report)) << c.keys << "\n" << Pane();
+    }
+    // A string the terminal never ends: the Escape after it is the next key.
+    Tmux("send-keys -t 0 -l \"$(printf '\\033P')" + std::string(5000, 'q') + "\"");
+    EXPECT_TRUE(Reports("Escape", "key 1B char 1B shift 0")) << Pane();
+    EXPECT_TRUE(Reports("x", "key 78 char 78 shift 0")) << Pane();
+    EXPECT_EQ(Pane().find("char 71"), std::string::npos) << Pane();
+    Tmux("send-keys -t 0 q");
+    EXPECT_EQ(ExitCode(), 0) << Pane();
+}
+
 TEST_F(QvhostInTmux, ExtendedKeyReportsTellCtrlKeysFromThePlainOnes) {
     // tmux passes extended key reports on to a program that asks for them
     // (qvhost does, at start-up) once extended-keys is on.
@@ -535,6 +598,30 @@ TEST_F(QvhostWithProgram, ReportsThatNameNoKeyLeaveNothingBehind) {
     EXPECT_NE(pane.find(">touch ok"), std::string::npos) << pane;
     Tmux("send-keys -t 0 Enter");
     EXPECT_TRUE(WaitFor([&] { return fs::exists(dir + "/panel/ok"); })) << Pane();
+}
+
+TEST_F(QvhostWithProgram, AStringTheTerminalNeverEndsLeavesNothingOnTheLine) {
+    StartProgram(100, 30);
+    ASSERT_TRUE(WaitForPane("target-sub")) << Pane();
+    Tmux("send-keys -t 0 -l 'echo typed-before'");
+    ASSERT_TRUE(WaitForPane(">echo typed-before")) << Pane();
+    Tmux("send-keys -t 0 -l \"$(printf '\\033P')" + std::string(5000, 'q') + "\"");
+    // The Escape after it is a key: it empties the command line. (A key
+    // typed at once after an Escape would be Alt with that key.)
+    Tmux("send-keys -t 0 Escape");
+    ASSERT_TRUE(WaitFor([&] { return Pane().find("typed-before") == std::string::npos; })) << Pane();
+    Tmux("send-keys -t 0 -l 'touch ok'");
+    ASSERT_TRUE(WaitForPane("touch ok")) << Pane();
+    EXPECT_EQ(Pane().find("qq"), std::string::npos) << Pane();
+    EXPECT_NE(Pane().find(">touch ok"), std::string::npos) << Pane();
+    Tmux("send-keys -t 0 Enter");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(dir + "/panel/ok"); })) << Pane();
+    // The program answers and quits as usual.
+    ASSERT_TRUE(WaitForPane("10Quit")) << Pane();
+    Tmux("send-keys -t 0 F10");
+    ASSERT_TRUE(WaitForPane("Are you sure you want to exit")) << Pane();
+    Tmux("send-keys -t 0 Enter");
+    EXPECT_EQ(ExitCode(), 0) << Pane();
 }
 
 TEST_F(QvhostWithProgram, BackspaceTypedToAChildErasesOneWholeCharacter) {

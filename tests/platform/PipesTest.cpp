@@ -200,6 +200,47 @@ TEST(AnonymousPipe, PeekReadAndBrokenPipe) {
     CloseHandle(readEnd);
 }
 
+// A reader that peeks until the pipe reports its end, while the writer puts
+// its last bytes in and closes at that very moment (as a child's output
+// arrives when its console closes): the end is reported only after every
+// byte written before the close has been read. A peek that saw the pipe
+// empty, then the close, must not take the bytes that came in between for
+// nothing. The moment is a matter of timing, so it is tried many times.
+TEST(AnonymousPipe, TheEndIsReportedOnlyAfterTheLastBytesWrittenBeforeTheClose) {
+    const int rounds = 500;
+    int lost = 0;
+    for (int round = 0; round < rounds; round++) {
+        HANDLE readEnd = nullptr;
+        HANDLE writeEnd = nullptr;
+        ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+        HANDLE writer = StartTestThread([writeEnd]() -> unsigned {
+            DWORD written = 0;
+            const BOOL wrote = WriteFile(writeEnd, "last line", 9, &written, nullptr);
+            CloseHandle(writeEnd);
+            return wrote && written == 9 ? 0 : 1;
+        });
+        ASSERT_NE(writer, nullptr);
+        std::string text;
+        for (;;) {
+            DWORD available = 0;
+            if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) {
+                break;
+            }
+            char buffer[16];
+            DWORD got = 0;
+            if (available > 0 && ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr)) {
+                text.append(buffer, got);
+            }
+        }
+        ASSERT_EQ(JoinTestThread(writer), static_cast<DWORD>(WAIT_OBJECT_0));
+        if (text != "last line") {
+            lost++;
+        }
+        CloseHandle(readEnd);
+    }
+    EXPECT_EQ(lost, 0) << "of " << rounds << " rounds";
+}
+
 TEST(AnonymousPipe, WriteWithoutReaderFails) {
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/win32.h"
 
 #include "tests/platform/RunningUnderWine.h"
+#include "tests/platform/TestThread.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,12 @@ TEST(ProcessesChild, Run) {
         std::printf("var=%s\n", n ? qvtest::U8(qvtest::WString(value, n)).c_str() : "(none)");
         std::printf("empty=%s\n", std::getenv("QV_CHILD_EMPTY") ? "set" : "(none)");
         std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    if (what == "last-line") {
+        // Written just before the end, with nothing after it.
+        std::fputs("last line\n", stdout);
+        std::fflush(stdout);
         std::_Exit(0);
     }
     if (what == "echo-line") {
@@ -225,34 +232,67 @@ std::string ReadUntil(HANDLE pipe, const std::string& wanted, std::string text =
     return text;
 }
 
+// A pseudo console on two pipes, and the start information that puts a
+// child on it; the console is closed (if the test has not) and everything
+// put away when it goes.
+class ChildOnPseudoConsole {
+public:
+    ChildOnPseudoConsole() {
+        HANDLE inRead = nullptr, outWrite = nullptr;
+        EXPECT_TRUE(CreatePipe(&inRead, &inWrite, nullptr, 0));
+        EXPECT_TRUE(CreatePipe(&outRead, &outWrite, nullptr, 0));
+        EXPECT_EQ(S_OK, CreatePseudoConsole(COORD{80, 25}, inRead, outWrite, 0, &console));
+        CloseHandle(inRead);
+        CloseHandle(outWrite);
+        SIZE_T bytes = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
+        storage.resize(bytes);
+        list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+        EXPECT_TRUE(InitializeProcThreadAttributeList(list, 1, 0, &bytes));
+        EXPECT_TRUE(UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console, sizeof console,
+                                              nullptr, nullptr));
+        start.StartupInfo.cb = sizeof start;
+        start.lpAttributeList = list;
+    }
+    ~ChildOnPseudoConsole() {
+        Close();
+        DeleteProcThreadAttributeList(list);
+        CloseHandle(inWrite);
+        CloseHandle(outRead);
+    }
+    ChildOnPseudoConsole(const ChildOnPseudoConsole&) = delete;
+    ChildOnPseudoConsole& operator=(const ChildOnPseudoConsole&) = delete;
+
+    bool Start(const char* mode, PROCESS_INFORMATION& info) {
+        return StartChild(mode, W(""), start.StartupInfo, EXTENDED_STARTUPINFO_PRESENT, info);
+    }
+    void Close() {
+        if (console != nullptr) {
+            ClosePseudoConsole(console);
+            console = nullptr;
+        }
+    }
+
+    HANDLE inWrite = nullptr;  // the keys
+    HANDLE outRead = nullptr;  // what the console passes on
+private:
+    HPCON console = nullptr;
+    std::vector<char> storage;
+    LPPROC_THREAD_ATTRIBUTE_LIST list = nullptr;
+    STARTUPINFOEXW start = {};
+};
+
 // Starts the echo-line child on a pseudo console, types `typed` into it and
 // gives back all it wrote, to its end.
 std::string TypeIntoChildOnPseudoConsole(const std::string& typed) {
-    HANDLE inRead, inWrite, outRead, outWrite;
-    EXPECT_TRUE(CreatePipe(&inRead, &inWrite, nullptr, 0));
-    EXPECT_TRUE(CreatePipe(&outRead, &outWrite, nullptr, 0));
-    HPCON console = nullptr;
-    COORD size = {80, 25};
-    EXPECT_EQ(S_OK, CreatePseudoConsole(size, inRead, outWrite, 0, &console));
-    CloseHandle(inRead);
-    CloseHandle(outWrite);
-    SIZE_T bytes = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
-    std::vector<char> storage(bytes);
-    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    EXPECT_TRUE(InitializeProcThreadAttributeList(list, 1, 0, &bytes));
-    EXPECT_TRUE(UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console, sizeof console,
-                                          nullptr, nullptr));
-    STARTUPINFOEXW start = {};
-    start.StartupInfo.cb = sizeof start;
-    start.lpAttributeList = list;
+    ChildOnPseudoConsole child;
     PROCESS_INFORMATION info = {};
     std::string text;
-    if (StartChild("echo-line", W(""), start.StartupInfo, EXTENDED_STARTUPINFO_PRESENT, info)) {
-        text = ReadUntil(outRead, "ready");
+    if (child.Start("echo-line", info)) {
+        text = ReadUntil(child.outRead, "ready");
         EXPECT_NE(std::string::npos, text.find("ready")) << text;
         DWORD put = 0;
-        EXPECT_TRUE(WriteFile(inWrite, typed.data(), static_cast<DWORD>(typed.size()), &put, nullptr));
+        EXPECT_TRUE(WriteFile(child.inWrite, typed.data(), static_cast<DWORD>(typed.size()), &put, nullptr));
         EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
         DWORD code = 0;
         GetExitCodeProcess(info.hProcess, &code);
@@ -262,16 +302,13 @@ std::string TypeIntoChildOnPseudoConsole(const std::string& typed) {
     } else {
         ADD_FAILURE() << "the child did not start";
     }
-    ClosePseudoConsole(console);
+    child.Close();
     // After the close the output ends: read it to the end.
     char buffer[512];
     DWORD got = 0;
-    while (ReadFile(outRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    while (ReadFile(child.outRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         text.append(buffer, got);
     }
-    DeleteProcThreadAttributeList(list);
-    CloseHandle(inWrite);
-    CloseHandle(outRead);
     return text;
 }
 
@@ -292,6 +329,44 @@ TEST(ProcessesTest, BackspaceTypedToAChildErasesOneWholeCharacter) {
     for (const char* typed : {"typex\bd\r", "typ\xD0\xB6\bed\r", "type\xE2\x82\xAC\bd\r"}) {
         const std::string text = TypeIntoChildOnPseudoConsole(typed);
         EXPECT_NE(std::string::npos, text.find("got:typed")) << text;
+    }
+}
+
+// What a child writes just before it ends reaches the console's output,
+// read as the command runner reads it: the child has ended, then one thread
+// reads the pipe until it reports its end while the console closes and
+// passes on what it still holds. Run a few times: the last bytes and the end
+// of the pipe come at about the same moment.
+TEST(ProcessesTest, TheLastLineAChildWritesBeforeItEndsIsNotLost) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "wine's pseudo console does not pass a child's output through";
+    }
+    for (int round = 0; round < 10; round++) {
+        SCOPED_TRACE(round);
+        ChildOnPseudoConsole child;
+        PROCESS_INFORMATION info = {};
+        ASSERT_TRUE(child.Start("last-line", info));
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+        std::string text;
+        HANDLE reader = qvtest::StartTestThread([&]() -> unsigned {
+            for (;;) {
+                DWORD available = 0;
+                if (!PeekNamedPipe(child.outRead, nullptr, 0, nullptr, &available, nullptr)) {
+                    return 0;
+                }
+                char buffer[512];
+                DWORD got = 0;
+                if (available > 0 && ReadFile(child.outRead, buffer, sizeof buffer, &got, nullptr)) {
+                    text.append(buffer, got);
+                }
+            }
+        });
+        ASSERT_NE(reader, nullptr);
+        child.Close();
+        ASSERT_EQ(qvtest::JoinTestThread(reader), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_NE(std::string::npos, text.find("last line")) << text;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/UiConsole.h"
+
 #include <string>
 #include <vector>
 
@@ -68,6 +70,68 @@ TEST(ScrollBackBuffer, EveryRowComesBackCellForCell) {
     EXPECT_EQ(got.Length(), 0);
     buffer.FreeAll();
     EXPECT_EQ(buffer.Count(), 0);
+}
+
+class ScrollScreenUp : public qvtest::UiConsole {
+protected:
+    void TearDown() override {
+        ScrollBackBuffer.FreeAll();
+        Config.ConsoleScrollback = 0;
+        UiConsole::TearDown();
+    }
+    static std::string ScreenRow(int y) {
+        CellString cells;
+        Console->CopyRect(cells, 0, y, 80, 1);
+        std::string text;
+        for (int i = 0; i < cells.Length(); ++i) {
+            text += static_cast<char>(cells.Data()[i].character);
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+};
+
+// Making room for the command line under a program's output scrolls the
+// screen: the rows that leave it are still there to look back at.
+TEST_F(ScrollScreenUp, TheRowsThatLeaveTheScreenGoToTheScrollBack) {
+    struct Case {
+        int setting;
+        int lines;
+        int kept;   // rows in the buffer afterwards
+        int shown;  // the old row now on the first row, -1 for a blank one
+    };
+    const Case cases[] = {
+        {1, 2, 2, 2}, {1, 1, 1, 1}, {1, 0, 0, 0}, {1, 30, 25, -1}, {0, 2, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("setting " + std::to_string(c.setting) + ", lines " + std::to_string(c.lines));
+        ScrollBackBuffer.FreeAll();
+        ScrollBackBuffer.Add(MakeRow(U"earlier", "hhhhhhh").data(), 7);
+        Config.ConsoleScrollback = static_cast<uint8_t>(c.setting);
+        for (int y = 0; y < 25; ++y) {
+            Console->FillRect(0, y, 80, 1, 0x07);
+            Console->WriteText(0, y, ("row " + std::to_string(y)).c_str(), static_cast<uint8_t>(0x10 + y));
+        }
+        ScrollScreenUpIntoScrollBack(c.lines, 0x1E);
+        ASSERT_EQ(ScrollBackBuffer.Count(), 1 + c.kept);
+        CellString got;
+        for (int i = 0; i < c.kept; ++i) {
+            ScrollBackBuffer.Line(1 + i, got);
+            ASSERT_EQ(got.Length(), 80);
+            const std::string text = "row " + std::to_string(i);
+            for (size_t k = 0; k < text.size(); ++k) {
+                EXPECT_EQ(got.Data()[k].character, static_cast<char32_t>(text[k])) << i;
+                EXPECT_EQ(got.Data()[k].attribute, 0x10 + i) << i;
+            }
+        }
+        EXPECT_EQ(ScreenRow(0), c.shown < 0 ? "" : "row " + std::to_string(c.shown));
+        if (c.lines > 0) {
+            // The new rows at the bottom, blank in the colour asked for.
+            EXPECT_EQ(ScreenRow(24), "");
+            CellString bottom;
+            Console->CopyRect(bottom, 0, 24, 80, 1);
+            EXPECT_EQ(bottom.Data()[0].attribute, 0x1E);
+        }
+    }
 }
 
 }  // namespace

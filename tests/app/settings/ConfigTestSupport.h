@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/settings/Config.h"
 #include "app/settings/DataFiles.h"
@@ -22,15 +23,19 @@ inline Westring ToWestring(const WString& text) {
     return out;
 }
 
-// Records what the ini reader and writer would have shown.
+// Records what the ini reader and writer would have shown, and answers each
+// with the next of `answers` (OK once they run out).
 class CRecordedMessages : public IIniMessages {
 public:
-    void Show(const Westring& text, const Westring& title) override {
+    unsigned Show(const Westring& text, const Westring& title) override {
         Estring a(text);
         Estring b(title);
         shown += std::string(a.Data()) + "|" + b.Data() + "\n";
+        return answered < answers.size() ? answers[answered++] : 'y';
     }
     std::string shown;
+    std::vector<unsigned> answers;
+    size_t answered = 0;
 };
 
 // Empties every history store and the presets.

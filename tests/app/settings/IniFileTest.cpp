@@ -103,6 +103,68 @@ TEST_F(IniFileTest, StoredPathKeysAndBadDirectives) {
     EXPECT_EQ(Config.Clock, 1);
 }
 
+// Esc on a complaint passes over the rest of the file's complaints; the
+// reading itself goes on to the end, and the file stays as it was.
+TEST_F(IniFileTest, EscOnAComplaintSkipsTheRestOfThem) {
+    const std::string text =
+        "Bogus1=x\r\n"
+        "[Associations]\r\n"
+        "(bad: mask\r\n"
+        "[General Options]\r\n"
+        "Bogus2=x\r\n"
+        "Bogus3=x\r\n"
+        "Clock=on\r\n";
+    const std::string bogus1 = "Bad directive (Bogus1) in quorvane.ini, line 1|\n";
+    const std::string mask = "Error in association|(bad:";
+    const std::string bogus2 = "Bad directive (Bogus2) in quorvane.ini, line 5|\n";
+    const std::string bogus3 = "Bad directive (Bogus3) in quorvane.ini, line 6|\n";
+    struct Case {
+        std::vector<unsigned> answers;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {{}, {bogus1, mask, bogus2, bogus3}},
+        {{'y', 'y', 'y', 'y'}, {bogus1, mask, bogus2, bogus3}},
+        {{IniAnswerSkipRest}, {bogus1}},
+        {{'y', IniAnswerSkipRest}, {bogus1, mask}},
+        {{'y', 'y', IniAnswerSkipRest}, {bogus1, mask, bogus2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.answers));
+        messages = CRecordedMessages();
+        messages.answers = c.answers;
+        Config.Clock = 0;
+        Load(text);
+        size_t at = 0;
+        for (const std::string& expected : c.shown) {
+            const size_t found = messages.shown.find(expected, at);
+            EXPECT_EQ(found, at) << messages.shown;
+            at = messages.shown.find('\n', at) + 1;
+        }
+        EXPECT_EQ(at, messages.shown.size()) << messages.shown;
+        EXPECT_EQ(Config.Clock, 1);
+        EXPECT_EQ(ReadFileBytes(DataFile("quorvane.ini")), text);
+    }
+    // A new reading asks again.
+    messages = CRecordedMessages();
+    LoadConfiguration(false, messages);
+    EXPECT_EQ(messages.shown.rfind(bogus1, 0), 0u) << messages.shown;
+}
+
+TEST_F(IniFileTest, AHundredThousandBadKeysAskOnceWhenTheFirstAnswerIsEsc) {
+    std::string text = "[General Options]\r\nClock=off\r\n";
+    for (int n = 1; n <= 100000; ++n) {
+        text += "Key" + std::to_string(n) + "=value\r\n";
+    }
+    text += "Clock=on\r\n";
+    messages.answers = {IniAnswerSkipRest};
+    Load(text);
+    EXPECT_EQ(messages.shown, "Bad directive (Key1) in quorvane.ini, line 3|\n");
+    EXPECT_EQ(messages.answered, 1u);
+    EXPECT_EQ(Config.Clock, 1);
+    EXPECT_EQ(ReadFileBytes(DataFile("quorvane.ini")), text);
+}
+
 TEST_F(IniFileTest, SectionsSeparatorsAndAssociations) {
     Load(
         "*.txt: edit !\r\n"
