@@ -26,9 +26,10 @@ void ResolveValueHandle(ValueHandle& handle) {
     }
     // A parameter holds the caller's variable, which may be a parameter
     // holding another: what is stored is the list, map or function at the
-    // end of that chain, never a variable. A function value called with
-    // itself as its argument once made its variable hold itself, and every
-    // later use of it went round that loop for ever.
+    // end of that chain, never a variable. Otherwise a function value called
+    // with itself as its argument (its parameter declared over the variable
+    // it was called through) would make that variable hold itself, and every
+    // use of it would go round that loop for ever.
     for (ValueHandle referenced = handle->GetReferencedValue(); referenced;
          referenced = referenced->GetReferencedValue()) {
         handle = referenced;
