@@ -1,6 +1,7 @@
 #include "script/ScriptRunner.h"
 
 #include "app/settings/Config.h"
+#include "base/os/PathNormalizer.h"
 #include "console/Console.h"
 #include "script/QVScript.h"
 #include "shell/ProgramSearch.h"
@@ -9,9 +10,13 @@ bool RunScriptByName(const Westring& name, const WestringStore& arguments) {
     Westring found;
     // Searched like a program, with the script path before PATH.
     if (!FindProgramOnPath(name, found, &Config.ScriptPath)) {
+        // The search takes no FIFO or device for a program; when the name is
+        // one, the user learns why it does not run.
+        Westring named = name;
+        bool special = NormalizePath(named) == 0 && CScriptTokenizer::SourceKindError(named) != 0;
         Estring utf8;
         name.ToUtf8(utf8);
-        Estring line = Estring("Script ") + utf8 + " not found\n";
+        Estring line = Estring("Script ") + utf8 + (special ? " is not a regular file\n" : " not found\n");
         if (Console)
             Console->WriteTty(line.Data());
         return false;

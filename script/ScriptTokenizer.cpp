@@ -1,11 +1,18 @@
 #include "script/ScriptTokenizer.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "app/settings/Config.h"
 #include "base/io/EError.h"
+#include "base/os/CWinHandle.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/PathNormalizer.h"
+#include "base/os/SystemError.h"
+#include "base/strings/Utf16String.h"
 #include "base/strings/Utf8Codec.h"
 #include "script/ScriptErrors.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -59,6 +66,29 @@ CScriptTokenizer::CScriptTokenizer(const WestringStore& sources) : m_sources(sou
     m_endToken.kind = TokenEnd;
 }
 
+uint32_t CScriptTokenizer::SourceKindError(const Westring& path) {
+    HANDLE h = CreateFileW(Utf16String(path).Data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_BAD_FILE_TYPE ? ERROR_BAD_FILE_TYPE : 0;
+    CWinHandle source(h);
+    return GetFileType(h) == FILE_TYPE_DISK ? 0 : ERROR_BAD_FILE_TYPE;
+}
+
+uint32_t CScriptTokenizer::OpenSource(TScriptFile& file) {
+    file.openError = SourceKindError(*file.name);
+    if (file.openError == 0)
+        file.openError = file.file.Open(*file.name, StdFile::ModeRead, StdFile::ShareWrite);
+    return file.openError;
+}
+
+void CScriptTokenizer::FailOpen(const TScriptFile& file) {
+    if (file.openError == ERROR_BAD_FILE_TYPE)
+        throw EError(Westring("Unable to open source file: ") + *file.name + Westring(": ") +
+                     FormatOpenError(ERROR_BAD_FILE_TYPE, *file.name));
+    throw EFileError(file.file, Westring("Unable to open source file"));
+}
+
 void CScriptTokenizer::Fail(const CToken& token, const char* message) {
     throw EParserError(token, Westring(message));
 }
@@ -79,9 +109,8 @@ void CScriptTokenizer::Begin() {
     m_endToken.file = name;
     m_endToken.line = 1;
     m_endToken.column = 0;
-    file->openError = file->file.Open(*name, StdFile::ModeRead, StdFile::ShareWrite);
-    if (file->openError != 0)
-        throw EFileError(file->file, Westring("Unable to open source file"));
+    if (OpenSource(*file) != 0)
+        FailOpen(*file);
     ReadChar();
 }
 
@@ -94,8 +123,7 @@ bool CScriptTokenizer::OpenSourceFile(const Westring& name) {
     m_includeStack.Push(file);
     m_reader = file;
     m_previous = 0;
-    file->openError = file->file.Open(*interned, StdFile::ModeRead, StdFile::ShareWrite);
-    return file->openError == 0;
+    return OpenSource(*file) == 0;
 }
 
 bool CScriptTokenizer::ReadChar() {
@@ -146,7 +174,7 @@ void CScriptTokenizer::TokenizeAll() {
     Begin();
     while (ReadToken()) {}
     if (m_reader && m_reader->openError != 0)
-        throw EFileError(m_reader->file, Westring("Unable to open source file"));
+        FailOpen(*m_reader);
 }
 
 bool CScriptTokenizer::ReadToken() {
@@ -304,17 +332,31 @@ void CScriptTokenizer::ReadStringLiteral(CToken* token) {
 void CScriptTokenizer::ReadNumber(CToken* token) {
     token->kind = TokenInteger;
     uint64_t value = 0;
-    // Wraps like the machine's integers, without undefined behaviour.
+    // The digits as a real too: a real's whole part may be beyond any integer.
+    double whole = 0.0;
+    bool beyondIntegers = false;
     while (IsDigit(m_char)) {
-        value = value * 10 + uint64_t(m_char - '0');
+        uint64_t digit = uint64_t(m_char - '0');
+        if (value > (uint64_t(INT64_MAX) - digit) / 10)
+            beyondIntegers = true;
+        else
+            value = value * 10 + digit;
+        whole = whole * 10.0 + double(digit);
         if (!ReadChar())
             break;
     }
     token->integer = int64_t(value);
-    if (m_char != '.')
+    if (m_char != '.') {
+        // Taken round to another number it would run on with a value the
+        // script never wrote.
+        if (beyondIntegers)
+            Fail(*token, "Number too large");
         return;
+    }
     token->kind = TokenReal;
-    double real = double(int64_t(value));
+    if (beyondIntegers && std::isinf(whole))
+        Fail(*token, "Number too large");
+    double real = beyondIntegers ? whole : double(int64_t(value));
     double scale = 1.0;
     ReadChar();
     while (IsDigit(m_char)) {

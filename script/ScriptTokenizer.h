@@ -47,6 +47,11 @@ public:
     // that does not fit and EFileError for a source file that cannot be
     // opened.
     void TokenizeAll();
+    // ERROR_BAD_FILE_TYPE when the path names no regular file (a FIFO, a
+    // socket, a device), else 0. A script is read from a regular file only:
+    // a FIFO would wait for a writer, a terminal for a line, and a device
+    // such as the zero device never ends.
+    static uint32_t SourceKindError(const Westring& path);
     // Moves to the next token; false (the current token becomes the end
     // token) past the last.
     bool NextToken() {
@@ -94,6 +99,10 @@ private:
 
     void Begin();
     bool OpenSourceFile(const Westring& name);
+    // Opens the file named in the record (no FIFO or device); 0 or the error,
+    // which the record keeps.
+    uint32_t OpenSource(TScriptFile& file);
+    [[noreturn]] void FailOpen(const TScriptFile& file);
     bool ReadChar();
     bool ReadToken();
     void ReadStringLiteral(CToken* token);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/strings/WildcardEngine.h"
+
 namespace {
 
 inline unsigned char Byte(char c) {
@@ -13,101 +15,61 @@ bool SameCharNoCase(char a, char b) {
     return toupper(Byte(a)) == toupper(Byte(b));
 }
 
-// A '[' or '{' opens a set or a list only when its closing partner follows;
-// otherwise it is an ordinary character.
-bool OpensSet(const char* p) {
-    return *p == '[' && strchr(p + 1, ']') != nullptr;
-}
+// What the characters of an 8-bit pattern mean, for TWildcardEngine.
+struct TNarrowRules {
+    using Char = char;
 
-bool MatchFrom(const char* pattern, const char* name);
+    bool Same(char a, char b) const { return SameCharNoCase(a, b); }
+    bool MatchSet(const char*& cursor, char c) const { return MatchCharSetNarrow(cursor, c); }
 
-// Tries each comma-separated piece of the brace list at `open` against the name;
-// `close` is the first '}' after it.
-bool MatchAlternatives(const char* open, const char* close, const char* name) {
-    const char* piece = open + 1;
-    for (;;) {
-        const char* p = piece;
-        const char* n = name;
-        bool ok = true;
-        while (p < close && *p != ',') {
-            if (*n == 0) {
-                ok = false;
-                break;
-            }
-            if (*p == '?') {
-                ++p;
-            } else if (OpensSet(p)) {
-                if (!MatchCharSetNarrow(p, *n)) {
+    // Tries each comma-separated piece of the brace list at `open` against the
+    // name; `close` is the first '}' after it.
+    template <class TNext>
+    bool Alternatives(const char* open, const char* close, const char* name, const char* lastBracket,
+                      uint64_t& steps, TNext next) const {
+        const char* piece = open + 1;
+        for (;;) {
+            const char* p = piece;
+            const char* n = name;
+            bool ok = true;
+            while (p < close && *p != ',') {
+                steps++;
+                if (*n == 0) {
                     ok = false;
                     break;
                 }
-                ++p;  // past the set's ']'
-            } else {
-                if (!SameCharNoCase(*p, *n)) {
-                    ok = false;
-                    break;
+                if (*p == '?') {
+                    ++p;
+                } else if (*p == '[' && lastBracket != nullptr && lastBracket > p) {
+                    if (!MatchCharSetNarrow(p, *n)) {
+                        ok = false;
+                        break;
+                    }
+                    ++p;  // past the set's ']'
+                } else {
+                    if (!SameCharNoCase(*p, *n)) {
+                        ok = false;
+                        break;
+                    }
+                    ++p;
                 }
-                ++p;
-            }
-            ++n;
-        }
-        // A set whose ']' lies beyond the brace swallowed the rest of the list.
-        if (p > close)
-            return false;
-        if (ok && MatchFrom(close + 1, n))
-            return true;
-        while (p < close && *p != ',')
-            ++p;
-        if (p >= close)
-            return false;
-        piece = p + 1;
-    }
-}
-
-bool MatchFrom(const char* pattern, const char* name) {
-    const char* p = pattern;
-    const char* n = name;
-    while (*p != 0) {
-        switch (*p) {
-        case '?':
-            if (*n == 0)
-                return false;
-            ++p;
-            ++n;
-            continue;
-        case '*':
-            if (p[1] == 0)
-                return true;
-            for (const char* from = n;; ++from) {
-                if (MatchFrom(p + 1, from))
-                    return true;
-                if (*from == 0)
-                    return false;
-            }
-        case '[':
-            if (OpensSet(p)) {
-                if (*n == 0 || !MatchCharSetNarrow(p, *n))
-                    return false;
-                ++p;
                 ++n;
-                continue;
             }
-            break;
-        case '{': {
-            const char* close = strchr(p + 1, '}');
-            if (close != nullptr && MatchAlternatives(p, close, n))
+            // A set whose ']' lies beyond the brace swallowed the rest of the list.
+            if (p > close)
+                return false;
+            if (ok && next(n))
                 return true;
-            break;  // no piece led to a match: the '{' is an ordinary character
+            while (p < close && *p != ',') {
+                steps++;
+                ++p;
+            }
+            if (p >= close)
+                return false;
+            piece = p + 1;
         }
-        default: break;
-        }
-        if (*n == 0 || !SameCharNoCase(*p, *n))
-            return false;
-        ++p;
-        ++n;
     }
-    return *n == 0;
-}
+};
 
 }  // namespace
 
@@ -154,6 +116,11 @@ bool MatchCharSetNarrow(const char*& pattern, char c) {
     return member[tolower(Byte(c)) & 0xFF];
 }
 
-bool MatchWildcardNarrow(const char* pattern, const char* name) {
-    return MatchFrom(pattern, name);
+bool MatchWildcardNarrow(const char* pattern, const char* name, uint64_t* steps) {
+    TNarrowRules rules;
+    TWildcardEngine<TNarrowRules> engine(rules, pattern, name);
+    bool matched = engine.Match();
+    if (steps)
+        *steps += engine.Steps();
+    return matched;
 }

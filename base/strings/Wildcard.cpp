@@ -1,19 +1,13 @@
 #include "base/strings/Wildcard.h"
 
 #include "base/strings/CaseTable.h"
+#include "base/strings/WildcardEngine.h"
 
 // A set is evaluated member by member for the one character asked about, rather
 // than by filling a flag for every code point: the last member that touches the
 // character's upper-case form decides, exactly as a table filled in order would.
 
 namespace {
-
-bool OccursLater(const char32_t* p, char32_t c) {
-    for (; *p; p++)
-        if (*p == c)
-            return true;
-    return false;
-}
 
 // Whether some code point in lower..upper has the upper-case form target.
 bool RangeHolds(const CCaseTable& table, char32_t lower, char32_t upper, char32_t target) {
@@ -33,29 +27,23 @@ bool RangeHolds(const CCaseTable& table, char32_t lower, char32_t upper, char32_
     return false;
 }
 
-// The length of a pattern rest that holds no wildcard, set or brace group,
-// or -1.
-int PlainLength(const char32_t* p) {
-    int length = 0;
-    for (; p[length]; length++) {
-        const char32_t c = p[length];
-        if (c == '*' || c == '?' || c == '[' || c == '{')
-            return -1;
-    }
-    return length;
-}
-
-struct TMatcher {
+// What the characters of a 32-bit pattern mean, for TWildcardEngine.
+struct TWideRules {
+    using Char = char32_t;
     const CCaseTable& table;
 
     bool Same(char32_t a, char32_t b) const { return table.ToUpper(a) == table.ToUpper(b); }
+    bool MatchSet(const char32_t*& cursor, char32_t c) const { return MatchCharSet(cursor, c); }
 
     // One alternative of a brace group at the text position; the cursor ends on
-    // the comma or the closing brace. Returns the text after what it used, or
-    // null when it does not match.
-    const char32_t* MatchAlternative(const char32_t*& q, const char32_t* close, const char32_t* t) const {
+    // the comma or the closing brace (or past it, after a set that reached
+    // beyond the group). Returns the text after what it used, or null when it
+    // does not match.
+    const char32_t* MatchAlternative(const char32_t*& q, const char32_t* close, const char32_t* t,
+                                     const char32_t* lastBracket, uint64_t& steps) const {
         bool matching = true;
         while (q < close && *q != ',') {
+            steps++;
             if (!matching) {
                 q++;
                 continue;
@@ -67,7 +55,7 @@ struct TMatcher {
                 else
                     matching = false;
                 q++;
-            } else if (c == '[' && OccursLater(q + 1, ']')) {
+            } else if (c == '[' && lastBracket != nullptr && lastBracket > q) {
                 const char32_t* r = q;
                 if (*t && MatchCharSet(r, *t)) {
                     t++;
@@ -87,84 +75,32 @@ struct TMatcher {
         return matching ? t : nullptr;
     }
 
-    // The brace group at p: 1 when some alternative and the rest of the pattern match.
-    bool MatchAlternatives(const char32_t* p, const char32_t* t) const {
-        const char32_t* close = p + 1;
-        while (*close != '}')
-            close++;
-        if (close == p + 1)
+    template <class TNext>
+    bool Alternatives(const char32_t* open, const char32_t* close, const char32_t* t, const char32_t* lastBracket,
+                      uint64_t& steps, TNext next) const {
+        if (close == open + 1)
             return false;  // "{}" has no alternatives
-        const char32_t* q = p + 1;
+        const char32_t* q = open + 1;
         for (;;) {
-            const char32_t* after = MatchAlternative(q, close, t);
-            if (after && Match(close + 1, after))
+            const char32_t* after = MatchAlternative(q, close, t, lastBracket, steps);
+            if (after && next(after))
                 return true;
             if (q >= close)
                 return false;
             q++;  // past the comma
         }
     }
-
-    bool Match(const char32_t* p, const char32_t* t) const {
-        while (*p) {
-            char32_t c = *p;
-            if (c == '?') {
-                if (!*t)
-                    return false;
-                p++;
-                t++;
-            } else if (c == '[' && OccursLater(p + 1, ']')) {
-                if (!*t)
-                    return false;
-                const char32_t* q = p;
-                if (!MatchCharSet(q, *t))
-                    return false;
-                p = q + 1;
-                t++;
-            } else if (c == '*') {
-                while (*p == '*')  // a run of stars matches what one star does
-                    p++;
-                if (!*p)
-                    return true;
-                // A tail of plain characters matches only the end of the
-                // text: compared there at once, not from every position.
-                int tail = PlainLength(p);
-                if (tail >= 0) {
-                    int length = 0;
-                    while (t[length])
-                        length++;
-                    if (length < tail)
-                        return false;
-                    for (int i = 0; i < tail; i++) {
-                        if (!Same(p[i], t[length - tail + i]))
-                            return false;
-                    }
-                    return true;
-                }
-                for (;; t++) {
-                    if (Match(p, t))
-                        return true;
-                    if (!*t)
-                        return false;
-                }
-            } else {
-                if (c == '{' && OccursLater(p + 1, '}') && MatchAlternatives(p, t))
-                    return true;
-                if (!*t || !Same(c, *t))
-                    return false;
-                p++;
-                t++;
-            }
-        }
-        return !*t;
-    }
 };
 
 }  // namespace
 
-int MatchWildcard(const char32_t* pattern, const char32_t* text) {
-    TMatcher matcher{CCaseTable::Instance()};
-    return matcher.Match(pattern, text) ? 1 : 0;
+int MatchWildcard(const char32_t* pattern, const char32_t* text, uint64_t* steps) {
+    TWideRules rules{CCaseTable::Instance()};
+    TWildcardEngine<TWideRules> engine(rules, pattern, text);
+    bool matched = engine.Match();
+    if (steps)
+        *steps += engine.Steps();
+    return matched ? 1 : 0;
 }
 
 bool MatchCharSet(const char32_t*& cursor, char32_t ch) {

@@ -32,7 +32,9 @@ BOOL WINAPI GetBinaryTypeW(LPCWSTR lpApplicationName, LPDWORD lpBinaryType) {
     if (!lpApplicationName || !w32::ToPosixPath(w32::WideArg(lpApplicationName), posix)) {
         return FALSE;
     }
-    int fd = w32::RetryEintr([&] { return ::open(posix.c_str(), O_RDONLY | O_CLOEXEC); });
+    // No open waits: a FIFO would wait for a writer, and the program search
+    // asks about every name it meets.
+    int fd = w32::RetryEintr([&] { return ::open(posix.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
     if (fd < 0) {
         return w32::FailPathErrno(errno, posix);
     }

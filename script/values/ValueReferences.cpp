@@ -9,21 +9,33 @@ void WriteLabel(IStreamWrite& out, int indent, const char* label) {
     out.Write(line.Data(), uint32_t(line.Length()));
 }
 
+// A variable or a write-through reference: it stands for another value.
+bool IsLValue(IScriptValue& value) {
+    int valueClass = value.GetValueClass();
+    return valueClass == ValueClassVariable || valueClass == ValueClassReference;
+}
+
 }  // namespace
 
 void ResolveValueHandle(ValueHandle& handle) {
-    if (!handle)
-        return;
-    int valueClass = handle->GetValueClass();
-    if (valueClass != ValueClassVariable && valueClass != ValueClassReference)
+    if (!handle || !IsLValue(*handle))
         return;
     if (handle->IsSimpleType()) {
         handle = new CScriptValue(*handle);
         return;
     }
-    ValueHandle referenced = handle->GetReferencedValue();
-    if (referenced)
+    // A parameter holds the caller's variable, which may be a parameter
+    // holding another: what is stored is the list, map or function at the
+    // end of that chain, never a variable. Otherwise a function value called
+    // with itself as its argument (its parameter declared over the variable
+    // it was called through) would make that variable hold itself, and every
+    // use of it would go round that loop for ever.
+    for (ValueHandle referenced = handle->GetReferencedValue(); referenced;
+         referenced = referenced->GetReferencedValue()) {
         handle = referenced;
+        if (!IsLValue(*handle))
+            break;
+    }
 }
 
 CScriptValueReference::CScriptValueReference(const ValueHandle& container, ValueHandle* cell, CToken* sourceToken)

@@ -264,6 +264,43 @@ TEST_F(InterpreterLimitsTest, DeepNestingEndsTheScriptWithAnError) {
     EXPECT_NE(std::string::npos, Run(blocks).find("Nesting too deep at col "));
 }
 
+// A function value runs in the scope it was made in, so its parameter is
+// declared over the variable it was called through; calling it with itself
+// recurses as a named function does, and the parameter still writes through
+// to the caller's variable.
+TEST_F(InterpreterLimitsTest, AFunctionValueCalledWithItselfRecursesLikeANamedFunction) {
+    static const TScriptCase cases[] = {
+        {"f = func(g) { return g(g); }; f(f);", "Nesting too deep"},
+        {"f = func(g) { return g(g); };\nh = f;\nh(h);", "Nesting too deep"},
+        {"f = func(g, n) { return n == 0 ? \"done\" : g(g, n - 1); }; print(f(f, 10));", "done"},
+        {"f = func(g) { g = 5; }; f(f); print(f);", "5"},
+    };
+    for (const TScriptCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string output = Run(c.script);
+        EXPECT_NE(std::string::npos, output.find(c.expected)) << output;
+        EXPECT_EQ(std::string::npos, output.find("Leaked")) << output;
+    }
+}
+
+// A literal no number can hold stops the script before it runs, at that
+// literal, rather than running on with a value the script never wrote.
+TEST_F(InterpreterLimitsTest, ALiteralTooLargeForANumberStopsTheScriptAtIt) {
+    const std::string manyDigits(400, '9');
+    const TScriptCase cases[] = {
+        {"print(1);\nx = 99999999999999999999999999;\nprint(x);", "@(2): Number too large at col 5\n"},
+        {"print(9223372036854775808);", "@(1): Number too large at col 7\n"},
+        {"print(18446744073709551621);", "@(1): Number too large at col 7\n"},
+        {"print(9223372036854775807, \" \", -9223372036854775807 - 1);", "9223372036854775807 -9223372036854775808"},
+        // a real's whole part may be beyond any integer, not beyond any real
+        {"print(99999999999999999999.5 > 9223372036854775807);", "true"},
+        {"print(18446744073709551616.0 == 2 ^ 64);", "true"},
+    };
+    RunCases(cases, sizeof(cases) / sizeof(cases[0]));
+    EXPECT_EQ(Expand("@(1): Number too large at col 5\n"), Run("x = " + manyDigits + ".0;"));
+    EXPECT_TRUE(failed);
+}
+
 TEST_F(InterpreterLimitsTest, ABreakRequestStopsLoopsAndCalls) {
     // The budget ends a run as a break request does.
     budget = 1000;

@@ -1,5 +1,6 @@
 // Option -s in the real program: the script's output on the screen or in a
 // redirected file, its errors, and the exit code.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,6 +34,14 @@ protected:
         host->PressKey("Esc");
         return KeyBarShown();
     }
+    // F10 and yes to its question, as a user ends the program; its exit code.
+    int QuitNormally() {
+        host->SendKey(KEY_F10);
+        if (!Shows("Are you sure you want to exit Quorvane ?"))
+            return -1;
+        host->SendKey(KEY_ENTER, KEY_ENTER);
+        return host->WaitExit();
+    }
 };
 
 // Scripts that never end by themselves. Each says "started" (the printing one
@@ -47,6 +56,9 @@ const TEndlessScript EndlessScripts[] = {
     {"a growing map", "println(\"started\");\nm = {};\ni = 0;\nwhile (true) { m[i] = i; i++; }\n"},
     {"an empty for", "println(\"started\");\nfor (;;) {}\n"},
     {"endless calls", "println(\"started\");\nfunc f() { return 1; }\nwhile (f()) {}\n"},
+    // its parameter is declared over the variable it was called through
+    {"a function value calling itself",
+     "println(\"started\");\nf = func(g, n) { return n == 0 ? 0 : g(g, n - 1); };\nwhile (true) f(f, 3);\n"},
 };
 
 TEST_F(ScriptE2E, OutputRedirectedToAFileWithArgumentsAndInput) {
@@ -95,6 +107,68 @@ TEST_F(ScriptE2E, ScriptsThatAreMissingOrCannotBeRead) {
     ScriptedHost& unreadable = Launch(Options({"-s", "T:\\link.qvs"}));
     EXPECT_EQ(1, unreadable.WaitExit());
     EXPECT_GE(RowOf(unreadable.Snapshot(), "Unable to open source file: T:\\link.qvs"), 0) << unreadable.Dump();
+}
+
+// A FIFO or a device has no script to read: opening it would wait for a
+// writer, reading it for a line or for ever. Named with or without the
+// extension, given to -s or typed, it is refused with the reason.
+TEST_F(ScriptE2E, AScriptThatIsNoRegularFileIsRefused) {
+    if (OnWindowsLeg()) {
+        GTEST_SKIP() << "FIFOs and the zero device are Linux files";
+    }
+    ASSERT_EQ(0, mkfifo(PathOf("fifo").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(PathOf("pipe.qvs").c_str(), 0600));
+    ASSERT_EQ(0, symlink("/dev/zero", PathOf("zero.qvs").c_str()));
+    const struct {
+        const char* name;
+        const char* message;
+        bool typedIsAScript;  // a typed command is a script by its extension
+    } cases[] = {
+        {"T:\\fifo", "Script T:\\fifo is not a regular file", false},
+        {"T:\\pipe.qvs", "Unable to open source file: T:\\pipe.qvs: pipe.qvs is not a regular file", true},
+        {"T:\\zero.qvs", "Unable to open source file: T:\\zero.qvs: zero.qvs is not a regular file", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHost& run = Launch(Options({"-s", c.name}));
+        EXPECT_EQ(1, run.WaitExit());
+        EXPECT_GE(RowOf(run.Snapshot(), c.message), 0) << run.Dump();
+    }
+
+    Start("PauseAfterRun=on\r\n");
+    for (const auto& c : cases) {
+        if (!c.typedIsAScript) {
+            continue;
+        }
+        SCOPED_TRACE(std::string("typed ") + c.name);
+        Type(c.name);
+        EXPECT_TRUE(Shows(c.message)) << host->ScreenText();
+        ASSERT_TRUE(LeaveThePause()) << host->ScreenText();
+    }
+    EXPECT_EQ(0, QuitNormally());
+}
+
+// A mask of many stars over long names that it does not match: each name is
+// settled at once, so the script ends, and one that tags for ever stops at
+// Ctrl-C between two of its statements.
+TEST_F(ScriptE2E, TagWithManyStarsOverLongNamesEndsAndStopsAtCtrlC) {
+    for (int i = 0; i < 20; i++) {
+        Write("work/" + std::string(240, 'a') + std::to_string(i % 10) + (i < 10 ? "b" : "c"), "x");
+    }
+    Write("work/once.qvs",
+          "tag(\"*a*a*a*a*b\", false);\nn = 0;\nfor (e : files()) if (e.tagged) n++;\nprintln(\"tagged \", n);\n");
+    Write("work/loop.qvs", "println(\"started\");\nwhile (true) tag(\"*a*a*a*a*b\", false);\n");
+    Start("PauseAfterRun=on\r\n");
+    Type("once.qvs");
+    EXPECT_TRUE(Shows("tagged 10")) << host->ScreenText();
+    ASSERT_TRUE(LeaveThePause()) << host->ScreenText();
+
+    Type("loop.qvs");
+    ASSERT_TRUE(Shows("started")) << host->ScreenText();
+    host->PressKey("Ctrl+c");
+    EXPECT_TRUE(Shows("User Break", 3000)) << host->ScreenText();
+    ASSERT_TRUE(LeaveThePause()) << host->ScreenText();
+    EXPECT_EQ(0, QuitNormally());
 }
 
 TEST_F(ScriptE2E, CtrlCAndCtrlBreakStopAnEndlessScriptRunWithTheOption) {

@@ -93,7 +93,9 @@ TEST_F(TokenizerTest, WordsNumbersAndLiterals) {
     EXPECT_EQ(List({"0:1:1:while", "1:1:7:whilex", "1:1:14:_a1", "0:1:18:true"}), Tokens("while whilex _a1 true"));
     EXPECT_EQ(List({"4:1:1:3", "4:1:4:3.25", "3:1:9:12", "1:1:11:abc", "39:1:15", "3:1:16:5"}),
               Tokens("3. 3.25 12abc .5"));
-    EXPECT_EQ(List({"3:1:1:-1"}), Tokens("18446744073709551615"));
+    // the largest integer is a literal; one more is an error, not a wrap
+    EXPECT_EQ(List({"3:1:1:9223372036854775807"}), Tokens("9223372036854775807"));
+    EXPECT_EQ("@(1): Number too large at col 3", ErrorOf("x 18446744073709551615"));
     EXPECT_EQ(List({"2:1:1:a\"b", "2:1:8:\t|\\|\"|\n|\r|x"}), Tokens("\"a\"\"b\" \"\\t|\\\\|\\\"|\\n|\\r|\\x\""));
     EXPECT_EQ(List({"2:1:1:one\ntwo", "1:2:6:x"}), Tokens("\"one\ntwo\" x"));
     // a closing quote at the very end of the input ends the literal

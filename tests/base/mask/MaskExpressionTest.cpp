@@ -51,6 +51,29 @@ TEST(MaskExpressionTest, MasksCombineWithOperatorsOnNames) {
         EXPECT_EQ(c.expected, MatchMaskName(Westring(c.mask), Westring(c.name))) << c.mask << " " << c.name;
 }
 
+// Masks reach the wildcard matcher from panels' colours, find, tagging and
+// scripts: many stars over a long name they do not match are settled at once
+// on every road, a plain mask and one inside an expression. (A matcher that
+// placed every star anew would run for hours here; the test's time limit
+// catches that.)
+TEST(MaskExpressionTest, ManyStarsOverALongNameAreSettledAtOnce) {
+    const std::string name = std::string(244, 'a') + ".txt";
+    const struct {
+        const char* mask;
+        int result;
+    } cases[] = {
+        {"*a*a*a*a*a*b", 0},
+        {"*a*a*a*a*a*b|*a*a*a*a*a*.t?t", 1},
+        {"!*a*a*a*a*a*b", 1},
+        {"(*a*a*a*a*a*b)&*", 0},
+        {"*a*a*a*a*a*{b,c}", 0},
+    };
+    MaskExpression expression;
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result, expression.MatchName(Westring(c.mask), Westring(name.c_str()))) << c.mask;
+    }
+}
+
 TEST(MaskExpressionTest, FunctionsCompareEntryValues) {
     TTimestamp now = TTimestamp::Now();
     TTimestamp hourAgo(now.seconds - 3600, 0);

@@ -30,6 +30,11 @@ const TNarrowCase kCases[] = {
     {"*b*c", "xbyc", true},
     {"*b*c", "xbycd", false},
     {"**", "anything", true},
+    {"*.[ch]", "main.c", true},
+    {"*.[ch]", "main.H", true},
+    {"*.[ch]", "notes.txt", false},
+    {"*a*a*b", "aXaYb", true},
+    {"*a*a*b", "aXbYa", false},
     // brace alternatives
     {"{foo,bar}.txt", "BAR.TXT", true},
     {"{foo,bar}.txt", "baz.txt", false},

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
+#include "base/strings/MatchWildcardNarrow.h"
 #include "base/strings/Wildcard.h"
 #include "tests/base/strings/StringTestSupport.h"
 
@@ -36,6 +40,20 @@ TEST(MatchWildcard, PatternsAgainstTexts) {
         {"x*ab", "xa", 0},
         {"*caf\xC3\xA9", "CAF\xC3\x89", 1},
         {"*a.b", "a.b.a.b", 1},
+        // a set after a star: the star gives up characters until the set
+        // stands on the last one
+        {"*.[ch]", "main.c", 1},
+        {"*.[ch]", "MAIN.H", 1},
+        {"*.[ch]", "notes.txt", 0},
+        {"*.[ch]", "main.cc", 0},
+        {"*[0-9]?", "v10", 1},
+        {"*[^.]", "name.", 0},
+        // several stars: each keeps what the later ones leave
+        {"*a*a*a*b", "xaxaxab", 1},
+        {"*a*a*a*b", "xaxaxba", 0},
+        {"*a?*b*", "ab", 0},
+        {"*{x,y}*{x,y}", "axby", 1},
+        {"*{x,y}*{x,y}", "axb", 0},
         // sets
         {"[a-c]x", "Bx", 1},
         {"[^a-c]x", "bx", 0},
@@ -81,6 +99,55 @@ TEST(MatchWildcard, PatternsAgainstTexts) {
         Westring pattern(c.pattern), text(c.text);
         EXPECT_EQ(MatchWildcard(pattern.Data(), text.Data()), c.result)
             << "pattern " << c.pattern << " text " << Describe(text);
+    }
+}
+
+// Patterns a backtracking matcher takes hours over (it places every star,
+// and reads every choice of alternatives, anew for each placement of the
+// ones before): each is settled in a number of steps bounded by the
+// pattern's length times the text's.
+struct TCostlyCase {
+    const char* pattern;
+    const char* text;  // repeated to a long name
+    const char* end;   // after the repeats
+    int result;
+};
+const TCostlyCase CostlyCases[] = {
+    {"*a*a*a*a*a*b", "a", "", 0},
+    {"*a*a*a*a*a*b", "a", "b", 1},
+    {"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", "a", "", 0},
+    {"a*a?*a??*a???*a????*ab", "a", "a", 0},
+    {"*[a]*[a]*[ab]*[^b]*[a-c]*c", "a", "", 0},
+    {"*a*a*a*a*a*b*", "ab", "", 1},
+    {"{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}"
+     "{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}{a,aa}*b",
+     "a", "", 0},
+    {"*{a,b}*{a,b}*{a,b}*{a,b}*{a,b}*{a,b}*c", "ab", "", 0},
+    {"*{a,b}*{a,b}*{a,b}*{a,b}*{a,b}*{a,b}*c", "ab", "c", 1},
+};
+const int CostlyRepeats = 244;
+
+uint64_t StepBound(const std::string& pattern, const std::string& text) {
+    return 2 * (pattern.size() + 1) * (text.size() + 1);
+}
+
+// Both matchers share the engine; each is asked, with its own rules.
+TEST(WildcardEngine, CostlyPatternsTakeStepsBoundedByPatternTimesText) {
+    for (const TCostlyCase& c : CostlyCases) {
+        std::string text;
+        for (int i = 0; i < CostlyRepeats; i++)
+            text += c.text;
+        text += c.end;
+        Westring pattern(c.pattern), wideText(text.c_str());
+        uint64_t steps = 0;
+        EXPECT_EQ(c.result, MatchWildcard(pattern.Data(), wideText.Data(), &steps)) << c.pattern;
+        EXPECT_GT(steps, 0u) << c.pattern;
+        EXPECT_LE(steps, StepBound(c.pattern, text)) << c.pattern;
+
+        uint64_t narrowSteps = 0;
+        EXPECT_EQ(c.result == 1, MatchWildcardNarrow(c.pattern, text.c_str(), &narrowSteps)) << c.pattern;
+        EXPECT_GT(narrowSteps, 0u) << c.pattern;
+        EXPECT_LE(narrowSteps, StepBound(c.pattern, text)) << c.pattern;
     }
 }
 

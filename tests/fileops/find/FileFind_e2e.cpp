@@ -177,6 +177,22 @@ TEST_F(FileFindTest, EscStopsASearchAndASecondEscClosesTheWindow) {
     ASSERT_TRUE(Gone(" File Find ")) << host->ScreenText();
 }
 
+// A set after a star: the star leaves the name's last character to the set.
+TEST_F(FileFindTest, ASetAfterAStarFindsTheNamesItEnds) {
+    Write("work/main.c", "int main;\n");
+    Write("work/main.h", "int main;\n");
+    Write("work/notes.txt", "main\n");
+    Start("FFRootSearch=0\r\n");
+    Find("*.[ch]", "");
+    ASSERT_TRUE(Shows("Search Complete:")) << host->ScreenText();
+    ScreenModel screen = host->Snapshot();
+    EXPECT_NE(RowWith(screen, "T:\\work\\main.c"), "") << screen.Dump();
+    EXPECT_NE(RowWith(screen, "T:\\work\\main.h"), "") << screen.Dump();
+    EXPECT_EQ(RowOf(screen, "notes.txt"), -1) << screen.Dump();
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone(" File Find ")) << host->ScreenText();
+}
+
 // A content search passes a FIFO and a socket by: it ends, lists neither
 // (not even as "Error opening") and finds the text in the plain file.
 TEST_F(FileFindTest, AContentSearchPassesSpecialFilesBy) {
