@@ -46,6 +46,16 @@ option(QV_DISCOVER_TESTS "Register every GoogleTest test with CTest on its own a
 # Seconds one test, or one test program, may take before CTest stops it as hung.
 set(QV_TEST_TIMEOUT 90 CACHE STRING "Time limit of one test, in seconds")
 set(QV_TEST_PROGRAM_TIMEOUT 600 CACHE STRING "Time limit of one test program, in seconds")
+# The optimisation of the tests' own sources (empty: the build type's). The
+# code under test keeps the build type's; the tests' long functions of
+# assertions cost far more to optimise than they gain (./test builds them at -O0
+# under the sanitizers, at -O1 for Windows).
+set(QV_TEST_OPTIMIZE "" CACHE STRING "Optimisation flag of the test sources alone, e.g. -O0")
+function(qv_test_sources_optimize target)
+  if(QV_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE ${QV_TEST_OPTIMIZE})
+  endif()
+endfunction()
 
 # One test executable per source folder: tests/<folder>/*.cpp, linked to the
 # folder's own layer (and so to the layers below it) and the test helpers.
@@ -64,6 +74,7 @@ function(qv_test_folder folder)
   set(exe qv_test_${tname})
   get_property(layer GLOBAL PROPERTY QV_LAYER_OF_${folder})
   add_executable(${exe} ${srcs})
+  qv_test_sources_optimize(${exe})
   # The layer last: what the helpers and the host need of the lower layers is
   # then linked once, after them.
   target_link_libraries(${exe} PRIVATE qv_testsupport ${QV_DEPS} ${layer} GTest::gtest_main)

@@ -48,7 +48,7 @@ mkdir -p "$prefix/lib" "$prefix/include"
     (
         cd "$bzdir"
         for f in blocksort huffman crctable randtable compress decompress bzlib; do
-            $host-gcc -O2 -D_FILE_OFFSET_BITS=64 -c $f.c -o $f.o
+            $host-gcc-posix -O2 -D_FILE_OFFSET_BITS=64 -c $f.c -o $f.o
         done
         $host-ar rcs "$prefix/lib/libbz2.a" blocksort.o huffman.o crctable.o randtable.o compress.o decompress.o bzlib.o
         cp bzlib.h "$prefix/include/"
@@ -56,7 +56,7 @@ mkdir -p "$prefix/lib" "$prefix/include"
     xzdir=$(find . -maxdepth 1 -type d -name 'xz-utils-*' | head -n1)
     (
         cd "$xzdir"
-        ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static --disable-xz --disable-xzdec \
+        CC=$host-gcc-posix ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static --disable-xz --disable-xzdec \
             --disable-lzmadec --disable-lzmainfo --disable-lzma-links --disable-scripts --disable-doc --disable-nls \
             --enable-threads=vista
         make -j "$(qv_jobs)" -C src/liblzma

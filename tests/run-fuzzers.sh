@@ -31,31 +31,49 @@ cmake --build "$build" -j "${QV_FUZZ_JOBS:-$(qv_jobs)}" --target qv_fuzz_all
 export TZ=UTC QUORVANE_DRIVES='C=/;S=/dev/shm'
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
-failed=()
-ran=0
-while IFS=$'\t' read -r name exe seeds; do
-    [ -n "$name" ] || continue
-    if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qxF "$name"; then
-        continue
-    fi
-    corpus="$build/corpus/$name"
-    artifacts="$build/artifacts/$name"
+# The targets run side by side, one per job (each fuzzer is one process on
+# one core); each one's lines are printed when it ends.
+jobs=${QV_FUZZ_JOBS:-$(qv_jobs)}
+run_one() {  # run_one NAME EXE SEEDS: 0 when the target ran clean
+    local name=$1 exe=$2 seeds=$3
+    local corpus="$build/corpus/$name" artifacts="$build/artifacts/$name"
     if [ "$keep" = 0 ] || [ ! -d "$corpus" ]; then
         rm -rf "$corpus"
         mkdir -p "$corpus"
         cp -R "$seeds"/. "$corpus"/
     fi
     mkdir -p "$artifacts"
-    echo "== fuzz $name (${seconds}s)"
-    ran=$((ran + 1))
-    if ! "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    if "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix="$artifacts/" "$corpus" >"$build/$name.log" 2>&1; then
-        tail -n 60 "$build/$name.log"
-        failed+=("$name")
-    else
-        grep -E '^(stat::number_of_executed_units|Done)' "$build/$name.log" || true
+        { echo "== fuzz $name (${seconds}s)"; grep -E '^(stat::number_of_executed_units|Done)' "$build/$name.log" || true; } \
+            >"$build/$name.summary"
+        return 0
     fi
+    { echo "== fuzz $name (${seconds}s): FAILED"; tail -n 60 "$build/$name.log"; } >"$build/$name.summary"
+    return 1
+}
+
+failed=()
+ran=0
+declare -A running=()
+reap() {  # waits for one target and prints what it did
+    local pid rc=0
+    wait -n -p pid "${!running[@]}" || rc=$?
+    cat "$build/${running[$pid]}.summary"
+    [ "$rc" -eq 0 ] || failed+=("${running[$pid]}")
+    unset "running[$pid]"
+}
+while IFS=$'\t' read -r name exe seeds; do
+    [ -n "$name" ] || continue
+    if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qxF "$name"; then
+        continue
+    fi
+    ran=$((ran + 1))
+    while [ ${#running[@]} -ge "$jobs" ]; do reap; done
+    run_one "$name" "$exe" "$seeds" &
+    running[$!]=$name
 done <"$build/fuzz-targets.txt"
+while [ ${#running[@]} -gt 0 ]; do reap; done
 
 if [ $# -gt 0 ] && [ "$ran" = 0 ]; then
     echo "no fuzz target named: $*" >&2
