@@ -21,6 +21,7 @@
 #include "base/strings/Utf16String.h"
 #include "fileops/DeleteCommands.h"
 #include "fileops/DeleteWorkers.h"
+#include "fileops/DirectoryListing.h"
 #include "fileops/FileOpAnswers.h"
 #include "shell/CommandMacros.h"
 #include "shell/TempFiles.h"
@@ -145,39 +146,25 @@ bool IsTemporaryFolderName(const Westring& name) {
     return dots == 1;
 }
 
-// What is directly in a folder: each name matching the pattern with its
-// attributes and last-write time ("." and ".." left out).
-struct TFound {
-    Westring name;
-    DWORD attributes;
-    FILETIME written;
-};
-std::vector<TFound> FindIn(const Westring& folder, const char* pattern) {
-    std::vector<TFound> names;
-    Utf16String wide(AddTrailingBackslash(folder) + Westring(pattern));
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(wide.Data(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        Westring name(found.cFileName);
-        if (!name.EqualsExact(Westring(".")) && !name.EqualsExact(Westring("..")))
-            names.push_back({name, found.dwFileAttributes, found.ftLastWriteTime});
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    return names;
-}
-
 // Calls `each` with the name and last-write time of every plain file (or
 // every folder that is no link) directly in the folder whose name matches
 // the pattern.
 template <typename Each>
 void ForEachFound(const Westring& folder, const char* pattern, bool folders, Each each) {
-    for (const TFound& one : FindIn(folder, pattern)) {
-        const DWORD kind = one.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    Utf16String wide(AddTrailingBackslash(folder) + Westring(pattern));
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(wide.Data(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::pair<Westring, FILETIME>> names;
+    do {
+        const DWORD kind = found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
         if (kind == (folders ? FILE_ATTRIBUTE_DIRECTORY : 0))
-            each(one.name, one.written);
-    }
+            names.emplace_back(Westring(found.cFileName), found.ftLastWriteTime);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    for (const auto& one : names)
+        each(one.first, one.second);
 }
 
 // Removes a dead run's folder with what it holds, without a window or a
@@ -188,7 +175,9 @@ void RemoveLeftoverFolder(const Westring& folder) {
     DWORD attributes = 0;
     if (ReadFileAttributes(folder, attributes) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         WriteFileAttributes(folder, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
-    for (const TFound& one : FindIn(folder, "*")) {
+    std::vector<TListedItem> items;
+    ListDirectoryItems(folder, items);
+    for (const TListedItem& one : items) {
         const Westring path = AddTrailingBackslash(folder) + one.name;
         if ((one.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY) {
             RemoveLeftoverFolder(path);

@@ -14,6 +14,7 @@
 #include "base/strings/ConsoleCodePage.h"
 #include "base/strings/QuoteFileName.h"
 #include "base/strings/Utf16String.h"
+#include "fileops/DirectoryListing.h"
 #include "platform/SystemTraits.h"
 #include "platform/win32.h"
 #include "shell/CommandExecution.h"
@@ -337,6 +338,31 @@ entry* StoredMemberEntry(CPanel* panel, const entry* item, Westring& base) {
     return copy;
 }
 
+// The deepest a folder given to an archiver is searched for a name it
+// cannot store.
+const int UnstorableSearchDepth = 64;
+
+// The first path below a folder of the disk (relative to the current
+// directory, where the archiver runs) whose name the program would store as
+// another; empty when there is none. Links are not followed.
+Westring UnstorableBelow(const TArchiverNameRules& rules, const Westring& folder, int depth = 0) {
+    if (rules.storesBackslash || depth >= UnstorableSearchDepth)
+        return Westring();
+    std::vector<TListedItem> found;
+    ListDirectoryItems(folder, found);
+    for (const TListedItem& one : found) {
+        const Westring path = folder + Westring("\\") + one.name;
+        if (!ArchiverCanStoreName(rules, one.name))
+            return path;
+        if ((one.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY) {
+            Westring below = UnstorableBelow(rules, path, depth + 1);
+            if (!below.IsEmpty())
+                return below;
+        }
+    }
+    return Westring();
+}
+
 bool SameWords(const std::vector<Westring>& a, const std::vector<Westring>& b) {
     if (a.size() != b.size() || a.empty())
         return false;
@@ -405,8 +431,14 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         entry* item = panel->entries[i];
         if (tagged ? !item->tagged : item != panel->CursorEntry())
             continue;
-        if (realFiles && !ArchiverCanStoreName(rules, Westring(item->name))) {
-            unstorable += Westring(unstorable.IsEmpty() ? "" : ", ") + Westring(item->name);
+        const Westring unstorableName =
+            !realFiles ? Westring()
+            : !ArchiverCanStoreName(rules, Westring(item->name))
+                ? Westring(item->name)
+                : ((item->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? UnstorableBelow(rules, Westring(item->name))
+                                                                       : Westring());
+        if (!unstorableName.IsEmpty()) {
+            unstorable += Westring(unstorable.IsEmpty() ? "" : ", ") + unstorableName;
             continue;
         }
         Westring base = baseDirectory;

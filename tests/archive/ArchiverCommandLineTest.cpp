@@ -556,6 +556,28 @@ TEST_F(PanelRunTest, AFileNameHoldingABackslashStaysOutOfAZipButGoesIntoATar) {
             EXPECT_FALSE(pair[0].entries[1]->processed);
         }
     }
+
+    // A folder (read where the archiver runs) holding such a name deeper
+    // down stays out too, the name found named.
+    if (!qvtest::RunningUnderWine()) {
+        TempDir dir;
+        const std::string folder = ArgumentForm(U8(dir.Path()));
+        ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "/d/e' && printf x > '" + folder + "/d/e/in\\side' && " +
+                                  "printf y > '" + folder + "/d/ok.txt'").c_str()));
+        ASSERT_TRUE(SetCurrentDirectoryW(dir.Path().c_str()));
+        for (int i = 0; i < pair[0].entryCount; i++)
+            pair[0].entries[i]->tagged = 0;
+        Add("d", true, true);
+        pair[0].taggedCount = 1;
+        runs.clear();
+        said.clear();
+        EXPECT_EQ(-1, RunArchiverCommand(Estring("zip -r"), Wide("C:\\arc\\x"), Westring(), &pair[0],
+                                         ArchiverSettings[0], 0));
+        EXPECT_TRUE(runs.empty());
+        ASSERT_EQ(1u, said.size());
+        EXPECT_EQ("The archiver cannot store this name as it is: d\\e\\in\xEF\x81\x9Cside", said[0]);
+        SetCurrentDirectoryW(W("C:\\").c_str());
+    }
     ArchiveErrorReporter = savedReporter;
 }
 

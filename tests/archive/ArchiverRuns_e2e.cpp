@@ -275,6 +275,17 @@ TEST_F(ArchiverRunsE2E, AnEditedMemberOfACompressedTarIsPutBackAndTheOthersStayA
         EXPECT_EQ(before, others(c.file));
         EXPECT_EQ(std::string(c.file) + "\n", Output("ls -A work"));
         EXPECT_TRUE(NoTemporaryFolderLeft()) << Output("ls -RA tmp");
+
+        // F8 of z.txt takes it out through zevoz too, the rest stays.
+        EnterFirstFile(c.file);
+        CursorTo("z.txt");
+        host->PressKey("F8");
+        ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
+        host->PressKey("Enter");
+        const std::string list = "tar -tf 'work/" + std::string(c.file) + "' | sort";
+        EXPECT_TRUE(Eventually([&] { return Output(list) == "d/\nd/a.txt\ntop.txt\n"; })) << Output(list);
+        EXPECT_EQ("new old top\n", Output("tar -xOf 'work/" + std::string(c.file) + "' top.txt"));
+        StillAnswers();
     }
 }
 
