@@ -95,12 +95,16 @@ protected:
         host->PressKey("Enter");
     }
     // The panels are back and take keys: the cursor moves. (Keys sent
-    // while an archiver runs are its own.)
+    // while an archiver runs are its own: a Home that went to it is sent
+    // again once the panels have it.)
     void StillAnswers() {
         ASSERT_TRUE(host->WaitQuiet());
-        host->PressKey("Home");
-        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == ".."; }))
-            << host->ScreenText();
+        bool moved = false;
+        for (int tries = 0; tries < 5 && !moved; tries++) {
+            host->PressKey("Home");
+            moved = host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == ".."; }, 2000);
+        }
+        ASSERT_TRUE(moved) << host->ScreenText();
         ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
     }
 };
@@ -202,6 +206,14 @@ TEST_F(ArchiverRunsE2E, AnArchiverThatFailsIsNamedWithWhatDidNotArriveAndTheRest
          "[('d/a.txt', 'da\\n'), ('d/e/b.txt', 'deb\\n'), ('top.txt', 'top\\n')]",
          1,
          "Extract 1 file ",
+         {{"d/a.txt", "da\n"}, {"d/e/b.txt", "deb\n"}},
+         {}},
+        // The same with the folders' own entries, as zip -r writes them, and
+        // the folder under the cursor alone.
+        {"folders.zip",
+         "[('d/', ''), ('d/a.txt', 'da\\n'), ('d/e/', ''), ('d/e/b.txt', 'deb\\n'), ('top.txt', 'top\\n')]",
+         0,
+         "Extract \"d\" to",
          {{"d/a.txt", "da\n"}, {"d/e/b.txt", "deb\n"}},
          {}},
     };
