@@ -29,17 +29,8 @@ using qvtest::TempDir;
 using qvtest::U8;
 using qvtest::W;
 
-std::string Utf8(const Westring& text) {
-    Estring out;
-    text.ToUtf8(out);
-    return out.Data();
-}
-
-Westring Wide(const std::string& utf8) {
-    Westring out;
-    out.AssignUtf8(utf8.c_str());
-    return out;
-}
+using qvtest::Utf8;
+using qvtest::Wide;
 
 // The path as the started program is given it on this system.
 std::string ArgumentForm(const std::string& path) {

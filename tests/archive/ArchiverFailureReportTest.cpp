@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "base/strings/Estring.h"
+#include "tests/archive/ArchiveTestSupport.h"
 
 namespace {
 
-std::string Utf8(const Westring& text) {
-    Estring out;
-    text.ToUtf8(out);
-    return out.Data();
-}
-
-Westring Wide(const std::string& utf8) {
-    Westring out;
-    out.AssignUtf8(utf8.c_str());
-    return out;
-}
+using qvtest::Utf8;
+using qvtest::Wide;
 
 std::vector<std::string> Lines(const std::string& output, int count, int width = 100) {
     std::vector<std::string> lines;

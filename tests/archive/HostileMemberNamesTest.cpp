@@ -30,11 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;  // name -> bytes
 
-Westring Wide(const std::string& utf8) {
-    Westring out;
-    out.AssignUtf8(utf8.c_str());
-    return out;
-}
+using qvtest::Wide;
 
 // Every file below a local folder with its bytes, by path relative to it.
 Files FilesBelow(const std::string& folder) {
