@@ -12,6 +12,7 @@
 #include "app/settings/Colours.h"
 #include "archive/ArchiveMembers.h"
 #include "archive/ArchiverCommandLine.h"
+#include "archive/ArchiverFailureReport.h"
 #include "base/io/StdFile.h"
 #include "base/os/CurrentDirectory.h"
 #include "base/os/FileAttributes.h"
@@ -98,6 +99,106 @@ void DeleteMovedEntries(CPanel* panel) {
             break;
     }
     DeleteOneFile(Westring(), DeleteCloseWindow, nullptr);
+}
+
+// Adds the members below a folder of the archive (a path inside it) that
+// the archiver did not write into the temporary folder, each once.
+void AddMissingBelow(CArchive* archive, const Westring& temporary, const Westring& folder,
+                     std::vector<Westring>& missing) {
+    const Westring below = folder + Westring("\\");
+    for (int i = 0; i < archive->entries.Count(); i++) {
+        const TArchiveEntry* member = archive->entries.At(i);
+        const Westring directory(member->directory);
+        if (!directory.EqualsExact(folder) &&
+            !(directory.Length() > below.Length() && directory.Left(below.Length()).EqualsExact(below)))
+            continue;
+        const Westring inside = member->name[0] == 0 ? directory : JoinInsideArchive(directory, Westring(member->name));
+        const Westring local =
+            AddTrailingBackslash(temporary) + (member->storedPath ? Westring(member->storedPath) : inside);
+        DWORD attributes = 0;
+        if (ReadFileAttributes(local, attributes) == 0)
+            continue;
+        bool listed = false;
+        for (const Westring& name : missing)
+            listed = listed || name.EqualsExact(inside);
+        if (!listed)
+            missing.push_back(inside);
+    }
+}
+
+// After an extraction: every entry given to the archiver is moved from the
+// temporary folder to the destination, with the overwrite questions,
+// stopping when the user stops; one of a name that occurs twice is moved
+// once (the archiver wrote the later member over the earlier). An entry
+// whose file did not arrive, or that was not moved, stays unprocessed (so
+// it is not deleted after a move). When the archiver failed or something
+// did not arrive, that is said. True when everything was moved.
+bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& temporary, const Westring& base,
+                          const Westring& destination, bool wasTagged) {
+    entry* current = source->CursorEntry();
+    ResetFileOpAnswers();
+    StdFile descriptions;
+    int count = 0;
+    for (int i = 0; i < source->entryCount; i++)
+        count += source->entries[i]->processed ? 1 : 0;
+    bool allMoved = true;
+    bool stopped = false;
+    std::vector<Westring> missing;
+    std::vector<std::pair<Westring, uint8_t>> done;  // each source path moved, and whether it was
+    int index = 0;
+    for (int i = 0; i < source->entryCount; i++) {
+        entry* item = source->entries[i];
+        if (wasTagged ? !item->processed : item != current)
+            continue;
+        if (stopped) {
+            item->processed = 0;  // what was not moved yet stays in the archive
+            continue;
+        }
+        Westring name(item->name);
+        // The archiver wrote a member named in an 8-bit code page under its
+        // stored name; the copy takes the name shown.
+        const TArchiveEntry* member = ArchiveFindEntry(archive, archive->currentDirectory, name);
+        const Westring from = AddTrailingBackslash(temporary) +
+                              (member && member->storedPath ? Westring(member->storedPath) : base + name);
+        // A folder arrived when every member below it did.
+        const size_t missingBefore = missing.size();
+        if ((item->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            AddMissingBelow(archive, temporary, JoinInsideArchive(archive->currentDirectory, name), missing);
+        if (missing.size() != missingBefore) {
+            item->processed = 0;
+            allMoved = false;
+        }
+        bool seen = false;
+        for (const auto& one : done) {
+            if (one.first.EqualsExact(from)) {
+                item->processed = item->processed && one.second;
+                seen = true;
+            }
+        }
+        if (seen)
+            continue;
+        DWORD attributes = 0;
+        if (ReadFileAttributes(from, attributes) != 0) {
+            if (missing.size() == missingBefore)
+                missing.push_back(base + name);
+            item->processed = 0;
+            allMoved = false;
+            done.emplace_back(from, 0);
+            continue;
+        }
+        const Westring to = AddTrailingBackslash(destination) + name;
+        int r = MoveOneFile(from, to, ++index, wasTagged ? count : 1, nullptr, descriptions, true);
+        if (r != 0) {
+            // What did not arrive stays in the archive.
+            allMoved = false;
+            item->processed = 0;
+        }
+        done.emplace_back(from, item->processed);
+        stopped = r < 0;
+    }
+    if (LastArchiverRunFailed() || !missing.empty())
+        ReportArchiverFailure(archive->filePath, "Not extracted", missing);
+    return allMoved;
 }
 
 // The copy-to/from-archive dialog: the destination and its tree picker.
@@ -250,6 +351,8 @@ int MakeArchive(CPanel* panel) {
     if (ChangeDirectory(directory) != 0)
         return -1;
     RunArchiverCommand(ArchiverSettings[index].Compress, name, Westring(), panel, ArchiverSettings[index], 0);
+    if (LastArchiverRunFailed())
+        ReportArchiverFailure(name);
     RereadBothPanels();
     return 0;
 }
@@ -383,8 +486,8 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
         extracting && !archive->currentDirectory.IsEmpty() ? archive->currentDirectory + Westring("\\") : Westring();
     Westring temporary;
     if (extracting) {
-        if (!MakeTemporaryFolder(temporary, &destination)) {
-            Message(Westring("Unable to create temporary directory"), destination);
+        if (DWORD error = MakeTemporaryFolder(temporary, &destination)) {
+            Message(UnableToCreateTemporaryFolder(error), destination);
             return;
         }
         if (ChangeDirectory(temporary) != 0) {
@@ -402,44 +505,25 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
     int result = RunArchiverCommand(command, archive->filePath, base, source, settings, extracting ? 1 : 0);
     bool allMoved = result == 0;
     if (extracting) {
-        if (result == 0) {
-            ResetFileOpAnswers();
-            StdFile descriptions;
-            int count = 0;
-            for (int i = 0; i < source->entryCount; i++)
-                count += source->entries[i]->processed ? 1 : 0;
-            int index = 0;
-            for (int i = 0; i < source->entryCount; i++) {
-                entry* item = source->entries[i];
-                if (wasTagged ? !item->processed : item != current)
-                    continue;
-                Westring name(item->name);
-                // The archiver wrote a member named in an 8-bit code page
-                // under its stored name; the copy takes the name shown.
-                const TArchiveEntry* member = ArchiveFindEntry(archive, archive->currentDirectory, name);
-                Westring from = AddTrailingBackslash(temporary) +
-                                (member && member->storedPath ? Westring(member->storedPath) : base + name);
-                Westring to = AddTrailingBackslash(destination) + name;
-                int r = MoveOneFile(from, to, ++index, wasTagged ? count : 1, nullptr, descriptions, true);
-                if (r != 0) {
-                    // What did not arrive stays in the archive.
-                    allMoved = false;
-                    item->processed = 0;
-                }
-                if (r < 0) {
-                    // Stopped: what was not moved yet stays in the archive.
-                    for (int j = i + 1; j < source->entryCount; j++)
-                        source->entries[j]->processed = 0;
-                    break;
-                }
-            }
+        if (LastArchiverRun.ran) {
+            // What arrived is moved on, also when the archiver failed on
+            // something else; what did not arrive is named.
+            allMoved = MoveExtractedMembers(source, archive, temporary, base, destination, wasTagged) && allMoved;
         }
         ChangeDirectory(destination);
         RemoveTemporaryFolder(temporary);
+    } else if (LastArchiverRunFailed()) {
+        ReportArchiverFailure(archive->filePath);
     }
     if (!wasTagged && allMoved)
         current->processed = 1;
     if (moving && result == 0) {
+        // Only what went to the archiver is deleted: a file it was not
+        // given stays where it is.
+        for (int i = 0; i < source->entryCount; i++) {
+            if (source->entries[i]->tagged && !source->entries[i]->processed)
+                PanelSetEntryTag(source, source->entries[i], -1);
+        }
         PanelApplyTagChanges(source);
         if (source->taggedCount > 0)
             DeleteMovedEntries(source);

@@ -1,11 +1,16 @@
 #include "archive/ArchiveMembers.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/panels/Panel.h"
 #include "app/panels/PanelArchive.h"
 #include "app/settings/ArchiverSettings.h"
+#include "app/settings/OwnTemporaryFiles.h"
 #include "archive/ArchiveCommands.h"
 #include "archive/ArchiveReaderSupport.h"
 #include "archive/ArchiverCommandLine.h"
+#include "archive/ArchiverFailureReport.h"
 #include "base/os/CurrentDirectory.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/FilePrimitives.h"
@@ -13,8 +18,10 @@
 #include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
 #include "base/strings/Estring.h"
+#include "base/strings/Utf16String.h"
 #include "fileops/DeleteCommands.h"
 #include "fileops/DeleteWorkers.h"
+#include "fileops/DirectoryListing.h"
 #include "fileops/FileOpAnswers.h"
 #include "shell/CommandMacros.h"
 #include "shell/TempFiles.h"
@@ -22,14 +29,18 @@
 
 namespace {
 
-Westring JoinInside(const Westring& directory, const Westring& name) {
-    return directory.IsEmpty() ? name : directory + Westring("\\") + name;
-}
-
 Westring WithSlashes(const Westring& path) {
     Westring out = path;
     out.ReplaceAll(Westring("\\"), Westring("/"));
     return out;
+}
+
+// A member command's message, with what the archiver said when it ran.
+Westring WithArchiverOutput(const char* message) {
+    Westring text(message);
+    if (LastArchiverRun.ran)
+        text += Westring(": ") + ArchiverFailureText(LastArchiverRun, nullptr, {});
+    return text;
 }
 
 Westring CodeText(int code) {
@@ -39,6 +50,7 @@ Westring CodeText(int code) {
 }
 
 const char* const UnwritableMemberMessage = "This member's name cannot be a file name here";
+const char* const CannotUpdateMessage = "Program not found: a change to this member cannot be put back";
 
 // The code of a member command that did not run because the program could not
 // be given the member's name safely (which has been said).
@@ -50,6 +62,7 @@ const int RefusedName = -2;
 // copy in the folder, a file the program takes by its own name).
 int RunMemberCommand(CArchive* archive, const Estring& definition, const Westring& member, const Westring& folder,
                      int& unzipFlag, bool extracting) {
+    LastArchiverRun = TArchiverRun();
     const TArchiverSettings& settings = ArchiverSettings[archive->archiverIndex];
     Westring name = settings.slashFlag ? WithSlashes(member) : member;
     Westring command(definition.Data());
@@ -103,7 +116,7 @@ bool ArchiveMembersWritable(CArchive* archive, const Westring& pathInside, bool 
     } else if (isDirectory) {
         for (int i = 0; i < archive->entries.Count() && bad.IsEmpty(); i++) {
             const TArchiveEntry* member = archive->entries.At(i);
-            Westring full = JoinInside(Westring(member->directory), Westring(member->name));
+            Westring full = JoinInsideArchive(Westring(member->directory), Westring(member->name));
             if (IsSameOrSubPath(pathInside, Westring(member->directory)) && !WritableName(full))
                 bad = full;
         }
@@ -114,19 +127,121 @@ bool ArchiveMembersWritable(CArchive* archive, const Westring& pathInside, bool 
     return false;
 }
 
-bool MakeTemporaryFolder(Westring& folder, const Westring* parent) {
-    for (int attempt = 0; attempt < 100; attempt++) {
-        Westring name;
-        if (MakeTempFileName(name, parent) != 0)
+namespace {
+
+// "QV#" digits "." digits: the names of the temporary folders.
+bool IsTemporaryFolderName(const Westring& name) {
+    const Westring head("QV#");
+    if (name.Length() < 6 || !name.Left(3).EqualsExact(head))
+        return false;
+    int dots = 0;
+    for (int i = 3; i < name.Length(); i++) {
+        char32_t c = name[i];
+        bool digit = c >= '0' && c <= '9';
+        bool dot = c == '.' && i > 3 && name[i - 1] != '.' && i + 1 < name.Length();
+        if (!digit && !dot)
             return false;
-        // The free name is taken as a folder.
-        DeleteFileOrLink(name);
-        if (MakeDirectory(name) == 0) {
-            folder = name;
-            return true;
-        }
+        dots += dot ? 1 : 0;
     }
-    return false;
+    return dots == 1;
+}
+
+// Calls `each` with the name and last-write time of every plain file (or
+// every folder that is no link) directly in the folder whose name matches
+// the pattern.
+template <typename Each>
+void ForEachFound(const Westring& folder, const char* pattern, bool folders, Each each) {
+    Utf16String wide(AddTrailingBackslash(folder) + Westring(pattern));
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(wide.Data(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::pair<Westring, FILETIME>> names;
+    do {
+        const DWORD kind = found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+        if (kind == (folders ? FILE_ATTRIBUTE_DIRECTORY : 0))
+            names.emplace_back(Westring(found.cFileName), found.ftLastWriteTime);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    for (const auto& one : names)
+        each(one.first, one.second);
+}
+
+// Removes a dead run's folder with what it holds, without a window or a
+// question (no one asked for it): a link goes as a link, never followed;
+// what cannot be removed stays.
+void RemoveLeftoverFolder(const Westring& folder) {
+    // A folder extracted read-only keeps nothing from going.
+    DWORD attributes = 0;
+    if (ReadFileAttributes(folder, attributes) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        WriteFileAttributes(folder, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    std::vector<TListedItem> items;
+    ListDirectoryItems(folder, items);
+    for (const TListedItem& one : items) {
+        const Westring path = AddTrailingBackslash(folder) + one.name;
+        if ((one.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY) {
+            RemoveLeftoverFolder(path);
+            continue;
+        }
+        if ((one.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+            WriteFileAttributes(path, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileOrLink(path);
+    }
+    RemoveEmptyDirectory(folder);
+}
+
+// The marks of the runs inside a temporary folder (see MakeTemporaryFolder).
+const char RunMarkPattern[] = ".qv*.tmp";
+
+// A temporary folder of a run that has died is the run's leftover: the mark
+// it holds names that run, as a copy's temporary file names its run.
+void RemoveDeadRunsFolders(const Westring& parent) {
+    ForEachFound(parent, "QV#*", true, [&](const Westring& name, const FILETIME&) {
+        if (!IsTemporaryFolderName(name))
+            return;
+        const Westring folder = AddTrailingBackslash(parent) + name;
+        bool dead = false;
+        ForEachFound(folder, RunMarkPattern, false, [&](const Westring& mark, const FILETIME& written) {
+            dead = dead || LeftByDeadRun(mark, written);
+        });
+        if (dead)
+            RemoveLeftoverFolder(folder);
+    });
+}
+
+}  // namespace
+
+DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent) {
+    const Westring where = parent != nullptr ? *parent : GetTempDirectory();
+    RemoveDeadRunsFolders(where);
+    Westring name;
+    DWORD error = MakeTempFolderName(name, &where);
+    if (error != 0)
+        return error;
+    // The run's mark, which tells a later run whether this one is still
+    // alive when it finds the folder.
+    HANDLE mark = CreateFileW(Utf16String(CopyTemporaryName(name)).Data(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (mark != INVALID_HANDLE_VALUE)
+        CloseHandle(mark);
+    folder = name;
+    return 0;
+}
+
+void KeepTemporaryFolder(const Westring& folder) {
+    ForEachFound(folder, RunMarkPattern, false, [&](const Westring& name, const FILETIME&) {
+        TTemporaryOwner owner;
+        if (ReadTemporaryOwner(name, owner))
+            DeleteFileOrLink(AddTrailingBackslash(folder) + name);
+    });
+}
+
+Westring JoinInsideArchive(const Westring& directory, const Westring& name) {
+    return directory.IsEmpty() ? name : directory + Westring("\\") + name;
+}
+
+Westring UnableToCreateTemporaryFolder(DWORD error) {
+    return Westring("Unable to create temporary directory: ") + FormatSystemError(error);
 }
 
 void RemoveTemporaryFolder(const Westring& folder) {
@@ -148,7 +263,7 @@ bool ArchiveMemberDotted(CArchive* archive, const Westring& directory, const Wes
     const Westring savedSubdirectory = archive->lastSubdirectory;
     const int savedPosition = archive->findPosition;
     const uint8_t savedDotted = archive->findDotted;
-    bool dotted = ArchiveFindFirst(archive, JoinInside(directory, name), nullptr) == 0 && archive->findDotted != 0;
+    bool dotted = ArchiveFindFirst(archive, JoinInsideArchive(directory, name), nullptr) == 0 && archive->findDotted != 0;
     archive->currentDirectory = savedDirectory;
     archive->lastSubdirectory = savedSubdirectory;
     archive->findPosition = savedPosition;
@@ -174,7 +289,7 @@ Westring ExtractFromArchive(CArchive* archive, const Westring& entryPath, const 
         archive->lastExtracted.Clear();
         return Westring();
     }
-    ReportArchiveError(archive, Westring("An error occurred extracting"),
+    ReportArchiveError(archive, WithArchiverOutput("An error occurred extracting"),
                        entryPath + Westring(" to ") + destination + CodeText(code), MessageBoxOk);
     archive->lastExtracted.Clear();
     return Westring();
@@ -202,7 +317,7 @@ int UpdateArchive(CArchive* archive) {
         archive->extractedTime = now;  // put back: the same copy is not put back again
         return 1;
     }
-    ReportArchiveError(archive, Westring("An error occurred updating"),
+    ReportArchiveError(archive, WithArchiverOutput("An error occurred updating"),
                        archive->lastExtracted + Westring(" to ") + archive->filePath + CodeText(code), MessageBoxOk);
     return 0;
 }
@@ -212,7 +327,9 @@ void ReleaseArchiveMember(CArchive* archive) {
         return;
     const Westring copy = AddTrailingBackslash(archive->temporaryFolder) + archive->lastExtracted;
     if (UpdateArchive(archive) == 0 && !archive->lastExtracted.IsEmpty() && CopyExists(copy)) {
-        // The changed copy is all there is of the user's work: it stays.
+        // The changed copy is all there is of the user's work: it stays,
+        // also after this run.
+        KeepTemporaryFolder(archive->temporaryFolder);
         ReportArchiveError(archive, Westring("The changed file was kept in"), copy, MessageBoxOk);
     } else {
         RemoveTemporaryFolder(archive->temporaryFolder);
@@ -236,8 +353,8 @@ Westring GetArchiveMemberFile(CArchive* archive, const Westring& pathInside) {
     if (!ArchiveMembersWritable(archive, pathInside, false))
         return Westring();
     Westring folder;
-    if (!MakeTemporaryFolder(folder)) {
-        ReportArchiveError(archive, Westring("Unable to create temporary directory"), GetTempDirectory(), MessageBoxOk);
+    if (DWORD error = MakeTemporaryFolder(folder)) {
+        ReportArchiveError(archive, UnableToCreateTemporaryFolder(error), GetTempDirectory(), MessageBoxOk);
         return Westring();
     }
     archive->temporaryFolder = folder;
@@ -254,10 +371,21 @@ Westring GetArchiveMemberFile(CArchive* archive, const Westring& pathInside) {
     return path;
 }
 
+void WarnWhenArchiveCannotBeUpdated(CArchive* archive) {
+    const TArchiverSettings& settings = ArchiverSettings[archive->archiverIndex];
+    Westring command((settings.CompressUpdate.IsEmpty() ? settings.Compress : settings.CompressUpdate).Data());
+    int unzipFlag = 0;
+    if (ResolveArchiverProgram(command, unzipFlag))
+        return;
+    const int blank = command.FindUnquoted(' ');
+    ReportArchiveError(archive, Westring(CannotUpdateMessage), blank < 0 ? command : command.Left(blank),
+                       MessageBoxOk);
+}
+
 Westring GetArchiveEntryFile(CArchive* archive, const Westring& name) {
     if (name.Find('\\') >= 0)
         return GetArchiveMemberFile(archive, name);
-    return GetArchiveMemberFile(archive, JoinInside(archive->currentDirectory, name));
+    return GetArchiveMemberFile(archive, JoinInsideArchive(archive->currentDirectory, name));
 }
 
 void DeleteFromArchive(CPanel* panel) {
@@ -273,6 +401,8 @@ void DeleteFromArchive(CPanel* panel) {
     }
     Westring base = archive->currentDirectory.IsEmpty() ? Westring() : archive->currentDirectory + Westring("\\");
     RunArchiverCommand(settings.Delete, archive->filePath, base, panel, settings, 0);
+    if (LastArchiverRunFailed())
+        ReportArchiverFailure(archive->filePath);
     ReloadPanelArchive(panel);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/strings/Westring.h"
+#include "platform/win32.h"
 
 class CArchive;
 class CPanel;
@@ -17,6 +18,9 @@ Westring GetArchiveEntryFile(CArchive* archive, const Westring& name);
 // The same for a path inside the archive, from its root.
 Westring GetArchiveMemberFile(CArchive* archive, const Westring& pathInside);
 
+// A path inside an archive: the directory (empty at the root) and a name.
+Westring JoinInsideArchive(const Westring& directory, const Westring& name);
+
 // Extracts one member (its path as stored) into a folder: the folder +
 // backslash + that path, or empty after the error was shown.
 Westring ExtractFromArchive(CArchive* archive, const Westring& entryPath, const Westring& destination);
@@ -26,6 +30,11 @@ int UpdateArchive(CArchive* archive);
 // Puts a changed copy back and removes the archive's temporary folder; when
 // the update failed, the folder stays and the user is told where the copy is.
 void ReleaseArchiveMember(CArchive* archive);
+
+// Before a member is opened for editing: when the program that would put a
+// changed copy back cannot be found, the user is told so (the member still
+// opens: it can be viewed, and a change stays in its copy).
+void WarnWhenArchiveCannotBeUpdated(CArchive* archive);
 
 // Deletes the panel's tagged members (or the current one) from the archive
 // it shows, then opens the archive again.
@@ -43,9 +52,17 @@ bool ArchiveMemberDotted(CArchive* archive, const Westring& directory, const Wes
 // first such member has been named in a message.
 bool ArchiveMembersWritable(CArchive* archive, const Westring& pathInside, bool isDirectory);
 
-// A new empty folder for the archive commands, in `parent` (the temporary
-// directory when null); false when none could be made.
-bool MakeTemporaryFolder(Westring& folder, const Westring* parent = nullptr);
+// A new empty folder "QV#<pid>.<n>" for the archive commands, in `parent`
+// (the temporary directory when null), marked with this run's mark: 0, or
+// the system's error. Such folders that a dead run left there (their marks
+// say so) are removed first.
+DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent = nullptr);
+// The message for a temporary folder that could not be made, with the
+// system's reason.
+Westring UnableToCreateTemporaryFolder(DWORD error);
+// The folder stays after this run: its mark goes, so that no later run takes
+// it for a dead run's leftover.
+void KeepTemporaryFolder(const Westring& folder);
 // Removes such a folder and what it holds without asking: it is the
 // system's own.
 void RemoveTemporaryFolder(const Westring& folder);

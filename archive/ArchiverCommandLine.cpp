@@ -7,16 +7,19 @@
 #include "app/panels/PanelTags.h"
 #include "app/settings/DataFiles.h"
 #include "archive/ArchiveMembers.h"
+#include "archive/ArchiverFailureReport.h"
 #include "base/io/StdFile.h"
 #include "base/os/FilePrimitives.h"
 #include "base/os/PathNormalizer.h"
 #include "base/strings/ConsoleCodePage.h"
 #include "base/strings/QuoteFileName.h"
 #include "base/strings/Utf16String.h"
+#include "fileops/DirectoryListing.h"
 #include "platform/SystemTraits.h"
 #include "platform/win32.h"
 #include "shell/CommandExecution.h"
 #include "shell/ProgramArguments.h"
+#include "shell/ProgramRunner.h"
 #include "shell/ProgramSearch.h"
 #include "shell/TempFiles.h"
 #include "ui/MessageBox.h"
@@ -129,6 +132,12 @@ bool NormalizedEquals(const Westring& a, const Westring& b) {
     return x.EqualsExact(y);
 }
 
+// The highest exit status of the program that counts as success: unzip ends
+// its warnings with 1.
+int AcceptedStatus(const Westring& programName) {
+    return programName.EqualsNoCase(Westring("unzip")) ? 1 : 0;
+}
+
 bool IsRedirection(const TLineWord& word) {
     return word.mayRedirect && word.local.Length() > 0 && (word.local[0] == '<' || word.local[0] == '>');
 }
@@ -219,10 +228,7 @@ bool ResolveArchiverProgram(Westring& command, int& unzipFlag) {
     if (program.IsEmpty() || !FindProgramOnPath(StripQuotes(program), found, &ownFolder))
         return false;
     command = QuoteArgument(found) + rest;
-    Westring name = ExtractFileName(found);
-    if (name.Length() > 4 && name.Right(4).EqualsNoCase(Westring(".exe")))
-        name = name.DropRight(4);
-    unzipFlag = name.EqualsNoCase(Westring("unzip")) ? 1 : 0;
+    unzipFlag = AcceptedStatus(ArchiverProgramName(command));
     return true;
 }
 
@@ -284,7 +290,16 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary);
     if (line.IsEmpty())
         return -1;
-    int result = ArchiverRunner(line, side, CommandKeepDirectory | CommandReportNotFound | CommandNoInterpreter);
+    LastArchiverRun = TArchiverRun();
+    LastArchiverRun.program = ArchiverProgramName(command);
+    // Never the keys: a question it asked would wait on the output screen,
+    // where no one answers it.
+    int result = ArchiverRunner(line, side,
+                                CommandKeepDirectory | CommandReportNotFound | CommandNoInterpreter | CommandNoKeyboard);
+    LastArchiverRun.ran = result != -1;
+    LastArchiverRun.exitCode = result;
+    LastArchiverRun.accepted = AcceptedStatus(LastArchiverRun.program);
+    LastArchiverRun.output = LastChildOutput();
     if (!temporary.IsEmpty()) {
         Utf16String from(temporary);
         Utf16String to(archivePath);
@@ -323,6 +338,41 @@ entry* StoredMemberEntry(CPanel* panel, const entry* item, Westring& base) {
     return copy;
 }
 
+// The deepest a folder given to an archiver is searched for a name it
+// cannot store.
+const int UnstorableSearchDepth = 64;
+
+// The first path below a folder of the disk (relative to the current
+// directory, where the archiver runs) whose name the program would store as
+// another; empty when there is none. Links are not followed.
+Westring UnstorableBelow(const TArchiverNameRules& rules, const Westring& folder, int depth = 0) {
+    if (rules.storesBackslash || depth >= UnstorableSearchDepth)
+        return Westring();
+    std::vector<TListedItem> found;
+    ListDirectoryItems(folder, found);
+    for (const TListedItem& one : found) {
+        const Westring path = folder + Westring("\\") + one.name;
+        if (!ArchiverCanStoreName(rules, one.name))
+            return path;
+        if ((one.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY) {
+            Westring below = UnstorableBelow(rules, path, depth + 1);
+            if (!below.IsEmpty())
+                return below;
+        }
+    }
+    return Westring();
+}
+
+bool SameWords(const std::vector<Westring>& a, const std::vector<Westring>& b) {
+    if (a.size() != b.size() || a.empty())
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (!a[i].EqualsExact(b[i]))
+            return false;
+    }
+    return true;
+}
+
 // The list file's line for a name: as the program reads a relative name, with
 // slashes for the archivers that want them; without a line end where the
 // program reads lists of NUL-ended names (which may hold any other character).
@@ -355,6 +405,7 @@ TArchiverWords ArchiverListSwitchWords(const Estring& listSwitch, const Westring
 
 int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, const Westring& baseDirectoryIn,
                        CPanel* panel, const TArchiverSettings& settings, int mode) {
+    LastArchiverRun = TArchiverRun();
     const Estring& listSwitch = mode == 1 ? settings.ExtractListfileSwitch : settings.CompressListfileSwitch;
     const Estring& dirSpec = mode == 1 ? settings.ExtractDirSpec : settings.CompressDirSpec;
     Westring command(commandText.Data());
@@ -373,10 +424,23 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
     // its own entry says so). One name the program cannot take safely stops
     // the whole run before anything is done.
     std::vector<std::pair<entry*, std::vector<Westring>>> given;
+    // Files whose names the archive would hold as other names: they stay
+    // out (and tagged), the others go in.
+    Westring unstorable;
     for (int i = 0; i < panel->entryCount; i++) {
         entry* item = panel->entries[i];
         if (tagged ? !item->tagged : item != panel->CursorEntry())
             continue;
+        const Westring unstorableName =
+            !realFiles ? Westring()
+            : !ArchiverCanStoreName(rules, Westring(item->name))
+                ? Westring(item->name)
+                : ((item->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? UnstorableBelow(rules, Westring(item->name))
+                                                                       : Westring());
+        if (!unstorableName.IsEmpty()) {
+            unstorable += Westring(unstorable.IsEmpty() ? "" : ", ") + unstorableName;
+            continue;
+        }
         Westring base = baseDirectory;
         std::unique_ptr<entry, void (*)(entry*)> stored(StoredMemberEntry(panel, item, base), entry::Free);
         const entry* named = stored ? stored.get() : item;
@@ -390,8 +454,19 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
             ArchiveErrorReporter(Westring(ArchiverRefusedNameMessage), base + Westring(item->name), MessageBoxOk);
             return -1;
         }
+        // Members of one name are named once: the archiver writes each in
+        // turn, and the later one is what arrives.
+        for (const auto& one : given) {
+            if (SameWords(one.second, words)) {
+                words.clear();
+                break;
+            }
+        }
         given.emplace_back(item, std::move(words));
     }
+    if (!unstorable.IsEmpty())
+        ArchiveErrorReporter(Westring(ArchiverUnstorableNameMessage) + Westring(": ") + unstorable, archivePath,
+                             MessageBoxOk);
     if (given.empty())
         return -1;
     // A name that the program's list file would trim or split, and so read

@@ -4,6 +4,7 @@
 #include "base/strings/QuoteFileName.h"
 
 const char* const ArchiverRefusedNameMessage = "The archiver cannot be given this name safely";
+const char* const ArchiverUnstorableNameMessage = "The archiver cannot store this name as it is";
 
 namespace {
 
@@ -19,19 +20,26 @@ namespace {
 // they are taken to do both.
 const char* const Blanks = " \t\v\f";
 const char* const BlanksAndQuotes = " \t\v\f\"";
+// zevoz is the program's own: it hands the names to tar with tar's literal
+// switches. Only tar's format (and what merely compresses a file) keeps a
+// backslash inside a name.
 const TArchiverNameRules KnownRules[] = {
-    {"zip", "", "", true, true, false, false, "", "", ""},
-    {"unzip", "", "", false, true, true, false, "", "", BlanksAndQuotes},
-    {"7z 7za 7zr 7zz", "-spd", "", true, false, false, false, "", "", BlanksAndQuotes},
-    {"tar", "--no-wildcards --no-unquote", "--null", true, false, false, true, "", "", ""},
-    {"arj", "", "", true, false, false, false, "!", "*?[", Blanks},
-    {"rar", "", "", true, false, false, false, "@", "*?", BlanksAndQuotes},
-    {"gzip bzip2 xz", "", "", true, false, false, false, "", "", BlanksAndQuotes},
+    {"zip", "", "", true, true, false, false, "", "", "", false},
+    {"unzip", "", "", false, true, true, false, "", "", BlanksAndQuotes, false},
+    {"7z 7za 7zr 7zz", "-spd", "", true, false, false, false, "", "", BlanksAndQuotes, false},
+    {"tar", "--no-wildcards --no-unquote", "--null", true, false, false, true, "", "", "", true},
+    {"zevoz", "", "--null", true, false, false, true, "", "", "", true},
+    {"arj", "", "", true, false, false, false, "!", "*?[", Blanks, false},
+    {"rar", "", "", true, false, false, false, "@", "*?", BlanksAndQuotes, false},
+    {"gzip bzip2 xz", "", "", true, false, false, false, "", "", BlanksAndQuotes, true},
 };
 // Any other program: nothing known, so nothing it might act on.
-const TArchiverNameRules UnknownRules = {"", "", "", false, false, false, false, "-@!", "*?[", BlanksAndQuotes};
+const TArchiverNameRules UnknownRules = {"", "", "", false, false, false, false, "-@!", "*?[", BlanksAndQuotes, false};
 // Names that only a redirection of the definition's own opens.
-const TArchiverNameRules RedirectionRules = {"", "", "", false, false, false, false, "", "", BlanksAndQuotes};
+const TArchiverNameRules RedirectionRules = {"", "", "", false, false, false, false, "", "", BlanksAndQuotes, true};
+
+// How a backslash of a name on the disk reads in this system's names.
+const char32_t NameBackslash = 0xF000 + '\\';
 
 bool Holds(const char* characters, char32_t c) {
     for (const char* p = characters; *p; p++) {
@@ -59,14 +67,18 @@ std::vector<Westring> Words(const char* text) {
 
 }  // namespace
 
+Westring ArchiverProgramName(const Westring& command) {
+    int blank = command.FindUnquoted(' ');
+    Westring name = ExtractFileName(StripQuotes(blank < 0 ? command : command.Left(blank)));
+    if (name.Length() > 4 && name.Right(4).EqualsNoCase(Westring(".exe")))
+        name = name.DropRight(4);
+    return name;
+}
+
 const TArchiverNameRules& FindArchiverNameRules(const Westring& resolvedCommand) {
     if (NamesAreRedirectionTarget(resolvedCommand))
         return RedirectionRules;
-    int blank = resolvedCommand.FindUnquoted(' ');
-    Westring program = StripQuotes(blank < 0 ? resolvedCommand : resolvedCommand.Left(blank));
-    Westring name = ExtractFileName(program);
-    if (name.Length() > 4 && name.Right(4).EqualsNoCase(Westring(".exe")))
-        name = name.DropRight(4);
+    const Westring name = ArchiverProgramName(resolvedCommand);
     for (const TArchiverNameRules& rules : KnownRules) {
         for (const Westring& known : Words(rules.programs)) {
             if (known.EqualsNoCase(name))
@@ -132,6 +144,10 @@ bool ArchiverListCanCarry(const TArchiverNameRules& rules, const Westring& word)
             return false;
     }
     return true;
+}
+
+bool ArchiverCanStoreName(const TArchiverNameRules& rules, const Westring& name) {
+    return rules.storesBackslash || name.Find(NameBackslash) < 0;
 }
 
 std::vector<Westring> ArchiverLiteralSwitchWords(const TArchiverNameRules& rules, bool forList) {

@@ -20,7 +20,12 @@ struct TArchiverNameRules {
     const char* refusedFirst;     // a name may not begin with these characters
     const char* refusedAnywhere;  // a name may not hold these characters
     const char* listTrimmed;      // a list-file line loses these at its start and end
+    bool storesBackslash;         // a file's name holding "\" is stored as it is, not as a path
 };
+
+// The program's name out of a (resolved) command: its first word's file
+// name, without ".exe".
+Westring ArchiverProgramName(const Westring& command);
 
 // The rules of the (resolved) command's program; a program not in the table
 // gets the careful defaults: no end-of-options marker, no wildcard characters.
@@ -50,8 +55,15 @@ bool ArchiverCanTakeName(const TArchiverNameRules& rules, const Westring& name, 
 // lines. A word the list cannot carry goes to the program as an argument.
 bool ArchiverListCanCarry(const TArchiverNameRules& rules, const Westring& word);
 
+// Whether the program stores a file of the disk under its own name: a name
+// holding a backslash (which only a name of this system's disks can) goes
+// into most archive formats as a folder and a name, or is read back so.
+bool ArchiverCanStoreName(const TArchiverNameRules& rules, const Westring& name);
+
 // The switches that make the program match names literally, as words.
 std::vector<Westring> ArchiverLiteralSwitchWords(const TArchiverNameRules& rules, bool forList);
 
-// The message shown when a name is refused.
+// The messages shown when a name is refused, and when a file's name cannot
+// be stored as it is.
 extern const char* const ArchiverRefusedNameMessage;
+extern const char* const ArchiverUnstorableNameMessage;

@@ -17,6 +17,7 @@ enum {
     CommandReportNotFound = 2,  // passed on to the program runner
     CommandKeepDirectory = 8,   // the caller made the directory current itself
     CommandNoInterpreter = 16,  // passed on: never through the interpreter (archiver lines)
+    CommandNoKeyboard = 32,     // passed on: the program's input is the null device, never the keys
 };
 
 // What the program installs: the console title and the panel height follow

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 TProgramRunnerHooks ProgramRunnerHooks = {nullptr, nullptr, nullptr};
 int CommandRunState = 0;
@@ -351,8 +352,31 @@ void ApplyRedirection(Westring& arguments, int position, bool output, STARTUPINF
     }
 }
 
+// The last bytes the child wrote, kept for LastChildOutput. Written by the
+// thread that shows the output; read after the run, when that thread is done.
+static std::mutex ChildOutputTailLock;
+static std::string ChildOutputTail;
+
+static void KeepChildOutputTail(const char* bytes, DWORD count) {
+    std::lock_guard<std::mutex> hold(ChildOutputTailLock);
+    if (count >= static_cast<DWORD>(ChildOutputTailBytes)) {
+        ChildOutputTail.assign(bytes + count - ChildOutputTailBytes, ChildOutputTailBytes);
+        return;
+    }
+    ChildOutputTail.append(bytes, count);
+    if (ChildOutputTail.size() > static_cast<size_t>(ChildOutputTailBytes)) {
+        ChildOutputTail.erase(0, ChildOutputTail.size() - ChildOutputTailBytes);
+    }
+}
+
+std::string LastChildOutput() {
+    std::lock_guard<std::mutex> hold(ChildOutputTailLock);
+    return ChildOutputTail;
+}
+
 // What the child wrote goes to the terminal the console shows it in.
 static void ShowChildOutput(const char* bytes, DWORD count) {
+    KeepChildOutputTail(bytes, count);
     TerminalEmulator* terminal = Console != nullptr ? Console->AttachedTerminal() : nullptr;
     if (terminal != nullptr) {
         terminal->Write(bytes, static_cast<int>(count));
@@ -570,6 +594,16 @@ int RunProgram(const Westring& commandText, int flags) {
         }
         line = QuoteArgument(found) + Westring(" ") + TranslateDirectArguments(arguments);
     }
+    if ((flags & RunNoKeyboard) != 0 && start.hStdInput == nullptr) {
+        // Nothing it asks can be answered: it reads the end of its input.
+        SECURITY_ATTRIBUTES security = {sizeof security, nullptr, TRUE};
+        HANDLE none = CreateFileW(Utf16String(Westring("NUL")).Data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &security, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (none != INVALID_HANDLE_VALUE) {
+            start.hStdInput = none;
+            streams.opened[0] = none;
+        }
+    }
     const bool waited = kind != ProgramKindWin16 && kind != ProgramKindWindowed;
 
     // A waited child runs on a pseudo console of its own; any other gets the
@@ -595,6 +629,10 @@ int RunProgram(const Westring& commandText, int flags) {
     }
     startEx.lpAttributeList = attributes;
 
+    {
+        std::lock_guard<std::mutex> hold(ChildOutputTailLock);
+        ChildOutputTail.clear();
+    }
     const int foundAbortState = UserAbortState;
     int result = -1;
     for (;;) {

@@ -5,6 +5,8 @@
 // terminal emulator shows and whose input takes the keys.
 #pragma once
 
+#include <string>
+
 #include "base/strings/StringStore.h"
 #include "base/strings/Westring.h"
 #include "platform/win32.h"
@@ -13,6 +15,7 @@
 enum {
     RunReportNotFound = 2,  // "Program not found" instead of handing the line to the interpreter
     RunNoInterpreter = 16,  // never through the interpreter: no "|" or "#" test (archiver lines)
+    RunNoKeyboard = 32,     // the program's input is the null device unless redirected: it cannot wait for keys
 };
 
 // What the runner reaches in the layers above it; the program fills these at
@@ -38,6 +41,10 @@ extern int CommandRunState;
 
 // Runs the command line; the child's exit code, 0, or -1 (see the flags).
 int RunProgram(const Westring& command, int flags);
+// The last bytes (at most ChildOutputTailBytes) the last waited child wrote
+// to its terminal, as they came: what a caller quotes when the program failed.
+std::string LastChildOutput();
+const int ChildOutputTailBytes = 4096;
 
 // Splits off the program part: up to the first blank outside double quotes,
 // else up to the first "/" outside them (a blank is then put before that "/"

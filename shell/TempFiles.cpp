@@ -18,33 +18,59 @@ WestringStore& MadeFiles() {
 
 }  // namespace
 
-DWORD MakeTempFileName(Westring& name, const Westring* directory) {
+namespace {
+
+// Tries the names "QV#<pid>.<n>" in the folder until `make` takes one: 0 with
+// `name` set, or the error that ended the search.
+template <typename Make>
+DWORD MakeTempName(Westring& name, const Westring* directory, Make make) {
     Westring folder = directory != nullptr ? *directory : GetTempDirectory();
     if (folder.IsEmpty() || folder[folder.Length() - 1] != '\\') {
         folder += Westring("\\");
     }
     const unsigned processPart = static_cast<unsigned>(GetCurrentProcessId() % 65536);
-    for (int n = 0;; n++) {
+    for (int n = 0; n < MaxTempNameTries; n++) {
         Estring file;
         file.Format("QV#%u.%d", processPart, n);
         Westring candidate = folder + Westring(file);
+        Utf16String wide(candidate);
         // Made exclusively: a name that exists, whoever made it, is passed over.
-        HANDLE made = CreateFileW(Utf16String(candidate).Data(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (made != INVALID_HANDLE_VALUE) {
-            CloseHandle(made);
-            MadeFiles().Add(new Westring(candidate));
+        if (make(wide.Data())) {
             name = candidate;
             return 0;
         }
         DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) {
+        // Windows refuses to open an existing folder as a file with "access
+        // denied": that is a name that exists only when something is there.
+        bool exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                      (error == ERROR_ACCESS_DENIED && GetFileAttributesW(wide.Data()) != INVALID_FILE_ATTRIBUTES);
+        if (!exists) {
             return error;
         }
-        if (n == 0x7fffffff) {
-            return ERROR_FILE_EXISTS;
-        }
     }
+    return ERROR_FILE_EXISTS;
+}
+
+}  // namespace
+
+DWORD MakeTempFileName(Westring& name, const Westring* directory) {
+    DWORD error = MakeTempName(name, directory, [](const WCHAR* path) {
+        HANDLE made = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (made == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        CloseHandle(made);
+        return true;
+    });
+    if (error == 0) {
+        MadeFiles().Add(new Westring(name));
+    }
+    return error;
+}
+
+DWORD MakeTempFolderName(Westring& name, const Westring* directory) {
+    return MakeTempName(name, directory, [](const WCHAR* path) { return CreateDirectoryW(path, nullptr) != FALSE; });
 }
 
 void RemoveTempFiles() {

@@ -7,8 +7,15 @@
 
 // Makes a new empty file "QV#<pid mod 65536>.<n>" in `directory` (the
 // temporary directory when null), n the first number whose name is free, and
-// sets `name` to its path: 0, or the Windows error.
+// sets `name` to its path: 0, or the Windows error. A name that exists is
+// passed over; any other error (a folder the user may not write, a missing
+// one) ends the search with that error, and so do MaxTempNameTries names
+// that all exist.
 DWORD MakeTempFileName(Westring& name, const Westring* directory = nullptr);
+// The same for a new empty folder of that name (not removed by
+// RemoveTempFiles: its maker removes it).
+DWORD MakeTempFolderName(Westring& name, const Westring* directory = nullptr);
+const int MaxTempNameTries = 10000;
 // Deletes the temporary files this process made (read-only, hidden and system
 // ones too); files of the same pattern that others made stay.
 void RemoveTempFiles();

@@ -73,6 +73,9 @@ int ViewOrEdit(TCommand& c, bool edit) {
     } else {
         command = edit ? Config.Editor2 : Config.Viewer2;
     }
+    if (edit && c.InArchive()) {
+        WarnWhenArchiveCannotBeUpdated(c.active->archive);
+    }
     Westring path;
     if (!EntryFile(c, current, path)) {
         return RedrawAll;

@@ -19,16 +19,19 @@ struct TArchiverDefaults {
     int singleFile;
 };
 
+// Each program that can ask a question is told never to (overwrite, answer
+// yes): it runs on the output screen, where no one answers it. Its input is
+// the null device besides.
 const TArchiverDefaults ArchiverCommandTable[ArchiverCount] = {
-    {"unzip --z", nullptr, "!\\*", "zip -r", nullptr, "-@ < ", "!", "zip -d", "ZIP", "zip", 0},
-    {"rar x -std", "@", "!", "rar a -std -r0", nullptr, "@", "!", "rar d -std -r", "RAR", "rar", 0},
+    {"unzip -o --z", nullptr, "!\\*", "zip -r", nullptr, "-@ < ", "!", "zip -d", "ZIP", "zip", 0},
+    {"rar x -std -o+ -y", "@", "!", "rar a -std -r0 -y", nullptr, "@", "!", "rar d -std -r -y", "RAR", "rar", 0},
     {"lh16 x /s", nullptr, "!\\*", "lh16 a /s /e", nullptr, nullptr, "!\\*", "lh16 d /s", "LHARC", "lzh", 0},
-    {"arj x", "!", "!\\*", "arj a -r", nullptr, "!", "!\\*", "arj d", "ARJ", "arj", 0},
-    {"ace32 x", "@", "!", "ace32 a -r", nullptr, "@", "!", "ace32 d", "ACE", "ace", 0},
+    {"arj x -y", "!", "!\\*", "arj a -r -y", nullptr, "!", "!\\*", "arj d -y", "ARJ", "arj", 0},
+    {"ace32 x -y", "@", "!", "ace32 a -r -y", nullptr, "@", "!", "ace32 d -y", "ACE", "ace", 0},
     {"ha x", nullptr, "!\\*", "ha ar", nullptr, nullptr, "!\\*", "ha d", "HA", "ha", 0},
     {"gzip -dc %a > %f", nullptr, nullptr, "gzip -c %f > %a", nullptr, nullptr, nullptr, nullptr, "GZIP", "gz", 1},
     {"tar -xf", "--files-from=", "!", "tar -rf", nullptr, "--files-from=", "!", "tar --delete -f", "TAR", "tar", 0},
-    {"7z x", "@", "!", "7z a", nullptr, "@", "!", "7z d", "7ZIP", "7z", 0},
+    {"7z x -y", "@", "!", "7z a -y", nullptr, "@", "!", "7z d -y", "7ZIP", "7z", 0},
     {"bzip2 -dc %a > %f", nullptr, nullptr, "bzip2 -c %f > %a", nullptr, nullptr, nullptr, nullptr, "BZIP2", "bz2", 1},
     {"xz -dc %a > %f", nullptr, nullptr, "xz -c %f > %a", nullptr, nullptr, nullptr, nullptr, "XZ", "xz", 1},
     {"tar -xzf", "--files-from=", "!", "tar -czf", "zevoz -u %a %f", "--files-from=", "!", "zevoz -d %a %f", "TAR/GZIP",

@@ -145,6 +145,16 @@ bool ReadTemporaryOwner(const Westring& name, TTemporaryOwner& owner) {
     return true;
 }
 
+bool LeftByDeadRun(const Westring& name, const FILETIME& lastWrite) {
+    TTemporaryOwner owner;
+    if (!ReadTemporaryOwner(name, owner) || CompareFileTime(&lastWrite, &RunStart) >= 0) {
+        return false;
+    }
+    // Our own process id with another start is an earlier process that had
+    // the id before us: it has gone, as the system gave the id again.
+    return owner.process == OwnProcessId() ? owner.stamp != RunStamp() : IsGone(owner.process);
+}
+
 void NoteFreshDirectory(const Westring& directory) {
     Remember(FolderKey(directory));
 }
@@ -166,14 +176,7 @@ void RemoveStaleTemporaryFiles(const Westring& directory) {
             continue;
         }
         Westring name(found.cFileName);
-        TTemporaryOwner owner;
-        if (!ReadTemporaryOwner(name, owner) || CompareFileTime(&found.ftLastWriteTime, &RunStart) >= 0) {
-            continue;
-        }
-        // Our own process id with another start is an earlier process that
-        // had the id before us: it has gone, as the system gave the id again.
-        bool gone = owner.process == OwnProcessId() ? owner.stamp != RunStamp() : IsGone(owner.process);
-        if (gone) {
+        if (LeftByDeadRun(name, found.ftLastWriteTime)) {
             stale.push_back(AddTrailingBackslash(folder) + name);
         }
     } while (FindNextFileW(find, &found));

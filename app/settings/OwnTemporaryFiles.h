@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/strings/Westring.h"
+#include "platform/win32.h"
 
 // A new name for the copy's temporary file in `directory` (with or without
 // its trailing backslash); each call gives another name.
@@ -28,6 +29,10 @@ struct TTemporaryOwner {
 };
 // Reads the run out of a name of these patterns; false for any other name.
 bool ReadTemporaryOwner(const Westring& name, TTemporaryOwner& owner);
+
+// Whether a file of these patterns, last written at `lastWrite`, is a
+// leftover of a run that no longer exists (written before this run began).
+bool LeftByDeadRun(const Westring& name, const FILETIME& lastWrite);
 
 // Removes the stale temporary files of dead runs from `directory`, the first
 // time this run asks for that folder. Never fails: what cannot be removed

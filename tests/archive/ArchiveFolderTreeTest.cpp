@@ -10,11 +10,7 @@
 
 namespace {
 
-std::string Utf8(const Westring& text) {
-    Estring out;
-    text.ToUtf8(out);
-    return out.Data();
-}
+using qvtest::Utf8;
 
 // The tree as indented lines, depth-first.
 void Lines(const TREENODE* node, std::string& out) {

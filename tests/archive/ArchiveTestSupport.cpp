@@ -9,6 +9,19 @@
 
 namespace qvtest {
 
+std::string Utf8(const Westring& text) {
+    Estring out;
+    text.ToUtf8(out);
+    return out.Data();
+}
+
+Westring Wide(const std::string& utf8) {
+    Westring out;
+    out.AssignUtf8(utf8.c_str());
+    return out;
+}
+
+
 std::string Le16(unsigned v) {
     return std::string{char(v & 0xFF), char(v >> 8 & 0xFF)};
 }

@@ -15,6 +15,10 @@
 namespace qvtest {
 
 // Little-endian fields for the byte fixtures.
+// A text of the system as UTF-8, and back.
+std::string Utf8(const Westring& text);
+Westring Wide(const std::string& utf8);
+
 std::string Le16(unsigned v);
 std::string Le32(uint32_t v);
 std::string Le64(uint64_t v);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/panels/Panel.h"
+#include "app/panels/PanelArchive.h"
 #include "app/settings/ArchiverSettings.h"
 #include "base/io/StdFile.h"
 #include "base/strings/QuoteFileName.h"
@@ -28,17 +29,8 @@ using qvtest::TempDir;
 using qvtest::U8;
 using qvtest::W;
 
-std::string Utf8(const Westring& text) {
-    Estring out;
-    text.ToUtf8(out);
-    return out.Data();
-}
-
-Westring Wide(const std::string& utf8) {
-    Westring out;
-    out.AssignUtf8(utf8.c_str());
-    return out;
-}
+using qvtest::Utf8;
+using qvtest::Wide;
 
 // The path as the started program is given it on this system.
 std::string ArgumentForm(const std::string& path) {
@@ -213,7 +205,9 @@ TEST(ArchiverCommandLineTest, NamesFollowEachProgramsLiteralSwitchesAndEndOfOpti
         // unzip has no marker: its names are escaped instead.
         {"C:\\usr\\bin\\unzip --z", {"[-]m"}, {"[-]m"}},
         // An unknown program gets nothing it might misread.
-        {"C:\\usr\\bin\\zevoz -d %a %f", {"m"}, {"m"}},
+        {"C:\\usr\\bin\\lh16 d /s", {"m"}, {"m"}},
+        // zevoz, the program's own, hands the names to tar after its marker.
+        {"C:\\usr\\bin\\zevoz -d %a %f", {"-m"}, {"<-->", "-m"}},
         // Names that are a redirection's target are no arguments.
         {"C:\\usr\\bin\\gzip -dc %a > %f", {"-m"}, {"-m"}},
         {"C:\\usr\\bin\\gzip -c %f > %a", {"./-m"}, {"<-->", "./-m"}},
@@ -476,12 +470,114 @@ TEST_F(PanelRunTest, WithoutTagsTheCurrentEntryIsNamed) {
     EXPECT_EQ(" only.txt", runs[0].substr(runs[0].size() - 9));
 }
 
+// Two entries of one name (two members the archive holds under it) are
+// named to the archiver once: as an argument and in a list file.
+TEST_F(PanelRunTest, EntriesOfOneNameAreNamedOnce) {
+    SetDefaultArchiverCommands();
+    Add("dup.txt", true);
+    Add("dup.txt", true);
+    Add("other.txt", true);
+    struct Case {
+        const char* listSwitch;
+    } cases[] = {{""}, {"--files-from="}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listSwitch);
+        runs.clear();
+        listFiles.clear();
+        for (int i = 0; i < pair[0].entryCount; i++)
+            pair[0].entries[i]->tagged = 1;
+        pair[0].taggedCount = pair[0].entryCount;
+        TArchiverSettings settings = ArchiverSettings[7];
+        settings.ExtractListfileSwitch = c.listSwitch;
+        ASSERT_EQ(0, RunArchiverCommand(Estring("tar -xf"), Wide("C:\\arc\\x.tar"), Westring(), &pair[0], settings, 1));
+        ASSERT_EQ(1u, runs.size());
+        const std::string named = listFiles.empty() ? runs[0] : listFiles[0];
+        EXPECT_EQ(named.find("dup.txt"), named.rfind("dup.txt")) << named;
+        EXPECT_NE(std::string::npos, named.find("other.txt")) << named;
+        // Both were handed over: both are marked processed.
+        for (int i = 0; i < pair[0].entryCount; i++)
+            EXPECT_TRUE(pair[0].entries[i]->processed) << i;
+        for (int i = 0; i < pair[0].entryCount; i++)
+            pair[0].entries[i]->processed = 0;
+    }
+}
+
+// A file whose name holds a backslash stays out of an archive whose format
+// would hold it as a folder and a name: said by name, the others go in (and
+// it stays tagged); tar keeps such a name, and gets it.
+TEST_F(PanelRunTest, AFileNameHoldingABackslashStaysOutOfAZipButGoesIntoATar) {
+    SetDefaultArchiverCommands();
+    const std::string slashed = "back\xEF\x81\x9Cslash";  // U+F05C: a backslash of a name on disk
+    Add("a.txt", true);
+    Add(slashed, true);
+    Add("b.txt", true);
+    static std::vector<std::string> said;
+    said.clear();
+    TArchiveErrorReporter savedReporter = ArchiveErrorReporter;
+    ArchiveErrorReporter = [](const Westring& message, const Westring&, uint32_t) -> unsigned {
+        said.push_back(Utf8(message));
+        return 'y';
+    };
+    struct Case {
+        int archiver;
+        const char* command;
+        bool refused;
+    } cases[] = {{0, "zip -r", true}, {8, "7z a", true}, {7, "tar -rf", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        runs.clear();
+        listFiles.clear();
+        said.clear();
+        for (int i = 0; i < pair[0].entryCount; i++) {
+            pair[0].entries[i]->tagged = 1;
+            pair[0].entries[i]->processed = 0;
+        }
+        pair[0].taggedCount = pair[0].entryCount;
+        TArchiverSettings settings = ArchiverSettings[c.archiver];
+        settings.CompressListfileSwitch = "";
+        ASSERT_EQ(0, RunArchiverCommand(Estring(c.command), Wide("C:\\arc\\x"), Westring(), &pair[0], settings, 0));
+        ASSERT_EQ(1u, runs.size());
+        EXPECT_NE(std::string::npos, runs[0].find("a.txt")) << runs[0];
+        EXPECT_NE(std::string::npos, runs[0].find("b.txt")) << runs[0];
+        EXPECT_EQ(!c.refused, runs[0].find("slash") != std::string::npos) << runs[0];
+        ASSERT_EQ(c.refused ? 1u : 0u, said.size());
+        if (c.refused) {
+            EXPECT_EQ("The archiver cannot store this name as it is: " + slashed, said[0]);
+            EXPECT_TRUE(pair[0].entries[1]->tagged);
+            EXPECT_FALSE(pair[0].entries[1]->processed);
+        }
+    }
+
+    // A folder (read where the archiver runs) holding such a name deeper
+    // down stays out too, the name found named.
+    if (!qvtest::RunningUnderWine()) {
+        TempDir dir;
+        const std::string folder = ArgumentForm(U8(dir.Path()));
+        ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "/d/e' && printf x > '" + folder + "/d/e/in\\side' && " +
+                                  "printf y > '" + folder + "/d/ok.txt'").c_str()));
+        ASSERT_TRUE(SetCurrentDirectoryW(dir.Path().c_str()));
+        for (int i = 0; i < pair[0].entryCount; i++)
+            pair[0].entries[i]->tagged = 0;
+        Add("d", true, true);
+        pair[0].taggedCount = 1;
+        runs.clear();
+        said.clear();
+        EXPECT_EQ(-1, RunArchiverCommand(Estring("zip -r"), Wide("C:\\arc\\x"), Westring(), &pair[0],
+                                         ArchiverSettings[0], 0));
+        EXPECT_TRUE(runs.empty());
+        ASSERT_EQ(1u, said.size());
+        EXPECT_EQ("The archiver cannot store this name as it is: d\\e\\in\xEF\x81\x9Cside", said[0]);
+        SetCurrentDirectoryW(W("C:\\").c_str());
+    }
+    ArchiveErrorReporter = savedReporter;
+}
+
 // How each program reads a line of its list file back into a name, as the
-// programs were seen to do: zip takes the line as it is, tar (NUL-ended
-// names) the name as it is, 7-Zip trims blanks and drops quotes around it,
+// programs were seen to do: zip takes the line as it is, tar and zevoz
+// (NUL-ended names) the name as it is, 7-Zip trims blanks and drops quotes around it,
 // arj trims blanks; the others are taken to do what 7-Zip does.
 std::string ReadBackListLine(const std::string& program, std::string line) {
-    if (program == "zip" || program == "tar")
+    if (program == "zip" || program == "tar" || program == "zevoz")
         return line;
     const char* blanks = " \t\v\f";
     line.erase(0, line.find_first_not_of(blanks));
@@ -532,7 +628,7 @@ TEST_F(PanelRunTest, EveryShippedDefinitionGetsNamesWithEdgeBlanksAndQuotesExact
                 }
                 LocalFree(argv);
             }
-            const bool nul = program == "tar";
+            const bool nul = program == "tar" || program == "zevoz";  // zevoz hands its list to tar
             for (const std::string& list : listFiles) {
                 size_t start = 0;
                 while (start < list.size()) {

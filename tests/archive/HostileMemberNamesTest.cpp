@@ -30,11 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;  // name -> bytes
 
-Westring Wide(const std::string& utf8) {
-    Westring out;
-    out.AssignUtf8(utf8.c_str());
-    return out;
-}
+using qvtest::Wide;
 
 // Every file below a local folder with its bytes, by path relative to it.
 Files FilesBelow(const std::string& folder) {
@@ -276,6 +272,13 @@ TEST_F(HostileMemberNamesTest, EveryRoadGivesEachNameAsItselfAndTouchesNothingEl
             for (char& c : posix)
                 c = c == '\\' ? '/' : c;
             Files viewed = FilesBelow(posix);
+            // (The folder's mark of the run that made it is no member.)
+            for (auto it = viewed.begin(); it != viewed.end();) {
+                const std::string name = fs::path(it->first).filename().string();
+                const bool mark = it->first == name && name.size() == 27 && name.compare(0, 3, ".qv") == 0 &&
+                                  name.compare(23, 4, ".tmp") == 0;
+                it = mark ? viewed.erase(it) : std::next(it);
+            }
             ASSERT_EQ(1u, viewed.size());
             EXPECT_EQ(m.second, viewed.begin()->second);
             EXPECT_EQ(m.first, fs::path(viewed.begin()->first).filename().string());

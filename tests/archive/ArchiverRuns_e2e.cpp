@@ -1,0 +1,405 @@
+// The archivers the program runs, tried on archives the system's own tools
+// make: they never wait for an answer on the output screen, a failure or a
+// member that did not arrive is said with the archiver's own words, members
+// of compressed tars are edited in place through the program's own zevoz,
+// a file whose name the archive would hold as another is refused by name,
+// and a folder the user may not write is reported, not tried for ever.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/archive/ArchiveCommandsFixture.h"
+
+namespace {
+
+class ArchiverRunsE2E : public qvtest::ArchiveCommandsTest {
+protected:
+    // The screen's text as a message box shows it: each row's text between
+    // the frame, the rows joined by blanks and runs of blanks made one, so
+    // that a sentence the box wrapped reads whole again.
+    static std::string Flowing(const ScreenModel& screen) {
+        std::string all;
+        for (int y = 0; y < screen.Rows(); y++) {
+            std::string row = screen.RowText(y, 0, screen.Columns());
+            for (const char* frame : {"\u2551", "\u2502"}) {
+                for (size_t at = row.find(frame); at != std::string::npos; at = row.find(frame))
+                    row.replace(at, std::string(frame).size(), " ");
+            }
+            all += " " + row;
+        }
+        std::string out;
+        for (char c : all) {
+            if (c != ' ' || (!out.empty() && out.back() != ' '))
+                out += c;
+        }
+        return out;
+    }
+    // Waits until the screen reads every one of the texts.
+    bool Says(const std::vector<std::string>& texts) {
+        return host->WaitFor([&](const ScreenModel& s) {
+            const std::string text = Flowing(s);
+            return std::all_of(texts.begin(), texts.end(),
+                               [&](const std::string& t) { return text.find(t) != std::string::npos; });
+        });
+    }
+    // Makes an archive in work with python's zipfile or tarfile: `members`
+    // is a Python list of (name, text) pairs, written in that order (a pair
+    // whose text is None is a folder).
+    bool MakeWithPython(const std::string& file, const std::string& members) {
+        const std::string script =
+            "import io, sys, tarfile, zipfile, warnings\n"
+            "warnings.simplefilter('ignore')\n"
+            "members = " +
+            members +
+            "\n"
+            "path = sys.argv[1]\n"
+            "if path.endswith('.zip'):\n"
+            "    with zipfile.ZipFile(path, 'w') as z:\n"
+            "        for name, text in members:\n"
+            "            z.writestr(name, text)\n"
+            "else:\n"
+            "    with tarfile.open(path, 'w') as t:\n"
+            "        for name, text in members:\n"
+            "            info = tarfile.TarInfo(name)\n"
+            "            if text is None:\n"
+            "                info.type = tarfile.DIRTYPE\n"
+            "                t.addfile(info)\n"
+            "            else:\n"
+            "                data = text.encode()\n"
+            "                info.size = len(data)\n"
+            "                t.addfile(info, io.BytesIO(data))\n";
+        Write("make.py", script);
+        return std::system(("python3 '" + PathOf("make.py") + "' '" + PathOf("work/" + file) + "'").c_str()) == 0;
+    }
+    // Tags the left panel's entries from the one after ".." on, `count` of
+    // them.
+    void TagFromTop(int count) {
+        Key("Home");
+        Key("Down");
+        for (int i = 0; i < count; i++)
+            Key("Ins");
+    }
+    // F5 from the left panel, the destination proposed taken.
+    void CopyOut(const std::string& prompt) {
+        host->PressKey("F5");
+        ASSERT_TRUE(Shows(prompt)) << host->ScreenText();
+        host->PressKey("Enter");
+    }
+    // The panels are back and take keys: the cursor moves. (Keys sent
+    // while an archiver runs are its own: a Home that went to it is sent
+    // again once the panels have it.)
+    void StillAnswers() {
+        ASSERT_TRUE(host->WaitQuiet());
+        bool moved = false;
+        for (int tries = 0; tries < 5 && !moved; tries++) {
+            host->PressKey("Home");
+            moved = host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == ".."; }, 2000);
+        }
+        ASSERT_TRUE(moved) << host->ScreenText();
+        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    }
+};
+
+// Two members named dup.txt, as python's zipfile writes them: both tagged
+// and copied out, the later one arrives without any question of unzip's;
+// copied out again, the program's own overwrite question asks about it.
+TEST_F(ArchiverRunsE2E, AZipWithTwoMembersOfOneNameGivesTheLaterWithoutAskingOnTheOutputScreen) {
+    QV_NEED_TOOL("unzip");
+    ASSERT_TRUE(MakeWithPython(
+        "x.zip", "[('dup.txt', 'first\\n'), ('dup.txt', 'second\\n'), ('other.txt', 'other\\n')]"));
+    StartOn("T:\\work", "T:\\out");
+    EnterFirstFile("x.zip");
+    TagFromTop(2);
+    CopyOut("Extract 2 files to");
+    EXPECT_TRUE(Eventually([&] { return Read("out/dup.txt") == "second\n"; })) << host->ScreenText();
+    StillAnswers();
+    EXPECT_EQ("dup.txt\n", Output("ls -A out"));
+    EXPECT_EQ(std::string::npos, Flowing(host->Snapshot()).find("exit status")) << host->ScreenText();
+
+    // Again: dup.txt is there now, and the program asks, once.
+    Write("out/dup.txt", "mine\n");
+    TagFromTop(2);
+    CopyOut("Extract 2 files to");
+    ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+    host->PressKey("Enter");
+    EXPECT_TRUE(Eventually([&] { return Read("out/dup.txt") == "second\n"; })) << host->ScreenText();
+    StillAnswers();
+    EXPECT_FALSE(Shows("File already exists, Overwrite?", 300)) << host->ScreenText();
+    EXPECT_EQ("dup.txt\n", Output("ls -A out"));
+}
+
+// A run killed while its archiver works leaves its temporary folder in the
+// destination; the next extraction into that folder removes it.
+TEST_F(ArchiverRunsE2E, TheTemporaryFolderOfAKilledRunGoesWithTheNextExtraction) {
+    QV_NEED_TOOL("zip");
+    Write("src/a.txt", "aa\n");
+    ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
+    // An unzip that waits for the test before it extracts.
+    MakeFolder("bin");
+    Write("bin/slowunzip",
+          "#!/bin/sh\n"
+          "d=\"$(dirname \"$0\")/..\"\n"
+          "echo $$ > \"$d/slow.pid\"\n"
+          "while [ ! -e \"$d/go\" ]; do sleep 0.05; done\n"
+          "exec unzip \"$@\"\n");
+    ASSERT_EQ(0, chmod(PathOf("bin/slowunzip").c_str(), 0755));
+    StartOn("T:\\work", "T:\\out", "\r\n[Archiver:ZIP]\r\nExtract=slowunzip -o\r\n", Root() + "/bin");
+    EnterFirstFile("x.zip");
+    Key("Down");
+    CopyOut("Extract \"a.txt\" to");
+    ASSERT_TRUE(Eventually([&] { return Exists("slow.pid"); }));
+    ASSERT_NE("", Output("ls -A out | grep '^QV#'")) << Output("ls -RA out");
+    ASSERT_EQ(0, kill(host->Pid(), SIGKILL));
+    host->WaitExit();
+    Write("go", "");
+    const int slow = std::atoi(Read("slow.pid").c_str());
+    EXPECT_TRUE(Eventually([&] { return kill(slow, 0) != 0; }));
+
+    StartOn("T:\\work", "T:\\out");
+    EnterFirstFile("x.zip");
+    Key("Down");
+    CopyOut("Extract \"a.txt\" to");
+    EXPECT_TRUE(Eventually([&] { return Output("ls -A out") == "a.txt\n"; })) << Output("ls -RA out");
+    EXPECT_EQ("aa\n", Read("out/a.txt"));
+    StillAnswers();
+}
+
+// tar that fails on one member: the message names tar, its exit status and
+// its own words, and the member that did not arrive; what did arrive is
+// there. A folder out of a zip arrives whole.
+TEST_F(ArchiverRunsE2E, AnArchiverThatFailsIsNamedWithWhatDidNotArriveAndTheRestArrives) {
+    QV_NEED_TOOL("tar");
+    QV_NEED_TOOL("unzip");
+    struct Case {
+        const char* file;
+        const char* members;  // python: (name, text) in order
+        int tagged;           // from the top of the archive's root
+        const char* prompt;
+        std::vector<std::pair<std::string, std::string>> arrives;  // below out
+        std::vector<std::string> message;                          // empty: none
+    } cases[] = {
+        // q is a file, so q/inner.txt cannot be written; good.txt can.
+        {"under-a-file.tar",
+         "[('q', 'q file\\n'), ('q/inner.txt', 'inner\\n'), ('good.txt', 'good\\n')]",
+         3,
+         "Extract 3 files to",
+         {{"good.txt", "good\n"}, {"q", "q file\n"}},
+         {"tar ended with exit status 2", "Not a directory", "Not extracted: q\\inner.txt"}},
+        // q, q/inner.txt, q again: the later q arrives.
+        {"file-twice.tar",
+         "[('q', 'first q\\n'), ('q/inner.txt', 'inner\\n'), ('q', 'second q\\n')]",
+         2,
+         "Extract 2 files to",
+         {{"q", "second q\n"}},
+         {"tar ended with exit status 2", "Not extracted: q\\inner.txt"}},
+        // The folder d, through the zip definition's folder form.
+        {"folder.zip",
+         "[('d/a.txt', 'da\\n'), ('d/e/b.txt', 'deb\\n'), ('top.txt', 'top\\n')]",
+         1,
+         "Extract 1 file ",
+         {{"d/a.txt", "da\n"}, {"d/e/b.txt", "deb\n"}},
+         {}},
+        // The same with the folders' own entries, as zip -r writes them, and
+        // the folder under the cursor alone.
+        {"folders.zip",
+         "[('d/', ''), ('d/a.txt', 'da\\n'), ('d/e/', ''), ('d/e/b.txt', 'deb\\n'), ('top.txt', 'top\\n')]",
+         0,
+         "Extract \"d\" to",
+         {{"d/a.txt", "da\n"}, {"d/e/b.txt", "deb\n"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::system(("rm -rf '" + Root() + "/work'/* '" + Root() + "/out'/*").c_str());
+        ASSERT_TRUE(MakeWithPython(c.file, c.members));
+        StartOn("T:\\work", "T:\\out");
+        EnterFirstFile(c.file);
+        TagFromTop(c.tagged);
+        CopyOut(c.prompt);
+        for (const auto& file : c.arrives)
+            EXPECT_TRUE(Eventually([&] { return Exists("out/" + file.first) && Read("out/" + file.first) == file.second; }))
+                << file.first << "\n" << Output("ls -RA out") << host->ScreenText();
+        if (!c.message.empty()) {
+            EXPECT_TRUE(Says(c.message)) << Flowing(host->Snapshot());
+            EXPECT_TRUE(Shows("T:\\work\\" + std::string(c.file))) << host->ScreenText();
+            host->PressKey("Enter");
+            EXPECT_TRUE(Gone("exit status")) << host->ScreenText();
+        }
+        StillAnswers();
+        EXPECT_EQ(std::string::npos, Flowing(host->Snapshot()).find("exit status")) << host->ScreenText();
+        EXPECT_EQ("", Output("ls -A out | grep '^QV#'"));
+    }
+}
+
+// F4 on a member of a tar compressed three ways, changed and saved: on
+// leaving the archive the program's own zevoz puts it back; every other
+// member is listed as before.
+TEST_F(ArchiverRunsE2E, AnEditedMemberOfACompressedTarIsPutBackAndTheOthersStayAsTheyWere) {
+    QV_NEED_TOOL("tar");
+    struct Case {
+        const char* file;
+        const char* tool;
+        const char* flag;
+    } cases[] = {{"x.tar.gz", "gzip", "z"}, {"x.tar.bz2", "bzip2", "j"}, {"x.tar.xz", "xz", "J"}};
+    MakeFolder("src/d");
+    Write("src/d/a.txt", "in d\n");
+    Write("src/top.txt", "old top\n");
+    Write("src/z.txt", "last\n");
+    // Every member's listing but top.txt's, in order.
+    auto others = [&](const std::string& file) {
+        std::istringstream lines(Output("tar -tvf 'work/" + file + "'"));
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.size() < 8 || line.compare(line.size() - 8, 8, " top.txt") != 0)
+                kept += line + "\n";
+        }
+        return kept;
+    };
+    for (const Case& c : cases) {
+        if (!qvtest::ToolFolder::Has(c.tool)) {
+            std::printf("skipped %s: no %s here\n", c.file, c.tool);
+            continue;
+        }
+        SCOPED_TRACE(c.file);
+        std::system(("rm -rf '" + Root() + "/work'/*").c_str());
+        ASSERT_TRUE(Run(std::string("tar c") + c.flag + "f ../work/" + c.file + " d top.txt z.txt"));
+        const std::string before = others(c.file);
+        ASSERT_NE(std::string::npos, before.find("d/a.txt")) << before;
+        EnterOnlyFile(c.file);
+        CursorTo("top.txt");
+        host->PressKey("F4");
+        ASSERT_TRUE(Shows("old top")) << host->ScreenText();
+        host->SendText("new ");
+        Key("F2");
+        Key("Esc");
+        LeaveArchive();
+        EXPECT_TRUE(Eventually([&] { return Output("tar -xOf 'work/" + std::string(c.file) + "' top.txt") == "new old top\n"; }))
+            << Output("tar -tvf 'work/" + std::string(c.file) + "'") << host->ScreenText();
+        EXPECT_EQ(before, others(c.file));
+        EXPECT_EQ(std::string(c.file) + "\n", Output("ls -A work"));
+        EXPECT_TRUE(NoTemporaryFolderLeft()) << Output("ls -RA tmp");
+
+        // F8 of z.txt takes it out through zevoz too, the rest stays.
+        EnterFirstFile(c.file);
+        CursorTo("z.txt");
+        host->PressKey("F8");
+        ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
+        host->PressKey("Enter");
+        const std::string list = "tar -tf 'work/" + std::string(c.file) + "' | sort";
+        EXPECT_TRUE(Eventually([&] { return Output(list) == "d/\nd/a.txt\ntop.txt\n"; })) << Output(list);
+        EXPECT_EQ("new old top\n", Output("tar -xOf 'work/" + std::string(c.file) + "' top.txt"));
+        StillAnswers();
+    }
+}
+
+// A file named back\slash would go into a zip as the folder "back" and the
+// name "slash": it is refused by name, and the other tagged files go in with
+// their contents, by F5 onto the archive's panel (tagged or the one under
+// the cursor) and by Shift+F7.
+TEST_F(ArchiverRunsE2E, AFileNameTheZipWouldHoldAsAnotherIsRefusedByNameAndTheOthersGoIn) {
+    QV_NEED_TOOL("zip");
+    struct Case {
+        const char* how;
+        bool tagged;
+        std::string archive;  // below Root()
+        std::string holds;    // unzip -Z1, sorted
+    } cases[] = {
+        {"F5", true, "work/x.zip", "a.txt\nb.txt\nbase.txt\n"},
+        {"F5", false, "work/x.zip", "base.txt\n"},
+        {"Shift+F7", true, "out/a.zip", "a.txt\nb.txt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.tagged ? " tagged" : " one"));
+        std::system(("rm -rf '" + Root() + "/work'/* '" + Root() + "/out'/* '" + Root() + "/src'/*").c_str());
+        Write("src/base.txt", "base\n");
+        ASSERT_TRUE(Run("zip ../work/x.zip base.txt && rm base.txt"));
+        Write("src/a.txt", "aa\n");
+        Write("src/b.txt", "bb\n");
+        // (Write would take the backslash for a folder's.)
+        std::ofstream(PathOf("src") + "/back\\slash", std::ios::binary) << "bs\n";
+        const std::string right = c.archive.find("work/") == 0 ? "T:\\work" : "T:\\out";
+        StartOn("T:\\src", right);
+        if (c.archive == "work/x.zip") {
+            Key("Tab");
+            EnterFirstFile("x.zip");
+            Key("Tab");
+        }
+        // a.txt, b.txt, back\slash.
+        if (c.tagged) {
+            TagFromTop(3);
+        } else {
+            CursorTo("back\\slash");
+        }
+        if (std::string(c.how) == "F5") {
+            host->PressKey("F5");
+            ASSERT_TRUE(Shows(c.tagged ? "Compress 3 files to" : "Compress \"back\\slash\" to")) << host->ScreenText();
+            host->PressKey("Enter");
+        } else {
+            // From a.txt: the name proposed is T:\out\a.zip.
+            Key("Home");
+            Key("Down");
+            host->PressKey("Shift+F7");
+            ASSERT_TRUE(Shows("T:\\out\\a.zip")) << host->ScreenText();
+            host->PressKey("Enter");
+        }
+        EXPECT_TRUE(Says({"The archiver cannot store this name as it is: back\\slash"})) << Flowing(host->Snapshot());
+        host->PressKey("Enter");
+        EXPECT_TRUE(Gone("cannot store this name")) << host->ScreenText();
+        const std::string list = "unzip -Z1 '" + c.archive + "' | sort";
+        EXPECT_TRUE(Eventually([&] { return Output(list) == c.holds; })) << Output(list);
+        ASSERT_TRUE(host->WaitQuiet());
+        EXPECT_EQ(c.holds, Output(list));
+        if (c.holds.find("a.txt") != std::string::npos) {
+            EXPECT_EQ("aa\n", Output("unzip -p '" + c.archive + "' a.txt"));
+            EXPECT_EQ("bb\n", Output("unzip -p '" + c.archive + "' b.txt"));
+        }
+        EXPECT_EQ("bs\n", Output("cat 'src/back\\slash'"));
+        StillAnswers();
+    }
+}
+
+// F5 of a member into a folder the user may not write: the program says so
+// with the system's reason, at once, and goes on answering.
+TEST_F(ArchiverRunsE2E, ExtractingIntoAFolderTheUserCannotWriteSaysAccessDenied) {
+    QV_NEED_TOOL("zip");
+    if (getuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "root writes every folder, and cannot run the program as another user here";
+    Write("src/a.txt", "aa\n");
+    ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
+    for (const char* folder : {"", "/work", "/tmp", "/appdata", "/src"})
+        ASSERT_EQ(0, chmod((Root() + folder).c_str(), 0777)) << folder;
+    ASSERT_EQ(0, chmod(PathOf("work/x.zip").c_str(), 0644));
+    ASSERT_EQ(0, chmod(PathOf("out").c_str(), 0555));
+    ScriptedHost::Options options = Options({"-l", "T:\\work", "-r", "T:\\out"});
+    for (const auto& item : Environment())
+        options.env[item.first] = item.second;
+    qvtest::RunWithoutPrivileges(options);
+    Launch(options);
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(KeyBarShown(ScriptedHost::DefaultTimeoutMs)) << host->ScreenText();
+    EnterFirstFile("x.zip");
+    Key("Down");
+    CopyOut("Extract \"a.txt\" to");
+    EXPECT_TRUE(Says({"Unable to create temporary directory", SystemMessage(5, "Access is denied.")}))
+        << Flowing(host->Snapshot());
+    EXPECT_TRUE(Shows("T:\\out")) << host->ScreenText();
+    host->PressKey("Enter");
+    EXPECT_TRUE(Gone("Unable to create temporary directory")) << host->ScreenText();
+    StillAnswers();
+    EXPECT_EQ("", Output("ls -A out"));
+    host->PressKey("F10");
+    ASSERT_TRUE(Shows("Are you sure you want to exit")) << host->ScreenText();
+    host->PressKey("Enter");
+    EXPECT_EQ(0, host->WaitExit());
+}
+
+}  // namespace
