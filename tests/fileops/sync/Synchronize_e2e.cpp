@@ -228,33 +228,80 @@ TEST_F(SynchronizeTest, AFailedLaterCopyBringsTheOptionsBackAfterTheEarlierOnes)
     }
 }
 
+// A Linux folder tells CaseName.txt from casename.txt and CASENAME.TXT: the
+// source's file is copied as itself, the target's two spellings are files
+// not in the source, deleted under their own names (delete extra is on), and
+// a second run finds nothing to do. Without delete extra another spelling
+// stays beside the copy.
 TEST_F(SynchronizeTest, NamesDifferingOnlyInCaseKeepTheirSpellings) {
     if (qvtest::OnWindowsLeg()) {
         GTEST_SKIP() << "Windows names do not tell a.txt from A.txt: one folder cannot hold both";
     }
     WriteAll({
+        {"work/CaseName.txt", "Case", 1000172800, 0},
+        {"right/casename.txt", "case b", 1000086400, 0},
+        {"right/CASENAME.TXT", "UPPER B", 1000000000, 0},
         {"work/Note.txt", "new", 1000086400, 0},
-        {"right/note.txt", "old", 1000000000, 0},
         {"work/a.txt", "lower", 1000000000, 0},
         {"work/A.txt", "upper", 1000000000, 0},
         {"right/a.txt", "lower", 1000000000, 0},
     });
     StartPair();
+    // First without delete extra: note.txt is no partner of Note.txt.
+    Write("right/note.txt", "old");
     PressSynchronize();
     ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
     host->SendKey(KEY_ENTER);
-    ASSERT_TRUE(ShowsPlan({"Copy:   A.txt", "Update: Note.txt"})) << host->ScreenText();
-    EXPECT_EQ(std::string::npos, host->ScreenText().find("Copy:   a.txt")) << host->ScreenText();
+    ASSERT_TRUE(ShowsPlan({"Copy:   A.txt", "Copy:   CaseName.txt", "Copy:   Note.txt"})) << host->ScreenText();
+    for (const char* wrong : {"Update:", "Revert:", "Copy:   a.txt"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(wrong)) << host->ScreenText();
+    }
     host->SendKey(KEY_ENTER);
     ConfirmAgain();
-    ASSERT_TRUE(Shows("Overwrite?")) << host->ScreenText();
-    host->SendKey('y', 'y', 0);
-    ASSERT_TRUE(Eventually([&] { return Exists("right/A.txt") && Read("right/note.txt") == "new"; }))
+    ASSERT_TRUE(Eventually([&] { return Exists("right/Note.txt") && Exists("right/CaseName.txt"); }))
         << host->ScreenText();
-    // The update went onto the target's own spelling; both a.txt and A.txt stay.
-    EXPECT_FALSE(Exists("right/Note.txt"));
+    ASSERT_TRUE(RightPanelShows("CaseName.txt")) << host->ScreenText();
+    EXPECT_EQ("new", Read("right/Note.txt"));
+    EXPECT_EQ("old", Read("right/note.txt"));
+    EXPECT_EQ("Case", Read("right/CaseName.txt"));
+    EXPECT_EQ("case b", Read("right/casename.txt"));
+    EXPECT_EQ("UPPER B", Read("right/CASENAME.TXT"));
     EXPECT_EQ("lower", Read("right/a.txt"));
     EXPECT_EQ("upper", Read("right/A.txt"));
+
+    // Then revert new and delete extra on: the two other spellings (and
+    // note.txt) go under their own names, nothing is written over.
+    PressSynchronize();
+    ASSERT_TRUE(Shows("Delete files not in source")) << host->ScreenText();
+    host->SendKey(KEY_DOWN);
+    host->SendKey(KEY_DOWN);
+    host->SendKey(' ');
+    host->SendKey(KEY_DOWN);
+    host->SendKey(' ');
+    host->WaitQuiet();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(ShowsPlan({"Delete: CASENAME.TXT", "Delete: casename.txt", "Delete: note.txt"})) << host->ScreenText();
+    for (const char* wrong : {"Update:", "Revert:", "Copy:"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(wrong)) << host->ScreenText();
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Eventually([&] { return !Exists("right/casename.txt") && !Exists("right/note.txt"); }))
+        << host->ScreenText();
+    ASSERT_TRUE(Gone("casename.txt")) << host->ScreenText();
+    EXPECT_EQ(Tree("work"), Tree("right"));
+    struct stat info;
+    ASSERT_EQ(0, stat(PathOf("right/CaseName.txt").c_str(), &info));
+    EXPECT_EQ(4, info.st_size);
+
+    // Equal trees: the next run plans nothing.
+    PressSynchronize();
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(ShowsPlan({"Total: 0"})) << host->ScreenText();
+    for (const char* wrong : {"Update:", "Revert:", "Copy:", "Delete:"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(wrong)) << host->ScreenText();
+    }
 }
 
 TEST_F(SynchronizeTest, ATreeIsNotSynchronizedIntoItself) {
