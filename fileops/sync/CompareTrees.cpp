@@ -88,13 +88,13 @@ void CTreeMerge::Missing(const TItem& s, const Westring& targetPath) {
             plan.Add(TOp::MkDir, s.path, 0, &targetPath);
         }
     } else if (options.copyMissing) {
-        plan.Add(TOp::Copy, s.path, s.size, &targetPath);
+        plan.Add(TOp::Copy, s.path, s.size, &targetPath, nullptr, &s);
     }
 }
 
 void CTreeMerge::Extra(const TItem& t) {
     if (options.deleteExtra) {
-        plan.Add(t.IsDirectory() ? TOp::DelDir : TOp::Delete, t.path, 0);
+        plan.Add(t.IsDirectory() ? TOp::DelDir : TOp::Delete, t.path, 0, nullptr, &t);
     }
 }
 
@@ -112,7 +112,7 @@ void CTreeMerge::BothFiles(const TItem& s, const TItem& t) {
     }
     if (kind >= 0) {
         // The copy writes onto the target item's own name.
-        plan.Add(kind, s.path, s.size, &t.path);
+        plan.Add(kind, s.path, s.size, &t.path, &t, &s);
     }
 }
 
