@@ -392,7 +392,7 @@ protected:
 
     int Temporaries() const {
         int n = 0;
-        for (const char* name : {"a.txt", "ro.txt", "u.txt", "none.txt"})
+        for (const char* name : {"a.txt", "ro.txt", "u.txt", "none.txt", "link.txt", "m.txt", "z.txt"})
             n += Exists(std::string("work/") + name + ".qv@@@.tmp") ? 1 : 0;
         return n;
     }
@@ -463,6 +463,54 @@ TEST_F(FileReplaceTest, AReadOnlyFileIsReportedAndKept) {
     EXPECT_EQ(Read("work/ro.txt"), "cat\n");
     EXPECT_EQ(Temporaries(), 0);
     chmod(PathOf("work/ro.txt").c_str(), 0644);
+}
+
+// A found link is rewritten where it leads (the link stays a link), a file
+// that cannot be written in the middle of the list is reported with its
+// reason and the files after it still get the replacement; the closing count
+// is what was replaced.
+TEST_F(FileReplaceTest, ALinkIsWrittenThroughAndAFailureInTheMiddleDoesNotStopTheRest) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeFolder("outside");
+    Write("work/a.txt", "cat\n");
+    Write("outside/real.txt", "cat and cat\n");
+    chmod(PathOf("outside/real.txt").c_str(), 0604);
+    ASSERT_EQ(0, symlink("../outside/real.txt", PathOf("work/link.txt").c_str()));
+    Write("work/m.txt", "cat\n");
+    chmod(PathOf("work/m.txt").c_str(), 0444);
+    Write("work/z.txt", "a cat\n");
+    Start("FFRootSearch=0\r\n");
+    Find("*.txt", "cat");
+    ASSERT_TRUE(Shows("4 matches use")) << host->ScreenText();
+    host->SendKey(KEY_CTRL_F3);
+    ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) {
+        const int rows[] = {RowOf(s, "work\\a.txt"), RowOf(s, "work\\link.txt"), RowOf(s, "work\\m.txt"),
+                            RowOf(s, "work\\z.txt")};
+        return rows[0] >= 0 && rows[0] < rows[1] && rows[1] < rows[2] && rows[2] < rows[3];
+    })) << host->ScreenText();
+    Replace("dog");
+    ASSERT_TRUE(Shows("m.txt")) << host->ScreenText();
+    ASSERT_TRUE(Shows("Access Denied")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("Replaced 4 occurances in 3 files")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    EXPECT_EQ(Read("work/a.txt"), "dog\n");
+    EXPECT_EQ(Read("outside/real.txt"), "dog and dog\n");
+    EXPECT_EQ(Read("work/m.txt"), "cat\n");
+    EXPECT_EQ(Read("work/z.txt"), "a dog\n");
+    struct stat info;
+    ASSERT_EQ(lstat(PathOf("work/link.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    char target[64] = {};
+    ASSERT_GT(readlink(PathOf("work/link.txt").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "../outside/real.txt");
+    ASSERT_EQ(stat(PathOf("outside/real.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+    EXPECT_EQ(Temporaries(), 0);
+    EXPECT_FALSE(Exists("outside/real.txt.qv@@@.tmp"));
+    chmod(PathOf("work/m.txt").c_str(), 0644);
 }
 
 }  // namespace
