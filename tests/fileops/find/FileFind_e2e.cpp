@@ -513,4 +513,56 @@ TEST_F(FileReplaceTest, ALinkIsWrittenThroughAndAFailureInTheMiddleDoesNotStopTh
     chmod(PathOf("work/m.txt").c_str(), 0644);
 }
 
+// Below a tree deeper than the system's limit on a path: every folder the
+// search cannot enter is listed by name, so that no found file is missing
+// from a "complete" search in silence.
+TEST_F(FileFindTest, FoldersPastThePathLimitAreListedAsNotEntered) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "the Linux limit on a path";
+    }
+    // Made relative to each folder opened, as no path reaches that deep.
+    const int depth = 40;
+    int fd = open(PathOf("work").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    std::string made;
+    for (int level = 1; level <= depth; level++) {
+        // 200 bytes a name: the limit of 4096 lies at level 20.
+        char name[256];
+        snprintf(name, sizeof name, "deeper%s%02d", std::string(192, 'x').c_str(), level);
+        ASSERT_EQ(0, mkdirat(fd, name, 0755)) << level;
+        int next = openat(fd, name, O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(next, 0) << level;
+        close(fd);
+        fd = next;
+        if (level % 10 == 0) {
+            char file[32];
+            snprintf(file, sizeof file, "file%d.txt", level);
+            int f = openat(fd, file, O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(f, 0);
+            close(f);
+        }
+    }
+    close(fd);
+    Start("FFRootSearch=0\r\n");
+    Find("*.txt", "");
+    ASSERT_TRUE(Shows("Search Complete", 60000)) << host->ScreenText();
+    // The files within the limit are found; the first folder past it is
+    // listed as not entered (the deeper ones are never seen).
+    const ScreenModel screen = host->Snapshot();
+    EXPECT_GE(RowOf(screen, "\\file10.txt"), 0) << host->ScreenText();
+    EXPECT_GE(RowOf(screen, "\\file20.txt"), 0) << host->ScreenText();
+    const int row = RowOf(screen, "Cannot enter folder");
+    ASSERT_GE(row, 0) << host->ScreenText();
+    EXPECT_NE(screen.RowText(row, 0, screen.Columns()).find("xxx21"), std::string::npos) << host->ScreenText();
+    int rows = 0;
+    for (int y = 0; y < screen.Rows(); y++)
+        rows += screen.RowText(y, 0, screen.Columns()).find("Cannot enter folder") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(rows, 1) << host->ScreenText();
+    EXPECT_TRUE(Shows("3 matches use")) << host->ScreenText();
+    // The program answers afterwards: Esc closes the window.
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone(" File Find ")) << host->ScreenText();
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+}
+
 }  // namespace
