@@ -5,7 +5,7 @@
 // meanwhile. So every item the plan removes or writes over is first checked
 // against what was read (a file's size, time and kind, a directory's
 // identity, the identity of the directory it lies in); one that changed is
-// kept. A directory goes only when it is empty: whatever appeared in it since
+// kept, and so is a file that appeared where the plan copies a missing one. A directory goes only when it is empty: whatever appeared in it since
 // keeps it. Everything kept is listed at the end.
 #include <vector>
 
@@ -52,7 +52,7 @@ int MakeTargetDirectory(const Westring& path) {
     }
 }
 
-enum EListedState { ItemAsListed, ItemGone, ItemChanged };
+enum EListedState { ItemAsListed, ItemGone, ItemChanged, ItemAppeared };
 
 bool KnownIdentity(const TFileIdentity& identity) {
     return identity != TFileIdentity();
@@ -146,12 +146,18 @@ int CSynchronizer::ExecuteSyncPlan(CSyncOperationList& plan, const TSyncOptions&
         if (op->hasListed) {
             Westring parent = ParentOf(op->targetPath);
             state = StateOf(to, parent.IsEmpty() ? options.target : targetRoot + parent, op->listed);
+        } else if (op->kind == TOp::Copy && GetFileAttributesW(Utf16String(to).Data()) != INVALID_FILE_ATTRIBUTES) {
+            // The target had nothing there: what is there now is somebody
+            // else's, not the plan's to write over.
+            state = ItemAppeared;
         }
         int r = 0;
         bool done = false;
         if (state == ItemChanged) {
             kept.Append(to, Westring(removes ? "changed since the comparison, not removed"
                                              : "changed since the comparison, not replaced"));
+        } else if (state == ItemAppeared) {
+            kept.Append(to, Westring("appeared since the comparison, not replaced"));
         } else if (state == ItemGone && removes) {
             done = true;  // what was to go is gone already
         } else {

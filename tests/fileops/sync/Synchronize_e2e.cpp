@@ -336,8 +336,9 @@ TEST_F(SynchronizeTest, NamesDifferingOnlyInCaseKeepTheirSpellings) {
 
 // The plan waits for OK while another program writes into the target: a
 // file written into a folder the plan removes keeps the folder, a file
-// changed since the comparison is neither deleted nor written over, and the
-// window at the end says what was kept. What did not change goes as planned.
+// changed since the comparison is neither deleted nor written over, nor is
+// one made where the plan copies a missing file, and the window at the end
+// says what was kept. What did not change goes as planned.
 TEST_F(SynchronizeTest, WhatChangedWhileThePlanWaitsIsKeptAndListed) {
     MakeFolder("right/extra");
     WriteAll({
@@ -346,29 +347,34 @@ TEST_F(SynchronizeTest, WhatChangedWhileThePlanWaitsIsKeptAndListed) {
         {"right/edited.txt", "to go too", 1000000000, 0},
         {"work/upd.txt", "newer source", 1000086400, 0},
         {"right/upd.txt", "older target", 1000000000, 0},
+        {"work/new.txt", "source's", 1000000000, 0},
     });
     StartPair("Confirmations=4\r\n");
     SynchronizeWith({DeleteExtra});
     ASSERT_TRUE(ShowsPlan({"Delete: edited.txt", "Delete: extra\\old.txt", "Delete: gone.txt", "DelDir: extra",
-                           "Update: upd.txt"}))
+                           "Update: upd.txt", "Copy:   new.txt"}))
         << host->ScreenText();
     // Meanwhile: a new file in the folder, a file rewritten, the target of
     // the update edited (same size, another time).
     Write("right/extra/fresh.txt", "fresh");
     Write("right/edited.txt", "edited meanwhile");
     WriteAt("right/upd.txt", "edited target", 1000172800);
+    Write("right/new.txt", "made meanwhile");
     host->SendKey(KEY_ENTER);
     ConfirmAgain();
     ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
     ASSERT_TRUE(ShowsKept("U:\\extra", "not empty, not removed")) << host->ScreenText();
     ASSERT_TRUE(ShowsKept("U:\\edited.txt", "changed since the comparison, not removed")) << host->ScreenText();
     ASSERT_TRUE(ShowsKept("U:\\upd.txt", "changed since the comparison, not replaced")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\new.txt", "appeared since the comparison, not replaced")) << host->ScreenText();
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("Overwrite?")) << host->ScreenText();
     EXPECT_EQ(std::string::npos, host->ScreenText().find("gone.txt:")) << host->ScreenText();
     EXPECT_FALSE(Exists("right/gone.txt"));
     EXPECT_FALSE(Exists("right/extra/old.txt"));
     EXPECT_EQ("fresh", Read("right/extra/fresh.txt"));
     EXPECT_EQ("edited meanwhile", Read("right/edited.txt"));
     EXPECT_EQ("edited target", Read("right/upd.txt"));
+    EXPECT_EQ("made meanwhile", Read("right/new.txt"));
     struct stat info;
     ASSERT_EQ(0, stat(PathOf("right/upd.txt").c_str(), &info));
     EXPECT_EQ(1000172800, info.st_mtime);
