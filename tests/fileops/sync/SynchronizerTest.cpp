@@ -288,6 +288,28 @@ TEST_F(ReadTreeTest, FiltersDecideWhatIsListedAndEntered) {
     EXPECT_GE(tree.count.load(), 7u);
 }
 
+// Read from disk, two spellings pair only where the target's file system
+// takes the one for the other: on Linux A.TXT is copied beside a.txt, on
+// Windows it updates a.txt.
+TEST_F(ReadTreeTest, TheTargetsFileSystemDecidesWhetherTwoSpellingsAreOneItem) {
+    Make("src");
+    Make("dst");
+    File("src\\A.TXT");
+    ASSERT_TRUE(WriteFileBytes(dir.Join(W("dst\\a.txt")), "x"));
+    const bool folds = GetFileAttributesW(dir.Join(W("dst\\A.TXT")).c_str()) != INVALID_FILE_ATTRIBUTES;
+    CSynchronizer::TSyncOptions options;
+    options.source = PathIn(dir, "src");
+    options.target = PathIn(dir, "dst");
+    options.copyMissing = 1;
+    options.updateOld = 0;
+    options.updateSmaller = 1;
+    options.deleteExtra = 0;
+    CSynchronizer::CSyncOperationList plan;
+    ASSERT_TRUE(CSynchronizer::CompareTrees(plan, options));
+    EXPECT_EQ(folds ? std::vector<std::string>{"Update: A.TXT->a.txt"} : std::vector<std::string>{"Copy: A.TXT"},
+              Lines(plan));
+}
+
 TEST_F(ReadTreeTest, OverlappingTrees) {
     Make("a");
     Make("a\\b");
