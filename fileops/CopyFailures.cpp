@@ -40,7 +40,10 @@ void CAutoSkippedListBox::DrawItem(int row, int item, uint8_t attribute) {
 }
 
 void ShowCopyFailures() {
-    CSkippedCopyList& list = SkippedCopies();
+    ShowFailureList(SkippedCopies(), " Copy Failures ");
+}
+
+void ShowFailureList(CSkippedCopyList& list, const char* title) {
     int nameWidth = 0;
     int reasonWidth = 0;
     CopyFailureColumns(list, ScreenColumns, nameWidth, reasonWidth);
@@ -50,7 +53,7 @@ void ShowCopyFailures() {
     }
     uint8_t colour = ColourOf(ColourErrors);
     Dialog dialog(-1, -4, nameWidth + reasonWidth + 6, height, colour);
-    dialog.WriteCentred(-1, " Copy Failures ", colour);
+    dialog.WriteCentred(-1, title, colour);
     int rows = height - 4 > 1 ? height - 4 : 1;
     int32_t selection = 0;
     dialog.AddElement(new CAutoSkippedListBox(dialog, 1, 0, rows, list, nameWidth, reasonWidth, &selection), 1);

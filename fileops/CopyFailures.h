@@ -28,3 +28,5 @@ private:
 
 // Shows the window over the skip list until OK or Esc.
 void ShowCopyFailures();
+// The same window over another list of "name: reason" rows, with its title.
+void ShowFailureList(CSkippedCopyList& list, const char* title);

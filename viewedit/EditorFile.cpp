@@ -34,27 +34,6 @@ bool ReadFileState(const Westring& path, int64_t& size, TTimestamp& time) {
     return true;
 }
 
-bool IsAbsolute(const Westring& path) {
-    return (path.Length() >= 2 && path[1] == ':') || (path.Length() >= 1 && (path[0] == '\\' || path[0] == '/'));
-}
-
-// A file reached through symbolic links is written at its final target, so
-// that the links stay links.
-Westring FinalTarget(const Westring& path) {
-    Westring current = path;
-    for (int depth = 0; depth < 32; depth++) {
-        Utf16String wide(current);
-        DWORD attributes = GetFileAttributesW(wide.Data());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-            break;
-        Westring target = GetLinkTarget(current);
-        if (target.IsEmpty())
-            break;
-        current = IsAbsolute(target) ? target : AddTrailingBackslash(ExtractDirectory(current)) + target;
-    }
-    return current;
-}
-
 // One pass over every line of the file, read in large pieces.
 struct TSequentialPass {
     explicit TSequentialPass(CTextFile& file) : file(file) { file.SetSequential(true); }
@@ -313,7 +292,7 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
     // A link is looked through: the text and the read-only attribute are
     // the target's (a link's own attribute would not let the target be
     // replaced), and the link's own time says nothing about the text.
-    const Westring target = FinalTarget(savePath);
+    const Westring target = FinalLinkTarget(savePath);
     CReadOnlyGuard guard;
     if (readOnly) {
         if (ShowMessageBox(Westring("File is Read Only, override?"), savePath, MessageBoxOkCancel) != 'y')

@@ -22,6 +22,19 @@ DWORD GetFileModifyTime(const Westring& path, TTimestamp& time) {
     return GetHandleModifyTime(h, time);
 }
 
+namespace {
+
+DWORD SetModifyTimeOf(HANDLE h, const TTimestamp& time) {
+    CWinHandle file(h);
+    FILETIME written = time.ToFILETIME();
+    if (!SetFileTime(h, nullptr, nullptr, &written)) {
+        return GetLastError();
+    }
+    return 0;
+}
+
+}  // namespace
+
 DWORD SetFileModifyTime(const Westring& path, const TTimestamp& time) {
     Utf16String name(path);
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -33,10 +46,14 @@ DWORD SetFileModifyTime(const Westring& path, const TTimestamp& time) {
             return GetLastError();
         }
     }
-    CWinHandle file(h);
-    FILETIME written = time.ToFILETIME();
-    if (!SetFileTime(h, nullptr, nullptr, &written)) {
+    return SetModifyTimeOf(h, time);
+}
+
+DWORD SetLinkModifyTime(const Westring& path, const TTimestamp& time) {
+    HANDLE h = CreateFileW(Utf16String(path).Data(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
         return GetLastError();
     }
-    return 0;
+    return SetModifyTimeOf(h, time);
 }

@@ -204,3 +204,27 @@ DWORD DeleteLink(const Westring& path) {
     }
     return done ? 0 : GetLastError();
 }
+
+namespace {
+
+bool IsAbsoluteLinkTarget(const Westring& path) {
+    return (path.Length() >= 2 && path[1] == ':') || (path.Length() >= 1 && (path[0] == '\\' || path[0] == '/'));
+}
+
+}  // namespace
+
+Westring FinalLinkTarget(const Westring& path) {
+    Westring current = path;
+    for (int depth = 0; depth < 32; depth++) {
+        DWORD attributes = GetFileAttributesW(Utf16String(current).Data());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            break;
+        }
+        Westring target = GetLinkTarget(current);
+        if (target.IsEmpty()) {
+            break;
+        }
+        current = IsAbsoluteLinkTarget(target) ? target : AddTrailingBackslash(ExtractDirectory(current)) + target;
+    }
+    return current;
+}

@@ -13,6 +13,11 @@ DWORD ReadReparsePoint(void* buffer, const Westring& path);
 // The target of a junction or symbolic link on a local drive, without the
 // "\??\" prefix; empty when the path is no link or cannot be read.
 Westring GetLinkTarget(const Westring& path);
+// The file a path reaches through symbolic links and junctions, as a path:
+// the path itself when it is no link. Writing there keeps every link a
+// link. A chain of more than 32 links, or a link that cannot be read, ends
+// at the last link reached.
+Westring FinalLinkTarget(const Westring& path);
 // A directory link to a drive-absolute target becomes a junction, anything
 // else a symbolic link (a relative target is taken relative to the link's
 // directory). 0 or the Windows error.

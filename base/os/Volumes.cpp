@@ -75,7 +75,7 @@ DWORD GetDiskSpace(const Westring& path, uint64_t& total, uint64_t& free, uint64
         return GetLastError();
     }
     total = totalBytes.QuadPart;
-    free = totalFree.QuadPart;
+    free = callerFree.QuadPart;
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
     if (!GetDiskFreeSpaceW(Utf16String(SpaceRoot(full)).Data(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
                            &clusters)) {

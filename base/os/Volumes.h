@@ -11,8 +11,9 @@
 DWORD GetVolumeLabelAndSerial(char32_t letter, DWORD& serial, Westring& label);
 DWORD GetVolumeLabel(char32_t letter, Westring& label);
 DWORD SetVolumeLabel(char32_t letter, const Westring& label);
-// Total and free bytes of the volume that holds the path (not the caller's
-// quota) and its cluster size. 0 or the error.
+// Total bytes of the volume that holds the path, the free bytes the user can
+// use there (blocks kept for the administrator and quotas left out, as the
+// system's own "available" counts them) and its cluster size. 0 or the error.
 DWORD GetDiskSpace(const Westring& path, uint64_t& total, uint64_t& free, uint64_t& clusterSize);
 // The UNC name of a network drive ("\\server\share"); empty for any other.
 Estring GetDriveUncName(char32_t letter);

@@ -10,6 +10,7 @@
 #include "app/settings/Config.h"
 #include "app/settings/FieldKinds.h"
 #include "base/mask/MaskExpression.h"
+#include "base/os/FileIdentity.h"
 #include "base/strings/Str32.h"
 #include "console/KeyCodes.h"
 #include "fileops/FieldHotLetter.h"
@@ -93,7 +94,7 @@ void ClearAllTags(CPanel* panel) {
 }  // namespace
 
 void PairNames(const std::vector<const char32_t*>& left, const std::vector<const char32_t*>& right,
-               std::vector<int>& partner) {
+               std::vector<int>& partner, const TOneFileTest& oneFile) {
     // The right names in the order of case-blind comparison, exact ties broken
     // exactly, so that every spelling of a name stands in one run.
     std::vector<int> order(right.size());
@@ -117,7 +118,9 @@ void PairNames(const std::vector<const char32_t*>& left, const std::vector<const
                 continue;
             }
             for (auto it = runStart(left[i]); it != order.end() && Str32CompareNoCase(right[*it], left[i]) == 0; ++it) {
-                if (!taken[*it] && (pass == 1 || Str32Compare(right[*it], left[i]) == 0)) {
+                bool pairs = pass == 0 ? Str32Compare(right[*it], left[i]) == 0
+                                       : !oneFile || oneFile(i, static_cast<size_t>(*it));
+                if (!taken[*it] && pairs) {
                     partner[i] = *it;
                     taken[*it] = true;
                     break;
@@ -239,8 +242,20 @@ void CompareDirectories() {
     for (entry* item : rightFiles) {
         rightNames.push_back(item->name);
     }
+    // Two spellings are one file only where a file system takes the one for
+    // the other; asked of a panel that shows a folder (an archive cannot be
+    // asked, and there the names pair as on Windows).
+    TOneFileTest oneFile = [&](size_t i, size_t j) {
+        for (const TSide* side : {&right, &left}) {
+            if (side->panel->archive == nullptr) {
+                const Westring folder = AddTrailingBackslash(side->directory);
+                return IsSameFile(folder + Westring(leftNames[i]), folder + Westring(rightNames[j]));
+            }
+        }
+        return true;
+    };
     std::vector<int> partner;
-    PairNames(leftNames, rightNames, partner);
+    PairNames(leftNames, rightNames, partner, oneFile);
 
     bool stopped = false;
     for (size_t i = 0; i < leftFiles.size() && !stopped; i++) {

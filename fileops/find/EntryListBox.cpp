@@ -25,8 +25,10 @@ const int ErrorColumns = 28;
 Westring FormatFoundEntry(const entry* item, int screenColumns) {
     Westring path(item->name);
     if (item->matchOffset == -3) {
+        // A directory with this mark is one the search could not enter.
         ShortenPathForDisplay(path, screenColumns - RowOverhead - 8);
-        return Westring("Error opening").Pad(ErrorColumns) + path;
+        const char* what = (item->attributes & AttributeDirectory) ? "Cannot enter folder" : "Error opening";
+        return Westring(what).Pad(ErrorColumns) + path;
     }
     Westring row;
     if (item->attributes & AttributeDirectory) {

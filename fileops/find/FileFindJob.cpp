@@ -61,6 +61,18 @@ Westring DriveRootOf(const Westring& directory) {
     return directory.Left(3);
 }
 
+void AddUnentered(TFileFindJob& job, FFEntryStore& store, const Westring& directory) {
+    entry* head = entry::Allocate(0);
+    if (head == nullptr)
+        return;
+    head->attributes = AttributeDirectory;
+    head->matchOffset = FileTextUnreadable;
+    job.ui->LockResults();
+    store.AddFound(*head, directory);
+    job.ui->UnlockResults();
+    entry::Free(head);
+}
+
 }  // namespace
 
 int CFindDirectorySet::CompareKeys(const Westring* a, const Westring* b) {
@@ -142,6 +154,10 @@ void RunFileFind(TFileFindJob& job, FFEntryStore& store) {
         // A helper that ran short of memory left its listing unfinished.
         if (!listing->complete && job.stop == 0)
             listing = ListFindDirectory(job, current, attributeMask);
+        // A directory that cannot be entered is listed among the results, so
+        // that a search never ends "complete" with part of the tree unseen.
+        if (listing->error != 0 && job.stop == 0)
+            AddUnentered(job, store, current);
         for (const TFindListing::TItem& listed : listing->items) {
             if (job.stop != 0)
                 break;

@@ -73,6 +73,9 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
                 TestItem(job, listing, listing.items.size() - 1);
         }
     }
+    // An empty directory and one removed since it was seen are no failure.
+    if (error != ERROR_NO_MORE_FILES && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+        listing.error = error;
     return true;
 }
 

@@ -45,6 +45,9 @@ struct TFindListing {
     // The whole directory was listed (false when the walk was stopped
     // part-way: the rest is not looked at).
     bool complete = false;
+    // Why the directory could not be listed (a path past the system's
+    // limit, no permission ...); 0 when it was, or when it is gone.
+    DWORD error = 0;
 };
 
 // Lists one directory for the walk on the calling thread: what a helper does

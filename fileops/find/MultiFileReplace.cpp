@@ -7,6 +7,7 @@
 #include "app/settings/Config.h"
 #include "app/settings/FieldKinds.h"
 #include "app/settings/ReplacingFile.h"
+#include "base/os/Links.h"
 #include "base/os/PathDisplay.h"
 #include "base/strings/ConsoleCodePage.h"
 #include "base/strings/Estring.h"
@@ -159,8 +160,12 @@ int ReplaceTextInFile(CTextFile& file, const Westring& text, const Westring& rep
     return CopyRange(file, copied, size, sink);
 }
 
-bool ReplaceInFile(FileFinder& finder, const Westring& path, const Westring& replacement, int& count) {
+bool ReplaceInFile(FileFinder& finder, const Westring& found, const Westring& replacement, int& count,
+                   bool* stopped) {
     (void)finder;
+    // A found link is rewritten where it leads, as the editor saves it: the
+    // link stays a link, and the temporary file lies beside the file itself.
+    const Westring path = FinalLinkTarget(found);
     CTextFile file;
     DWORD error = file.Open(path, StdFile::ModeRead, StdFile::ShareRead);
     if (error != 0) {
@@ -194,8 +199,11 @@ bool ReplaceInFile(FileFinder& finder, const Westring& path, const Westring& rep
     if (!CloseHandle(handle) && error == 0 && result == ReplaceDone)
         error = GetLastError();
     file.Close();
-    if (result == ReplaceStopped)
+    if (result == ReplaceStopped) {
+        if (stopped != nullptr)
+            *stopped = true;
         return false;  // the replacing file removes the temporary file
+    }
     if (error == 0)
         error = replacing.Replace();
     if (error != 0) {
@@ -205,6 +213,8 @@ bool ReplaceInFile(FileFinder& finder, const Westring& path, const Westring& rep
     count += made;
     return true;
 }
+
+
 
 namespace {
 
@@ -288,9 +298,13 @@ void MultiFileReplace(FileFinder& finder) {
             if (attributes & 0x10)
                 continue;
             progress.WriteWide(1, 2, ShortenedPathForDisplay(path, 56).Pad(56), colour);
-            if (!ReplaceInFile(finder, path, replacement, count))
+            // A file that cannot be rewritten was reported with its reason;
+            // the others still get the replacement. Only a break stops.
+            bool stopped = false;
+            if (ReplaceInFile(finder, path, replacement, count, &stopped))
+                processed++;
+            else if (stopped)
                 break;
-            processed++;
         }
     }
     char line[96];

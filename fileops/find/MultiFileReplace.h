@@ -43,5 +43,8 @@ int ReplaceTextInFile(CTextFile& file, const Westring& text, const Westring& rep
 // The replace command over all found files (Ctrl-R in the File Find window).
 void MultiFileReplace(FileFinder& finder);
 // Rewrites one file with the last search text replaced; reports a failure
-// with the path. True when the file was rewritten.
-bool ReplaceInFile(FileFinder& finder, const Westring& path, const Westring& replacement, int& count);
+// with the path. True when the file was rewritten; `stopped` (when given) is
+// set when the user broke the replace off. A link is rewritten where it
+// leads.
+bool ReplaceInFile(FileFinder& finder, const Westring& path, const Westring& replacement, int& count,
+                   bool* stopped = nullptr);

@@ -2,14 +2,17 @@
 //
 // Both lists are ordered by path without regard to case, so every spelling of
 // one path forms a run on each side. Within a run the items pair exactly
-// first, then without case, and only under the target directory that the
-// source item's own directory went to: on a system that tells Src from src
-// both are kept, and nothing is planned over or away from the other.
+// first; another spelling pairs only under the target directory that the
+// source item's own directory went to, and only where the target's file
+// system takes the source spelling for that very item (it folds case, as
+// Windows does). On a system that tells Src from src both are kept, each
+// under its own name, and nothing is planned over or away from the other.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/os/FileIdentity.h"
 #include "base/strings/Str32.h"
 #include "fileops/TimestampResolution.h"
 #include "fileops/sync/DirectoryContents.h"
@@ -40,8 +43,9 @@ Westring NameOf(const Westring& path) {
 
 class CTreeMerge {
 public:
-    CTreeMerge(CSynchronizer::CSyncOperationList& plan, const CSynchronizer::TSyncOptions& options, int resolution)
-        : plan(plan), options(options), resolution(resolution) {}
+    CTreeMerge(CSynchronizer::CSyncOperationList& plan, const CSynchronizer::TSyncOptions& options, int resolution,
+               const CSynchronizer::TSpellingTest& oneItem)
+        : plan(plan), options(options), resolution(resolution), oneItem(oneItem) {}
 
     // One run of spellings of the same path: source items [s, s + ns),
     // target items [t, t + nt).
@@ -72,6 +76,7 @@ private:
     CSynchronizer::CSyncOperationList& plan;
     const CSynchronizer::TSyncOptions& options;
     int resolution;
+    const CSynchronizer::TSpellingTest& oneItem;
     // Source directories whose target spelling differs from their own.
     std::map<std::u32string, std::u32string> directories;
 };
@@ -83,13 +88,13 @@ void CTreeMerge::Missing(const TItem& s, const Westring& targetPath) {
             plan.Add(TOp::MkDir, s.path, 0, &targetPath);
         }
     } else if (options.copyMissing) {
-        plan.Add(TOp::Copy, s.path, s.size, &targetPath);
+        plan.Add(TOp::Copy, s.path, s.size, &targetPath, nullptr, &s);
     }
 }
 
 void CTreeMerge::Extra(const TItem& t) {
     if (options.deleteExtra) {
-        plan.Add(t.IsDirectory() ? TOp::DelDir : TOp::Delete, t.path, 0);
+        plan.Add(t.IsDirectory() ? TOp::DelDir : TOp::Delete, t.path, 0, nullptr, &t);
     }
 }
 
@@ -107,7 +112,7 @@ void CTreeMerge::BothFiles(const TItem& s, const TItem& t) {
     }
     if (kind >= 0) {
         // The copy writes onto the target item's own name.
-        plan.Add(kind, s.path, s.size, &t.path);
+        plan.Add(kind, s.path, s.size, &t.path, &t, &s);
     }
 }
 
@@ -131,7 +136,8 @@ void CTreeMerge::MergeRun(TItem* const* s, int ns, TItem* const* t, int nt) {
                 }
                 bool pairs = pass == 0 ? t[j]->path.EqualsExact(targetPaths[i])
                                        : ParentOf(t[j]->path).EqualsExact(ParentOf(targetPaths[i])) &&
-                                             (pass == 2 || t[j]->IsDirectory() == s[i]->IsDirectory());
+                                             (pass == 2 || t[j]->IsDirectory() == s[i]->IsDirectory()) &&
+                                             (!oneItem || oneItem(targetPaths[i], t[j]->path));
                 if (pairs) {
                     partner[i] = j;
                     taken[j] = true;
@@ -168,9 +174,10 @@ void CTreeMerge::MergeRun(TItem* const* s, int ns, TItem* const* t, int nt) {
 }  // namespace
 
 bool CSynchronizer::CompareTrees(CSyncOperationList& plan, CDirectoryContents& source, CDirectoryContents& target,
-                                 const TSyncOptions& options, std::atomic<uint32_t>* compared) {
+                                 const TSyncOptions& options, std::atomic<uint32_t>* compared,
+                                 const TSpellingTest& oneItem) {
     int resolution = source.resolution < target.resolution ? source.resolution : target.resolution;
-    CTreeMerge merge(plan, options, resolution);
+    CTreeMerge merge(plan, options, resolution, oneItem);
     int n = source.Count();
     int m = target.Count();
     int i = 0;
@@ -223,5 +230,11 @@ bool CSynchronizer::CompareTrees(CSyncOperationList& plan, const TSyncOptions& o
     }
     TProgressCount compared(0);
     DirReadProgress progress(&compared, Westring("Comparing:"));
-    return CompareTrees(plan, source, target, options, &compared);
+    // Asked of the target as it is: the source spelling names the listed
+    // item only where the file system there folds case.
+    const Westring root = AddTrailingBackslash(options.target);
+    TSpellingTest oneItem = [&root](const Westring& spelling, const Westring& listed) {
+        return IsSameFile(root + spelling, root + listed);
+    };
+    return CompareTrees(plan, source, target, options, &compared, oneItem);
 }

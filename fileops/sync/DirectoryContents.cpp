@@ -17,17 +17,20 @@ CSynchronizer::CDirectoryContents::CDirectoryContents(const char* label, const W
     allowDuplicates = true;
 }
 
-void CSynchronizer::CDirectoryContents::Append(const Westring& path, const TTimestamp& time, uint64_t size,
-                                               uint32_t attributes) {
+CSynchronizer::TDirectoryItem* CSynchronizer::CDirectoryContents::Append(const Westring& path, const TTimestamp& time,
+                                                                         uint64_t size, uint32_t attributes,
+                                                                         const TFileIdentity& parent) {
     TDirectoryItem* item = new TDirectoryItem;
     item->path = path;
     item->time = time;
     item->size = size;
     item->attributes = attributes;
+    item->parent = parent;
     bool saved = appendUnsorted;
     appendUnsorted = true;
     Insert(item);
     appendUnsorted = saved;
+    return item;
 }
 
 int CSynchronizer::CDirectoryContents::ComparePaths(const Westring& a, const Westring& b) {
@@ -37,7 +40,7 @@ int CSynchronizer::CDirectoryContents::ComparePaths(const Westring& a, const Wes
 
 namespace {
 
-const uint32_t AttrReparsePoint = 0x400;
+const uint32_t AttrReparsePoint = CSynchronizer::TDirectoryItem::AttrReparsePoint;
 
 bool IsDotName(const char32_t* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
@@ -45,9 +48,18 @@ bool IsDotName(const char32_t* name) {
 
 // One directory, then the directories below it that passed the filter (after
 // the listing is closed, so that a deep tree holds one open search at a time).
+// `self` is the directory's own item (null for the root); it and every item
+// listed here learn the directory's identity.
 int ReadDirectory(CSynchronizer::CDirectoryContents& contents, MaskExpression& mask, const Westring& directory,
-                  const Westring& relative) {
-    std::vector<std::pair<Westring, Westring>> subdirectories;  // path, name
+                  const Westring& relative, CSynchronizer::TDirectoryItem* self) {
+    std::vector<std::pair<CSynchronizer::TDirectoryItem*, Westring>> subdirectories;  // item, name
+    TFileIdentity identity;
+    if (GetFileIdentity(directory, identity) != 0) {
+        identity = TFileIdentity();
+    }
+    if (self != nullptr) {
+        self->identity = identity;
+    }
     {
         CDirScanner scanner(directory);
         entry* item = nullptr;
@@ -68,10 +80,11 @@ int ReadDirectory(CSynchronizer::CDirectoryContents& contents, MaskExpression& m
                 if (mask.Match(filter, directory, item) == 1) {
                     Westring name(item->name);
                     Westring path = relative.IsEmpty() ? name : relative + Westring("\\") + name;
-                    contents.Append(path, item->time, item->size, item->attributes);
+                    CSynchronizer::TDirectoryItem* listed =
+                        contents.Append(path, item->time, item->size, item->attributes, identity);
                     // A link is listed but never entered: it may lead back up.
                     if (isDirectory && (item->attributes & AttrReparsePoint) == 0) {
-                        subdirectories.emplace_back(path, name);
+                        subdirectories.emplace_back(listed, name);
                     }
                 }
             }
@@ -79,7 +92,8 @@ int ReadDirectory(CSynchronizer::CDirectoryContents& contents, MaskExpression& m
         }
     }
     for (const auto& sub : subdirectories) {
-        if (ReadDirectory(contents, mask, AddTrailingBackslash(directory) + sub.second, sub.first) != 0) {
+        if (ReadDirectory(contents, mask, AddTrailingBackslash(directory) + sub.second, sub.first->path, sub.first) !=
+            0) {
             return 1;
         }
     }
@@ -94,7 +108,7 @@ int CSynchronizer::ReadTree(CDirectoryContents& contents, const Westring& root) 
         Westring title = Westring("Reading ") + Westring(contents.label.Data()) + Westring(":");
         DirReadProgress progress(&contents.count, title);
         MaskExpression mask;
-        result = ReadDirectory(contents, mask, root, Westring());
+        result = ReadDirectory(contents, mask, root, Westring(), nullptr);
     }
     contents.Sort();
     return result;

@@ -8,19 +8,9 @@
 #include "base/strings/Estring.h"
 #include "base/strings/Timestamp.h"
 #include "base/strings/Westring.h"
+#include "fileops/sync/DirectoryItem.h"
 #include "fileops/sync/Synchronizer.h"
 #include "ui/ProgressIndicatorThread.h"
-
-struct CSynchronizer::TDirectoryItem {
-    static const uint32_t AttrDirectory = 0x10;
-
-    Westring path;  // below the root, components joined by "\"
-    TTimestamp time;
-    uint64_t size;
-    uint32_t attributes;
-
-    bool IsDirectory() const { return (attributes & AttrDirectory) != 0; }
-};
 
 // Ordered by path without regard to case, so that the two trees can be
 // walked side by side; spellings that differ only in case all stay (a Linux
@@ -30,8 +20,10 @@ public:
     CDirectoryContents(const char* label, const Westring& fileFilter, const Westring& directoryFilter);
 
     // Appends unsorted (as the reading does); Sort orders the list once at
-    // the end.
-    void Append(const Westring& path, const TTimestamp& time, uint64_t size, uint32_t attributes);
+    // the end. The item stays where it was made, for its identity to be
+    // filled in when it is entered.
+    TDirectoryItem* Append(const Westring& path, const TTimestamp& time, uint64_t size, uint32_t attributes,
+                           const TFileIdentity& parent = TFileIdentity());
 
     int resolution;        // the finest time resolution class seen
     Estring label;         // "Source" or "Target"

@@ -22,11 +22,22 @@ CSynchronizer::CSyncOperationList::CSyncOperationList() : totalBytes(0), copies(
     allowDuplicates = true;
 }
 
-void CSynchronizer::CSyncOperationList::Add(int kind, const Westring& path, uint64_t size, const Westring* targetPath) {
+CSynchronizer::TSyncOperation* CSynchronizer::CSyncOperationList::Add(int kind, const Westring& path, uint64_t size,
+                                                                      const Westring* targetPath,
+                                                                      const TDirectoryItem* listed,
+                                                                      const TDirectoryItem* source) {
     TSyncOperation* op = new TSyncOperation;
     op->path = path;
     op->kind = kind;
     op->targetPath = targetPath != nullptr ? *targetPath : path;
+    op->hasListed = listed != nullptr;
+    if (listed != nullptr) {
+        op->listed = *listed;
+    }
+    op->sourceIsLink = source != nullptr && (source->attributes & TDirectoryItem::AttrReparsePoint) != 0;
+    if (source != nullptr) {
+        op->sourceTime = source->time;
+    }
     bool saved = appendUnsorted;
     appendUnsorted = true;
     Insert(op);
@@ -39,6 +50,7 @@ void CSynchronizer::CSyncOperationList::Add(int kind, const Westring& path, uint
     case TOp::Delete: deletes++; break;
     default: break;
     }
+    return op;
 }
 
 void CSynchronizer::CSyncOperationList::Clear() {

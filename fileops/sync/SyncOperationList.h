@@ -6,6 +6,7 @@
 
 #include "base/containers/SortedCollection.h"
 #include "base/strings/Westring.h"
+#include "fileops/sync/DirectoryItem.h"
 #include "fileops/sync/Synchronizer.h"
 
 struct CSynchronizer::TSyncOperation {
@@ -22,6 +23,14 @@ struct CSynchronizer::TSyncOperation {
     int32_t kind;
     Westring targetPath;  // relative path in the target: the target item's own
                           // spelling where it differs from the source's in case
+    // The target item as the comparison read it (for deletions, updates and
+    // reverts): the item is removed or written over only while it still is
+    // that one.
+    bool hasListed;
+    TDirectoryItem listed;
+    // The source item is a link: its copy takes the link's own time.
+    bool sourceIsLink;
+    TTimestamp sourceTime;
 };
 
 // Ordered by kind (deletes, directory removals, directory creations, then
@@ -34,8 +43,10 @@ public:
 
     // Appends an operation (unsorted while the comparison runs; Sort orders
     // the plan at its end) and counts it. Without a target path the target
-    // takes the same relative path.
-    void Add(int kind, const Westring& path, uint64_t size, const Westring* targetPath = nullptr);
+    // takes the same relative path. `listed` is the target item the
+    // operation removes or writes over, `source` the item it copies.
+    TSyncOperation* Add(int kind, const Westring& path, uint64_t size, const Westring* targetPath = nullptr,
+                        const TDirectoryItem* listed = nullptr, const TDirectoryItem* source = nullptr);
     // Empties the plan, the total and the counters.
     void Clear();
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "base/strings/Westring.h"
 
@@ -23,6 +24,11 @@ public:
     class CSynchronizeOptionsDlg;
     class COpListConfirmDlg;
 
+    // Whether a spelling (a path relative to the target's root) names the
+    // listed target item of another spelling: true where the file system
+    // folds case. Empty: every case-only pair is one item, as on Windows.
+    typedef std::function<bool(const Westring& spelling, const Westring& listed)> TSpellingTest;
+
     // Reads the tree below `root` into the contents, under a progress window.
     // 0 when complete, 1 when the user broke off (Esc or Ctrl-C).
     static int ReadTree(CDirectoryContents& contents, const Westring& root);
@@ -30,9 +36,12 @@ public:
     // plan. False when the user broke off (the plan may then be partial).
     static bool CompareTrees(CSyncOperationList& plan, const TSyncOptions& options);
     // The merge alone, over lists read already (sorted); `compared` (when
-    // given) counts the items merged for a progress window.
+    // given) counts the items merged for a progress window. Items pair by
+    // their exact path first; a spelling that differs only in case pairs
+    // when `oneItem` says the target takes it for the listed item.
     static bool CompareTrees(CSyncOperationList& plan, CDirectoryContents& source, CDirectoryContents& target,
-                             const TSyncOptions& options, std::atomic<uint32_t>* compared = nullptr);
+                             const TSyncOptions& options, std::atomic<uint32_t>* compared = nullptr,
+                             const TSpellingTest& oneItem = TSpellingTest());
     // Compare, confirm, execute: 0 when any of them stopped or was declined,
     // else the execution's result. `executed` (when given) is set when the
     // plan was carried out, in full or in part.

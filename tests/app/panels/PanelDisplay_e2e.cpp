@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -431,6 +432,51 @@ TEST_F(PanelDisplayTest, AFolderThatCanBeListedButNotSearchedIsReportedAsUnreada
     })) << host.Snapshot().Dump();
     EXPECT_TRUE(host.WaitForText("T:\\work>")) << host.Snapshot().Dump();
     chmod((root + "/left/work/src").c_str(), 0700);
+}
+
+// The free space on the information page is what the user may still write,
+// not the blocks the system keeps back for the administrator.
+TEST_F(PanelDisplayTest, TheInformationPageCountsTheSpaceTheUserCanUse) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "statvfs is the Linux account of the space";
+    }
+    Launch(Options(""));
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    host->SendKey(KEY_CTRL_L);
+    const std::string label = " bytes free on drive T:";
+    ASSERT_TRUE(Shows(label)) << host->ScreenText();
+    const ScreenModel screen = host->Snapshot();
+    const std::string row = screen.RowText(RowOf(screen, label), 0, screen.Columns());
+    // The figure with its separators, and K, M or G when it is too wide.
+    size_t end = row.find(label);
+    double unit = 1;
+    const std::string units = "KMG";
+    if (end > 0 && units.find(row[end - 1]) != std::string::npos) {
+        for (size_t u = 0; u <= units.find(row[end - 1]); u++)
+            unit *= 1024;
+        end--;
+    }
+    std::string digits;
+    for (size_t i = end; i > 0 && (isdigit(static_cast<unsigned char>(row[i - 1])) || row[i - 1] == ','); i--) {
+        if (row[i - 1] != ',')
+            digits.insert(digits.begin(), row[i - 1]);
+    }
+    ASSERT_FALSE(digits.empty()) << row;
+    const double shown = std::stod(digits) * unit;
+    struct statvfs volume;
+    ASSERT_EQ(statvfs(PathOf("left").c_str(), &volume), 0);
+    const double block = static_cast<double>(volume.f_frsize);
+    const double available = static_cast<double>(volume.f_bavail) * block;
+    const double free = static_cast<double>(volume.f_bfree) * block;
+    // Other programs write meanwhile: the figure lies near the available
+    // space, nearer to it than to the free blocks when the two differ.
+    EXPECT_NEAR(shown, available, 64.0 * 1024 * 1024 + available / 100) << row;
+    if (free - available > 128.0 * 1024 * 1024) {
+        EXPECT_LT(shown, (available + free) / 2) << row;
+    }
+    host->SendKey(KEY_CTRL_L);
+    ASSERT_TRUE(Gone(label)) << host->ScreenText();
 }
 
 }  // namespace

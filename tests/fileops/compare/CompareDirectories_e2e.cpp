@@ -202,6 +202,41 @@ TEST_F(CompareDirectoriesTest, ContentsPassFifosBy) {
     EXPECT_EQ(std::string::npos, host->ScreenText().find("regular file")) << host->ScreenText();
 }
 
+// A Linux folder tells CaseName.txt from casename.txt: they are three files
+// without partners, never a pair that hides one of them.
+TEST_F(CompareDirectoriesTest, NamesDifferingOnlyInCaseAreNoPartners) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "Windows names do not tell casename.txt from CASENAME.TXT: one folder cannot hold both";
+    }
+    WriteAll({
+        {"work/CaseName.txt", "Case", 1000172800, 0},
+        {"right/casename.txt", "case b", 1000086400, 0},
+        {"right/CASENAME.TXT", "UPPER B", 1000000000, 0},
+        {"work/same.txt", "abc", 1000000000, 0},
+        {"right/same.txt", "abc", 1000000000, 0},
+    });
+    const std::vector<std::string> names = {"CaseName.txt", "casename.txt", "CASENAME.TXT", "same.txt"};
+    const TCompareCase cases[] = {
+        {"CMPTime=3\r\nCMPSize=3\r\nCMPUnmatched=on\r\n", {"CaseName.txt"}, {"casename.txt", "CASENAME.TXT"}},
+        // Without partners nothing differs: had two spellings paired, their
+        // dates and sizes would.
+        {"CMPTime=3\r\nCMPSize=3\r\nCMPUnmatched=off\r\n", {}, {}},
+    };
+    for (const TCompareCase& c : cases) {
+        SCOPED_TRACE(c.ini);
+        StartPair(c.ini);
+        Compare();
+        if (c.left.empty()) {
+            ASSERT_TRUE(Shows("No files meet the specified conditions")) << host->ScreenText();
+            continue;
+        }
+        EXPECT_TRUE(host->WaitFor([&](const ScreenModel& s) {
+            return TaggedCount(s, 0) == 1 && TaggedCount(s, 1) == 2 && Tagged(s, 0, names) == c.left &&
+                   Tagged(s, 1, names) == c.right;
+        })) << host->ScreenText();
+    }
+}
+
 TEST_F(CompareDirectoriesTest, EvenSecondTimesMeetFinerOnesRoundedUp) {
     // The left side keeps only even seconds (as FAT does); the right side's
     // finer times round up to the same even seconds.

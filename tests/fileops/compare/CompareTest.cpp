@@ -36,6 +36,35 @@ TEST(CompareNames, ExactPartnersFirstThenCaseOnly) {
     }
 }
 
+// Where the file system tells spellings apart, a case-only pair is made only
+// when the test says the two names are one file; exact partners never ask.
+TEST(CompareNames, CaseOnlyPartnersOnlyWhereTheFileSystemTakesThemForOne) {
+    struct {
+        std::vector<const char32_t*> left;
+        std::vector<const char32_t*> right;
+        std::vector<int> partner;
+    } cases[] = {
+        {{U"CaseName.txt"}, {U"casename.txt", U"CASENAME.TXT"}, {-1}},  // two others: neither is this one
+        {{U"a.txt"}, {U"A.TXT"}, {-1}},
+        {{U"Src", U"src"}, {U"src", U"SRC"}, {-1, 0}},  // the exact pair stays
+        {{U"x"}, {U"x"}, {0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> partner;
+        PairNames(c.left, c.right, partner, [&](size_t i, size_t j) {
+            EXPECT_NE(std::u32string(c.left[i]), std::u32string(c.right[j])) << "an exact pair was asked about";
+            return false;
+        });
+        EXPECT_EQ(c.partner, partner);
+    }
+    // A file system that folds case: the answer decides which other
+    // spelling is the same file.
+    std::vector<int> partner;
+    PairNames({U"CaseName.txt"}, {U"CASENAME.TXT", U"casename.txt"}, partner,
+              [](size_t, size_t j) { return j == 1; });
+    EXPECT_EQ((std::vector<int>{1}), partner);
+}
+
 class CompareFilesTest : public ::testing::Test {
 protected:
     int Compare(const std::string& a, const std::string& b, int64_t* steps = nullptr) {

@@ -408,7 +408,7 @@ protected:
 
     int Temporaries() const {
         int n = 0;
-        for (const char* name : {"a.txt", "ro.txt", "u.txt", "none.txt"})
+        for (const char* name : {"a.txt", "ro.txt", "u.txt", "none.txt", "link.txt", "m.txt", "z.txt"})
             n += Exists(std::string("work/") + name + ".qv@@@.tmp") ? 1 : 0;
         return n;
     }
@@ -479,6 +479,106 @@ TEST_F(FileReplaceTest, AReadOnlyFileIsReportedAndKept) {
     EXPECT_EQ(Read("work/ro.txt"), "cat\n");
     EXPECT_EQ(Temporaries(), 0);
     chmod(PathOf("work/ro.txt").c_str(), 0644);
+}
+
+// A found link is rewritten where it leads (the link stays a link), a file
+// that cannot be written in the middle of the list is reported with its
+// reason and the files after it still get the replacement; the closing count
+// is what was replaced.
+TEST_F(FileReplaceTest, ALinkIsWrittenThroughAndAFailureInTheMiddleDoesNotStopTheRest) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeFolder("outside");
+    Write("work/a.txt", "cat\n");
+    Write("outside/real.txt", "cat and cat\n");
+    chmod(PathOf("outside/real.txt").c_str(), 0604);
+    ASSERT_EQ(0, symlink("../outside/real.txt", PathOf("work/link.txt").c_str()));
+    Write("work/m.txt", "cat\n");
+    chmod(PathOf("work/m.txt").c_str(), 0444);
+    Write("work/z.txt", "a cat\n");
+    Start("FFRootSearch=0\r\n");
+    Find("*.txt", "cat");
+    ASSERT_TRUE(Shows("4 matches use")) << host->ScreenText();
+    host->SendKey(KEY_CTRL_F3);
+    ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) {
+        const int rows[] = {RowOf(s, "work\\a.txt"), RowOf(s, "work\\link.txt"), RowOf(s, "work\\m.txt"),
+                            RowOf(s, "work\\z.txt")};
+        return rows[0] >= 0 && rows[0] < rows[1] && rows[1] < rows[2] && rows[2] < rows[3];
+    })) << host->ScreenText();
+    Replace("dog");
+    ASSERT_TRUE(Shows("m.txt")) << host->ScreenText();
+    ASSERT_TRUE(Shows("Access Denied")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("Replaced 4 occurances in 3 files")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    EXPECT_EQ(Read("work/a.txt"), "dog\n");
+    EXPECT_EQ(Read("outside/real.txt"), "dog and dog\n");
+    EXPECT_EQ(Read("work/m.txt"), "cat\n");
+    EXPECT_EQ(Read("work/z.txt"), "a dog\n");
+    struct stat info;
+    ASSERT_EQ(lstat(PathOf("work/link.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    char target[64] = {};
+    ASSERT_GT(readlink(PathOf("work/link.txt").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "../outside/real.txt");
+    ASSERT_EQ(stat(PathOf("outside/real.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+    EXPECT_EQ(Temporaries(), 0);
+    EXPECT_FALSE(Exists("outside/real.txt.qv@@@.tmp"));
+    chmod(PathOf("work/m.txt").c_str(), 0644);
+}
+
+// Below a tree deeper than the system's limit on a path: every folder the
+// search cannot enter is listed by name, so that no found file is missing
+// from a "complete" search in silence.
+TEST_F(FileFindTest, FoldersPastThePathLimitAreListedAsNotEntered) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "the Linux limit on a path";
+    }
+    // Made relative to each folder opened, as no path reaches that deep.
+    const int depth = 40;
+    int fd = open(PathOf("work").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    std::string made;
+    for (int level = 1; level <= depth; level++) {
+        // 200 bytes a name: the limit of 4096 lies at level 20.
+        char name[256];
+        snprintf(name, sizeof name, "deeper%s%02d", std::string(192, 'x').c_str(), level);
+        ASSERT_EQ(0, mkdirat(fd, name, 0755)) << level;
+        int next = openat(fd, name, O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(next, 0) << level;
+        close(fd);
+        fd = next;
+        if (level % 10 == 0) {
+            char file[32];
+            snprintf(file, sizeof file, "file%d.txt", level);
+            int f = openat(fd, file, O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(f, 0);
+            close(f);
+        }
+    }
+    close(fd);
+    Start("FFRootSearch=0\r\n");
+    Find("*.txt", "");
+    ASSERT_TRUE(Shows("Search Complete", 60000)) << host->ScreenText();
+    // The files within the limit are found; the first folder past it is
+    // listed as not entered (the deeper ones are never seen).
+    const ScreenModel screen = host->Snapshot();
+    EXPECT_GE(RowOf(screen, "\\file10.txt"), 0) << host->ScreenText();
+    EXPECT_GE(RowOf(screen, "\\file20.txt"), 0) << host->ScreenText();
+    const int row = RowOf(screen, "Cannot enter folder");
+    ASSERT_GE(row, 0) << host->ScreenText();
+    EXPECT_NE(screen.RowText(row, 0, screen.Columns()).find("xxx21"), std::string::npos) << host->ScreenText();
+    int rows = 0;
+    for (int y = 0; y < screen.Rows(); y++)
+        rows += screen.RowText(y, 0, screen.Columns()).find("Cannot enter folder") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(rows, 1) << host->ScreenText();
+    EXPECT_TRUE(Shows("3 matches use")) << host->ScreenText();
+    // The program answers afterwards: Esc closes the window.
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone(" File Find ")) << host->ScreenText();
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
 }
 
 }  // namespace

@@ -26,6 +26,25 @@ class SynchronizeTest : public qvtest::PanelPairTest {
 protected:
     void PressSynchronize() { host->SendKey(KEY_CTRL_SHIFT_F9, 0, SHIFT_CTRL | SHIFT_SHIFT); }
 
+    // The switches of the options dialog, in its order from the top.
+    enum { CopyMissing, UpdateOld, RevertNew, DeleteExtra };
+
+    // Ctrl+Shift+F9, the given switches turned over (in ascending order),
+    // then OK: the comparison runs.
+    void SynchronizeWith(const std::vector<int>& toggled) {
+        PressSynchronize();
+        ASSERT_TRUE(Shows("Delete files not in source")) << host->ScreenText();
+        int at = CopyMissing;
+        for (int which : toggled) {
+            for (; at < which; at++) {
+                host->SendKey(KEY_DOWN);
+            }
+            host->SendKey(' ');
+        }
+        host->WaitQuiet();
+        host->SendKey(KEY_ENTER);
+    }
+
     // Every file and folder below a folder, with the contents of the files.
     std::map<std::string, std::string> Tree(const std::string& folder) {
         std::map<std::string, std::string> tree;
@@ -64,6 +83,25 @@ protected:
                 }
             }
             return true;
+        });
+    }
+
+    // A row of the " Kept in Target " list: the path, padded to the names'
+    // column, then ": " and the reason.
+    bool ShowsKept(const std::string& path, const std::string& reason) {
+        return host->WaitFor([&](const qvhost::ScreenModel& screen) {
+            for (int y = 0; y < screen.Rows(); y++) {
+                const std::string row = screen.RowText(y, 0, screen.Columns());
+                const size_t at = row.find(" " + path);
+                if (at == std::string::npos) {
+                    continue;
+                }
+                const size_t colon = row.find_first_not_of(' ', at + 1 + path.size());
+                if (colon != std::string::npos && row.compare(colon, reason.size() + 2, ": " + reason) == 0) {
+                    return true;
+                }
+            }
+            return false;
         });
     }
 
@@ -228,33 +266,197 @@ TEST_F(SynchronizeTest, AFailedLaterCopyBringsTheOptionsBackAfterTheEarlierOnes)
     }
 }
 
+// A Linux folder tells CaseName.txt from casename.txt and CASENAME.TXT: the
+// source's file is copied as itself, the target's two spellings are files
+// not in the source, deleted under their own names (delete extra is on), and
+// a second run finds nothing to do. Without delete extra another spelling
+// stays beside the copy.
 TEST_F(SynchronizeTest, NamesDifferingOnlyInCaseKeepTheirSpellings) {
     if (qvtest::OnWindowsLeg()) {
         GTEST_SKIP() << "Windows names do not tell a.txt from A.txt: one folder cannot hold both";
     }
     WriteAll({
+        {"work/CaseName.txt", "Case", 1000172800, 0},
+        {"right/casename.txt", "case b", 1000086400, 0},
+        {"right/CASENAME.TXT", "UPPER B", 1000000000, 0},
         {"work/Note.txt", "new", 1000086400, 0},
-        {"right/note.txt", "old", 1000000000, 0},
         {"work/a.txt", "lower", 1000000000, 0},
         {"work/A.txt", "upper", 1000000000, 0},
         {"right/a.txt", "lower", 1000000000, 0},
     });
     StartPair();
+    // First without delete extra: note.txt is no partner of Note.txt.
+    Write("right/note.txt", "old");
     PressSynchronize();
     ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
     host->SendKey(KEY_ENTER);
-    ASSERT_TRUE(ShowsPlan({"Copy:   A.txt", "Update: Note.txt"})) << host->ScreenText();
-    EXPECT_EQ(std::string::npos, host->ScreenText().find("Copy:   a.txt")) << host->ScreenText();
+    ASSERT_TRUE(ShowsPlan({"Copy:   A.txt", "Copy:   CaseName.txt", "Copy:   Note.txt"})) << host->ScreenText();
+    for (const char* wrong : {"Update:", "Revert:", "Copy:   a.txt"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(wrong)) << host->ScreenText();
+    }
     host->SendKey(KEY_ENTER);
     ConfirmAgain();
-    ASSERT_TRUE(Shows("Overwrite?")) << host->ScreenText();
-    host->SendKey('y', 'y', 0);
-    ASSERT_TRUE(Eventually([&] { return Exists("right/A.txt") && Read("right/note.txt") == "new"; }))
+    ASSERT_TRUE(Eventually([&] { return Exists("right/Note.txt") && Exists("right/CaseName.txt"); }))
         << host->ScreenText();
-    // The update went onto the target's own spelling; both a.txt and A.txt stay.
-    EXPECT_FALSE(Exists("right/Note.txt"));
+    ASSERT_TRUE(RightPanelShows("CaseName.txt")) << host->ScreenText();
+    EXPECT_EQ("new", Read("right/Note.txt"));
+    EXPECT_EQ("old", Read("right/note.txt"));
+    EXPECT_EQ("Case", Read("right/CaseName.txt"));
+    EXPECT_EQ("case b", Read("right/casename.txt"));
+    EXPECT_EQ("UPPER B", Read("right/CASENAME.TXT"));
     EXPECT_EQ("lower", Read("right/a.txt"));
     EXPECT_EQ("upper", Read("right/A.txt"));
+
+    // Then revert new and delete extra on: the two other spellings (and
+    // note.txt) go under their own names, nothing is written over.
+    SynchronizeWith({RevertNew, DeleteExtra});
+    ASSERT_TRUE(ShowsPlan({"Delete: CASENAME.TXT", "Delete: casename.txt", "Delete: note.txt"})) << host->ScreenText();
+    for (const char* wrong : {"Update:", "Revert:", "Copy:"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(wrong)) << host->ScreenText();
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Eventually([&] { return !Exists("right/casename.txt") && !Exists("right/note.txt"); }))
+        << host->ScreenText();
+    ASSERT_TRUE(Gone("casename.txt")) << host->ScreenText();
+    EXPECT_EQ(Tree("work"), Tree("right"));
+    struct stat info;
+    ASSERT_EQ(0, stat(PathOf("right/CaseName.txt").c_str(), &info));
+    EXPECT_EQ(4, info.st_size);
+
+    // Equal trees: the next run plans nothing.
+    PressSynchronize();
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(ShowsPlan({"Total: 0"})) << host->ScreenText();
+    for (const char* wrong : {"Update:", "Revert:", "Copy:", "Delete:"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(wrong)) << host->ScreenText();
+    }
+}
+
+// The plan waits for OK while another program writes into the target: a
+// file written into a folder the plan removes keeps the folder, a file
+// changed since the comparison is neither deleted nor written over, nor is
+// one made where the plan copies a missing file, and the window at the end
+// says what was kept. What did not change goes as planned.
+TEST_F(SynchronizeTest, WhatChangedWhileThePlanWaitsIsKeptAndListed) {
+    MakeFolder("right/extra");
+    WriteAll({
+        {"right/extra/old.txt", "old", 1000000000, 0},
+        {"right/gone.txt", "to go", 1000000000, 0},
+        {"right/edited.txt", "to go too", 1000000000, 0},
+        {"work/upd.txt", "newer source", 1000086400, 0},
+        {"right/upd.txt", "older target", 1000000000, 0},
+        {"work/new.txt", "source's", 1000000000, 0},
+    });
+    StartPair("Confirmations=4\r\n");
+    SynchronizeWith({DeleteExtra});
+    ASSERT_TRUE(ShowsPlan({"Delete: edited.txt", "Delete: extra\\old.txt", "Delete: gone.txt", "DelDir: extra",
+                           "Update: upd.txt", "Copy:   new.txt"}))
+        << host->ScreenText();
+    // Meanwhile: a new file in the folder, a file rewritten, the target of
+    // the update edited (same size, another time).
+    Write("right/extra/fresh.txt", "fresh");
+    Write("right/edited.txt", "edited meanwhile");
+    WriteAt("right/upd.txt", "edited target", 1000172800);
+    Write("right/new.txt", "made meanwhile");
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\extra", "not empty, not removed")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\edited.txt", "changed since the comparison, not removed")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\upd.txt", "changed since the comparison, not replaced")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\new.txt", "appeared since the comparison, not replaced")) << host->ScreenText();
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("Overwrite?")) << host->ScreenText();
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("gone.txt:")) << host->ScreenText();
+    EXPECT_FALSE(Exists("right/gone.txt"));
+    EXPECT_FALSE(Exists("right/extra/old.txt"));
+    EXPECT_EQ("fresh", Read("right/extra/fresh.txt"));
+    EXPECT_EQ("edited meanwhile", Read("right/edited.txt"));
+    EXPECT_EQ("edited target", Read("right/upd.txt"));
+    EXPECT_EQ("made meanwhile", Read("right/new.txt"));
+    struct stat info;
+    ASSERT_EQ(0, stat(PathOf("right/upd.txt").c_str(), &info));
+    EXPECT_EQ(1000172800, info.st_mtime);
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Gone(" Kept in Target ")) << host->ScreenText();
+    // Not everything was done: the options come back, as after a skip.
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone("Synchronize Directories")) << host->ScreenText();
+    // The panels were read again: gone.txt is no longer listed.
+    EXPECT_TRUE(Gone("gone.txt")) << host->ScreenText();
+}
+
+// The folder the plan empties is swapped for a link to another folder that
+// holds a file of the same name, size and time while the plan waits: nothing
+// of that folder is deleted, and the link stays.
+TEST_F(SynchronizeTest, AFolderSwappedForALinkWhileThePlanWaitsIsNotEmptied) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeFolder("right/extra");
+    MakeFolder("canary");
+    WriteAll({
+        {"right/extra/old.txt", "old", 1000000000, 0},
+        {"canary/old.txt", "old", 1000000000, 0},
+    });
+    StartPair("Confirmations=4\r\n");
+    SynchronizeWith({DeleteExtra});
+    ASSERT_TRUE(ShowsPlan({"Delete: extra\\old.txt", "DelDir: extra"})) << host->ScreenText();
+    fs::rename(PathOf("right/extra"), PathOf("right/extra.moved"));
+    fs::create_directory_symlink(PathOf("canary"), PathOf("right/extra"));
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
+    EXPECT_TRUE(ShowsKept("U:\\extra\\old.txt", "changed since the comparison, not removed")) << host->ScreenText();
+    EXPECT_TRUE(ShowsKept("U:\\extra", "changed since the comparison, not removed")) << host->ScreenText();
+    EXPECT_EQ("old", Read("canary/old.txt"));
+    EXPECT_EQ("old", Read("right/extra.moved/old.txt"));
+    EXPECT_TRUE(fs::is_symlink(PathOf("right/extra")));
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone("Synchronize Directories")) << host->ScreenText();
+}
+
+// A symbolic link is copied as a link with its own time (not the time of
+// its making), so that the next run over the unchanged trees plans nothing.
+TEST_F(SynchronizeTest, ACopiedLinkKeepsItsOwnTimeAndASecondRunPlansNothing) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    WriteAt("work/target.txt", "target", 1000000000);
+    ASSERT_EQ(0, symlink("target.txt", PathOf("work/alink").c_str()));
+    const struct timespec linkTime[2] = {{1000086400, 0}, {1000086400, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, PathOf("work/alink").c_str(), linkTime, AT_SYMLINK_NOFOLLOW));
+    StartPair();
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run == 0 ? "first run" : "second run");
+        // Revert new on as well: a link copied with a newer time would be
+        // planned again.
+        SynchronizeWith({RevertNew});
+        if (run == 1) {
+            ASSERT_TRUE(ShowsPlan({"Total: 0"})) << host->ScreenText();
+            for (const char* planned : {"Revert:", "Update:", "Copy:"}) {
+                EXPECT_EQ(std::string::npos, host->ScreenText().find(planned)) << host->ScreenText();
+            }
+            break;
+        }
+        ASSERT_TRUE(ShowsPlan({"Copy:   alink", "Copy:   target.txt"})) << host->ScreenText();
+        host->SendKey(KEY_ENTER);
+        ConfirmAgain();
+        ASSERT_TRUE(Eventually([&] { return fs::is_symlink(PathOf("right/alink")) && Exists("right/target.txt"); }))
+            << host->ScreenText();
+        ASSERT_TRUE(RightPanelShows("alink")) << host->ScreenText();
+        struct stat info;
+        ASSERT_EQ(0, lstat(PathOf("right/alink").c_str(), &info));
+        EXPECT_EQ(1000086400, info.st_mtime);
+        EXPECT_EQ("target.txt", fs::read_symlink(PathOf("right/alink")).string());
+        ASSERT_EQ(0, lstat(PathOf("work/alink").c_str(), &info));
+        EXPECT_EQ(1000086400, info.st_mtime) << "the source link was touched";
+        EXPECT_EQ("target", Read("right/alink"));
+    }
 }
 
 TEST_F(SynchronizeTest, ATreeIsNotSynchronizedIntoItself) {

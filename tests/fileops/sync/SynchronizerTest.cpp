@@ -122,6 +122,9 @@ struct TMergeCase {
     int targetResolution;
     const char* switches;  // c copy missing, u update old, r revert new, d delete extra, s smaller, l larger
     std::vector<std::string> plan;
+    // The target's file system tells spellings apart (every Linux one):
+    // no case-only pair is one item. Otherwise they are, as on Windows.
+    bool spellingsApart = false;
 };
 
 TEST(CompareTrees, PreparedTreesGiveTheirPlans) {
@@ -201,6 +204,38 @@ TEST(CompareTrees, PreparedTreesGiveTheirPlans) {
          3,
          "cud",
          {"Update: a.TXT->a.txt"}},
+        {"spellings apart: two other spellings in the target are extras, the source's is copied as itself",
+         {"CaseName.txt 4 300"},
+         {"casename.txt 6 200", "CASENAME.TXT 7 100"},
+         3,
+         3,
+         "curd",
+         {"Delete: CASENAME.TXT", "Delete: casename.txt", "Copy: CaseName.txt"},
+         true},
+        {"spellings apart: a case-only directory is made, its files copied under it, the other one goes",
+         {"Src\\ 0 1", "Src\\f 1 200"},
+         {"src\\ 0 1", "src\\f 1 100"},
+         3,
+         3,
+         "cud",
+         {"Delete: src\\f", "DelDir: src", "MkDir: Src", "Copy: Src\\f"},
+         true},
+        {"spellings apart, without delete extra: the target's own spelling is left alone",
+         {"a.TXT 1 300"},
+         {"a.txt 1 100"},
+         3,
+         3,
+         "cu",
+         {"Copy: a.TXT"},
+         true},
+        {"spellings apart: exact pairs are unchanged, and a second run over equal trees plans nothing",
+         {"CaseName.txt 4 300", "d\\ 0 1", "d\\F 1 5"},
+         {"CaseName.txt 4 300", "d\\ 0 1", "d\\F 1 5"},
+         3,
+         3,
+         "curdsl",
+         {},
+         true},
     };
     for (const TMergeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +252,12 @@ TEST(CompareTrees, PreparedTreesGiveTheirPlans) {
         Fill(source, c.source, c.sourceResolution);
         Fill(target, c.target, c.targetResolution);
         CSynchronizer::CSyncOperationList plan;
-        ASSERT_TRUE(CSynchronizer::CompareTrees(plan, source, target, options));
+        CSynchronizer::TSpellingTest apart = [](const Westring& spelling, const Westring& listed) {
+            EXPECT_FALSE(spelling.EqualsExact(listed)) << "an exact pair was asked about";
+            return false;
+        };
+        ASSERT_TRUE(CSynchronizer::CompareTrees(plan, source, target, options, nullptr,
+                                                c.spellingsApart ? apart : CSynchronizer::TSpellingTest()));
         EXPECT_EQ(c.plan, Lines(plan));
     }
 }
@@ -246,6 +286,28 @@ TEST_F(ReadTreeTest, FiltersDecideWhatIsListedAndEntered) {
     }
     EXPECT_EQ((std::vector<std::string>{"keep\\", "keep\\a.c", "keep\\deep\\", "keep\\deep\\b.c", "top.c"}), paths);
     EXPECT_GE(tree.count.load(), 7u);
+}
+
+// Read from disk, two spellings pair only where the target's file system
+// takes the one for the other: on Linux A.TXT is copied beside a.txt, on
+// Windows it updates a.txt.
+TEST_F(ReadTreeTest, TheTargetsFileSystemDecidesWhetherTwoSpellingsAreOneItem) {
+    Make("src");
+    Make("dst");
+    File("src\\A.TXT");
+    ASSERT_TRUE(WriteFileBytes(dir.Join(W("dst\\a.txt")), "x"));
+    const bool folds = GetFileAttributesW(dir.Join(W("dst\\A.TXT")).c_str()) != INVALID_FILE_ATTRIBUTES;
+    CSynchronizer::TSyncOptions options;
+    options.source = PathIn(dir, "src");
+    options.target = PathIn(dir, "dst");
+    options.copyMissing = 1;
+    options.updateOld = 0;
+    options.updateSmaller = 1;
+    options.deleteExtra = 0;
+    CSynchronizer::CSyncOperationList plan;
+    ASSERT_TRUE(CSynchronizer::CompareTrees(plan, options));
+    EXPECT_EQ(folds ? std::vector<std::string>{"Update: A.TXT->a.txt"} : std::vector<std::string>{"Copy: A.TXT"},
+              Lines(plan));
 }
 
 TEST_F(ReadTreeTest, OverlappingTrees) {

@@ -1,0 +1,27 @@
+// One entry of a tree read by the synchroniser, as it was when read: what a
+// later removal or overwrite checks the entry against, so that nothing is
+// removed or written over that changed since the plan was made.
+#pragma once
+
+#include <cstdint>
+
+#include "base/os/FileIdentity.h"
+#include "base/strings/Timestamp.h"
+#include "base/strings/Westring.h"
+#include "fileops/sync/Synchronizer.h"
+
+struct CSynchronizer::TDirectoryItem {
+    static const uint32_t AttrDirectory = 0x10;
+    static const uint32_t AttrReparsePoint = 0x400;
+
+    Westring path;  // below the root, components joined by "\"
+    TTimestamp time;
+    uint64_t size = 0;
+    uint32_t attributes = 0;
+    // The directory itself (a directory that was entered; unknown, all zero,
+    // for files and links) and the directory it was listed in.
+    TFileIdentity identity;
+    TFileIdentity parent;
+
+    bool IsDirectory() const { return (attributes & AttrDirectory) != 0; }
+};
