@@ -74,6 +74,25 @@ bool HoldsData(char type) {
     return type != '1' && type != '2' && type != '3' && type != '4' && type != '5' && type != '6';
 }
 
+bool Stopped() {
+    return UserAbortState == UserAbortRequested;
+}
+
+// Passes over a member's data in pieces, so that the user can stop a long
+// pass through a decompressing stream (a size field of exabytes over a
+// stream that never ends decompresses for as long as it lasts). Over a plain
+// file a piece past the end fails at once.
+bool SkipData(IStreamRead& stream, int64_t n) {
+    const int64_t piece = int64_t(16) << 20;
+    while (n > 0) {
+        const int64_t step = n < piece ? n : piece;
+        if (Stopped() || !stream.Skip(step))
+            return false;
+        n -= step;
+    }
+    return true;
+}
+
 bool IsZeroBlock(const unsigned char* block) {
     for (int i = 0; i < TarBlock; i++)
         if (block[i] != 0)
@@ -87,7 +106,7 @@ bool IsZeroBlock(const unsigned char* block) {
 // stream, or earlier when the user stops the listing.
 bool ArchiveFollowsEnd(IStreamRead& stream, unsigned char* header) {
     while (IsZeroBlock(header)) {
-        if (UserAbortState == UserAbortRequested || !stream.ReadExact(header, TarBlock))
+        if (Stopped() || !stream.ReadExact(header, TarBlock))
             return false;
     }
     return HeaderChecksumMatches(header);
@@ -239,7 +258,7 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
         // is read as a member, never taken for the end again.
         if (IsZeroBlock(header) ? !ArchiveFollowsEnd(stream, header) : !NamelessHeaderIsSound(header))
             break;
-        if (UserAbortState == UserAbortRequested)
+        if (Stopped())
             return ArchiveNotRecognised;
         Estring longName;
         Estring longLink;
@@ -297,7 +316,7 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
             bool extended = header[482] != 0;
             std::vector<unsigned char> more(TarBlock);
             while (intact && extended) {
-                intact = stream.ReadExact(more.data(), TarBlock);
+                intact = !Stopped() && stream.ReadExact(more.data(), TarBlock);
                 extended = more[504] != 0;
             }
             if (!intact)
@@ -344,7 +363,7 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
         if (!path.IsEmpty())
             AddArchiveEntry(archive, item);
         read++;
-        if (!stream.Skip(int64_t(item->packedSize) - TarBlock) || !stream.ReadExact(header, TarBlock))
+        if (!SkipData(stream, int64_t(item->packedSize) - TarBlock) || !stream.ReadExact(header, TarBlock))
             break;
     }
     return read > 0 ? 0 : ArchiveNotRecognised;

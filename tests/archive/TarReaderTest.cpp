@@ -8,6 +8,7 @@
 
 #include "archive/TarHeaders.h"
 #include "base/strings/Str32.h"
+#include "ui/ConsoleControl.h"
 #include "tests/archive/ArchiveTestSupport.h"
 
 namespace {
@@ -574,6 +575,65 @@ TEST(TarReader, LinkTargetsLongerThanTheFieldFromTar) {
             EXPECT_EQ(expected, row.substr(row.rfind('|') + 1)) << format << " " << name;
         }
         delete archive;
+    }
+}
+
+// What a decompressing stream gives for a small hostile file: a header, then
+// zeros for as long as one cares to read. The user's break (Ctrl-C) arrives
+// once a mebibyte has been given.
+class EndlessZeros : public IStreamRead {
+public:
+    explicit EndlessZeros(const std::string& head) : head(head) {}
+
+    bool Read(void* buffer, uint32_t* count) override {
+        return ReadExact(buffer, int(*count));
+    }
+    bool ReadExact(void* buffer, int n) override {
+        char* out = static_cast<char*>(buffer);
+        for (int i = 0; i < n; i++, given++)
+            out[i] = given < int64_t(head.size()) ? head[size_t(given)] : '\0';
+        Count();
+        return true;
+    }
+    bool Skip(int64_t n) override {
+        given += n;
+        Count();
+        return true;
+    }
+    bool ReadLine(Estring&) override { return false; }
+    TStreamError* GetError() override { return &error; }
+
+    const int64_t breakAt = int64_t(1) << 20;
+    int64_t given = 0;
+
+private:
+    void Count() {
+        if (given >= breakAt)
+            UserAbortState = UserAbortRequested;
+    }
+
+    std::string head;
+    TStreamError error;
+};
+
+TEST(TarReader, TheUserStopsAWalkThatWouldReadForEver) {
+    struct Case {
+        const char* what;
+        std::string head;
+    } cases[] = {
+        {"end blocks without end", TarHeader("a", '0', 0)},
+        {"a member's data without end", TarHeader("huge", '0', 0, "", 0644, std::string("\x80\0\0\0\0\x10\0\0\0\0\0\0", 12))},
+    };
+    for (const Case& c : cases) {
+        // Any file will do for the archive that collects the members.
+        qvtest::ByteArchive file(TarHeader("x", '0', 0) + std::string(1024, '\0'), "x.tar");
+        ASSERT_EQ(0, file.archive->status);
+        CUserAbortScope polling(UserAbortPolling);
+        EndlessZeros stream(c.head);
+        ReadTarHeaders(*file.archive, stream);
+        // It stopped at the break, within one piece of data of it.
+        EXPECT_EQ(UserAbortRequested, int(UserAbortState)) << c.what;
+        EXPECT_LT(stream.given, stream.breakAt + (int64_t(16) << 20) + 512) << c.what;
     }
 }
 
