@@ -48,9 +48,29 @@ struct TLhaExtensions {
     std::string directory;
     bool hasName = false;
     bool hasDirectory = false;
+    // The name and directory as UTF-16, which stand for the 8-bit ones.
+    Westring unicodeName;
+    Westring unicodeDirectory;
+    bool hasUnicodeName = false;
+    bool hasUnicodeDirectory = false;
     bool hasUnixTime = false;
     uint32_t unixTime = 0;
 };
+
+// UTF-16 text (little-endian) up to a zero unit or the end of the data.
+Westring Utf16Text(const unsigned char* data, size_t length) {
+    std::u16string units;
+    for (size_t i = 0; i + 1 < length; i += 2) {
+        const char16_t unit = char16_t(Le16(data + i));
+        if (unit == 0)
+            break;
+        units.push_back(unit);
+    }
+    units.push_back(0);
+    Westring text;
+    text.AssignUtf16(reinterpret_cast<const WCHAR*>(units.data()));
+    return text;
+}
 
 // One extended header: its type byte and data (the size field after it not
 // included).
@@ -66,6 +86,12 @@ void TakeExtension(const unsigned char* data, uint32_t size, TLhaExtensions& fou
     } else if (type == 0x02) {
         found.directory.assign(text, strnlen(text, length));
         found.hasDirectory = true;
+    } else if (type == 0x44) {
+        found.unicodeName = Utf16Text(data + 1, length);
+        found.hasUnicodeName = true;
+    } else if (type == 0x45) {
+        found.unicodeDirectory = Utf16Text(data + 1, length);
+        found.hasUnicodeDirectory = true;
     } else if (type == 0x54 && length >= 4) {
         found.unixTime = Le32(data + 1);
         found.hasUnixTime = true;
@@ -85,6 +111,45 @@ bool WalkHeldExtensions(const std::vector<unsigned char>& header, size_t at, int
         next = sizeBytes == 2 ? Le16(&header[at - 2]) : Le32(&header[at - 4]);
     }
     return true;
+}
+
+// Backslashes for the separators of a stored path: the byte FF of the
+// directory extension, the slash of Unix archivers; U+FFFF in UTF-16 text.
+void MakeBackslashes(std::string& path) {
+    for (char& c : path)
+        if (c == char(0xFF) || c == '/')
+            c = '\\';
+}
+
+Westring WithBackslashes(Westring path) {
+    for (int i = 0; i < path.Length(); i++)
+        if (path[i] == 0xFFFF || path[i] == '/')
+            path.SetAt(i, '\\');
+    return path;
+}
+
+// The member's path: the directory extension and the name, else the base
+// header's name; the UTF-16 forms of either where the header has them.
+Westring MemberPath(const TLhaExtensions& found, const std::string& storedName) {
+    std::string name = found.hasName ? found.name : storedName;
+    std::string directory = found.hasDirectory ? found.directory : std::string();
+    MakeBackslashes(name);
+    MakeBackslashes(directory);
+    Westring path;
+    if (!found.hasUnicodeName && !found.hasUnicodeDirectory) {
+        // The 8-bit path is decoded whole, so that one coding serves all
+        // of it.
+        if (!directory.empty() && directory.back() != '\\' && !name.empty())
+            directory += '\\';
+        return DecodeArchiveName((directory + name).c_str(), ArchiveNameCodePage);
+    }
+    Westring wideDirectory = found.hasUnicodeDirectory ? WithBackslashes(found.unicodeDirectory)
+                                                       : DecodeArchiveName(directory.c_str(), ArchiveNameCodePage);
+    Westring wideName =
+        found.hasUnicodeName ? WithBackslashes(found.unicodeName) : DecodeArchiveName(name.c_str(), ArchiveNameCodePage);
+    if (!wideDirectory.IsEmpty() && wideDirectory[wideDirectory.Length() - 1] != '\\' && !wideName.IsEmpty())
+        wideDirectory += Westring("\\");
+    return wideDirectory + wideName;
 }
 
 }  // namespace
@@ -180,35 +245,31 @@ DWORD ReadLhaDirectory(CArchive& archive) {
         item->unpackedSize = Le32(fixed + 11);
         item->time = found.hasUnixTime ? TTimestamp(found.unixTime, 0) : time;
 
-        // The path: the directory extension (0xFF separates its parts) and
-        // the name, else the base header's name. A Unix symbolic link is
-        // stored as a directory member named "name|target".
-        std::string name = found.hasName ? found.name : storedName;
+        Westring path = MemberPath(found, storedName);
+        // A Unix symbolic link is stored as a directory member named
+        // "link|target"; the archiver splits that at its last separator, so
+        // the bar may stand in the directory part (a target "../file" puts
+        // "link|.." there). The whole path is split at its first bar.
         const bool directoryMethod = std::memcmp(fixed + 2, "-lhd-", 5) == 0;
-        const size_t bar = directoryMethod ? name.find('|') : std::string::npos;
-        std::string target;
-        if (bar != std::string::npos) {
-            target = name.substr(bar + 1);
-            name.erase(bar);
+        const int bar = directoryMethod ? path.Find('|') : -1;
+        Westring target;
+        if (bar >= 0) {
+            target = path.Mid(bar + 1, path.Length());
+            for (int i = 0; i < target.Length(); i++)
+                if (target[i] == '\\')
+                    target.SetAt(i, '/');
+            path = RemoveTrailingBackslash(path.Left(bar));
         }
-        std::string path = found.hasDirectory ? found.directory : std::string();
-        if (!path.empty() && path.back() != char(0xFF) && path.back() != '/' && path.back() != '\\' && !name.empty())
-            path += '\\';
-        path += name;
-        for (char& c : path)
-            if (c == char(0xFF) || c == '/')
-                c = '\\';
-        const bool isDirectory = bar == std::string::npos &&
-                                 (directoryMethod || (attribute & 0x10) || (!path.empty() && path.back() == '\\'));
+        const bool isDirectory =
+            bar < 0 && (directoryMethod || (attribute & 0x10) || (!path.IsEmpty() && path[path.Length() - 1] == '\\'));
         item->attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
         if (isDirectory)
             item->unpackedSize = 0;
-        if (bar != std::string::npos) {
+        if (bar >= 0) {
             item->attributes = FILE_ATTRIBUTE_REPARSE_POINT;
-            item->linkTarget =
-                StoreArchiveWideName(&archive, DecodeArchiveName(target.c_str(), ArchiveNameCodePage).Data());
+            item->linkTarget = StoreArchiveWideName(&archive, target.Data());
         }
-        SetArchiveEntryPath(archive, item, DecodeArchiveName(path.c_str(), ArchiveNameCodePage), isDirectory);
+        SetArchiveEntryPath(archive, item, path, isDirectory);
         // Extended-attribute files of OS/2 are no members of their own.
         const bool extendedAttributes = Westring(item->directory).EqualsNoCase(Westring("EAS")) ||
                                         Westring(item->name).EqualsNoCase(Westring("Apply-Ea.Cmd"));

@@ -11,6 +11,7 @@
 // What an extended ("x") header says about the next member.
 struct TPaxRecords {
     Estring path;      // empty: not given
+    Estring linkPath;  // a link's whole target; empty: not given
     int64_t size = 0;  // 0: not given
     // A GNU sparse file's real name and size (empty, 0: not given).
     Estring sparseName;
@@ -28,6 +29,6 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream);
 // over). -1 when the number does not fit in 63 bits.
 int64_t ParseTarNumber(const unsigned char* field, int width);
 
-// Takes the "path", "mtime" and "size" records of extended-header data, and
+// Takes the "path", "linkpath", "mtime" and "size" records of extended-header data, and
 // the GNU records that name a sparse file and give its real size.
 void ParsePaxRecords(const char* data, int size, TPaxRecords& records);

@@ -74,19 +74,49 @@ bool HoldsData(char type) {
     return type != '1' && type != '2' && type != '3' && type != '4' && type != '5' && type != '6';
 }
 
+bool Stopped() {
+    return UserAbortState == UserAbortRequested;
+}
+
+// Passes over a member's data in pieces, so that the user can stop a long
+// pass through a decompressing stream (a size field of exabytes over a
+// stream that never ends decompresses for as long as it lasts). Over a plain
+// file a piece past the end fails at once.
+bool SkipData(IStreamRead& stream, int64_t n) {
+    const int64_t piece = int64_t(16) << 20;
+    while (n > 0) {
+        const int64_t step = n < piece ? n : piece;
+        if (Stopped() || !stream.Skip(step))
+            return false;
+        n -= step;
+    }
+    return true;
+}
+
+bool IsZeroBlock(const unsigned char* block) {
+    for (int i = 0; i < TarBlock; i++)
+        if (block[i] != 0)
+            return false;
+    return true;
+}
+
 // At the zero blocks that end an archive: true when another archive follows
 // them (tar files joined with cat, or a tar.gz of such), its first header in
-// `header`.
+// `header`. Every turn reads a block, so a stream of zeros ends with the
+// stream, or earlier when the user stops the listing.
 bool ArchiveFollowsEnd(IStreamRead& stream, unsigned char* header) {
-    for (;;) {
-        bool zero = true;
-        for (int i = 0; i < TarBlock && zero; i++)
-            zero = header[i] == 0;
-        if (!zero)
-            return HeaderChecksumMatches(header);
-        if (!stream.ReadExact(header, TarBlock))
+    while (IsZeroBlock(header)) {
+        if (Stopped() || !stream.ReadExact(header, TarBlock))
             return false;
     }
+    return HeaderChecksumMatches(header);
+}
+
+// A header whose name field is empty but which is no end block: a member
+// named only by the records before it (or not at all) when its checksum is
+// right, else damage that ends the listing.
+bool NamelessHeaderIsSound(const unsigned char* header) {
+    return header[0] != 0 || HeaderChecksumMatches(header);
 }
 
 enum { OverGzip, OverBzip2, OverXz };
@@ -181,6 +211,8 @@ void ParsePaxRecords(const char* data, int size, TPaxRecords& records) {
         value.Assign(line + equals + 1, lineLength - equals - 1);
         if (key == "path") {
             records.path = value;
+        } else if (key == "linkpath") {
+            records.linkPath = value;
         } else if (key == "size") {
             records.size = DecimalRecord(value);
         } else if (key == "gnu.sparse.name") {
@@ -221,9 +253,12 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
     int read = 0;
     std::vector<char> data;
     for (;;) {
-        if (header[0] == 0 && !ArchiveFollowsEnd(stream, header))
+        // Every turn of this loop reads at least one block: a header that
+        // looks like the end but is not (a first zero byte, a right checksum)
+        // is read as a member, never taken for the end again.
+        if (IsZeroBlock(header) ? !ArchiveFollowsEnd(stream, header) : !NamelessHeaderIsSound(header))
             break;
-        if (UserAbortState == UserAbortRequested)
+        if (Stopped())
             return ArchiveNotRecognised;
         Estring longName;
         Estring longLink;
@@ -244,8 +279,10 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
         }
         if (!intact)
             break;
-        if (header[0] == 0)
+        if (IsZeroBlock(header))
             continue;
+        if (!NamelessHeaderIsSound(header))
+            break;
 
         const char type = char(header[156]);
         Estring name;
@@ -262,7 +299,11 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
             Estring prefix = posix ? FieldToEstring(header + 345, 155) : Estring();
             name = prefix.IsEmpty() ? FieldToEstring(header, 100) : prefix + "\\" + FieldToEstring(header, 100);
         }
-        Estring link = longLink.IsEmpty() ? FieldToEstring(header + 157, 100) : longLink;
+        // A target too long for the header's field stands whole in a record
+        // (the field then holds only its start).
+        Estring link = !pax.linkPath.IsEmpty() ? pax.linkPath
+                       : longLink.IsEmpty()    ? FieldToEstring(header + 157, 100)
+                                               : longLink;
 
         int64_t stored = pax.size != 0 ? pax.size : ParseTarNumber(header + 124, 12);
         if (!HoldsData(type))
@@ -275,7 +316,7 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
             bool extended = header[482] != 0;
             std::vector<unsigned char> more(TarBlock);
             while (intact && extended) {
-                intact = stream.ReadExact(more.data(), TarBlock);
+                intact = !Stopped() && stream.ReadExact(more.data(), TarBlock);
                 extended = more[504] != 0;
             }
             if (!intact)
@@ -299,21 +340,30 @@ DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream) {
             if (name[i] == '/')
                 name.SetAt(i, '\\');
         const bool endsInBackslash = name.Length() > 0 && name[name.Length() - 1] == '\\';
-        const bool directory = type == '5' || type == 'D' || (mode & 0x4000) || endsInBackslash;
+        // A symbolic link is a link whatever its mode or a trailing slash
+        // say: one member, named without the slash, with its target.
+        const bool symbolicLink = type == '2';
+        const bool directory = !symbolicLink && (type == '5' || type == 'D' || (mode & 0x4000) || endsInBackslash);
         item->attributes = directory ? FILE_ATTRIBUTE_DIRECTORY : 0;
         if (directory)
             item->unpackedSize = 0;
-        if (type == '2') {
-            item->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-            item->linkTarget = StoreArchiveWideName(&archive, DecodeArchiveName(link.Data(), ArchiveNameUtf8).Data());
-        }
         Westring path = DecodeArchiveName(name.Data(), ArchiveNameUtf8);
-        SetArchiveEntryPath(archive, item, path, item->attributes == FILE_ATTRIBUTE_DIRECTORY);
+        if (symbolicLink) {
+            item->attributes = FILE_ATTRIBUTE_REPARSE_POINT;
+            item->linkTarget = StoreArchiveWideName(&archive, DecodeArchiveName(link.Data(), ArchiveNameUtf8).Data());
+            path = RemoveTrailingBackslash(path);
+            name = RemoveTrailingBackslash(name);
+        }
+        SetArchiveEntryPath(archive, item, path, directory);
         if (!directory)
             KeepStoredArchivePath(archive, item, name.Data());
-        AddArchiveEntry(archive, item);
+        // A member without any name (an empty name field and no record
+        // naming it) has nothing to list; its data is passed over all the
+        // same.
+        if (!path.IsEmpty())
+            AddArchiveEntry(archive, item);
         read++;
-        if (!stream.Skip(int64_t(item->packedSize) - TarBlock) || !stream.ReadExact(header, TarBlock))
+        if (!SkipData(stream, int64_t(item->packedSize) - TarBlock) || !stream.ReadExact(header, TarBlock))
             break;
     }
     return read > 0 ? 0 : ArchiveNotRecognised;

@@ -176,6 +176,21 @@ std::vector<std::string> Listing(CArchive* archive) {
     return rows;
 }
 
+std::vector<std::string> FolderListing(CArchive* archive, const std::string& directory) {
+    std::vector<std::string> rows;
+    Westring folder;
+    folder.AssignUtf8(directory.c_str());
+    entry* item = nullptr;
+    for (DWORD r = ArchiveFindFirst(archive, folder, &item); r == 0; r = ArchiveFindNext(archive, &item)) {
+        const char* kind = (item->attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? "link"
+                           : (item->attributes & FILE_ATTRIBUTE_DIRECTORY)   ? "dir"
+                                                                             : "file";
+        rows.push_back(Utf8(item->name) + " " + kind);
+        entry::Free(item);
+    }
+    return rows;
+}
+
 ArchiveMessages::ArchiveMessages() {
     CapturedMessages = &texts;
     ArchiveErrorReporter = CaptureMessage;

@@ -84,6 +84,10 @@ std::vector<std::string> EntryRows(CArchive* archive);
 // kind being file, dir or link.
 std::vector<std::string> Listing(CArchive* archive);
 
+// What a panel shows in one folder of the archive, in its order: "name kind"
+// (kind file, dir or link; ".." included).
+std::vector<std::string> FolderListing(CArchive* archive, const std::string& directory);
+
 // Messages the readers reported, instead of message boxes.
 struct ArchiveMessages {
     ArchiveMessages();

@@ -142,8 +142,8 @@ TEST(RarReader, UnicodeNameStaysInsideItsField) {
 // LHA ------------------------------------------------------------------
 
 std::string LhaHeader(const std::string& name, uint32_t packed, uint32_t unpacked, int level,
-                      const std::string& data = "") {
-    std::string rest = std::string("-lh5-", 5) + Le32(packed) + Le32(unpacked) + DosStamp + "\x20" +
+                      const std::string& data = "", const std::string& method = "-lh5-") {
+    std::string rest = method + Le32(packed) + Le32(unpacked) + DosStamp + "\x20" +
                        std::string(1, char(level)) + std::string(1, char(name.size())) + name;
     // The size counts from the method to the header's CRC, which ends it.
     return std::string(1, char(rest.size() + 2)) + std::string(1, '\0') + rest + std::string(2, '\0') + data;
@@ -277,6 +277,129 @@ TEST(LhaReader, AHeaderThatCannotBeReadIsDamageNotAnEmptyArchive) {
             ASSERT_EQ(1u, messages.texts.size()) << c.what;
             EXPECT_EQ(0u, messages.texts[0].rfind("Error in LHA header", 0)) << c.what;
         }
+    }
+}
+
+// The sums an LHA archiver writes, which these readers never check: made
+// right here so that the fixtures are archives as LHA on Linux writes them.
+unsigned LhaCrc16(const std::string& bytes) {
+    unsigned crc = 0;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; bit++)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+// A level 0 or 1 header (data after it left as it is) with its byte sum.
+std::string WithLhaSum(std::string member) {
+    const size_t size = size_t((unsigned char)member[0]);
+    unsigned sum = 0;
+    for (size_t i = 2; i < size + 2; i++)
+        sum += (unsigned char)member[i];
+    member[1] = char(sum & 0xFF);
+    return member;
+}
+
+// A level 2 header whose first extension is the common one (type 0): its
+// CRC over the whole header, taken with the field at zero.
+std::string WithLhaHeaderCrc(std::string member) {
+    const size_t size = size_t((unsigned char)member[0]) | size_t((unsigned char)member[1]) << 8;
+    member.replace(27, 2, Le16(LhaCrc16(member.substr(0, size))));
+    return member;
+}
+
+// A Unix symbolic link dir2/symlink1 -> ../file1, as LHA on Linux stores it
+// at each level: a directory member named "link|target", split at its last
+// separator, so that the bar lands in the directory part. Each comes after
+// the member of its folder.
+TEST(LhaReader, UnixSymbolicLinksListOnceAsLinksToTheirTargets) {
+    const std::string ff(1, '\xFF');
+    const std::string mode = Le16(0120777);
+    const std::string folder = LhaLevel23(2, "-lhd-", 0, qvtest::TreeSeconds, {{0x00, Le16(0)}, {0x02, "dir2" + ff}});
+    struct Case {
+        const char* what;
+        std::string link;
+        const char* target;
+    } cases[] = {
+        {"level 0, the whole path in the name",
+         WithLhaSum(LhaHeader("dir2\\symlink1|..\\file1", 0, 0, 0, "", "-lhd-")), "../file1"},
+        {"level 1, the directory in an extension",
+         WithLhaSum(LhaLevel1("-lhd-", "file1", 0, {{0x02, "dir2" + ff + "symlink1|.." + ff}, {0x50, mode}})),
+         "../file1"},
+        {"level 2", WithLhaHeaderCrc(LhaLevel23(2, "-lhd-", 0, qvtest::TreeSeconds,
+                                                {{0x00, Le16(0)},
+                                                 {0x01, "file1"},
+                                                 {0x02, "dir2" + ff + "symlink1|.." + ff},
+                                                 {0x50, mode},
+                                                 {0x54, Le32(qvtest::TreeSeconds)}})),
+         "../file1"},
+        {"level 2, an absolute target",
+         WithLhaHeaderCrc(LhaLevel23(2, "-lhd-", 0, qvtest::TreeSeconds,
+                                     {{0x00, Le16(0)}, {0x01, "share"}, {0x02, "dir2" + ff + "symlink1|" + ff + "usr" + ff}})),
+         "/usr/share"},
+        {"level 2, the bar in the name part",
+         WithLhaHeaderCrc(LhaLevel23(2, "-lhd-", 0, qvtest::TreeSeconds,
+                                     {{0x00, Le16(0)}, {0x01, "symlink1|file1"}, {0x02, "dir2" + ff}})),
+         "file1"},
+    };
+    for (const Case& c : cases) {
+        qvtest::ByteArchive file(WithLhaHeaderCrc(folder) + c.link + std::string(1, '\0'), "links.lzh");
+        ASSERT_EQ(0, file.archive->status) << c.what;
+        EXPECT_EQ(2, file.archive->archiverIndex) << c.what;
+        EXPECT_EQ((std::vector<std::string>{"dir2 0 dir", "dir2\\symlink1 0 link"}), qvtest::Listing(file.archive))
+            << c.what;
+        EXPECT_EQ((std::vector<std::string>{".. dir", "dir2 dir"}), qvtest::FolderListing(file.archive, ""))
+            << c.what;
+        EXPECT_EQ((std::vector<std::string>{".. dir", "symlink1 link"}), qvtest::FolderListing(file.archive, "dir2"))
+            << c.what;
+        TArchiveEntry* link = ArchiveFindEntry(file.archive, Westring("dir2"), Westring("symlink1"));
+        ASSERT_NE(nullptr, link) << c.what;
+        const std::string row = qvtest::EntryRow(link);
+        EXPECT_EQ(c.target, row.substr(row.rfind('|') + 1)) << c.what;
+    }
+}
+
+std::string Utf16(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t unit : text)
+        bytes += Le16(unit);
+    return bytes;
+}
+
+// Level 2 headers may carry the name and the directory as UTF-16 beside
+// their 8-bit forms (which can hold only what the code page holds): the
+// UTF-16 forms name the member.
+TEST(LhaReader, UnicodeNamesStandForTheEightBitOnes) {
+    const std::string ff(1, '\xFF');
+    const std::u16string euro = u"\u20AC";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> extensions;
+        const char* method;
+        const char* listed;  // UTF-8
+    } cases[] = {
+        {"a name", {{0x01, "caf\x82?.txt"}, {0x44, Utf16(u"caf\u00E9" + euro + u".txt")}}, "-lh0-",
+         "caf\u00E9\u20AC.txt 0 file"},
+        {"a name and a directory",
+         {{0x01, "a.txt"}, {0x02, "r?p" + ff}, {0x44, Utf16(u"\u00E0.txt")}, {0x45, Utf16(u"r\u00E9p" + euro + u"\\")}},
+         "-lh0-", "r\u00E9p\u20AC\\\u00E0.txt 0 file"},
+        {"a directory only, its parts parted by U+FFFF",
+         {{0x01, "x.txt"}, {0x45, Utf16(u"\u00E9\uFFFF" + euro)}}, "-lh0-", "\u00E9\\\u20AC\\x.txt 0 file"},
+        {"a name that ends at a zero unit", {{0x01, "b.txt"}, {0x44, Utf16(u"c.txt") + Le16(0) + Utf16(u"junk")}},
+         "-lh0-", "c.txt 0 file"},
+        {"a symbolic link", {{0x01, "l?|t"}, {0x44, Utf16(u"l" + euro + u"|t" + euro)}}, "-lhd-",
+         "l\u20AC 0 link"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, std::string>> extensions = {{0x00, Le16(0)}};
+        extensions.insert(extensions.end(), c.extensions.begin(), c.extensions.end());
+        qvtest::ByteArchive file(
+            WithLhaHeaderCrc(LhaLevel23(2, c.method, 0, qvtest::TreeSeconds, extensions)) + std::string(1, '\0'),
+            "u.lzh");
+        ASSERT_EQ(0, file.archive->status) << c.what;
+        EXPECT_EQ((std::vector<std::string>{c.listed}), qvtest::Listing(file.archive)) << c.what;
     }
 }
 

@@ -3,10 +3,12 @@
 // hand-made headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "archive/TarHeaders.h"
 #include "base/strings/Str32.h"
+#include "ui/ConsoleControl.h"
 #include "tests/archive/ArchiveTestSupport.h"
 
 namespace {
@@ -17,6 +19,16 @@ std::string Octal(uint64_t value, int width) {
     char text[32];
     std::snprintf(text, sizeof text, "%0*llo", width - 1, static_cast<unsigned long long>(value));
     return std::string(text, size_t(width - 1)) + '\0';
+}
+
+// The header with its checksum made right again after a change.
+std::string Resummed(std::string h) {
+    h.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (unsigned char c : h)
+        sum += c;
+    h.replace(148, 8, Octal(sum, 7) + ' ');
+    return h;
 }
 
 // One 512-byte ustar header with a correct checksum.
@@ -31,12 +43,14 @@ std::string TarHeader(const std::string& name, char type, uint64_t size, const s
     h.replace(257, 6, std::string("ustar\0", 6));
     h.replace(263, 2, "00");
     h.replace(345, prefix.size(), prefix);
-    h.replace(148, 8, "        ");
-    unsigned sum = 0;
-    for (unsigned char c : h)
-        sum += c;
-    h.replace(148, 8, Octal(sum, 7) + ' ');
-    return h;
+    return Resummed(h);
+}
+
+// A symbolic link's header: the target in the link-name field.
+std::string LinkHeader(const std::string& name, const std::string& target, uint32_t mode = 0777) {
+    std::string h = TarHeader(name, '2', 0, "", mode);
+    h.replace(157, std::min<size_t>(target.size(), 100), target.substr(0, 100));
+    return Resummed(h);
 }
 
 std::string Blocks(const std::string& data) {
@@ -454,6 +468,172 @@ TEST(CompressedFileReader, EveryMemberOrStreamCountsInTheSize) {
         ASSERT_EQ(1, archive->entries.Count()) << c.file;
         EXPECT_EQ(8000u, archive->entries.At(0)->unpackedSize) << c.file;
         delete archive;
+    }
+}
+
+// A header that begins like the end blocks (its name field empty) but holds
+// more and sums right is a member, read once: the walk goes on behind it or
+// ends, never reading it again and again.
+TEST(TarReader, NamelessHeadersAreReadOnceAndTheWalkGoesOn) {
+    const std::string end(1024, '\0');
+    const std::string nameless = TarHeader("", '5', 0, "", 040755);
+    std::string badSum = TarHeader("", '0', 0);
+    badSum[300] = 'x';
+    const std::string named = PaxRecord("path", "named.txt");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> listing;
+    } cases[] = {
+        {"the only header a nameless folder", nameless + end, {}},
+        {"a nameless folder behind the end blocks of another archive",
+         TarHeader("one", '0', 0) + end + nameless + TarHeader("two", '0', 0) + end,
+         {"one 0 file", "two 0 file"}},
+        {"a nameless file whose data is passed over",
+         TarHeader("", '0', 600) + Blocks(std::string(600, 'd')) + TarHeader("next", '0', 0) + end,
+         {"next 0 file"}},
+        {"a nameless header named by the record before it",
+         TarHeader("PaxHeaders/x", 'x', named.size()) + Blocks(named) + TarHeader("", '0', 3) + Blocks("abc") + end,
+         {"named.txt 3 file"}},
+        {"a nameless header that sums wrong ends the listing",
+         TarHeader("one", '0', 0) + badSum + TarHeader("two", '0', 0) + end, {"one 0 file"}},
+        {"a record followed by a nameless header that sums wrong",
+         TarHeader("one", '0', 0) + TarHeader("PaxHeaders/x", 'x', named.size()) + Blocks(named) + badSum + end,
+         {"one 0 file"}},
+    };
+    EXPECT_EQ(1536u, cases[0].bytes.size());
+    for (const Case& c : cases) {
+        qvtest::ByteArchive file(c.bytes, "n.tar");
+        ASSERT_EQ(0, file.archive->status) << c.what;
+        EXPECT_EQ(7, file.archive->archiverIndex) << c.what;
+        EXPECT_EQ(c.listing, qvtest::Listing(file.archive)) << c.what;
+    }
+    // The same archive through gzip: the walk over a decompressing stream.
+    if (qvtest::ToolFolder::Has("gzip")) {
+        qvtest::ToolFolder folder;
+        folder.Write("n.tar", cases[0].bytes);
+        ASSERT_TRUE(folder.Run("gzip n.tar"));
+        CArchive* archive = qvtest::OpenTestArchive(folder.PathOf("n.tar.gz"));
+        EXPECT_EQ(0, archive->status);
+        EXPECT_EQ(11, archive->archiverIndex);
+        EXPECT_EQ(0, archive->entries.Count());
+        delete archive;
+    }
+}
+
+// A symbolic link is one member, a link to its target, whatever its mode or
+// a trailing slash make it look like, and however long its target.
+TEST(TarReader, ASymbolicLinkListsOnceWithItsTarget) {
+    const std::string longTarget = std::string(150, 'x') + "/target";
+    const std::string linkPath = PaxRecord("linkpath", longTarget);
+    struct Case {
+        const char* what;
+        std::string header;
+        const char* folder;
+        const char* target;
+    } cases[] = {
+        {"a name with a trailing slash", LinkHeader("dl/", "target/dir"), "", "target/dir"},
+        {"a mode that says directory", LinkHeader("dl", "other/", 040777), "", "other/"},
+        {"in a folder, with a trailing slash", LinkHeader("a/dl/", "../b"), "a", "../b"},
+        {"a target longer than the field",
+         TarHeader("PaxHeaders/dl", 'x', linkPath.size()) + Blocks(linkPath) + LinkHeader("dl", longTarget),
+         "", longTarget.c_str()},
+    };
+    for (const Case& c : cases) {
+        // A file beside the link, in the same folder.
+        const std::string in = std::string(c.folder).empty() ? "" : std::string(c.folder) + "/";
+        qvtest::ByteArchive file(c.header + TarHeader(in + "after", '0', 0) + std::string(1024, '\0'), "l.tar");
+        ASSERT_EQ(0, file.archive->status) << c.what;
+        std::string shown = in;
+        std::replace(shown.begin(), shown.end(), '/', '\\');
+        EXPECT_EQ((std::vector<std::string>{shown + "after 0 file", shown + "dl 0 link"}), qvtest::Listing(file.archive))
+            << c.what;
+        EXPECT_EQ((std::vector<std::string>{".. dir", "after file", "dl link"}),
+                  qvtest::FolderListing(file.archive, c.folder))
+            << c.what;
+        TArchiveEntry* link = ArchiveFindEntry(file.archive, Westring(c.folder), Westring("dl"));
+        ASSERT_NE(nullptr, link) << c.what;
+        const std::string row = qvtest::EntryRow(link);
+        EXPECT_EQ(c.target, row.substr(row.rfind('|') + 1)) << c.what;
+    }
+}
+
+TEST(TarReader, LinkTargetsLongerThanTheFieldFromTar) {
+    QV_NEED_TOOL("tar");
+    qvtest::ToolFolder folder;
+    const std::string target = std::string(150, 't') + "/file";
+    ASSERT_TRUE(folder.Run("ln -s " + target + " far && mkdir real && ln -s real near"));
+    for (const char* format : {"pax", "gnu"}) {
+        ASSERT_TRUE(folder.Run(std::string("rm -f l.tar && tar --format=") + format + " -cf l.tar far near"));
+        CArchive* archive = qvtest::OpenTestArchive(folder.PathOf("l.tar"));
+        ASSERT_EQ(0, archive->status) << format;
+        EXPECT_EQ((std::vector<std::string>{"far 0 link", "near 0 link"}), qvtest::Listing(archive)) << format;
+        for (const auto& [name, expected] : {std::pair<const char*, std::string>{"far", target}, {"near", "real"}}) {
+            TArchiveEntry* link = ArchiveFindEntry(archive, Westring(), Westring(name));
+            ASSERT_NE(nullptr, link) << format;
+            const std::string row = qvtest::EntryRow(link);
+            EXPECT_EQ(expected, row.substr(row.rfind('|') + 1)) << format << " " << name;
+        }
+        delete archive;
+    }
+}
+
+// What a decompressing stream gives for a small hostile file: a header, then
+// zeros for as long as one cares to read. The user's break (Ctrl-C) arrives
+// once a mebibyte has been given.
+class EndlessZeros : public IStreamRead {
+public:
+    explicit EndlessZeros(const std::string& head) : head(head) {}
+
+    bool Read(void* buffer, uint32_t* count) override {
+        return ReadExact(buffer, int(*count));
+    }
+    bool ReadExact(void* buffer, int n) override {
+        char* out = static_cast<char*>(buffer);
+        for (int i = 0; i < n; i++, given++)
+            out[i] = given < int64_t(head.size()) ? head[size_t(given)] : '\0';
+        Count();
+        return true;
+    }
+    bool Skip(int64_t n) override {
+        given += n;
+        Count();
+        return true;
+    }
+    bool ReadLine(Estring&) override { return false; }
+    TStreamError* GetError() override { return &error; }
+
+    const int64_t breakAt = int64_t(1) << 20;
+    int64_t given = 0;
+
+private:
+    void Count() {
+        if (given >= breakAt)
+            UserAbortState = UserAbortRequested;
+    }
+
+    std::string head;
+    TStreamError error;
+};
+
+TEST(TarReader, TheUserStopsAWalkThatWouldReadForEver) {
+    struct Case {
+        const char* what;
+        std::string head;
+    } cases[] = {
+        {"end blocks without end", TarHeader("a", '0', 0)},
+        {"a member's data without end", TarHeader("huge", '0', 0, "", 0644, std::string("\x80\0\0\0\0\x10\0\0\0\0\0\0", 12))},
+    };
+    for (const Case& c : cases) {
+        // Any file will do for the archive that collects the members.
+        qvtest::ByteArchive file(TarHeader("x", '0', 0) + std::string(1024, '\0'), "x.tar");
+        ASSERT_EQ(0, file.archive->status);
+        CUserAbortScope polling(UserAbortPolling);
+        EndlessZeros stream(c.head);
+        ReadTarHeaders(*file.archive, stream);
+        // It stopped at the break, within one piece of data of it.
+        EXPECT_EQ(UserAbortRequested, int(UserAbortState)) << c.what;
+        EXPECT_LT(stream.given, stream.breakAt + (int64_t(16) << 20) + 512) << c.what;
     }
 }
 

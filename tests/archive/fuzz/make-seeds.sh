@@ -105,6 +105,15 @@ open(seeds + '/lha/levels.lzh', 'wb').write(
     lha23(2, b'-lh5-', 2, [(0, b'\0\0'), (1, b'two.txt'), (2, b'top\xff')], b'22') +
     lha23(2, b'-lhd-', 0, [(1, b'link|top/one.txt')]) +
     lha23(3, b'-lh6-', 1, [(1, b'three.txt'), (2, b'd\xff')], b'3') + b'\0')
+# Unix links as LHA on Linux stores them ("link|target" split at its last
+# separator, so the bar may stand in the directory part), and names given
+# as UTF-16 beside their 8-bit forms.
+open(seeds + '/lha/links.lzh', 'wb').write(
+    lha23(2, b'-lhd-', 0, [(0, b'\0\0'), (2, b'dir2\xff')]) +
+    lha1(b'-lhd-', b'file1', 0, [(2, b'dir2\xffsymlink1|..\xff'), (0x50, struct.pack('<H', 0o120777))]) +
+    lha23(2, b'-lhd-', 0, [(0, b'\0\0'), (1, b'share'), (2, b'dir2\xfflink2|\xffusr\xff')]) +
+    lha23(2, b'-lh0-', 1, [(0, b'\0\0'), (1, b'caf?.txt'), (0x44, 'caf\u00e9\u20ac.txt'.encode('utf-16-le')),
+                            (0x45, 'r\u00e9p\\'.encode('utf-16-le'))], b'x') + b'\0')
 
 open(seeds + '/rar/encrypted-headers.rar', 'wb').write(
     b'Rar!\x1a\x07\x00' + struct.pack('<HBHH', 0, 0x73, 0x80, 13) + b'\0' * 6 + bytes(range(64)))
