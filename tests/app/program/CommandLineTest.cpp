@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/settings/Config.h"
+#include "base/strings/Utf16String.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -129,7 +131,32 @@ TEST_F(CommandLineTest, ScrollKeepsTheCursorVisible) {
     EXPECT_EQ(line.cursor, 100);
 }
 
+// COMSPEC for one test: which interpreter the user's lines go to decides the
+// form names are put on the line in.
+class CInterpreterScope {
+public:
+    explicit CInterpreterScope(const char* interpreter) {
+        WCHAR old[1024];
+        DWORD n = GetEnvironmentVariableW(W32TEXT("COMSPEC"), old, 1024);
+        had = n > 0 && n < 1024;
+        if (had) {
+            saved = Westring(old);
+        }
+        Utf16String wide{Westring(interpreter)};
+        SetEnvironmentVariableW(W32TEXT("COMSPEC"), wide.Data());
+    }
+    ~CInterpreterScope() {
+        Utf16String wide(saved);
+        SetEnvironmentVariableW(W32TEXT("COMSPEC"), had ? wide.Data() : nullptr);
+    }
+
+private:
+    bool had = false;
+    Westring saved;
+};
+
 TEST_F(CommandLineTest, InsertNameQuotesEscapesAndRespectsTheLimit) {
+    CInterpreterScope cmd("C:\\Windows\\system32\\cmd.exe");
     struct TCase {
         const char* name;
         const char* expected;
@@ -152,6 +179,34 @@ TEST_F(CommandLineTest, InsertNameQuotesEscapesAndRespectsTheLimit) {
     EXPECT_EQ(cursor, 509);
     EXPECT_TRUE(InsertNameIntoCommandLine(full, Westring("b"), cursor));
     EXPECT_EQ(full.Length(), 511);
+}
+
+// For a POSIX shell a name goes in single quotes where the shell would act
+// on it, judged on what it is on disk (a stand-in for a character Windows
+// cannot hold is that character); a relative name keeps its place.
+TEST_F(CommandLineTest, InsertNameForAPosixShellUsesItsQuotesOnlyWhereNeeded) {
+    CInterpreterScope sh("/bin/sh");
+    const struct {
+        std::u32string name;
+        const char* expected;
+    } cases[] = {
+        {U"plain.txt", "x plain.txt "},
+        {U"my file", "x 'my file' "},
+        {U"it's", "x 'it'\\''s' "},
+        {U"n2$(touch PWNED2)", "x 'n2$(touch PWNED2)' "},
+        {U"n3`touch PWNED3`", "x 'n3`touch PWNED3`' "},
+        {U"wow!", "x 'wow!!' "},
+        {U"a!b c", "x 'a!!b c' "},
+        {U"gt\uF03Evictim", "x 'gt\uF03Evictim' "},
+        {U"\u00dcn\u00efcode", "x \u00dcn\u00efcode "},
+    };
+    for (const auto& c : cases) {
+        Westring line("x ");
+        int cursor = 2;
+        EXPECT_TRUE(InsertNameIntoCommandLine(line, Westring(c.name.c_str()), cursor));
+        EXPECT_EQ(Utf8(line), Utf8(Westring(c.expected))) << c.expected;
+        EXPECT_EQ(cursor, line.Length());
+    }
 }
 
 TEST_F(CommandLineTest, WordAtCursorFollowsQuotesAndRedirections) {
