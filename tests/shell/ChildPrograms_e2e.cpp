@@ -98,30 +98,6 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    // A file made with the system's own calls: its name need not be one the
-    // layer lets the user make.
-    void WriteLocal(const std::string& name, const std::string& bytes) const {
-        std::ofstream(PathOf(name), std::ios::binary) << bytes;
-    }
-    // The names in a folder below Root().
-    std::set<std::string> Listing(const std::string& folder) const {
-        std::set<std::string> names;
-        DIR* dir = opendir(PathOf(folder).c_str());
-        while (dir != nullptr) {
-            dirent* item = readdir(dir);
-            if (item == nullptr) {
-                break;
-            }
-            std::string name = item->d_name;
-            if (name != "." && name != "..") {
-                names.insert(name);
-            }
-        }
-        if (dir != nullptr) {
-            closedir(dir);
-        }
-        return names;
-    }
     // Tags every entry of the panel below "..".
     void TagAll(size_t count) {
         host->PressKey("Home");

@@ -2,8 +2,6 @@
 // shell's quotes or cmd's, and names put on the line quoted for it.
 #include "shell/CommandLineForm.h"
 
-#include "base/strings/Utf16String.h"
-#include "platform/win32.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,30 +10,8 @@
 
 namespace {
 
+using shelltest::CInterpreterScope;
 using shelltest::Narrow;
-
-// COMSPEC for one test, put back after it.
-class CInterpreterScope {
-public:
-    explicit CInterpreterScope(const char* interpreter) {
-        WCHAR old[1024];
-        DWORD n = GetEnvironmentVariableW(W32TEXT("COMSPEC"), old, 1024);
-        had = n > 0 && n < 1024;
-        if (had) {
-            saved = Westring(old);
-        }
-        Utf16String wide{Westring(interpreter)};
-        SetEnvironmentVariableW(W32TEXT("COMSPEC"), wide.Data());
-    }
-    ~CInterpreterScope() {
-        Utf16String wide(saved);
-        SetEnvironmentVariableW(W32TEXT("COMSPEC"), had ? wide.Data() : nullptr);
-    }
-
-private:
-    bool had = false;
-    Westring saved;
-};
 
 TEST(CommandLineFormTest, TypedArgumentsLoseTheQuotesOfTheUsersInterpreter) {
     struct {

@@ -5,10 +5,8 @@
 // directory, the editor's Save As) goes to the drive whose folder holds it.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -25,22 +23,6 @@ protected:
             CountInWindowsLeg(false);
             GTEST_SKIP() << "the shell's quoting and POSIX paths are the Linux build's";
         }
-    }
-    // A file made with the system's own calls: its name need not be one the
-    // layer lets the user make.
-    void WriteLocal(const std::string& name, const std::string& bytes) const {
-        std::ofstream(PathOf(name), std::ios::binary) << bytes;
-    }
-    std::set<std::string> Listing(const std::string& folder) const {
-        std::set<std::string> names;
-        DIR* dir = opendir(PathOf(folder).c_str());
-        for (dirent* item = dir ? readdir(dir) : nullptr; item != nullptr; item = readdir(dir)) {
-            names.insert(item->d_name);
-        }
-        if (dir != nullptr) {
-            closedir(dir);
-        }
-        return names;
     }
     // The drive map of these tests: C: is no longer "/", T: the test's
     // folder, U: a folder inside it (so that the longest match decides).
@@ -93,6 +75,14 @@ TEST_F(SystemFormsE2E, NamesThatKeysPutOnTheLineReachTheShellAsThemselves) {
             ASSERT_TRUE(Continue()) << key << " " << f.name;
         }
     }
+    // Ctrl+Tab completes a name to the same form.
+    for (const auto& f : files) {
+        host->SendText(std::string("cat ") + std::string(f.name).substr(0, 2));
+        host->SendKey(0x10094, 0, 2);  // Ctrl+Tab
+        host->PressKey("Enter");
+        ASSERT_TRUE(Shows(f.text)) << "Ctrl+Tab " << f.name << ":\n" << host->ScreenText();
+        ASSERT_TRUE(Continue()) << f.name;
+    }
     EXPECT_EQ(before, Listing("work"));
     EXPECT_EQ(Listing("work").count("victim"), 0u);
     for (const char* made : {"PWNED2", "PWNED3", "PWNED5"}) {
@@ -115,7 +105,7 @@ TEST_F(SystemFormsE2E, TheFolderKeyPutsAQuotedPosixFolderThatANameContinues) {
     host->PressKey("Enter");
     ASSERT_TRUE(Shows("content-inner")) << host->ScreenText();
     ASSERT_TRUE(Continue());
-    EXPECT_EQ((std::set<std::string>{".", "..", "inner.txt"}), Listing("work/d $(touch PWNED6)"));
+    EXPECT_EQ((std::set<std::string>{"inner.txt"}), Listing("work/d $(touch PWNED6)"));
     EXPECT_FALSE(Exists("work/PWNED6"));
 }
 

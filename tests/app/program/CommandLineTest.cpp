@@ -5,8 +5,7 @@
 #include <string>
 
 #include "app/settings/Config.h"
-#include "base/strings/Utf16String.h"
-#include "platform/win32.h"
+#include "tests/shell/ShellTestSupport.h"
 
 namespace {
 
@@ -131,29 +130,7 @@ TEST_F(CommandLineTest, ScrollKeepsTheCursorVisible) {
     EXPECT_EQ(line.cursor, 100);
 }
 
-// COMSPEC for one test: which interpreter the user's lines go to decides the
-// form names are put on the line in.
-class CInterpreterScope {
-public:
-    explicit CInterpreterScope(const char* interpreter) {
-        WCHAR old[1024];
-        DWORD n = GetEnvironmentVariableW(W32TEXT("COMSPEC"), old, 1024);
-        had = n > 0 && n < 1024;
-        if (had) {
-            saved = Westring(old);
-        }
-        Utf16String wide{Westring(interpreter)};
-        SetEnvironmentVariableW(W32TEXT("COMSPEC"), wide.Data());
-    }
-    ~CInterpreterScope() {
-        Utf16String wide(saved);
-        SetEnvironmentVariableW(W32TEXT("COMSPEC"), had ? wide.Data() : nullptr);
-    }
-
-private:
-    bool had = false;
-    Westring saved;
-};
+using shelltest::CInterpreterScope;
 
 TEST_F(CommandLineTest, InsertNameQuotesEscapesAndRespectsTheLimit) {
     CInterpreterScope cmd("C:\\Windows\\system32\\cmd.exe");
