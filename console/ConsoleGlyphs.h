@@ -1,8 +1,11 @@
 // How control characters look on the console: characters 1 to 31 show as the
 // glyphs of the old PC character set, 127 to 159 as the house sign. Both the
 // client's shadow screen and the hosts' screen models store what the screen
-// shows, so both map through this one table. Header only, no dependencies.
+// shows, so both map through this one table. Header only; the form of names
+// it shows comes from the one description of that form.
 #pragma once
+
+#include "platform/NameForm.h"
 
 namespace ConsoleGlyphs {
 
@@ -14,31 +17,30 @@ constexpr char32_t LowGlyphs[32] = {
 constexpr char32_t HouseGlyph = 0x2302;
 
 // A name on disk holding a character Windows cannot hold in a name
-// (\ : * ? " < > |) carries it as U+F000 plus the character (the platform
-// layer's form of such names): the screen shows the character itself.
+// (\ : * ? " < > |) carries it in its escaped form: the screen shows the
+// character itself.
 constexpr bool IsEscapedNameCharacter(char32_t c) {
-    return c == 0xF000 + '\\' || c == 0xF000 + ':' || c == 0xF000 + '*' || c == 0xF000 + '?' || c == 0xF000 + '"' ||
-           c == 0xF000 + '<' || c == 0xF000 + '>' || c == 0xF000 + '|';
+    return NameForm::IsEscapedCharacter(c);
 }
 
-// A byte of a name that is no UTF-8 comes as the lone surrogate U+DC00 plus
-// the byte. The screens keep the unit as it is; a terminal shows it apart
-// from every character (qvhost: the byte's Latin-1 character, reversed).
+// A byte of a name that is no UTF-8 comes as its byte unit. The screens keep
+// the unit as it is; a terminal shows it apart from every character (qvhost:
+// the byte's Latin-1 character, reversed).
 constexpr bool IsUndecodableNameByte(char32_t c) {
-    return c >= 0xDC80 && c <= 0xDCFF;
+    return NameForm::IsByteUnit(c);
 }
 
 // The character as the screen shows it, for text and cell writes.
 constexpr char32_t MapGlyph(char32_t c) {
     return (c >= 1 && c <= 31)         ? LowGlyphs[c]
            : (c >= 127 && c <= 159)    ? HouseGlyph
-           : IsEscapedNameCharacter(c) ? c - 0xF000
+           : IsEscapedNameCharacter(c) ? NameForm::CharacterOf(c)
                                        : c;
 }
 
 // A repeated cell: only 1 to 31 (and the escaped name characters) are mapped.
 constexpr char32_t MapRepeatGlyph(char32_t c) {
-    return (c >= 1 && c <= 31) ? LowGlyphs[c] : IsEscapedNameCharacter(c) ? c - 0xF000 : c;
+    return (c >= 1 && c <= 31) ? LowGlyphs[c] : IsEscapedNameCharacter(c) ? NameForm::CharacterOf(c) : c;
 }
 
 }  // namespace ConsoleGlyphs

@@ -10,6 +10,7 @@
 #include "app/panels/PanelNavigation.h"
 #include "app/panels/PanelTags.h"
 #include "app/settings/Config.h"
+#include "base/os/SystemPathText.h"
 #include "base/io/StdFile.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/FileIdentity.h"
@@ -185,6 +186,12 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         destination = *given;
     }
     if (destination.IsEmpty()) {
+        return false;
+    }
+    // A path in the system's own form goes to the drive that holds it.
+    const Westring typed = destination;
+    if (DrivePathOfSystemPath(typed, destination) == SystemPathNoDrive) {
+        ShowMessageBox(Westring("Path not found"), typed, MessageBoxOk);
         return false;
     }
 

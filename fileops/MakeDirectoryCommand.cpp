@@ -5,6 +5,7 @@
 #include "app/panels/PanelNavigation.h"
 #include "app/panels/PanelTree.h"
 #include "app/settings/Colours.h"
+#include "base/os/SystemPathText.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/FilePrimitives.h"
 #include "base/os/PathNormalizer.h"
@@ -62,7 +63,12 @@ void MakeDirectoryCommand(int side) {
         name = name.ToUpper();
     }
     Westring base = BaseDirectory(panel);
-    Westring full = name;
+    Westring full;
+    // A path in the system's own form goes to the drive that holds it.
+    if (DrivePathOfSystemPath(name, full) == SystemPathNoDrive) {
+        ShowMessageBox(Westring("Path not found"), name, MessageBoxOk);
+        return;
+    }
     // A typed absolute or relative path goes where it says from the base.
     if (NormalizePath(full, base.Data()) != 0) {
         full = AddTrailingBackslash(base) + name;

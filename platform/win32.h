@@ -34,6 +34,12 @@ inline DWORD GetProgramArgumentPathW(LPCWSTR lpPath, LPWSTR lpBuffer, DWORD nBuf
     lstrcpyW(lpBuffer, lpPath);
     return n;
 }
+// The drive path of a path the user typed in the system's own form: on
+// Windows paths are drive paths already, so no text is such a path.
+inline DWORD GetDrivePathOfSystemPathW(LPCWSTR, LPWSTR, DWORD) {
+    SetLastError(ERROR_BAD_PATHNAME);
+    return 0;
+}
 // The bytes a child program reads for a text that holds names (a list
 // file's line): on Windows the text in the code page.
 inline int GetProgramArgumentBytesW(LPCWSTR lpText, UINT codePage, LPSTR lpBuffer, int cbBuffer) {

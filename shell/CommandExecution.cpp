@@ -23,6 +23,7 @@
 #include "base/os/PathMapping.h"
 #include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
+#include "base/os/SystemPathText.h"
 #include "base/strings/QuoteFileName.h"
 #include "base/strings/Utf16String.h"
 #include "base/strings/Wildcard.h"
@@ -32,6 +33,7 @@
 #include "fileops/MacroChar.h"
 #include "platform/SystemTraits.h"
 #include "shell/AssociationChoice.h"
+#include "shell/CommandLineForm.h"
 #include "shell/ProgramRunner.h"
 #include "shell/ProgramSearch.h"
 #include "shell/TempDriveMapping.h"
@@ -101,7 +103,10 @@ int RunCd(const Westring& command, int side) {
     CPanel* panel = &Panels[side];
     Westring target;
     ParseCdArgument(command, side, target);
-    if (!target.IsEmpty() && ResolvePanelPath(panel, target)) {
+    if (target.IsEmpty()) {
+        return -1;  // the argument has been reported
+    }
+    if (ResolvePanelPath(panel, target)) {
         panel->cursorRow = 0;
         panel->topIndex = 0;
         panel->panelType = PANEL_FILES;
@@ -258,8 +263,12 @@ void ParseCdArgument(const Westring& command, int side, Westring& target) {
     CPanel* panel = &Panels[side];
     Westring base = target.IsEmpty() ? Westring(panel->path) : target;
     Westring argument = command.Mid(2, command.Length()).TrimLeft();
-    argument = MapDirectoryName(StripQuotes(ExpandLeadingTilde(argument)));
-    Westring path = argument;
+    argument = MapDirectoryName(UnquoteTypedArgument(ExpandLeadingTilde(argument)));
+    Westring path;
+    if (DrivePathOfSystemPath(argument, path) == SystemPathNoDrive) {
+        Message("Path not found", argument);
+        return;
+    }
     path.ReplaceAll(Westring("/"), Westring("\\"));
     if (NormalizePath(path, base.Data()) != 0) {
         Message("Invalid path", argument);

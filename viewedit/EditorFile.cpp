@@ -6,6 +6,7 @@
 #include "app/settings/Colours.h"
 #include "app/settings/FieldKinds.h"
 #include "app/settings/ReplacingFile.h"
+#include "base/os/SystemPathText.h"
 #include "base/os/CReadOnlyGuard.h"
 #include "base/os/Links.h"
 #include "base/os/SystemError.h"
@@ -411,6 +412,12 @@ bool QVEditor::SaveAs(Westring& name) {
         }
         if (name.IsEmpty())
             continue;
+        // A path in the system's own form goes to the drive that holds it.
+        const Westring typed = name;
+        if (DrivePathOfSystemPath(typed, name) == SystemPathNoDrive) {
+            ShowMessageBox(Westring("Path not found"), typed, MessageBoxOk);
+            continue;
+        }
         const bool other = !name.EqualsNoCase(oldPath);
         if (other) {
             Utf16String wide(name);

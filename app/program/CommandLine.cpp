@@ -1,8 +1,8 @@
 #include "app/program/CommandLine.h"
 
 #include "ui/WordRight.h"
-#include "base/strings/QuoteFileName.h"
 #include "fileops/MacroChar.h"
+#include "shell/CommandLineForm.h"
 #include "shell/FileNameCompletion.h"
 #include "base/strings/WordChars.h"
 
@@ -197,9 +197,42 @@ void TCommandLine::ClampScroll(int promptLength, int columns) {
     }
 }
 
+namespace {
+
+// A name or path in the form the user's interpreter reads, its macro
+// characters doubled; `open` tells whether it ends in a separator, so that
+// what is typed next stays inside that folder.
+Westring CommandLineWord(const Westring& name, bool& open) {
+    Westring form = CommandLinePathForm(name);
+    open = !form.IsEmpty() && (form[form.Length() - 1] == '\\' || form[form.Length() - 1] == '/');
+    return QuoteForCommandLine(EscapeMacroChar(form));
+}
+
+// A completed word keeps the form the user typed it in where the shell takes
+// it as it is (a drive path the runner hands on in the program's form);
+// where a character of its names needs quotes, it becomes the path a program
+// of the shell reads, in the shell's quotes.
+Westring CompletedWord(const Westring& completed, bool& open) {
+    open = !completed.IsEmpty() && completed[completed.Length() - 1] == '\\';
+    if (!CommandLineIsPosixShell()) {
+        return QuoteForCommandLine(completed);
+    }
+    Westring names = completed;
+    names.ReplaceAll(Westring("\\"), Westring("/"));
+    if (QuoteForCommandLine(names).EqualsExact(names)) {
+        return completed;
+    }
+    Westring form = CommandLinePathForm(completed);
+    form.ReplaceAll(Westring("\\"), Westring("/"));
+    return QuoteForCommandLine(form);
+}
+
+}  // namespace
+
 bool InsertNameIntoCommandLine(Westring& line, const Westring& name, int& cursor) {
-    Westring insert = QuoteFileName(EscapeMacroChar(name));
-    if (insert.IsEmpty() || insert[insert.Length() - 1] != '\\') {
+    bool open = false;
+    Westring insert = CommandLineWord(name, open);
+    if (!open) {
         insert += ' ';
     }
     return InsertAtCursor(line, cursor, insert);
@@ -243,8 +276,9 @@ bool CompleteCommandLineWord(Westring& line, int& cursor, CPanel* /*panel*/) {
     if (!found) {
         return false;
     }
-    completed = QuoteFileName(completed);
-    if (completion.SingleMatch() && (completed.IsEmpty() || completed[completed.Length() - 1] != '\\')) {
+    bool open = false;
+    completed = CompletedWord(completed, open);
+    if (completion.SingleMatch() && !open) {
         completed += ' ';
     }
     Westring changed = line.Left(start) + completed + Tail(line, start + length);

@@ -147,7 +147,7 @@ int CmdInsertEntryName(TCommand& c) {
     int start = 0;
     int length = 0;
     if (!c.Shift() && CommandLineWordAtCursor(word, start, length, line.text, line.cursor) && !word.IsEmpty() &&
-        word[word.Length() - 1] == '\\') {
+        (word[word.Length() - 1] == '\\' || word[word.Length() - 1] == '/')) {
         // The name completes the directory being typed: the word is replaced.
         Westring rest = line.cursor < line.text.Length() ? Westring(line.text.Data() + line.cursor) : Westring();
         Westring head = line.text.Left(start);

@@ -1,14 +1,18 @@
 #include "base/strings/QuoteFileName.h"
 
+#include "platform/NameForm.h"
+
 namespace {
 
 bool IsControl(char32_t c) {
     return c < 0x20 || c == 0x7f;
 }
 
+// Judged on what each unit becomes at the system: a name's escaped character
+// is that character to the program that reads the line.
 bool HoldsAny(const Westring& name, const char* set) {
     for (int i = 0; i < name.Length(); i++) {
-        char32_t c = name[i];
+        char32_t c = NameForm::SystemCharacterOf(name[i]);
         if (IsControl(c)) {
             return true;
         }
@@ -84,11 +88,14 @@ Westring QuoteArgument(const Westring& name) {
 }
 
 Westring QuoteForShell(const Westring& name) {
+    // The shell reads the bytes the line becomes: an escaped character is
+    // that character to it, and a byte that is no UTF-8 is kept inside quotes
+    // rather than left to the shell's reading of a locale.
     bool plain = !name.IsEmpty() && name[0] != '-';
     for (int i = 0; plain && i < name.Length(); i++) {
-        char32_t c = name[i];
-        plain = c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                (c != 0 && Westring("._/:@=+,%-").Find(c) >= 0);
+        char32_t c = NameForm::SystemCharacterOf(name[i]);
+        plain = (c >= 0x80 && !NameForm::IsByteUnit(name[i])) || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                (c >= 'A' && c <= 'Z') || (c != 0 && Westring("._/:@=+,%-").Find(c) >= 0);
     }
     if (plain) {
         return name;

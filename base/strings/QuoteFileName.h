@@ -22,7 +22,9 @@ Westring StripQuotes(const Westring& text);
 // escaped). Plain names stay as they are.
 Westring QuoteArgument(const Westring& name);
 // The name as one word of a POSIX shell line: in single quotes, an inner '
-// written '\''. Plain names stay as they are.
+// written '\''. Plain names stay as they are. A name is judged on what it
+// becomes at the system (platform/NameForm.h): a stand-in for a character
+// Windows cannot hold is that character, a byte that is no UTF-8 is quoted.
 Westring QuoteForShell(const Westring& name);
 // The name as one argument of a line for cmd.exe: in double quotes when it
 // holds anything cmd.exe acts on.

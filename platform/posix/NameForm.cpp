@@ -1,18 +1,12 @@
 // The Windows form of the names the system holds, and the way back to their
 // bytes (Paths.h says what the form is).
+#include "platform/NameForm.h"
 #include "platform/posix/Paths.h"
 #include "platform/posix/Utf.h"
 
 namespace w32 {
 
 namespace {
-
-const char16_t kEscapeBase = 0xF000;  // U+F000 plus a character Windows cannot hold
-const char16_t kByteBase = 0xDC00;    // U+DC00 plus a byte that is no UTF-8 (0x80 to 0xFF)
-
-bool IsEscapedCharacter(char32_t c) {
-    return c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|';
-}
 
 // The code point of the well-formed UTF-8 sequence at `at` and its length;
 // 0 when the bytes there are none.
@@ -51,19 +45,19 @@ WString WindowsFormOf(const std::string& bytes, WCHAR slash) {
         // The code points that stand for the escaped characters would lead
         // back to those characters: where a name holds one itself, its bytes
         // are taken one by one, as bytes that are no UTF-8 are.
-        if (length > 1 && code >= kEscapeBase && code < kEscapeBase + 0x80 && IsEscapedCharacter(code - kEscapeBase)) {
+        if (length > 1 && NameForm::IsEscapedCharacter(code)) {
             length = 0;
         }
         if (length == 0) {
-            out += static_cast<WCHAR>(kByteBase + static_cast<unsigned char>(bytes[i]));
+            out += static_cast<WCHAR>(NameForm::UnitOfByte(static_cast<unsigned char>(bytes[i])));
             ++i;
             continue;
         }
         i += static_cast<size_t>(length);
         if (code == u'/') {
             out += slash;
-        } else if (IsEscapedCharacter(code)) {
-            out += static_cast<WCHAR>(kEscapeBase + code);
+        } else if (NameForm::IsEscapable(code)) {
+            out += static_cast<WCHAR>(NameForm::EscapeOf(code));
         } else if (code >= 0x10000) {
             code -= 0x10000;
             out += static_cast<WCHAR>(0xD800 + (code >> 10));
@@ -82,14 +76,14 @@ bool SystemBytesOf(const WString& text, std::string& bytes, bool backslashIsSepa
         char32_t code = text[i];
         if (code == u'\\' && backslashIsSeparator) {
             out += '/';
-        } else if (code >= kEscapeBase && code < kEscapeBase + 0x80 && IsEscapedCharacter(code - kEscapeBase)) {
-            out += static_cast<char>(code - kEscapeBase);
+        } else if (NameForm::IsEscapedCharacter(code)) {
+            out += static_cast<char>(NameForm::CharacterOf(code));
         } else if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                    text[i + 1] <= 0xDFFF) {
             AppendUtf8(0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00), out);
             ++i;
-        } else if (code >= kByteBase + 0x80 && code <= kByteBase + 0xFF) {
-            out += static_cast<char>(code - kByteBase);
+        } else if (NameForm::IsByteUnit(code)) {
+            out += static_cast<char>(NameForm::ByteOf(code));
         } else if (code >= 0xD800 && code <= 0xDFFF) {
             // A lone surrogate that stands for no byte: no name on the system
             // gives it, and UTF-8 cannot hold it.

@@ -677,6 +677,30 @@ DWORD WINAPI GetProgramArgumentPathW(LPCWSTR lpPath, LPWSTR lpBuffer, DWORD nBuf
     return w32::CopyOut(w32::WindowsFormOf(posix, u'/'), lpBuffer, nBufferLength);
 }
 
+DWORD WINAPI GetDrivePathOfSystemPathW(LPCWSTR lpPath, LPWSTR lpBuffer, DWORD nBufferLength) {
+    if (lpPath == nullptr) {
+        w32::Fail(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const WString path = w32::WideArg(lpPath);
+    // "//server/share" is a network path the layer takes itself.
+    if (path.empty() || path[0] != u'/' || (path.size() > 1 && (path[1] == u'/' || path[1] == u'\\'))) {
+        w32::Fail(ERROR_BAD_PATHNAME);
+        return 0;
+    }
+    // What the user typed are characters: a '\\' of a POSIX path is one of a name.
+    std::string posix;
+    WString drive;
+    if (!w32::SystemBytesOf(path, posix, false) || !w32::ToWindowsPath(posix, drive)) {
+        w32::Fail(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    if (path.size() > 1 && path.back() == u'/' && drive.back() != u'\\') {
+        drive += u'\\';
+    }
+    return w32::CopyOut(drive, lpBuffer, nBufferLength);
+}
+
 int WINAPI GetProgramArgumentBytesW(LPCWSTR lpText, UINT, LPSTR lpBuffer, int cbBuffer) {
     if (lpText == nullptr || cbBuffer < 0 || (cbBuffer > 0 && lpBuffer == nullptr)) {
         w32::Fail(ERROR_INVALID_PARAMETER);

@@ -284,6 +284,15 @@ DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD 
 // path itself. The length without the terminator when it fits, else the size
 // needed; 0 with the last error when the path names nothing on a mapped drive.
 DWORD WINAPI GetProgramArgumentPathW(LPCWSTR lpPath, LPWSTR lpBuffer, DWORD nBufferLength);
+// Not of the Win32 API: the drive path of a path the user typed in the
+// system's own form, which a user of the system writes where a path is asked
+// for. Here that is an absolute POSIX path: it goes to the mapped drive whose
+// directory is its longest prefix ("." and ".." taken lexically, a closing
+// "/" kept as a closing "\"), its names in their Windows form. The length
+// without the terminator when it fits, else the size needed; 0 with
+// ERROR_BAD_PATHNAME when the text is no such path (never one on Windows),
+// ERROR_PATH_NOT_FOUND when no drive holds it.
+DWORD WINAPI GetDrivePathOfSystemPathW(LPCWSTR lpPath, LPWSTR lpBuffer, DWORD nBufferLength);
 // Not of the Win32 API: the bytes a child program reads for a text that holds
 // names (a line of a list file), as WideCharToMultiByte gives them with a
 // length of -1: the size with the terminator, 0 when the buffer is too

@@ -177,6 +177,45 @@ TEST(PathsTest, ADriveHoldsOnlyWhatLiesInsideItsFolder) {
     SetEnvironmentVariableA("TMPDIR", had > 0 && had < sizeof saved ? saved : nullptr);
 }
 
+// A path the user types in the system's own form goes to the drive whose
+// folder is its longest prefix (the test map: C: is "/", S: is /dev/shm);
+// anything else is no such path. On Windows paths are drive paths already:
+// no text is one.
+TEST(PathsTest, ASystemPathGoesToTheDriveWhoseFolderHoldsIt) {
+    struct Case {
+        const char* typed;
+        const char* drivePath;  // "" for no system path
+    };
+    const Case cases[] = {
+        {"/dev/shm/y", "S:\\y"},
+        {"/dev/shm", "S:\\"},
+        {"/dev/shm/", "S:\\"},
+        {"/dev/shm/dst/", "S:\\dst\\"},
+        {"/dev/shmX/y", "C:\\dev\\shmX\\y"},
+        {"/dev/shm/../shmX", "C:\\dev\\shmX"},
+        {"/dev/shm/./a/../b", "S:\\b"},
+        {"/", "C:\\"},
+        {"/dev/shm/a:b\\c", "S:\\a\uF03Ab\uF05Cc"},
+        {"C:\\dev", ""},
+        {"relative/path", ""},
+        {"//server/share", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        WCHAR buf[MAX_PATH + 1];
+        SetLastError(0);
+        DWORD n = GetDrivePathOfSystemPathW(W(c.typed).c_str(), buf, MAX_PATH + 1);
+        const bool system = *c.drivePath != 0 && !qvtest::RunningUnderWine();
+        if (system) {
+            EXPECT_EQ(U8(WString(buf, n)), c.drivePath) << c.typed;
+            EXPECT_EQ(GetDrivePathOfSystemPathW(W(c.typed).c_str(), nullptr, 0), n + 1) << c.typed;
+        } else {
+            EXPECT_EQ(n, 0u) << c.typed;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_PATHNAME)) << c.typed;
+        }
+    }
+}
+
 // A Linux file system may hold names Windows refuses (a control character,
 // "<", ":", "?", a quote): such a folder can be entered, and a file made,
 // read and deleted inside it, and the folder removed. A name that does not

@@ -98,30 +98,6 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    // A file made with the system's own calls: its name need not be one the
-    // layer lets the user make.
-    void WriteLocal(const std::string& name, const std::string& bytes) const {
-        std::ofstream(PathOf(name), std::ios::binary) << bytes;
-    }
-    // The names in a folder below Root().
-    std::set<std::string> Listing(const std::string& folder) const {
-        std::set<std::string> names;
-        DIR* dir = opendir(PathOf(folder).c_str());
-        while (dir != nullptr) {
-            dirent* item = readdir(dir);
-            if (item == nullptr) {
-                break;
-            }
-            std::string name = item->d_name;
-            if (name != "." && name != "..") {
-                names.insert(name);
-            }
-        }
-        if (dir != nullptr) {
-            closedir(dir);
-        }
-        return names;
-    }
     // Tags every entry of the panel below "..".
     void TagAll(size_t count) {
         host->PressKey("Home");
@@ -148,6 +124,13 @@ std::vector<std::string> HostileNames() {
         names.push_back("q'u\"o;touch PWNED4");
         names.push_back("line\nfeed");
         names.push_back("report>T:victim.txt \"x.txt");
+        // Characters Windows cannot hold and a byte that is no UTF-8: the
+        // names carry them as stand-ins, which the shell must read as the
+        // characters and bytes they are on disk, and inside quotes.
+        for (const char* name : {">PWNED12", "gt>victim", "lt<x", "q\"x", "back\\slash", "a|id", "$(id)", "x;y",
+                                 "tab\there", "byte\xff", "star*", "what?", "a:b"}) {
+            names.push_back(name);
+        }
     }
     return names;
 }
@@ -219,6 +202,43 @@ TEST_F(ChildProgramsE2E, HostileNamesReachTheProgramAsOneArgumentEachOnEveryRoad
     // Nothing was made, and nothing was emptied.
     EXPECT_EQ(before, Listing("work"));
     EXPECT_EQ("keep", Read("work/victim.txt"));
+    for (const char* made : {"PWNED12", "victim", "x", "id", "y"}) {
+        EXPECT_FALSE(Exists(made)) << made;
+    }
+}
+
+// A list file holds each tagged name as its bytes on disk, one a line, and
+// its own name reaches the shell's line as one word.
+TEST_F(ChildProgramsE2E, AListFileHoldsEachTaggedNameAsItsBytes) {
+    if (LinuxOnly()) {
+        GTEST_SKIP() << "names whose bytes are not their characters are the Linux build's";
+    }
+    std::vector<std::string> names;
+    for (const std::string& name : HostileNames()) {
+        if (name.find('\n') == std::string::npos) {
+            names.push_back(name);
+            WriteLocal("work/" + name, "x");
+        }
+    }
+    StartWithProbe();
+    const std::set<std::string> before = Listing("work");
+    TagAll(names.size());
+    Type("cat !@ | cat > T:\\list.txt");
+    ASSERT_TRUE(Continue());
+    ASSERT_TRUE(Eventually([&] { return !Read("list.txt").empty(); }));
+    std::set<std::string> lines;
+    std::string list = Read("list.txt");
+    for (size_t at = 0, end = 0; at < list.size(); at = end + 1) {
+        end = list.find('\n', at);
+        end = end == std::string::npos ? list.size() : end;
+        std::string line = list.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.insert(line);
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), lines);
+    EXPECT_EQ(before, Listing("work"));
 }
 
 // Shift+Enter wraps the association's line in the "Background" template

@@ -114,7 +114,9 @@ TEST_F(CommandLineE2E, InternalCommandsActOnThePanelAndOthersReachTheInterpreter
     ASSERT_TRUE(PromptIs("T:\\work\\sub")) << host->ScreenText();
     Type("cd..");
     ASSERT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
-    Type("cd /work/sub");
+    // From the current drive's root ("/work" on Linux is the system's own
+    // path, which goes to the drive that holds it).
+    Type(Leg("cd \\work\\sub", "cd /work/sub"));
     ASSERT_TRUE(PromptIs("T:\\work\\sub")) << host->ScreenText();
     Type("u:");
     ASSERT_TRUE(PromptIs("U:\\")) << host->ScreenText();

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "tests/support/ProgramTest.h"
@@ -47,6 +51,30 @@ protected:
     void Type(const std::string& command) {
         host->SendText(command);
         host->PressKey("Enter");
+    }
+    // A file made with the system's own calls: its name need not be one the
+    // layer lets the user make.
+    void WriteLocal(const std::string& name, const std::string& bytes) const {
+        std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    }
+    // The names in a folder below Root().
+    std::set<std::string> Listing(const std::string& folder) const {
+        std::set<std::string> names;
+        DIR* dir = opendir(PathOf(folder).c_str());
+        while (dir != nullptr) {
+            dirent* item = readdir(dir);
+            if (item == nullptr) {
+                break;
+            }
+            std::string name = item->d_name;
+            if (name != "." && name != "..") {
+                names.insert(name);
+            }
+        }
+        if (dir != nullptr) {
+            closedir(dir);
+        }
+        return names;
     }
     // After a waited program: the pause line, then a key brings the panels back.
     // The pause waits for the child's end, which under wine with other

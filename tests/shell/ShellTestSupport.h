@@ -5,7 +5,9 @@
 #include "app/settings/Config.h"
 #include "base/os/Environment.h"
 #include "base/strings/Estring.h"
+#include "base/strings/Utf16String.h"
 #include "base/strings/Westring.h"
+#include "platform/win32.h"
 #include "tests/support/TempDir.h"
 
 #include <string>
@@ -60,6 +62,30 @@ private:
     bool hadPath;
     Estring saved;
     Westring savedAppend;
+};
+
+// COMSPEC for one test, put back after it: which interpreter the user's
+// lines go to decides the form names are put on the line in.
+class CInterpreterScope {
+public:
+    explicit CInterpreterScope(const char* interpreter) {
+        WCHAR old[1024];
+        DWORD n = GetEnvironmentVariableW(W32TEXT("COMSPEC"), old, 1024);
+        had = n > 0 && n < 1024;
+        if (had) {
+            saved = Westring(old);
+        }
+        Utf16String wide{Westring(interpreter)};
+        SetEnvironmentVariableW(W32TEXT("COMSPEC"), wide.Data());
+    }
+    ~CInterpreterScope() {
+        Utf16String wide(saved);
+        SetEnvironmentVariableW(W32TEXT("COMSPEC"), had ? wide.Data() : nullptr);
+    }
+
+private:
+    bool had = false;
+    Westring saved;
 };
 
 }  // namespace shelltest

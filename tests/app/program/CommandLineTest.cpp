@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/settings/Config.h"
+#include "tests/shell/ShellTestSupport.h"
 
 namespace {
 
@@ -129,7 +130,10 @@ TEST_F(CommandLineTest, ScrollKeepsTheCursorVisible) {
     EXPECT_EQ(line.cursor, 100);
 }
 
+using shelltest::CInterpreterScope;
+
 TEST_F(CommandLineTest, InsertNameQuotesEscapesAndRespectsTheLimit) {
+    CInterpreterScope cmd("C:\\Windows\\system32\\cmd.exe");
     struct TCase {
         const char* name;
         const char* expected;
@@ -152,6 +156,34 @@ TEST_F(CommandLineTest, InsertNameQuotesEscapesAndRespectsTheLimit) {
     EXPECT_EQ(cursor, 509);
     EXPECT_TRUE(InsertNameIntoCommandLine(full, Westring("b"), cursor));
     EXPECT_EQ(full.Length(), 511);
+}
+
+// For a POSIX shell a name goes in single quotes where the shell would act
+// on it, judged on what it is on disk (a stand-in for a character Windows
+// cannot hold is that character); a relative name keeps its place.
+TEST_F(CommandLineTest, InsertNameForAPosixShellUsesItsQuotesOnlyWhereNeeded) {
+    CInterpreterScope sh("/bin/sh");
+    const struct {
+        std::u32string name;
+        const char* expected;
+    } cases[] = {
+        {U"plain.txt", "x plain.txt "},
+        {U"my file", "x 'my file' "},
+        {U"it's", "x 'it'\\''s' "},
+        {U"n2$(touch PWNED2)", "x 'n2$(touch PWNED2)' "},
+        {U"n3`touch PWNED3`", "x 'n3`touch PWNED3`' "},
+        {U"wow!", "x 'wow!!' "},
+        {U"a!b c", "x 'a!!b c' "},
+        {U"gt\uF03Evictim", "x 'gt\uF03Evictim' "},
+        {U"\u00dcn\u00efcode", "x \u00dcn\u00efcode "},
+    };
+    for (const auto& c : cases) {
+        Westring line("x ");
+        int cursor = 2;
+        EXPECT_TRUE(InsertNameIntoCommandLine(line, Westring(c.name.c_str()), cursor));
+        EXPECT_EQ(Utf8(line), Utf8(Westring(c.expected))) << c.expected;
+        EXPECT_EQ(cursor, line.Length());
+    }
 }
 
 TEST_F(CommandLineTest, WordAtCursorFollowsQuotesAndRedirections) {
