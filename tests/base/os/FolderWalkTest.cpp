@@ -91,10 +91,17 @@ TEST_F(FolderWalkTest, AFolderMovedAwayUnderTheWalkIsNotTakenForItsOldParent) {
         left++;
     }
     // Up to the moved folder all is as it was; its parent now is the root,
-    // not the second folder: the walk stops there.
-    EXPECT_EQ(static_cast<DWORD>(ERROR_FOLDER_ITEM_CHANGED), error);
-    EXPECT_EQ(8, left);
+    // not the second folder: the walk stops there. Wine lets the folder move
+    // and then names a handle by the path it was opened with, which leads
+    // nowhere: the walk stops sooner, never in a folder it did not come from.
+    EXPECT_NE(0u, error);
     EXPECT_FALSE(walk.IsOpen());
+    if (!qvtest::RunsUnderWine()) {
+        EXPECT_EQ(static_cast<DWORD>(ERROR_FOLDER_ITEM_CHANGED), error);
+        EXPECT_EQ(8, left);
+    } else {
+        EXPECT_LE(left, 8);
+    }
     // An entry must be the folder listed, and a link is never entered.
     CFolderWalk again;
     ASSERT_EQ(0u, again.OpenRoot(qvtest::ToWestring(dir.Path())));
