@@ -264,7 +264,7 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
             Westring from = byFullPath ? name : AddTrailingBackslash(sourceDirectory) + name;
             const bool renameItem =
                 byFullPath ? move && OnOneDevice(ExtractDirectory(from), targetDirectory) : renameFirst;
-            int r = move ? MoveOneFile(from, itemTarget, index, tagged, &progress, descriptions, renameItem)
+            int r = move ? MoveOneFile(from, itemTarget, index, tagged, &progress, descriptions, renameItem, options)
                          : CopyOneFile(from, itemTarget, index, tagged, &progress, descriptions, options);
             if (r == 0) {
                 if (move && (item->attributes & AttrDirectory) != 0)
@@ -318,7 +318,7 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         entry* item = source->CursorEntry();
         progress.bytesTotal = item != nullptr ? static_cast<int64_t>(item->size) : 0;
         progress.StartTiming();
-        int r = move ? MoveOneFile(from, full, 1, 1, &progress, descriptions, renameFirst)
+        int r = move ? MoveOneFile(from, full, 1, 1, &progress, descriptions, renameFirst, options)
                      : CopyOneFile(from, full, 1, 1, &progress, descriptions, options);
         allDone = r == 0;
         if (r == 0 && move && fromIsDirectory)

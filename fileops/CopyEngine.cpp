@@ -434,7 +434,12 @@ int RemoveMovedSource(const Westring& source, const TSourceStamp& before, CCopyP
 
 // A FIFO, a socket or a device has no contents to copy: it is named and
 // left where it is. The item is not done, or -1 on Esc.
-int RefuseSpecialFile(const Westring& source, CCopyProgressWindow* progress) {
+int RefuseSpecialFile(const Westring& source, CCopyProgressWindow* progress, uint32_t options) {
+    if ((options & CopyOptionSkipOnError) != 0) {
+        // Skipped without a word now, listed with the other failures.
+        AddSkippedCopy(source, FormatOpenError(ERROR_BAD_FILE_TYPE, source));
+        return CopyResultDeclined;
+    }
     StopProgress(progress);
     unsigned key = ShowMessageBox(FormatOpenError(ERROR_BAD_FILE_TYPE, source), source, MessageBoxOkCancel);
     return key == 27 ? CopyResultStop : CopyResultDeclined;
@@ -533,7 +538,7 @@ int CopyFileData(const Westring& source, const Westring& destination, const TSou
         }
     }
     if (result == ERROR_BAD_FILE_TYPE) {
-        return RefuseSpecialFile(source, progress);
+        return RefuseSpecialFile(source, progress, options);
     }
     if (result != 0) {
         return result;
@@ -685,7 +690,13 @@ int CopyTree(const Westring& sourceGiven, const Westring& destinationGiven, cons
     }
     TFileIdentity identity;
     DWORD known = GetFileIdentity(source, identity);
-    if (known == 0 && PathLiesInside(identity, destination)) {
+    // The top of a copy asks whether its destination lies inside the source,
+    // whatever names lead there. A real subfolder of a tree that passed lies
+    // no nearer; asking again at each level would look at every folder
+    // above, at a cost that grows with the depth. Only a followed link can
+    // lead somewhere new.
+    bool checkInside = ActiveTrees.empty() || (options & CopyOptionDereference) != 0;
+    if (known == 0 && checkInside && PathLiesInside(identity, destination)) {
         StopProgressAndShowMessage(progress, Westring("Directory cannot be copied into itself"), source);
         return CopyResultStop;
     }
@@ -751,7 +762,7 @@ int CopyTree(const Westring& sourceGiven, const Westring& destinationGiven, cons
             TSourceData listed{item.attributes, {0, 0}, {0, 0}, {0, 0}, item.size};
             bool useListed = CopyFileExEntry() != nullptr && (options & CopyOptionDereference) == 0 &&
                              (item.attributes & (AttrDirectory | AttrReparse)) == 0;
-            int r = move ? MoveOneFile(from, to, 1, 1, progress, entryDescriptions, false)
+            int r = move ? MoveOneFile(from, to, 1, 1, progress, entryDescriptions, false, options)
                          : CopyOneStep(from, to, 1, 1, progress, entryDescriptions, options,
                                        useListed ? &listed : nullptr, created);
             if (r > 0) {
@@ -776,7 +787,9 @@ int CopyTree(const Westring& sourceGiven, const Westring& destinationGiven, cons
         if (descriptionIndex >= 0) {
             DeleteFileOrLink(AddTrailingBackslash(source) + items[descriptionIndex].name);
         }
-        int removed = DeleteOneDirectory(source, progress, true);
+        // Only the emptied folder goes, and only while it is the one listed:
+        // whatever came into it meanwhile was not moved and stays with it.
+        int removed = RemoveEmptiedDirectory(source, identity, progress);
         if (removed != 1) {
             result = removed < 0 ? CopyResultStop : CopyResultDeclined;
         }
@@ -1088,7 +1101,8 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
 }  // namespace
 
 int MoveOneFile(const Westring& source, const Westring& destination, int index, int count,
-                CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst) {
+                CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst, uint32_t options) {
+    options &= CopyOptionSkipOnError;
     CUserAbortScope abortScope(UserAbortPolling);
     Westring shownSource = source.Right(ScreenColumns - 10);
     Westring shownDestination = destination.Right(ScreenColumns - 10);
@@ -1121,7 +1135,7 @@ int MoveOneFile(const Westring& source, const Westring& destination, int index, 
                 }
                 progress->Start();
             }
-            r = CopyFileOrTree(source, destination, permitted, true, progress, descriptions, 0);
+            r = CopyFileOrTree(source, destination, permitted, true, progress, descriptions, options);
             if (r != 0) {
                 StopProgress(progress);
             }
@@ -1159,7 +1173,7 @@ int MoveOneFile(const Westring& source, const Westring& destination, int index, 
                         }
                         int m = MoveOneFile(AddTrailingBackslash(source) + items[i].name,
                                             AddTrailingBackslash(destination) + items[i].name, 1, 1, progress,
-                                            entryDescriptions, renameFirst);
+                                            entryDescriptions, renameFirst, options);
                         if (m < 0) {
                             return CopyResultStop;
                         }

@@ -43,8 +43,10 @@ int CopyFileOrTree(const Westring& source, const Westring& destination, bool ove
                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options);
 int CopyOneFile(const Westring& source, const Westring& destination, int index, int count,
                 CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options);
+// Of `options` a move reads only CopyOptionSkipOnError (a move takes links
+// as links).
 int MoveOneFile(const Westring& source, const Westring& destination, int index, int count,
-                CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst);
+                CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst, uint32_t options = 0);
 DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER totalTransferred, LARGE_INTEGER streamSize,
                                    LARGE_INTEGER streamTransferred, DWORD streamNumber, DWORD reason, HANDLE source,
                                    HANDLE destination, LPVOID data);

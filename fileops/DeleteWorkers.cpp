@@ -6,6 +6,7 @@
 #include "app/settings/Config.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/FilePrimitives.h"
 #include "base/os/PathDisplay.h"
 #include "base/os/PathNormalizer.h"
@@ -128,6 +129,285 @@ bool ConfirmTree(const Westring& path) {
     return key == 13 && typed.Trim().EqualsNoCase(Westring("YES"));
 }
 
+
+// A path as the folder that holds its last name, and that name; false for a
+// drive root, which has no parent to remove it from.
+bool SplitLastName(const Westring& full, Westring& parent, Westring& name) {
+    int slash = full.FindLast('\\');
+    if (slash < 0 || slash + 1 >= full.Length()) {
+        return false;
+    }
+    parent = full.Left(slash == 2 && full[1] == ':' ? 3 : slash);
+    name = full.Mid(slash + 1, 0);
+    return !parent.IsEmpty();
+}
+
+// What is at `full` now, its last step not followed, with the walk standing
+// in the folder that holds it. 0 or the error.
+DWORD OpenAtParent(const Westring& full, CFolderWalk& walk, TFolderItem& item) {
+    Westring parent;
+    Westring name;
+    if (!SplitLastName(full, parent, name)) {
+        return ERROR_ACCESS_DENIED;
+    }
+    DWORD error = walk.OpenRoot(parent);
+    return error != 0 ? error : walk.Examine(name, item);
+}
+
+void StopProgress(CCopyProgressWindow* progress) {
+    if (progress != nullptr) {
+        progress->Stop();
+    }
+}
+
+// Tells that a folder stays although the operation meant to remove it: 0, or
+// -1 when the user ends the operation with Esc.
+int SayKept(const char* why, const Westring& path, CCopyProgressWindow* progress) {
+    StopProgress(progress);
+    unsigned key = ShowMessageBox(Westring(why), path, MessageBoxOkCancel);
+    return key == 27 ? -1 : 0;
+}
+
+const char* const FolderReplacedText = "Directory was replaced meanwhile; not deleted";
+const char* const FolderNotEmptyText = "Directory is not empty; kept";
+
+// A file or link of the walk's current folder, removed as itself when it is
+// still the one listed: 1 removed, 0 not (skipped, gone or changed), -1 cancel.
+int RemoveWalkedFile(CFolderWalk& walk, const TFolderItem& item, CCopyProgressWindow* progress) {
+    Westring path = walk.PathOf(item.name);
+    ShowDeletingPath(path, DeleteShowAndKeep);
+    bool evenReadOnly = false;
+    for (;;) {
+        DWORD error = walk.Remove(item.name, item.identity, evenReadOnly);
+        if (error == 0) {
+            return 1;
+        }
+        StopProgress(progress);
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return 0;  // gone already
+        }
+        if (error == ERROR_FOLDER_ITEM_CHANGED) {
+            // Another file took the name since the listing: not ours to
+            // remove; its folder is kept and said so.
+            return 0;
+        }
+        if (error == ERROR_ACCESS_DENIED && !evenReadOnly && (item.attributes & ReadOnlyAttribute) != 0) {
+            int answer = AskReadOnly("File is Read Only, Delete anyway?", path);
+            if (answer <= 0) {
+                return answer;
+            }
+            evenReadOnly = true;
+            continue;
+        }
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, path.Data(), nullptr, 0);
+        if (stop != 0) {
+            return code == -1 ? -1 : 0;
+        }
+    }
+}
+
+// An emptied folder of the walk's current folder, removed when it is still
+// the folder that was listed: 1 removed, 0 kept (`quiet`: without a word,
+// since something inside it was kept and said already), -1 cancel.
+int RemoveWalkedFolder(CFolderWalk& walk, const TFolderItem& item, bool quiet, CCopyProgressWindow* progress) {
+    Westring path = walk.PathOf(item.name);
+    for (;;) {
+        DWORD error = walk.Remove(item.name, item.identity, false);
+        if (error == 0) {
+            if (DirectoryRemovedHook != nullptr) {
+                DirectoryRemovedHook(path);
+            }
+            return 1;
+        }
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return 0;
+        }
+        if (error == ERROR_FOLDER_ITEM_CHANGED) {
+            return SayKept(FolderReplacedText, path, progress);
+        }
+        if (error == ERROR_DIR_NOT_EMPTY) {
+            return quiet ? 0 : SayKept(FolderNotEmptyText, path, progress);
+        }
+        StopProgress(progress);
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, path.Data(), nullptr, 0);
+        if (stop != 0) {
+            return code == -1 ? -1 : 0;
+        }
+    }
+}
+
+// One folder being emptied: its own entry (as listed in its parent), its
+// entries, the next one to take, and whether anything in it was kept.
+struct TTreeFrame {
+    TFolderItem self;
+    std::vector<TFolderItem> items;
+    size_t next = 0;
+    bool kept = false;
+};
+
+// Removes the folder `top` of the walk's current folder with everything in
+// it, depth-first, each step relative to a folder the walk opened: no link is
+// followed (a link is removed as itself), a folder is entered and removed
+// only while it is the folder listed, and another file system mounted inside
+// is not entered. 1 all removed, 0 something kept (and said), -1 stopped.
+int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow* progress) {
+    std::vector<TTreeFrame> frames;
+    auto enter = [&](const TFolderItem& folder) -> DWORD {
+        DWORD error = walk.Enter(folder.name, &folder.identity);
+        if (error != 0) {
+            return error;
+        }
+        TTreeFrame frame;
+        frame.self = folder;
+        DWORD listed = walk.List(frame.items);
+        if (listed != 0) {
+            // What could not be listed is not removed: the folder stays.
+            frame.kept = true;
+            StopProgress(progress);
+            int code = static_cast<int>(listed);
+            int stop = 0;
+            Westring path = walk.Path();
+            ReportFileError(code, stop, path.Data(), nullptr, 0);
+        }
+        frames.push_back(std::move(frame));
+        return 0;
+    };
+    auto markKept = [&]() {
+        if (!frames.empty()) {
+            frames.back().kept = true;
+        }
+    };
+    DWORD error = enter(top);
+    if (error != 0) {
+        if (error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK || error == ERROR_DIRECTORY) {
+            return SayKept(FolderReplacedText, walk.PathOf(top.name), progress) < 0 ? -1 : 0;
+        }
+        int code = static_cast<int>(error);
+        int stop = 0;
+        Westring path = walk.PathOf(top.name);
+        ReportFileError(code, stop, path.Data(), nullptr, 0);
+        return code == -1 ? -1 : 0;
+    }
+    while (!frames.empty()) {
+        if (PollEscapeKey()) {
+            return -1;
+        }
+        TTreeFrame& frame = frames.back();
+        if (frame.next < frame.items.size()) {
+            TFolderItem item = frame.items[frame.next++];
+            if (item.IsFolder() && item.identity.volume == walk.Identity().volume) {
+                error = enter(item);
+                if (error == 0) {
+                    continue;
+                }
+                if (error != ERROR_STOPPED_ON_SYMLINK && error != ERROR_DIRECTORY &&
+                    error != ERROR_FOLDER_ITEM_CHANGED) {
+                    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+                        continue;
+                    }
+                    StopProgress(progress);
+                    int code = static_cast<int>(error);
+                    int stop = 0;
+                    Westring path = walk.PathOf(item.name);
+                    ReportFileError(code, stop, path.Data(), nullptr, 0);
+                    if (code == -1) {
+                        return -1;
+                    }
+                    markKept();
+                    continue;
+                }
+                // Not the folder listed any more: what is there now is taken
+                // as it is, a link or a file removed as itself, another
+                // folder left alone.
+                if (walk.Examine(item.name, item) != 0 || item.IsFolder()) {
+                    markKept();
+                    continue;
+                }
+            } else if (item.IsFolder()) {
+                // Another file system is mounted here: its contents are not
+                // ours to delete, so only the (failing) removal is tried.
+                int removed = RemoveWalkedFolder(walk, item, true, progress);
+                if (removed < 0) {
+                    return -1;
+                }
+                if (removed == 0) {
+                    markKept();
+                    StopProgress(progress);
+                    int code = ERROR_ACCESS_DENIED;
+                    int stop = 0;
+                    Westring path = walk.PathOf(item.name);
+                    ReportFileError(code, stop, path.Data(), nullptr, 0);
+                    if (code == -1) {
+                        return -1;
+                    }
+                }
+                continue;
+            }
+            int removed = RemoveWalkedFile(walk, item, progress);
+            if (removed < 0) {
+                return -1;
+            }
+            if (removed == 0) {
+                markKept();
+            }
+            continue;
+        }
+        TFolderItem self = frame.self;
+        bool kept = frame.kept;
+        frames.pop_back();
+        error = walk.Leave();
+        if (error != 0) {
+            // The folder above was moved away under the walk: nothing more
+            // is removed through a place that is not the one listed.
+            Westring path = walk.IsOpen() ? walk.Path() : self.name;
+            return SayKept(FolderReplacedText, path, progress) < 0 ? -1 : 0;
+        }
+        int removed = RemoveWalkedFolder(walk, self, kept, progress);
+        if (removed < 0) {
+            return -1;
+        }
+        if (removed == 0) {
+            if (frames.empty()) {
+                return 0;
+            }
+            markKept();
+        }
+    }
+    return 1;
+}
+
+// The tree question, then the removal of the folder the question named:
+// when another folder or a link took its place while the question was open,
+// nothing is deleted and the user is told.
+int ConfirmAndDeleteTreeOf(const Westring& full, const TFolderItem& listed, CCopyProgressWindow* progress) {
+    if (FileOpAnswers.treeDepth > 0) {
+        return 0;
+    }
+    if ((Config.Confirmations & ConfirmNonEmptyDirectoryOff) == 0 && !FileOpAnswers.treeAll) {
+        if (!ConfirmTree(full)) {
+            return -1;
+        }
+    }
+    CFolderWalk walk;
+    TFolderItem now;
+    DWORD error = OpenAtParent(full, walk, now);
+    if (error != 0 || now.identity != listed.identity || !now.IsFolder()) {
+        return SayKept(FolderReplacedText, full, progress) < 0 ? -1 : 0;
+    }
+    FileOpAnswers.treeDepth++;
+    int removed = RemoveTreeAt(walk, now, progress);
+    DeleteOneFile(Westring(), DeleteCloseWindow, nullptr);
+    FileOpAnswers.treeDepth--;
+    if (removed == 1) {
+        RemoveDescription(full);
+    }
+    return removed;
+}
+
 }  // namespace
 
 int ConfirmReadOnlyFile(const Westring& path) {
@@ -198,17 +478,33 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
     for (;;) {
         Westring full = path;
         int code = 0;
+        TFolderItem item;
         if (NormalizePath(full, nullptr) != 0) {
             code = ERROR_PATH_NOT_FOUND;
         } else {
-            std::vector<TListedItem> items;
-            DWORD error = ListDirectoryItems(full, items);
-            if (error != 0) {
-                code = static_cast<int>(error);
-            } else if (!items.empty()) {
-                code = DirectoryNotEmpty;
-            } else {
-                code = static_cast<int>(RemoveEmptyDirectory(full));
+            // What the name holds now, its last step not followed.
+            CFolderWalk walk;
+            code = static_cast<int>(OpenAtParent(full, walk, item));
+            if (code == 0 && item.IsLink()) {
+                // A link to a folder is removed as itself.
+                walk.Close();
+                return DeleteOneFile(full, DeleteQuietly, progress);
+            }
+            if (code == 0 && !item.IsFolder()) {
+                code = ERROR_DIRECTORY;
+            }
+            if (code == 0) {
+                std::vector<TFolderItem> items;
+                code = static_cast<int>(walk.Enter(item.name, &item.identity));
+                if (code == 0) {
+                    code = static_cast<int>(walk.List(items));
+                    DWORD left = walk.Leave();
+                    code = code != 0 ? code : static_cast<int>(left);
+                }
+                if (code == 0) {
+                    code = !items.empty() ? DirectoryNotEmpty
+                                          : static_cast<int>(walk.Remove(item.name, item.identity, false));
+                }
             }
         }
         if (code == 0) {
@@ -222,6 +518,9 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
             ShowMessageBox(Westring("Directory does not exist, cannot delete"), path, MessageBoxOk);
             ForgetRemovedDirectory(full);
             return 0;
+        }
+        if (code == static_cast<int>(ERROR_FOLDER_ITEM_CHANGED)) {
+            return SayKept(FolderReplacedText, full, progress);
         }
         DWORD attributes = 0;
         if (code == ERROR_ACCESS_DENIED && ReadFileAttributes(full, attributes) == 0 &&
@@ -244,7 +543,7 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
             return key == 27 ? -1 : 0;
         }
         if (code == DirectoryNotEmpty) {
-            return ConfirmAndDeleteTree(full);
+            return ConfirmAndDeleteTreeOf(full, item, progress);
         }
         int stop = 0;
         ReportFileError(code, stop, full.Data(), nullptr, 0);
@@ -254,56 +553,56 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
     }
 }
 
-int ConfirmAndDeleteTree(const Westring& path) {
-    if (FileOpAnswers.treeDepth > 0) {
+int RemoveEmptiedDirectory(const Westring& path, const TFileIdentity& listed, CCopyProgressWindow* progress) {
+    Westring full = path;
+    if (NormalizePath(full, nullptr) != 0) {
         return 0;
     }
-    if ((Config.Confirmations & ConfirmNonEmptyDirectoryOff) == 0 && !FileOpAnswers.treeAll) {
-        if (!ConfirmTree(path)) {
-            return -1;
-        }
+    CFolderWalk walk;
+    TFolderItem item;
+    DWORD error = OpenAtParent(full, walk, item);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return 0;
     }
-    FileOpAnswers.treeDepth++;
-    int stopped = DeleteDirectoryContents(path);
-    DeleteOneFile(Westring(), DeleteCloseWindow, nullptr);
-    FileOpAnswers.treeDepth--;
-    return stopped == 0 ? 1 : -1;
+    if (error == 0 && (!item.IsFolder() || item.identity != listed)) {
+        error = ERROR_FOLDER_ITEM_CHANGED;
+    }
+    if (error == 0) {
+        // Read-only or not: the user moved it, he did not ask to delete it.
+        error = walk.Remove(item.name, item.identity, true);
+    }
+    if (error == 0) {
+        ForgetRemovedDirectory(full);
+        return 1;
+    }
+    if (error == ERROR_DIR_NOT_EMPTY) {
+        return SayKept(FolderNotEmptyText, full, progress);
+    }
+    if (error == ERROR_FOLDER_ITEM_CHANGED) {
+        return SayKept(FolderReplacedText, full, progress);
+    }
+    StopProgress(progress);
+    int code = static_cast<int>(error);
+    int stop = 0;
+    ReportFileError(code, stop, full.Data(), nullptr, 0);
+    return code == -1 ? -1 : 0;
+}
+
+int ConfirmAndDeleteTree(const Westring& path) {
+    CFolderWalk walk;
+    TFolderItem item;
+    if (OpenAtParent(path, walk, item) != 0 || !item.IsFolder()) {
+        return -1;
+    }
+    walk.Close();
+    return ConfirmAndDeleteTreeOf(path, item, nullptr);
 }
 
 int DeleteDirectoryContents(const Westring& path) {
-    std::vector<TListedItem> items;
-    ListDirectoryItems(path, items);
-    TFileIdentity parent;
-    bool parentKnown = GetFileIdentity(path, parent) == 0;
-    Westring directory = AddTrailingBackslash(path);
-    for (const TListedItem& item : items) {
-        if (PollEscapeKey()) {
-            return 1;
-        }
-        Westring child = directory + item.name;
-        if ((item.attributes & (DirectoryAttribute | ReparseAttribute)) == DirectoryAttribute) {
-            TFileIdentity identity;
-            if (parentKnown && GetFileIdentity(child, identity) == 0 && identity.volume != parent.volume) {
-                // Another file system is mounted here: its contents are not
-                // ours to delete, so only the (failing) removal is tried.
-                int code = static_cast<int>(RemoveEmptyDirectory(child));
-                if (code != 0) {
-                    int stop = 0;
-                    ReportFileError(code, stop, child.Data(), nullptr, 0);
-                    if (code == -1) {
-                        return 1;
-                    }
-                }
-                continue;
-            }
-            if (DeleteDirectoryContents(child) != 0) {
-                return 1;
-            }
-            continue;
-        }
-        if (DeleteOneFile(child, DeleteShowAndKeep, nullptr) == -1) {
-            return 1;
-        }
+    CFolderWalk walk;
+    TFolderItem item;
+    if (OpenAtParent(path, walk, item) != 0 || !item.IsFolder()) {
+        return 1;
     }
-    return DeleteOneDirectory(path, nullptr) == -1 ? 1 : 0;
+    return RemoveTreeAt(walk, item, nullptr) < 0 ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 // description lines with them.
 #pragma once
 
+#include "base/os/FileIdentity.h"
 #include "base/strings/Westring.h"
 
 class CCopyProgressWindow;
@@ -27,13 +28,21 @@ int DeleteOneFile(const Westring& path, int mode, CCopyProgressWindow* progress)
 // question (the emptied source of a move).
 int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool forced = false);
 // Asks before a non-empty directory goes (unless switched off or answered
-// All), then deletes its contents and itself. 1 done, -1 cancelled or
-// failed, 0 inside a running tree deletion (nothing asked, nothing done).
+// All), then deletes its contents and itself, provided the name still holds
+// the directory the question named. 1 done, 0 something kept (and said so),
+// -1 cancelled or failed, 0 inside a running tree deletion (nothing asked,
+// nothing done).
 int ConfirmAndDeleteTree(const Westring& path);
 // Deletes everything in the directory, then the directory. 0 done, 1 stopped.
-// A directory on another device than its parent (a mount point) is not
-// entered; removing it fails and is reported.
+// The walk works relative to the folders it opened and follows no link (a
+// link is removed as itself); a folder is removed only while it is the one
+// listed. A directory on another device than its parent (a mount point) is
+// not entered; removing it fails and is reported.
 int DeleteDirectoryContents(const Westring& path);
+// The last step of a move: removes the emptied source directory, only while
+// it is the directory that was listed (`listed`) and only when it is empty;
+// otherwise it is kept and the user is told. 1 removed, 0 kept, -1 cancel.
+int RemoveEmptiedDirectory(const Westring& path, const TFileIdentity& listed, CCopyProgressWindow* progress);
 
 // The read-only question ("File is Read Only, Delete anyway?") with the
 // operation's remembered answer: 1 go on, 0 skip, -1 cancel. The copy engine

@@ -19,7 +19,7 @@ const TErrorRow ErrorRows[] = {
     {5, "Access Denied", true, false},       {19, "Disk write protected, cannot write", true, false},
     {21, "Drive not ready", true, false},    {23, "Error reading disk", true, false},
     {27, "Error reading disk", true, false}, {32, "Sharing violation", true, false},
-    {82, "Cannot create", true, false},      {112, "No room for", true, false},
+    {82, "Cannot create", true, false},      {112, "No room for", true, true},
     {123, "Invalid name", false, false},     {206, "Name too long", false, true},
 };
 
@@ -42,6 +42,10 @@ void CSkippedCopyList::Append(const Westring& name, const Westring& reason) {
     Add(new TSkippedCopy{name, reason});
 }
 
+void AddSkippedCopy(const Westring& source, const Westring& reason) {
+    SkippedCopies().Append(SkippedName(source), reason);
+}
+
 CSkippedCopyList& SkippedCopies() {
     static CSkippedCopyList list;
     return list;
@@ -61,7 +65,7 @@ void ReportFileError(int& code, int& stop, const char32_t* source, const char32_
     Westring sourcePath(source);
     if (error.retryable && (flags & CopyOptionSkipOnError) != 0) {
         stop = 1;
-        SkippedCopies().Append(SkippedName(sourcePath), error.text);
+        AddSkippedCopy(sourcePath, error.text);
         return;
     }
     Westring path = error.showsDestination && destination != nullptr ? Westring(destination) : sourcePath;

@@ -30,6 +30,8 @@ public:
 
 // The one skip list of the program, emptied before every operation.
 CSkippedCopyList& SkippedCopies();
+// Puts an item on it, named as the list names items.
+void AddSkippedCopy(const Westring& source, const Westring& reason);
 
 // What the table says about one code: its text, whether Retry is offered, and
 // whether the destination (when given) is the path shown.

@@ -65,3 +65,6 @@ inline int GetProgramArgumentBytesW(LPCWSTR lpText, UINT codePage, LPSTR lpBuffe
 #include "platform/posix/W32Dde.h"
 #define W32TEXT(s) u##s
 #endif
+
+// Folders opened for a walk, declared alike for every system.
+#include "platform/Folders.h"

@@ -93,6 +93,8 @@ const SystemMessage kSystemMessages[] = {
     {ERROR_UNRECOGNIZED_VOLUME,
      "The volume does not contain a recognized file system.\r\nPlease make sure that all required file system "
      "drivers are loaded and that the volume is not corrupted.\r\n"},
+    {ERROR_FILE_INVALID,
+     "The volume for a file has been externally altered so that the opened file is no longer valid.\r\n"},
     {ERROR_NO_UNICODE_TRANSLATION,
      "No mapping for the Unicode character exists in the target multi-byte code page.\r\n"},
     {ERROR_TOO_MANY_LINKS, "An attempt was made to create more links on a file than the file system supports.\r\n"},

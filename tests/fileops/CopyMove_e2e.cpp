@@ -679,6 +679,14 @@ TEST_F(CopyMoveTest, TreesCopyWholeAndAFullTargetLosesNothing) {
             host->SendKey(KEY_ENTER);
             ASSERT_TRUE(host->WaitFor(changed)) << host->ScreenText();
         } else if (text.find(noRoom) != std::string::npos) {
+            if (!qvtest::OnWindowsLeg()) {
+                // The line under the message names the file that could not
+                // be written: the destination, not the source.
+                const size_t at = text.find(noRoom);
+                const size_t next = text.find('\n', at);
+                const std::string named = text.substr(next + 1, text.find('\n', next + 1) - next - 1);
+                EXPECT_NE(std::string::npos, named.find("U:\\tree\\")) << text;
+            }
             host->SendKey('s', 's', 0);
             ASSERT_TRUE(host->WaitFor(changed)) << host->ScreenText();
         } else {
@@ -1219,6 +1227,142 @@ TEST_F(CopyMoveTest, SpecialFilesAreNamedNeverRead) {
     EXPECT_EQ(0, host->WaitExit());
     host.reset();
     close(sock);
+}
+
+// A move to another file system takes what it listed: a file written into
+// the source folder while the move waits on a question is neither moved nor
+// deleted, its folder stays and the user is told; whatever the
+// confirmations, nothing asks to delete a tree.
+TEST_F(CopyMoveTest, AMoveLeavesWhatCameIntoItsSourceMeanwhileAndSaysSo) {
+    for (const char* ini : {"StickyAlt=off\r\n", "StickyAlt=off\r\nConfirmations=4\r\n"}) {
+        SCOPED_TRACE(ini);
+        const std::string other = "/dev/shm/qvfresh-" + std::to_string(getpid());
+        std::error_code ignored;
+        std::filesystem::remove_all(other, ignored);
+        ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+        ASSERT_EQ(0, mkdir((other + "/tree").c_str(), 0755));
+        std::ofstream(other + "/tree/b.txt") << "old target";
+        MakeFolder("work/tree");
+        MakeFolder("work/tree/sub");
+        Write("work/tree/a.txt", "alpha");
+        Write("work/tree/b.txt", "beta");
+        Write("work/tree/sub/c.txt", "gamma");
+        Launch(Options({Ini(ini), "-l", "T:\\work", "-r", "U:\\"}));
+        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        GoTo("tree");
+        host->SendKey(KEY_F6);
+        AnswerDialog("Move/Rename \"tree\" to", (qvtest::OnWindowsLeg() ? "Z:" : "C:") + other + "\\");
+        ASSERT_TRUE(Shows("Overwrite?")) << host->ScreenText();
+        Write("work/tree/fresh.txt", "written meanwhile");
+        host->SendKey(KEY_ENTER);
+        Answer("Directory is not empty; kept", "Enter", "T:\\work\\tree");
+        Settle();
+        EXPECT_EQ(std::string::npos, host->ScreenText().find("Delete tree?"));
+        EXPECT_EQ("written meanwhile", Read("work/tree/fresh.txt"));
+        for (const char* gone : {"work/tree/a.txt", "work/tree/b.txt", "work/tree/sub"}) {
+            EXPECT_FALSE(Exists(gone)) << gone;
+        }
+        const std::vector<std::pair<std::string, std::string>> moved = {
+            {"/a.txt", "alpha"}, {"/b.txt", "beta"}, {"/sub/c.txt", "gamma"}};
+        for (const auto& file : moved) {
+            EXPECT_EQ(file.second, qvtest::ReadFileBytes(qvtest::W(other + "/tree" + file.first))) << file.first;
+        }
+        EXPECT_EQ(0, TemporariesAt(other));
+        host->CloseInput();
+        host->WaitExit();
+        host.reset();
+        std::filesystem::remove_all(other, ignored);
+        std::filesystem::remove_all(PathOf("work/tree"), ignored);
+    }
+}
+
+// An extended attribute whose value is empty is an attribute all the same:
+// a copy (F5) and a move to another file system (F6) keep it beside one
+// with a value.
+TEST_F(CopyMoveTest, CopyAndMoveKeepAnExtendedAttributeWithAnEmptyValue) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "extended attributes of Linux files";
+    }
+    const std::string other = "/dev/shm/qvxattr-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    Write("work/attrs.txt", "attributes");
+    const std::string probe = other + "/probe";
+    std::ofstream(probe).close();
+    const bool kept = setxattr(PathOf("work/attrs.txt").c_str(), "user.empty", "", 0, 0) == 0 &&
+                      setxattr(PathOf("work/attrs.txt").c_str(), "user.full", "v", 1, 0) == 0 &&
+                      setxattr(probe.c_str(), "user.empty", "", 0, 0) == 0;
+    unlink(probe.c_str());
+    if (!kept) {
+        rmdir(other.c_str());
+        GTEST_SKIP() << "a file system here keeps no user extended attributes";
+    }
+    StartPair();
+    GoTo("attrs.txt");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"attrs.txt\" to", "");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return Exists("right/attrs.txt"); })) << host->ScreenText();
+    host->SendKey(KEY_F6);
+    AnswerDialog("Move/Rename \"attrs.txt\" to", "C:" + other + "\\");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return !Exists("work/attrs.txt"); })) << host->ScreenText();
+    for (const std::string& path : {PathOf("right/attrs.txt"), other + "/attrs.txt"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ("attributes", qvtest::ReadFileBytes(qvtest::W(path)));
+        char value[8] = {};
+        EXPECT_EQ(0, getxattr(path.c_str(), "user.empty", value, sizeof value));
+        EXPECT_EQ(1, getxattr(path.c_str(), "user.full", value, sizeof value));
+        EXPECT_EQ('v', value[0]);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
+// With "Skip On Error" a FIFO is put on the Copy Failures list without a
+// question; a move to another file system takes the rest and leaves in the
+// source only the FIFO and the folder holding it.
+TEST_F(CopyMoveTest, SkipOnErrorListsAFifoAndAMoveTakesTheRest) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "FIFOs are Linux files";
+    }
+    const std::string other = "/dev/shm/qvfifo-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    MakeFolder("work/pipes");
+    MakeFolder("work/pipes/sub");
+    Write("work/pipes/plain.txt", "plain");
+    Write("work/pipes/sub/inner.txt", "inner");
+    ASSERT_EQ(0, mkfifo(PathOf("work/pipes/fifo").c_str(), 0644));
+    StartPair();
+    GoTo("pipes");
+    CopyWithOption("Copy \"pipes\" to", 's');
+    ASSERT_TRUE(Shows(" Copy Failures ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("fifo is not a regular file")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    Settle();
+    EXPECT_EQ("plain", Read("right/pipes/plain.txt"));
+    EXPECT_EQ("inner", Read("right/pipes/sub/inner.txt"));
+    EXPECT_FALSE(Exists("right/pipes/fifo"));
+
+    host->SendKey(KEY_F6);
+    ASSERT_TRUE(Shows("Move/Rename \"pipes\" to")) << host->ScreenText();
+    host->SendText("C:" + other + "\\");
+    host->SendKey(KeyAltLetter('s'), 's', ShiftAlt);
+    host->WaitQuiet();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows(" Copy Failures ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("fifo is not a regular file")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    Settle();
+    EXPECT_EQ("plain", qvtest::ReadFileBytes(qvtest::W(other + "/pipes/plain.txt")));
+    EXPECT_EQ("inner", qvtest::ReadFileBytes(qvtest::W(other + "/pipes/sub/inner.txt")));
+    struct stat st;
+    EXPECT_EQ(0, lstat(PathOf("work/pipes/fifo").c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    for (const char* gone : {"work/pipes/plain.txt", "work/pipes/sub"}) {
+        EXPECT_FALSE(Exists(gone)) << gone;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
 }
 
 // A folder the copy has just made is known to be empty, so nothing is asked

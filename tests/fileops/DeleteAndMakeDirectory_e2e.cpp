@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <dirent.h>
 #include <string>
+#include <vector>
 
 #include "tests/fileops/PanelStepsTest.h"
 
@@ -19,6 +22,65 @@ protected:
     bool IsDirectory(const std::string& name) const {
         struct stat st;
         return stat(PathOf(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    bool IsLink(const std::string& name) const {
+        struct stat st;
+        return lstat(PathOf(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+    // Every entry below a folder, links not followed: its relative path, type
+    // and mode, size, modification time and bytes.
+    std::vector<std::string> TreeState(const std::string& name) const {
+        std::vector<std::string> state;
+        std::vector<std::string> stack = {""};
+        while (!stack.empty()) {
+            std::string rel = stack.back();
+            stack.pop_back();
+            DIR* d = opendir((PathOf(name) + rel).c_str());
+            if (d == nullptr) {
+                continue;
+            }
+            while (dirent* e = readdir(d)) {
+                std::string entry = e->d_name;
+                if (entry == "." || entry == "..") {
+                    continue;
+                }
+                std::string path = rel + "/" + entry;
+                struct stat st;
+                if (lstat((PathOf(name) + path).c_str(), &st) != 0) {
+                    continue;
+                }
+                std::string line = path + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                                   std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+                if (S_ISDIR(st.st_mode)) {
+                    stack.push_back(path);
+                } else if (S_ISREG(st.st_mode)) {
+                    line += " " + Read(name + path);
+                }
+                state.push_back(line);
+            }
+            closedir(d);
+        }
+        std::sort(state.begin(), state.end());
+        return state;
+    }
+    // F8 on a folder that is not empty, up to the tree question.
+    void AskToDeleteTree(const std::string& name) {
+        GoTo(name);
+        host->SendKey(KEY_F8);
+        Press("Do you wish to delete", KEY_ENTER);
+        ASSERT_TRUE(Shows("Delete tree?")) << host->ScreenText();
+    }
+    // ... and the answer typed.
+    void DeleteTree(const std::string& name, const std::string& typed) {
+        AskToDeleteTree(name);
+        host->SendText(typed);
+        host->SendKey(KEY_ENTER);
+    }
+    void MakeCanary() {
+        MakeFolder("work/canary");
+        MakeFolder("work/canary/inner");
+        Write("work/canary/keep.txt", "keep");
+        Write("work/canary/inner/deep.txt", "deep");
     }
 };
 
@@ -121,18 +183,88 @@ TEST_F(DeleteMakeDirectoryTest, DeletingATreeTakesItsLinksAndNeverWhatTheyLeadTo
     ASSERT_EQ(0, symlink(PathOf("work/outside").c_str(), PathOf("work/tree/top").c_str()));
     ASSERT_EQ(0, symlink("../../outside", PathOf("work/tree/sub/down").c_str()));
     Start();
-    GoTo("tree");
-    host->SendKey(KEY_F8);
-    Press("Do you wish to delete", KEY_ENTER);
-    ASSERT_TRUE(Shows("Delete tree?")) << host->ScreenText();
-    host->SendText("yes");
-    host->SendKey(KEY_ENTER);
+    DeleteTree("tree", "yes");
     ASSERT_TRUE(Eventually([&] { return !Exists("work/tree"); })) << host->ScreenText();
     Settle("Delete tree?");
     struct stat st;
     EXPECT_NE(0, lstat(PathOf("work/tree").c_str(), &st));
     EXPECT_EQ("keep", Read("work/outside/keep.txt"));
     EXPECT_EQ("deep", Read("work/outside/inner/deep.txt"));
+}
+
+// The folder the question names is the one deleted, or none: a link put in
+// its place while "Delete tree?" is open deletes nothing, neither what it
+// leads to nor the folder moved away, and the user is told.
+TEST_F(DeleteMakeDirectoryTest, ALinkPutInPlaceWhileTheTreeQuestionIsOpenDeletesNothing) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeCanary();
+    MakeFolder("work/tree");
+    MakeFolder("work/tree/sub");
+    Write("work/tree/t.txt", "t");
+    Write("work/tree/sub/u.txt", "u");
+    const std::vector<std::string> canary = TreeState("work/canary");
+    const std::vector<std::string> tree = TreeState("work/tree");
+    Start();
+    AskToDeleteTree("tree");
+    ASSERT_EQ(0, rename(PathOf("work/tree").c_str(), PathOf("work/moved").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("work/canary").c_str(), PathOf("work/tree").c_str()));
+    host->SendText("yes");
+    host->SendKey(KEY_ENTER);
+    Press("Directory was replaced meanwhile; not deleted", KEY_ENTER);
+    Settle("Directory was replaced");
+    EXPECT_EQ(canary, TreeState("work/canary"));
+    EXPECT_EQ(tree, TreeState("work/moved"));
+    EXPECT_TRUE(IsLink("work/tree"));
+}
+
+// Folders swapped for links while the delete runs (between the listing of a
+// folder and its removal, and between the listing and the entering of its
+// sibling) while "File is Read Only" holds the walk: the links go as links,
+// the folder moved away is not removed from its new place by name, and the
+// folder the links lead to keeps every byte.
+TEST_F(DeleteMakeDirectoryTest, FoldersSwappedForLinksUnderARunningDeleteNeverLeadItOutside) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeCanary();
+    MakeFolder("work/tree");
+    for (const char* folder : {"a", "b"}) {
+        MakeFolder(std::string("work/tree/") + folder);
+        MakeFolder(std::string("work/tree/") + folder + "/x");
+        Write(std::string("work/tree/") + folder + "/x/deep.txt", folder);
+        Write(std::string("work/tree/") + folder + "/ro.txt", folder);
+        ASSERT_EQ(0, chmod(PathOf(std::string("work/tree/") + folder + "/ro.txt").c_str(), 0444));
+    }
+    const std::vector<std::string> canary = TreeState("work/canary");
+    Start();
+    DeleteTree("tree", "yes");
+    ASSERT_TRUE(Shows("File is Read Only, Delete anyway?")) << host->ScreenText();
+    // The walk stands in one of the two folders (the file system's order);
+    // both are swapped for links to the canary.
+    const bool inA = host->ScreenText().find("tree\\a\\ro.txt") != std::string::npos;
+    const std::string here = inA ? "a" : "b";
+    const std::string other = inA ? "b" : "a";
+    const std::vector<std::string> otherState = TreeState("work/tree/" + other);
+    for (const std::string& folder : {here, other}) {
+        ASSERT_EQ(0, rename(PathOf("work/tree/" + folder).c_str(), PathOf("work/moved-" + folder).c_str()));
+        ASSERT_EQ(0, symlink(PathOf("work/canary").c_str(), PathOf("work/tree/" + folder).c_str()));
+    }
+    host->SendKey('a', 'a', 0);
+    Press("Directory was replaced meanwhile; not deleted", KEY_ENTER);
+    EXPECT_TRUE(Shows("tree\\" + here)) << host->ScreenText();
+    Settle("Directory was replaced");
+    EXPECT_EQ(canary, TreeState("work/canary"));
+    // The folder the walk stood in was emptied where it went; its link
+    // stays, the other link went as a link, and what it replaced was never
+    // entered.
+    EXPECT_TRUE(TreeState("work/moved-" + here).empty());
+    EXPECT_TRUE(IsLink("work/tree/" + here));
+    EXPECT_FALSE(Exists("work/tree/" + other));
+    EXPECT_FALSE(IsLink("work/tree/" + other));
+    EXPECT_EQ(otherState, TreeState("work/moved-" + other));
+    EXPECT_TRUE(IsDirectory("work/tree"));
 }
 
 TEST_F(DeleteMakeDirectoryTest, TaggedFilesAskTwiceAndAllPassesEveryReadOnlyFile) {

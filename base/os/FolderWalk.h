@@ -1,0 +1,89 @@
+// CFolderWalk: where a depth-first walk of a tree stands, as folders it opened
+// itself, each relative to its parent. Delete, copy and move go through it so
+// that they act on what is there now: no step follows a link (a link is an
+// entry like a file), a subfolder entered must be the one listed (volume and
+// file index), and an entry is removed only when it is still the one the
+// caller identified.
+//
+// However deep the tree, only the last few folders stay open; a folder closed
+// on the way down is opened again through ".." of its child on the way up and
+// must be the folder the walk came from. The path of the current folder is
+// kept for display and grows and shrinks by one name per step, so a step
+// costs the same at any depth.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/os/FileIdentity.h"
+#include "base/strings/Westring.h"
+#include "platform/win32.h"
+
+struct TFolderItem {
+    Westring name;
+    DWORD attributes = 0;  // a link has the reparse-point bit and never the directory bit
+    uint64_t size = 0;
+    FILETIME lastWrite = {0, 0};
+    TFileIdentity identity;
+    bool special = false;  // a FIFO, socket or device
+
+    bool IsFolder() const { return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY; }
+    bool IsLink() const { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+};
+
+class CFolderWalk {
+public:
+    CFolderWalk() = default;
+    ~CFolderWalk();
+    CFolderWalk(const CFolderWalk&) = delete;
+    CFolderWalk& operator=(const CFolderWalk&) = delete;
+
+    // Starts at the folder `path` leads to (links on the way followed: it is
+    // where the user stands). When `expected` is given the folder must be
+    // that one, else ERROR_FOLDER_ITEM_CHANGED. 0 or the error.
+    DWORD OpenRoot(const Westring& path, const TFileIdentity* expected = nullptr);
+    // Goes down into the subfolder `name` of the current folder; a link there
+    // is not followed (ERROR_STOPPED_ON_SYMLINK), and with `expected` it must
+    // be that folder. 0 or the error (the walk stays where it was).
+    DWORD Enter(const Westring& name, const TFileIdentity* expected = nullptr);
+    // Back up to the folder the walk came from; ERROR_FOLDER_ITEM_CHANGED when
+    // the folder opened again is another (the walk is then closed).
+    DWORD Leave();
+    // Closes every folder.
+    void Close();
+
+    // The entries of the current folder, read from it now.
+    DWORD List(std::vector<TFolderItem>& items);
+    // One entry of the current folder, its link not followed.
+    DWORD Examine(const Westring& name, TFolderItem& item);
+    // Removes the entry `name` of the current folder when it is still the file
+    // of `identity` (ERROR_FOLDER_ITEM_CHANGED otherwise); a read-only file
+    // only with `evenReadOnly` (else ERROR_ACCESS_DENIED).
+    DWORD Remove(const Westring& name, const TFileIdentity& identity, bool evenReadOnly);
+
+    bool IsOpen() const { return !levels.empty(); }
+    int Depth() const { return static_cast<int>(levels.size()) - 1; }
+    const TFileIdentity& Identity() const { return levels.back().identity; }
+    // The path of the current folder, and of an entry in it.
+    const Westring& Path() const { return path; }
+    Westring PathOf(const Westring& name) const;
+    // The current folder's handle, for the calls the walk does not wrap.
+    HANDLE Handle() const { return levels.back().handle; }
+
+    // How many folders stay open at most; the tests of deep trees lower it.
+    static int OpenLimit;
+
+private:
+    struct Level {
+        HANDLE handle;
+        TFileIdentity identity;
+        int pathLength;  // of `path` before this level's name was added
+    };
+    DWORD Push(HANDLE handle, const TFileIdentity* expected, int pathLength);
+
+    std::vector<Level> levels;
+    Westring path;
+};
+
+// A platform item in the walk's terms.
+TFolderItem FolderItemOf(const FOLDER_ITEM& item);

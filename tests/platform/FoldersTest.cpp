@@ -1,0 +1,166 @@
+// Folders opened for a walk: each step relative to a folder already open, no
+// link crossed, and an entry removed only while it is the file identified.
+#include "platform/win32.h"
+#include "tests/platform/RunningUnderWine.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qvtest::TempDir;
+using qvtest::U8;
+using qvtest::W;
+using qvtest::WString;
+
+struct Folder {
+    HANDLE handle;
+    explicit Folder(HANDLE h) : handle(h) {}
+    ~Folder() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+};
+
+std::vector<std::string> Names(HANDLE folder) {
+    std::vector<FOLDER_ITEM> items;
+    EXPECT_TRUE(ListFolderW(folder, &items)) << GetLastError();
+    std::vector<std::string> names;
+    for (const FOLDER_ITEM& item : items) {
+        names.push_back(U8(item.name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Exists(const WString& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A folder renamed while it is open is still the one the walk lists and
+// removes from; an entry is removed only while it is the file identified.
+TEST(Folders, StepsStayInTheFolderOpenedAndRemoveOnlyTheFileIdentified) {
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("tree")).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("tree\\sub")).c_str(), nullptr));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("tree\\a.txt")), "a"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("tree\\b.txt")), "b"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("tree\\ro.txt")), "r"));
+    ASSERT_TRUE(SetFileAttributesW(dir.Join(W("tree\\ro.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
+    Folder root(OpenFolderW(dir.Path().c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, root.handle) << GetLastError();
+    Folder tree(OpenFolderAtW(root.handle, W("tree").c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, tree.handle) << GetLastError();
+    EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt", "ro.txt", "sub"}), Names(tree.handle));
+
+    FOLDER_ITEM self;
+    ASSERT_TRUE(GetFolderItemW(tree.handle, nullptr, &self));
+    FOLDER_ITEM listed;
+    ASSERT_TRUE(GetFolderItemW(root.handle, W("tree").c_str(), &listed));
+    EXPECT_EQ(listed.volume, self.volume);
+    EXPECT_EQ(listed.index, self.index);
+    EXPECT_NE(0u, listed.attributes & FILE_ATTRIBUTE_DIRECTORY);
+
+    FOLDER_ITEM a;
+    FOLDER_ITEM b;
+    FOLDER_ITEM sub;
+    FOLDER_ITEM ro;
+    ASSERT_TRUE(GetFolderItemW(tree.handle, W("a.txt").c_str(), &a));
+    ASSERT_TRUE(GetFolderItemW(tree.handle, W("b.txt").c_str(), &b));
+    ASSERT_TRUE(GetFolderItemW(tree.handle, W("sub").c_str(), &sub));
+    ASSERT_TRUE(GetFolderItemW(tree.handle, W("ro.txt").c_str(), &ro));
+    EXPECT_EQ(1u, a.size);
+    EXPECT_NE(a.index, b.index);
+    EXPECT_NE(0u, ro.attributes & FILE_ATTRIBUTE_READONLY);
+
+    // Each removal: the name, the identity given, read-only allowed, and
+    // what follows. Another file's identity removes nothing.
+    struct Case {
+        const char* name;
+        const FOLDER_ITEM* identity;
+        BOOL evenReadOnly;
+        DWORD error;  // 0: removed
+    } cases[] = {
+        {"a.txt", &b, TRUE, ERROR_FOLDER_ITEM_CHANGED},
+        {"sub", &a, TRUE, ERROR_FOLDER_ITEM_CHANGED},
+        {"ro.txt", &ro, FALSE, ERROR_ACCESS_DENIED},
+        {"ro.txt", &ro, TRUE, 0},
+        {"a.txt", &a, FALSE, 0},
+        {"a.txt", &a, FALSE, ERROR_FILE_NOT_FOUND},
+        {"sub", &sub, FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BOOL ok = RemoveFolderItemW(tree.handle, W(c.name).c_str(), c.identity->volume, c.identity->index,
+                                    c.evenReadOnly);
+        EXPECT_EQ(c.error == 0, ok != FALSE);
+        if (c.error != 0) {
+            EXPECT_EQ(c.error, GetLastError());
+        }
+    }
+    // The folder moves away while open: listing and removal still act in it,
+    // and nothing of the new place's namesake is touched.
+    if (!MoveFileW(dir.Join(W("tree")).c_str(), dir.Join(W("moved")).c_str())) {
+        // Windows keeps an open folder of the walk from being renamed at all:
+        // nothing can take its place while the walk stands in it.
+        EXPECT_TRUE(GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_ACCESS_DENIED)
+            << GetLastError();
+        EXPECT_EQ((std::vector<std::string>{"b.txt"}), Names(tree.handle));
+        return;
+    }
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("tree")).c_str(), nullptr));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("tree\\b.txt")), "namesake"));
+    EXPECT_EQ((std::vector<std::string>{"b.txt"}), Names(tree.handle));
+    EXPECT_TRUE(RemoveFolderItemW(tree.handle, W("b.txt").c_str(), b.volume, b.index, FALSE)) << GetLastError();
+    EXPECT_FALSE(Exists(dir.Join(W("moved\\b.txt"))));
+    EXPECT_EQ("namesake", qvtest::ReadFileBytes(dir.Join(W("tree\\b.txt"))));
+    // A folder that is not empty stays.
+    FOLDER_ITEM fresh;
+    ASSERT_TRUE(GetFolderItemW(root.handle, W("tree").c_str(), &fresh));
+    EXPECT_FALSE(RemoveFolderItemW(root.handle, W("tree").c_str(), fresh.volume, fresh.index, FALSE));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_DIR_NOT_EMPTY), GetLastError());
+    EXPECT_TRUE(Exists(dir.Join(W("tree\\b.txt"))));
+}
+
+// A link met by a step is an entry of its own: it is never entered, and its
+// removal takes the link, never what it leads to. The walk's start follows
+// the path the user gave.
+TEST(Folders, ALinkIsNeverEnteredAndIsRemovedAsItself) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("canary")).c_str(), nullptr));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("canary\\keep.txt")), "keep"));
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("tree")).c_str(), nullptr));
+    ASSERT_TRUE(CreateSymbolicLinkW(dir.Join(W("tree\\link")).c_str(), dir.Join(W("canary")).c_str(),
+                                    SYMBOLIC_LINK_FLAG_DIRECTORY))
+        << GetLastError();
+    ASSERT_TRUE(CreateSymbolicLinkW(dir.Join(W("via")).c_str(), dir.Join(W("canary")).c_str(),
+                                    SYMBOLIC_LINK_FLAG_DIRECTORY));
+    Folder tree(OpenFolderW(dir.Join(W("tree")).c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, tree.handle) << GetLastError();
+    EXPECT_EQ(INVALID_HANDLE_VALUE, OpenFolderAtW(tree.handle, W("link").c_str()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_STOPPED_ON_SYMLINK), GetLastError());
+    FOLDER_ITEM link;
+    ASSERT_TRUE(GetFolderItemW(tree.handle, W("link").c_str(), &link));
+    EXPECT_NE(0u, link.attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(0u, link.attributes & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(RemoveFolderItemW(tree.handle, W("link").c_str(), link.volume, link.index, FALSE)) << GetLastError();
+    EXPECT_FALSE(Exists(dir.Join(W("tree\\link"))));
+    EXPECT_EQ("keep", qvtest::ReadFileBytes(dir.Join(W("canary\\keep.txt"))));
+    // The start of a walk is where the user stands, through a link or not.
+    Folder via(OpenFolderW(dir.Join(W("via")).c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, via.handle) << GetLastError();
+    EXPECT_EQ((std::vector<std::string>{"keep.txt"}), Names(via.handle));
+    // A file is no folder to open.
+    EXPECT_EQ(INVALID_HANDLE_VALUE, OpenFolderW(dir.Join(W("canary\\keep.txt")).c_str()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_DIRECTORY), GetLastError());
+}
+
+}  // namespace
