@@ -26,7 +26,6 @@ namespace {
 
 const DWORD ReadOnlyAttribute = 0x1;
 const DWORD DirectoryAttribute = 0x10;
-const DWORD ReparseAttribute = 0x400;
 const int DirectoryNotEmpty = 145;
 const int DirectoryInUse = 16;
 // Bits of the "Confirmations" setting; a set bit switches a question off.
