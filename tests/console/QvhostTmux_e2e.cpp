@@ -102,8 +102,11 @@ protected:
     std::string Tmux(const std::string& args) { return RunShell("tmux -L " + socket + " " + args + " 2>&1"); }
     std::string Pane() { return Tmux("capture-pane -p -t 0"); }
 
+    // Three times the scripted host's wait: every look goes through a tmux
+    // client, and qvhost, tmux and the program built with the sanitizers
+    // share what may be two busy cores; a state that never comes still fails.
     static bool WaitFor(const std::function<bool()>& condition) {
-        return Eventually(condition, ScriptedHost::DefaultTimeoutMs);
+        return Eventually(condition, 3 * ScriptedHost::DefaultTimeoutMs);
     }
     bool WaitForPane(const std::string& text) {
         return WaitFor([&] { return Pane().find(text) != std::string::npos; });
