@@ -611,10 +611,20 @@ int main(int argc, char** argv) {
         }
     };
 
+    // A resize is a signal that curses turns into a key at its next read.
+    // One that came while the loop was busy (painting after the resize before
+    // it) would wait for the next keystroke: it is held back outside the wait
+    // and let through only inside it, where it wakes the loop at once.
+    sigset_t withoutResize;
+    sigset_t resizeOnly;
+    sigemptyset(&resizeOnly);
+    sigaddset(&resizeOnly, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &resizeOnly, &withoutResize);
+    sigdelset(&withoutResize, SIGWINCH);
     for (;;) {
         pollfd fds[3] = {
             {fromChild, POLLIN, 0}, {errorsOpen ? errorsFromChild : -1, POLLIN, 0}, {inputOpen ? 0 : -1, POLLIN, 0}};
-        int n = poll(fds, 3, -1);
+        int n = ppoll(fds, 3, nullptr, &withoutResize);
         if (n < 0 && errno != EINTR) {
             break;
         }
@@ -657,6 +667,7 @@ int main(int argc, char** argv) {
             painter.Paint(model);
         }
     }
+    pthread_sigmask(SIG_UNBLOCK, &resizeOnly, nullptr);
 
     RestoreTerminal();
     if (args.runsScript) {
