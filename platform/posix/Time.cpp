@@ -127,7 +127,7 @@ void WINAPI GetSystemTime(LPSYSTEMTIME systemTime) {
 
 void WINAPI GetLocalTime(LPSYSTEMTIME systemTime) {
     FILETIME now;
-    FILETIME local;
+    FILETIME local = {0, 0};
     GetSystemTimeAsFileTime(&now);
     FileTimeToLocalFileTime(&now, &local);
     FileTimeToSystemTime(&local, systemTime);
