@@ -1,5 +1,8 @@
 #include "archive/ArchiveCommands.h"
 
+#include <string>
+#include <unordered_map>
+
 #include "app/panels/ArchiveTreeHooks.h"
 #include "app/panels/DirectorySizes.h"
 #include "app/panels/DirectoryTree.h"
@@ -20,6 +23,7 @@
 #include "base/os/PathDisplay.h"
 #include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
+#include "base/strings/Str32.h"
 #include "console/KeyCodes.h"
 #include "console/ScreenSize.h"
 #include "fileops/CopyEngine.h"
@@ -536,26 +540,30 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
 // ---------------------------------------------------------------------------
 // The folder tree of an archive
 
-void AddArchiveFolderPath(TREENODE* node, const Westring& path) {
-    Westring rest = path;
-    while (!rest.IsEmpty()) {
-        int cut = rest.Find('\\');
-        Westring component = cut < 0 ? rest : rest.Left(cut);
-        rest = cut < 0 ? Westring() : rest.Mid(cut + 1, 0);
-        if (component.IsEmpty())
-            continue;
-        // The exact spelling first: folders that differ only in case are two.
-        TREENODE* found = nullptr;
-        for (TREENODE* child = node->firstChild; child != nullptr && found == nullptr; child = child->nextSibling) {
-            if (child->name.EqualsExact(component))
-                found = child;
+struct TArchiveFolderIndex {
+    std::unordered_map<std::u32string, TREENODE*> nodes;
+};
+
+void AddArchiveFolderPath(TREENODE* node, const Westring& path, TArchiveFolderIndex& index) {
+    const char32_t* text = path.Data();
+    const int length = path.Length();
+    int at = 0;
+    while (at < length) {
+        int cut = at;
+        while (cut < length && text[cut] != '\\')
+            cut++;
+        if (cut > at) {
+            // Keyed by the exact spelling of the path so far: folders that
+            // differ only in case are two.
+            TREENODE*& found = index.nodes[std::u32string(text, size_t(cut))];
+            if (found == nullptr) {
+                found = new TREENODE();
+                found->name.Assign(text + at, cut - at);
+                TREENODE::AddChild(node, found);
+            }
+            node = found;
         }
-        if (found == nullptr) {
-            found = new TREENODE();
-            found->name = component;
-            TREENODE::AddChild(node, found);
-        }
-        node = found;
+        at = cut + 1;
     }
 }
 
@@ -566,8 +574,18 @@ CTree* BuildArchiveFolderTree(const CArchive* archive) {
     TREENODE* root = new TREENODE();
     root->name = Westring(".");
     tree->root = root;
-    for (int i = 0; i < archive->entries.Count(); i++)
-        AddArchiveFolderPath(root, Westring(const_cast<CArchive*>(archive)->entries.At(i)->directory));
+    TArchiveFolderIndex index;
+    const char32_t* previous = nullptr;
+    CArchive* members = const_cast<CArchive*>(archive);
+    for (int i = 0; i < members->entries.Count(); i++) {
+        // The table is sorted: the members of one folder come one after
+        // another, and the folder is added once for all of them.
+        const char32_t* directory = members->entries.At(i)->directory;
+        if (previous != nullptr && Str32Compare(previous, directory) == 0)
+            continue;
+        previous = directory;
+        AddArchiveFolderPath(root, Westring(directory), index);
+    }
     root->name = GetArchiveDisplayPath(archive);
     root->expanded = 1;
     tree->SortAll();
