@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/panels/ArchiveTreeHooks.h"
 #include "app/panels/DirectorySizes.h"
@@ -108,7 +109,7 @@ void DeleteMovedEntries(CPanel* panel) {
 // Adds the members below a folder of the archive (a path inside it) that
 // the archiver did not write into the temporary folder, each once.
 void AddMissingBelow(CArchive* archive, const Westring& temporary, const Westring& folder,
-                     std::vector<Westring>& missing) {
+                     std::vector<Westring>& missing, std::unordered_set<std::u32string>& listed) {
     const Westring below = folder + Westring("\\");
     for (int i = 0; i < archive->entries.Count(); i++) {
         const TArchiveEntry* member = archive->entries.At(i);
@@ -122,10 +123,7 @@ void AddMissingBelow(CArchive* archive, const Westring& temporary, const Westrin
         DWORD attributes = 0;
         if (ReadFileAttributes(local, attributes) == 0)
             continue;
-        bool listed = false;
-        for (const Westring& name : missing)
-            listed = listed || name.EqualsExact(inside);
-        if (!listed)
+        if (listed.insert(std::u32string(inside.Data(), size_t(inside.Length()))).second)
             missing.push_back(inside);
     }
 }
@@ -148,7 +146,9 @@ bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& tem
     bool allMoved = true;
     bool stopped = false;
     std::vector<Westring> missing;
-    std::vector<std::pair<Westring, uint8_t>> done;  // each source path moved, and whether it was
+    std::unordered_set<std::u32string> listed;  // what `missing` holds
+    // Each source path moved, and whether it was.
+    std::unordered_map<std::u32string, uint8_t> done;
     int index = 0;
     for (int i = 0; i < source->entryCount; i++) {
         entry* item = source->entries[i];
@@ -167,27 +167,26 @@ bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& tem
         // A folder arrived when every member below it did.
         const size_t missingBefore = missing.size();
         if ((item->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            AddMissingBelow(archive, temporary, JoinInsideArchive(archive->currentDirectory, name), missing);
+            AddMissingBelow(archive, temporary, JoinInsideArchive(archive->currentDirectory, name), missing, listed);
         if (missing.size() != missingBefore) {
             item->processed = 0;
             allMoved = false;
         }
-        bool seen = false;
-        for (const auto& one : done) {
-            if (one.first.EqualsExact(from)) {
-                item->processed = item->processed && one.second;
-                seen = true;
-            }
-        }
-        if (seen)
+        const std::u32string fromKey(from.Data(), size_t(from.Length()));
+        const auto seen = done.find(fromKey);
+        if (seen != done.end()) {
+            item->processed = item->processed && seen->second;
             continue;
+        }
         DWORD attributes = 0;
         if (ReadFileAttributes(from, attributes) != 0) {
-            if (missing.size() == missingBefore)
+            if (missing.size() == missingBefore) {
                 missing.push_back(base + name);
+                listed.insert(std::u32string(missing.back().Data(), size_t(missing.back().Length())));
+            }
             item->processed = 0;
             allMoved = false;
-            done.emplace_back(from, 0);
+            done.emplace(fromKey, 0);
             continue;
         }
         const Westring to = AddTrailingBackslash(destination) + name;
@@ -197,7 +196,7 @@ bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& tem
             allMoved = false;
             item->processed = 0;
         }
-        done.emplace_back(from, item->processed);
+        done.emplace(fromKey, item->processed);
         stopped = r < 0;
     }
     if (LastArchiverRunFailed() || !missing.empty())
