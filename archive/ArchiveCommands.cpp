@@ -1,5 +1,9 @@
 #include "archive/ArchiveCommands.h"
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "app/panels/ArchiveTreeHooks.h"
 #include "app/panels/DirectorySizes.h"
 #include "app/panels/DirectoryTree.h"
@@ -20,6 +24,7 @@
 #include "base/os/PathDisplay.h"
 #include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
+#include "base/strings/Str32.h"
 #include "console/KeyCodes.h"
 #include "console/ScreenSize.h"
 #include "fileops/CopyEngine.h"
@@ -104,7 +109,7 @@ void DeleteMovedEntries(CPanel* panel) {
 // Adds the members below a folder of the archive (a path inside it) that
 // the archiver did not write into the temporary folder, each once.
 void AddMissingBelow(CArchive* archive, const Westring& temporary, const Westring& folder,
-                     std::vector<Westring>& missing) {
+                     std::vector<Westring>& missing, std::unordered_set<std::u32string>& listed) {
     const Westring below = folder + Westring("\\");
     for (int i = 0; i < archive->entries.Count(); i++) {
         const TArchiveEntry* member = archive->entries.At(i);
@@ -118,10 +123,7 @@ void AddMissingBelow(CArchive* archive, const Westring& temporary, const Westrin
         DWORD attributes = 0;
         if (ReadFileAttributes(local, attributes) == 0)
             continue;
-        bool listed = false;
-        for (const Westring& name : missing)
-            listed = listed || name.EqualsExact(inside);
-        if (!listed)
+        if (listed.insert(std::u32string(inside.Data(), size_t(inside.Length()))).second)
             missing.push_back(inside);
     }
 }
@@ -144,7 +146,9 @@ bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& tem
     bool allMoved = true;
     bool stopped = false;
     std::vector<Westring> missing;
-    std::vector<std::pair<Westring, uint8_t>> done;  // each source path moved, and whether it was
+    std::unordered_set<std::u32string> listed;  // what `missing` holds
+    // Each source path moved, and whether it was.
+    std::unordered_map<std::u32string, uint8_t> done;
     int index = 0;
     for (int i = 0; i < source->entryCount; i++) {
         entry* item = source->entries[i];
@@ -163,27 +167,26 @@ bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& tem
         // A folder arrived when every member below it did.
         const size_t missingBefore = missing.size();
         if ((item->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            AddMissingBelow(archive, temporary, JoinInsideArchive(archive->currentDirectory, name), missing);
+            AddMissingBelow(archive, temporary, JoinInsideArchive(archive->currentDirectory, name), missing, listed);
         if (missing.size() != missingBefore) {
             item->processed = 0;
             allMoved = false;
         }
-        bool seen = false;
-        for (const auto& one : done) {
-            if (one.first.EqualsExact(from)) {
-                item->processed = item->processed && one.second;
-                seen = true;
-            }
-        }
-        if (seen)
+        const std::u32string fromKey(from.Data(), size_t(from.Length()));
+        const auto seen = done.find(fromKey);
+        if (seen != done.end()) {
+            item->processed = item->processed && seen->second;
             continue;
+        }
         DWORD attributes = 0;
         if (ReadFileAttributes(from, attributes) != 0) {
-            if (missing.size() == missingBefore)
+            if (missing.size() == missingBefore) {
                 missing.push_back(base + name);
+                listed.insert(std::u32string(missing.back().Data(), size_t(missing.back().Length())));
+            }
             item->processed = 0;
             allMoved = false;
-            done.emplace_back(from, 0);
+            done.emplace(fromKey, 0);
             continue;
         }
         const Westring to = AddTrailingBackslash(destination) + name;
@@ -193,7 +196,7 @@ bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& tem
             allMoved = false;
             item->processed = 0;
         }
-        done.emplace_back(from, item->processed);
+        done.emplace(fromKey, item->processed);
         stopped = r < 0;
     }
     if (LastArchiverRunFailed() || !missing.empty())
@@ -536,26 +539,30 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
 // ---------------------------------------------------------------------------
 // The folder tree of an archive
 
-void AddArchiveFolderPath(TREENODE* node, const Westring& path) {
-    Westring rest = path;
-    while (!rest.IsEmpty()) {
-        int cut = rest.Find('\\');
-        Westring component = cut < 0 ? rest : rest.Left(cut);
-        rest = cut < 0 ? Westring() : rest.Mid(cut + 1, 0);
-        if (component.IsEmpty())
-            continue;
-        // The exact spelling first: folders that differ only in case are two.
-        TREENODE* found = nullptr;
-        for (TREENODE* child = node->firstChild; child != nullptr && found == nullptr; child = child->nextSibling) {
-            if (child->name.EqualsExact(component))
-                found = child;
+struct TArchiveFolderIndex {
+    std::unordered_map<std::u32string, TREENODE*> nodes;
+};
+
+void AddArchiveFolderPath(TREENODE* node, const Westring& path, TArchiveFolderIndex& index) {
+    const char32_t* text = path.Data();
+    const int length = path.Length();
+    int at = 0;
+    while (at < length) {
+        int cut = at;
+        while (cut < length && text[cut] != '\\')
+            cut++;
+        if (cut > at) {
+            // Keyed by the exact spelling of the path so far: folders that
+            // differ only in case are two.
+            TREENODE*& found = index.nodes[std::u32string(text, size_t(cut))];
+            if (found == nullptr) {
+                found = new TREENODE();
+                found->name.Assign(text + at, cut - at);
+                TREENODE::AddChild(node, found);
+            }
+            node = found;
         }
-        if (found == nullptr) {
-            found = new TREENODE();
-            found->name = component;
-            TREENODE::AddChild(node, found);
-        }
-        node = found;
+        at = cut + 1;
     }
 }
 
@@ -566,8 +573,18 @@ CTree* BuildArchiveFolderTree(const CArchive* archive) {
     TREENODE* root = new TREENODE();
     root->name = Westring(".");
     tree->root = root;
-    for (int i = 0; i < archive->entries.Count(); i++)
-        AddArchiveFolderPath(root, Westring(const_cast<CArchive*>(archive)->entries.At(i)->directory));
+    TArchiveFolderIndex index;
+    const char32_t* previous = nullptr;
+    CArchive* members = const_cast<CArchive*>(archive);
+    for (int i = 0; i < members->entries.Count(); i++) {
+        // The table is sorted: the members of one folder come one after
+        // another, and the folder is added once for all of them.
+        const char32_t* directory = members->entries.At(i)->directory;
+        if (previous != nullptr && Str32Compare(previous, directory) == 0)
+            continue;
+        previous = directory;
+        AddArchiveFolderPath(root, Westring(directory), index);
+    }
     root->name = GetArchiveDisplayPath(archive);
     root->expanded = 1;
     tree->SortAll();

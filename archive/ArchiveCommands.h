@@ -28,8 +28,11 @@ int ReloadPanelArchive(CPanel* panel);
 // archive's display path, children sorted by name. (The panels reach it
 // through their hook, which takes the archive they own.)
 CTree* BuildArchiveFolderTree(const CArchive* archive);
+// The folder nodes added under one node so far, by their paths inside the
+// archive: each folder is found without a scan of its siblings.
+struct TArchiveFolderIndex;
 // Adds the folders of one directory path inside the archive under a node.
-void AddArchiveFolderPath(TREENODE* node, const Westring& path);
+void AddArchiveFolderPath(TREENODE* node, const Westring& path, TArchiveFolderIndex& index);
 // Installs the folder tree and the folder sizes of archives into the panels.
 void InstallArchiveTreeHooks();
 

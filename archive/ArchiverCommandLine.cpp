@@ -1,6 +1,8 @@
 #include "archive/ArchiverCommandLine.h"
 
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "app/panels/Panel.h"
 #include "app/panels/PanelArchive.h"
@@ -363,14 +365,15 @@ Westring UnstorableBelow(const TArchiverNameRules& rules, const Westring& folder
     return Westring();
 }
 
-bool SameWords(const std::vector<Westring>& a, const std::vector<Westring>& b) {
-    if (a.size() != b.size() || a.empty())
-        return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        if (!a[i].EqualsExact(b[i]))
-            return false;
+// The words naming one entry as one key: no word holds U+0000, which
+// separates them.
+std::u32string WordsKey(const std::vector<Westring>& words) {
+    std::u32string key;
+    for (const Westring& word : words) {
+        key.append(word.Data(), size_t(word.Length()));
+        key.push_back(0);
     }
-    return true;
+    return key;
 }
 
 // The list file's line for a name: as the program reads a relative name, with
@@ -424,6 +427,7 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
     // its own entry says so). One name the program cannot take safely stops
     // the whole run before anything is done.
     std::vector<std::pair<entry*, std::vector<Westring>>> given;
+    std::unordered_set<std::u32string> namedOnce;  // the words of each entry in `given`
     // Files whose names the archive would hold as other names: they stay
     // out (and tagged), the others go in.
     Westring unstorable;
@@ -456,12 +460,8 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         }
         // Members of one name are named once: the archiver writes each in
         // turn, and the later one is what arrives.
-        for (const auto& one : given) {
-            if (SameWords(one.second, words)) {
-                words.clear();
-                break;
-            }
-        }
+        if (!words.empty() && !namedOnce.insert(WordsKey(words)).second)
+            words.clear();
         given.emplace_back(item, std::move(words));
     }
     if (!unstorable.IsEmpty())

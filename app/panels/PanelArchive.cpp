@@ -96,6 +96,37 @@ DWORD ProduceRecord(CArchive* archive, const entry& head, const char32_t* name, 
     return 0;
 }
 
+// The end of the run of members at and below the folder whose path is the
+// first `length` units of the directory of the member at `first`: the table's
+// order keeps that run together, so a binary search finds its end.
+int EndOfFolderRun(CArchive* archive, int first, int length) {
+    const char32_t* folder = archive->entries.At(first)->directory;
+    auto inRun = [&](int index) {
+        const char32_t* directory = archive->entries.At(index)->directory;
+        for (int i = 0; i < length; i++) {
+            if (directory[i] != folder[i])
+                return false;
+        }
+        return directory[length] == 0 || directory[length] == '\\';
+    };
+    int low = first + 1;
+    int high = archive->entries.Count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (inRun(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// A unit of a directory path as the table's order weighs it: the end, then
+// the backslash, then every other unit in its order.
+uint64_t SortUnit(char32_t unit) {
+    return unit == 0 ? 0 : unit == '\\' ? 1 : uint64_t(unit) + 1;
+}
+
 entry EmptyHead() {
     entry head;
     std::memset(static_cast<void*>(&head), 0, sizeof head);
@@ -163,10 +194,9 @@ int CompareArchiveEntries(const TArchiveEntry* a, const TArchiveEntry* b) {
     }
     if (*p != *q) {
         // A backslash sorts right after the end of a path, so that a
-        // directory's subtree follows its own members as one run.
-        char32_t x = *p == '\\' ? 1 : *p;
-        char32_t y = *q == '\\' ? 1 : *q;
-        return x < y ? -1 : 1;
+        // directory's subtree follows its own members as one run; every
+        // other unit moves up by one, so that none ties with it (U+0001 would).
+        return SortUnit(*p) < SortUnit(*q) ? -1 : 1;
     }
     return Str32CompareNoCase(a->name, b->name);
 }
@@ -230,6 +260,10 @@ DWORD ArchiveFindNext(CArchive* archive, entry** out) {
             continue;
         archive->findDotted = item->dotted;
         archive->lastSubdirectory = component;
+        // The rest of that folder's run reports nothing more here: the next
+        // call starts after it, so that a listing costs its own members and
+        // one search per folder, not every member of the subtree.
+        archive->findPosition = EndOfFolderRun(archive, archive->findPosition, int(rest - item->directory) + n) - 1;
         head.attributes = FILE_ATTRIBUTE_DIRECTORY;
         head.time = item->time;
         return ProduceRecord(archive, head, component.Data(), out);

@@ -8,15 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <memory>
 #include <mutex>
 #include <poll.h>
 #include <set>
+#include <spawn.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -384,6 +383,101 @@ std::vector<std::string> ChildEnvironment(const void* block, bool unicode) {
     return out;
 }
 
+// Starts the child without copying this process: posix_spawn shares the
+// memory until the exec (vfork), where a fork would copy every page table and
+// then take a fault for each page either side writes. The child becomes a
+// session of its own with the terminal (when given) as its controlling one,
+// gets the three streams and nothing else, the default signal handling and an
+// empty mask, and runs in the directory. 0, or the error of the step that
+// failed (the program not found, not runnable, the directory not there).
+int SpawnOne(pid_t& pid, const std::string& path, char* const* argv, char* const* envp, const int streams[3],
+             const char* terminal, const std::string& directory) {
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    if (int error = ::posix_spawnattr_init(&attributes)) {
+        return error;
+    }
+    if (int error = ::posix_spawn_file_actions_init(&actions)) {
+        ::posix_spawnattr_destroy(&attributes);
+        return error;
+    }
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // Every stream goes first to a number above all of them, so that no dup2
+    // overwrites a stream still to be placed.
+    int above = 3;
+    for (int i = 0; i < 3; i++) {
+        above = streams[i] >= above ? streams[i] + 1 : above;
+    }
+    int error = 0;
+    if (terminal != nullptr) {
+        // Opened after the new session began, the terminal becomes the
+        // controlling one.
+        error = error ? error : ::posix_spawn_file_actions_addopen(&actions, above + 3, terminal, O_RDWR, 0);
+        error = error ? error : ::posix_spawn_file_actions_addclose(&actions, above + 3);
+    }
+    for (int i = 0; i < 3; i++) {
+        error = error ? error : ::posix_spawn_file_actions_adddup2(&actions, streams[i], above + i);
+    }
+    for (int i = 0; i < 3; i++) {
+        error = error ? error : ::posix_spawn_file_actions_adddup2(&actions, above + i, i);
+    }
+    error = error ? error : ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    error = error ? error : ::posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    if (error == 0) {
+        error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, envp);
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    return error;
+}
+
+// The program started as exec would find and run it. With `search`, a name
+// without a slash is looked for along this process's PATH, and a file found
+// that the system cannot run as a program is run by /bin/sh as a script.
+int SpawnChild(pid_t& pid, const std::string& program, bool search, std::vector<char*>& argv,
+               std::vector<char*>& envp, const int streams[3], const char* terminal, const std::string& directory) {
+    auto spawn = [&](const std::string& path) {
+        int error = SpawnOne(pid, path, argv.data(), envp.data(), streams, terminal, directory);
+        if (error != ENOEXEC || !search) {
+            return error;
+        }
+        std::vector<char*> shell = {const_cast<char*>("/bin/sh"), const_cast<char*>(path.c_str())};
+        shell.insert(shell.end(), argv.begin() + 1, argv.end());
+        return SpawnOne(pid, "/bin/sh", shell.data(), envp.data(), streams, terminal, directory);
+    };
+    if (!search || program.find('/') != std::string::npos) {
+        return spawn(program);
+    }
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+    int last = ENOENT;
+    bool denied = false;
+    for (size_t at = 0; at <= folders.size();) {
+        size_t end = folders.find(':', at);
+        end = end == std::string::npos ? folders.size() : end;
+        const std::string folder = folders.substr(at, end - at);
+        at = end + 1;
+        const int error = spawn((folder.empty() ? std::string(".") : folder) + "/" + program);
+        if (error == 0) {
+            return 0;
+        }
+        // A folder that cannot hold the program is passed over, as exec does.
+        if (error == EACCES) {
+            denied = true;
+        } else if (error != ENOENT && error != ENOTDIR && error != ESTALE && error != ENODEV && error != ETIMEDOUT) {
+            return error;
+        }
+        last = error;
+    }
+    return denied ? EACCES : last;
+}
+
 }  // namespace
 
 }  // namespace w32
@@ -467,8 +561,7 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
         }
         streams[i] = fd >= 0 ? fd : pc ? pc->slave : nullFd;
     }
-    // Everything the child needs is ready before the fork: after it, the
-    // child may only make async-signal-safe calls.
+    // Everything the child needs is ready before it starts.
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(&arg[0]);
@@ -479,81 +572,20 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
         envp.push_back(&entry[0]);
     }
     envp.push_back(nullptr);
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        if (nullFd >= 0) {
-            ::close(nullFd);
-        }
-        return FailErrno();
-    }
     const char* slaveName = pc ? pc->slaveName.c_str() : nullptr;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        if (slaveName) {
-            // Opened after setsid, the terminal becomes the controlling one.
-            int terminal = ::open(slaveName, O_RDWR);
-            if (terminal >= 0) {
-                ::ioctl(terminal, TIOCSCTTY, 0);
-                ::close(terminal);
-            }
-        }
-        // Moved out of the way first, so that no dup2 overwrites a source.
-        int moved[3];
-        for (int i = 0; i < 3; i++) {
-            moved[i] = ::fcntl(streams[i], F_DUPFD, 10);
-        }
-        for (int i = 0; i < 3; i++) {
-            ::dup2(moved[i], i);
-        }
-        for (int i = 0; i < 3; i++) {
-            ::close(moved[i]);
-        }
-        ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
-        // The layer ignores SIGPIPE; a child starts with the defaults.
-        for (int sig = 1; sig < NSIG; sig++) {
-            ::signal(sig, SIG_DFL);
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (::chdir(directory.c_str()) != 0) {
-            int err = errno;
-            ssize_t put = ::write(report[1], &err, sizeof err);
-            (void)put;
-            ::_exit(127);
-        }
-        if (search) {
-            ::execvpe(program.c_str(), argv.data(), envp.data());
-        } else {
-            ::execve(program.c_str(), argv.data(), envp.data());
-        }
-        int err = errno;
-        ssize_t put = ::write(report[1], &err, sizeof err);
-        (void)put;
-        ::_exit(127);
-    }
-    int forkErr = errno;
-    ::close(report[1]);
+    pid_t pid = 0;
+    const int spawnError = SpawnChild(pid, program, search, argv, envp, streams, slaveName, directory);
     if (nullFd >= 0) {
         ::close(nullFd);
     }
-    if (pid < 0) {
-        ::close(report[0]);
-        return FailErrno(forkErr);
-    }
-    int childErr = 0;
-    ssize_t got = RetryEintr([&] { return ::read(report[0], &childErr, sizeof childErr); });
-    ::close(report[0]);
-    auto process = std::make_shared<ProcessObject>(pid);
-    std::thread(Reap, process).detach();
-    if (got == sizeof childErr) {
-        // The program could not be started: the child has ended.
-        if (childErr == ENOEXEC) {
+    if (spawnError != 0) {
+        if (spawnError == ENOEXEC) {
             return Fail(ERROR_BAD_EXE_FORMAT);
         }
-        return FailPathErrno(childErr, program);
+        return FailPathErrno(spawnError, program);
     }
+    auto process = std::make_shared<ProcessObject>(pid);
+    std::thread(Reap, process).detach();
     lpProcessInformation->hProcess = RegisterHandle(process);
     lpProcessInformation->hThread = RegisterHandle(process);
     lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);

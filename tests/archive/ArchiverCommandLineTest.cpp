@@ -502,6 +502,30 @@ TEST_F(PanelRunTest, EntriesOfOneNameAreNamedOnce) {
     }
 }
 
+// Twenty thousand entries of one name among others: the name goes to the
+// archiver once, every entry is handed over.
+TEST_F(PanelRunTest, ManyEntriesOfOneNameAreNamedOnce) {
+    SetDefaultArchiverCommands();
+    const int many = 20000;
+    for (int i = 0; i < many + 2; i++) {
+        entry* item = MakeEntry(i == many / 2 ? "other.txt" : i == many ? "last.txt" : "dup.txt", false);
+        item->tagged = 1;
+        ASSERT_TRUE(AppendEntry(&pair[0], item));
+    }
+    pair[0].taggedCount = pair[0].entryCount;
+    TArchiverSettings settings = ArchiverSettings[7];
+    settings.ExtractListfileSwitch = "--files-from=";
+    ASSERT_EQ(0, RunArchiverCommand(Estring("tar -xf"), Wide("C:\\arc\\x.tar"), Westring(), &pair[0], settings, 1));
+    ASSERT_EQ(1u, runs.size());
+    ASSERT_EQ(1u, listFiles.size());
+    // The names as tar reads them from its list: each ended by a NUL.
+    EXPECT_EQ(std::string("dup.txt\0other.txt\0last.txt\0", 27), listFiles[0]);
+    int processed = 0;
+    for (int i = 0; i < pair[0].entryCount; i++)
+        processed += pair[0].entries[i]->processed ? 1 : 0;
+    EXPECT_EQ(many + 2, processed);
+}
+
 // A file whose name holds a backslash stays out of an archive whose format
 // would hold it as a folder and a name: said by name, the others go in (and
 // it stays tagged); tar keeps such a name, and gets it.

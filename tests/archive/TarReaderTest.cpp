@@ -637,4 +637,132 @@ TEST(TarReader, TheUserStopsAWalkThatWouldReadForEver) {
     }
 }
 
+// Every folder of the archive as the panels walk it, from the root down:
+// "folder: record, record ..." with a run of equal records written once as
+// "record *count", so that thousands of members make a short line.
+std::vector<std::string> WalkedFolders(CArchive* archive) {
+    std::vector<std::string> lines;
+    std::vector<std::string> pending = {""};
+    while (!pending.empty()) {
+        const std::string folder = pending.back();
+        pending.pop_back();
+        std::string line = folder + ":";
+        std::string last;
+        int run = 0;
+        auto flush = [&] {
+            if (run > 0)
+                line += " " + last + (run > 1 ? " *" + std::to_string(run) : "");
+        };
+        std::vector<std::string> below;
+        for (const std::string& record : qvtest::FolderListing(archive, folder)) {
+            const std::string name = record.substr(0, record.rfind(' '));
+            if (record.size() > 4 && record.compare(record.size() - 4, 4, " dir") == 0 && name != "..")
+                below.push_back(folder.empty() ? name : folder + "\\" + name);
+            if (record == last) {
+                run++;
+                continue;
+            }
+            flush();
+            last = record;
+            run = 1;
+        }
+        flush();
+        lines.push_back(line);
+        pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    return lines;
+}
+
+// Tens of thousands of members under one name, or one folder deep down, or
+// many folders side by side: each folder lists every member once and each
+// subfolder once, and the exact spelling of a name is found among many.
+TEST(TarReader, ManyMembersOfOneNameOrInOneFolderListWhole) {
+    const int many = 20000;
+    const std::string end(1024, '\0');
+    std::string deep;
+    for (int i = 0; i < 40; i++)
+        deep += "a/";
+    std::vector<std::string> deepLines;
+    std::string folder;
+    for (int i = 0; i < 40; i++) {
+        deepLines.push_back(folder + ": .. dir a dir");
+        folder += folder.empty() ? "a" : "\\a";
+    }
+    deepLines.push_back(folder + ": .. dir x file *20000");
+    std::vector<std::string> besideLines = {":"};
+    for (int i = 0; i < many; i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "d%05d", i);
+        besideLines[0] += (i == 0 ? " .. dir " : " ") + std::string(name) + " dir";
+        besideLines.push_back(std::string(name) + ": .. dir x file");
+    }
+    struct Case {
+        const char* what;
+        std::string (*name)(int index, const std::string& deep);
+        std::vector<std::string> folders;
+    } cases[] = {
+        {"one name", [](int, const std::string&) { return std::string("x"); }, {": .. dir x file *20000"}},
+        {"one name in two spellings",
+         [](int i, const std::string&) { return std::string(i % 2 ? "x" : "X"); },
+         {": .. dir X file *10000 x file *10000"}},
+        {"one name forty folders down", [](int, const std::string& d) { return d + "x"; }, deepLines},
+        {"a folder each",
+         [](int i, const std::string&) {
+             char name[16];
+             std::snprintf(name, sizeof name, "d%05d/x", i);
+             return std::string(name);
+         },
+         besideLines},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        bytes.reserve(size_t(many + 2) * 512);
+        std::string name;
+        std::string header;
+        for (int i = 0; i < many; i++) {
+            if (c.name(i, deep) != name) {
+                name = c.name(i, deep);
+                header = TarHeader(name, '0', 0);
+            }
+            bytes += header;
+        }
+        qvtest::ByteArchive file(bytes + end, "many.tar");
+        ASSERT_EQ(0, file.archive->status) << c.what;
+        EXPECT_EQ(many, file.archive->entries.Count()) << c.what;
+        EXPECT_EQ(c.folders, WalkedFolders(file.archive)) << c.what;
+    }
+    // Each spelling finds its own members among twenty thousand of the name.
+    const std::string upperMember = TarHeader("X", '0', 1) + Blocks("1");
+    std::string bytes;
+    for (int i = 0; i < many; i++)
+        bytes += i == many / 2 ? TarHeader("x", '0', 0) : upperMember;
+    qvtest::ByteArchive file(bytes + end, "spellings.tar");
+    ASSERT_EQ(0, file.archive->status);
+    const TArchiveEntry* lower = ArchiveFindEntry(file.archive, Westring(), Westring("x"));
+    const TArchiveEntry* upper = ArchiveFindEntry(file.archive, Westring(), Westring("X"));
+    ASSERT_NE(nullptr, lower);
+    ASSERT_NE(nullptr, upper);
+    EXPECT_EQ("x", qvtest::Utf8(Westring(lower->name)));
+    EXPECT_EQ(0u, lower->unpackedSize);
+    EXPECT_EQ("X", qvtest::Utf8(Westring(upper->name)));
+    EXPECT_EQ(1u, upper->unpackedSize);
+}
+
+// A folder name holding U+0001, which sorts next to the backslash that ends a
+// folder's own path: each folder's members stay one run, listed once.
+TEST(TarReader, AControlCharacterAfterAFolderNameKeepsEachFolderOneRun) {
+    std::string bytes;
+    for (const char* name : {"a/b/1", "a\x01/2", "a/b/3", "a\x01/4", "a/5", "a/b\x01/6", "a/b/7"})
+        bytes += TarHeader(name, '0', 0);
+    qvtest::ByteArchive file(bytes + std::string(1024, '\0'), "c.tar");
+    ASSERT_EQ(0, file.archive->status);
+    const std::vector<std::string> expected = {
+        ": .. dir a dir a\x01 dir", "a: .. dir 5 file b dir b\x01 dir", "a\\b: .. dir 1 file 3 file 7 file",
+        "a\\b\x01: .. dir 6 file",  "a\x01: .. dir 2 file 4 file",
+    };
+    EXPECT_EQ(expected, WalkedFolders(file.archive));
+    for (const char* path : {"a\\b\\1", "a\x01\\2", "a\\b\\3", "a\x01\\4", "a\\5", "a\\b\x01\\6", "a\\b\\7"})
+        EXPECT_NE(nullptr, ArchiveFindEntry(file.archive, qvtest::Wide(path))) << path;
+}
+
 }  // namespace
