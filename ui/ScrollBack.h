@@ -8,14 +8,18 @@
 #include "ui/Win.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 // Saved screen rows, oldest first, each a whole row with its attributes. A
 // long output leaves many rows here, most of them far narrower than the
 // screen: a row is kept as its characters up to the last one that is not a
-// blank, in UTF-8, and its attributes as runs, all rows back to back in one
-// block, and is made whole again when it is read.
+// blank, in UTF-8, and its attributes as runs, rows back to back in blocks,
+// and is made whole again when it is read. The buffer grows a block at a
+// time and never moves what it holds: a command that prints a hundred
+// thousand lines adds them at the cost of writing them once.
 class CScrollBackBuffer {
 public:
     int Count() const { return static_cast<int>(starts.size()); }
@@ -26,8 +30,18 @@ public:
     void FreeAll();
 
 private:
-    std::string records;
-    std::vector<size_t> starts;
+    struct TBlock {
+        std::unique_ptr<unsigned char[]> bytes;
+        size_t used;
+        size_t capacity;
+    };
+    // Where a record starts: its block and its offset in it.
+    struct TStart {
+        uint32_t block;
+        uint32_t offset;
+    };
+    std::vector<TBlock> blocks;
+    std::vector<TStart> starts;
 };
 
 // The one buffer of the run.
