@@ -8,6 +8,9 @@
 #include "console/KeyCodes.h"
 #include "ui/ModalLoop.h"
 #include "console/ScreenSize.h"
+#include "platform/win32.h"
+
+#include <new>
 
 CScrollBackBuffer ScrollBackBuffer;
 TScrollBackHooks ScrollBackHooks = {nullptr};
@@ -29,8 +32,9 @@ unsigned GetUint16(const unsigned char*& at) {
     return value;
 }
 
-// Records go into blocks of this size (a longer record takes a block of its own).
-const size_t BlockBytes = 1 << 20;
+// Records go into blocks of this size, whole large pages (a longer record
+// would take a block of its own).
+const size_t BlockBytes = 2 << 20;
 
 }  // namespace
 
@@ -45,7 +49,11 @@ void CScrollBackBuffer::Add(const TCell* cells, int n) {
     const size_t most = 6 + 3 * static_cast<size_t>(n) + 4 * static_cast<size_t>(text);
     if (blocks.empty() || blocks.back().capacity - blocks.back().used < most) {
         const size_t capacity = most > BlockBytes ? most : BlockBytes;
-        blocks.push_back(TBlock{std::unique_ptr<unsigned char[]>(new unsigned char[capacity]), 0, capacity});
+        auto* bytes = static_cast<unsigned char*>(VirtualAlloc(nullptr, capacity, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (bytes == nullptr) {
+            throw std::bad_alloc();
+        }
+        blocks.push_back(TBlock{std::unique_ptr<unsigned char[], TPagesRelease>(bytes), 0, capacity});
     }
     TBlock& block = blocks.back();
     starts.push_back(TStart{static_cast<uint32_t>(blocks.size() - 1), static_cast<uint32_t>(block.used)});
@@ -69,6 +77,10 @@ void CScrollBackBuffer::Add(const TCell* cells, int n) {
     PutUint16(head, static_cast<unsigned>(text));
     PutUint16(head, runs);
     block.used += static_cast<size_t>(at - first);
+}
+
+void CScrollBackBuffer::TPagesRelease::operator()(unsigned char* bytes) const {
+    VirtualFree(bytes, 0, MEM_RELEASE);
 }
 
 void CScrollBackBuffer::Line(int index, CellString& cells) const {
@@ -115,7 +127,7 @@ void CScrollBackBuffer::RemoveLast() {
 
 void CScrollBackBuffer::FreeAll() {
     std::vector<TBlock>().swap(blocks);
-    std::vector<TStart>().swap(starts);
+    std::deque<TStart>().swap(starts);
 }
 
 void AppendScreenRowToScrollBack(int row) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,13 @@ public:
     void FreeAll();
 
 private:
+    // The system's own pages, in large pages where it has them: a block is
+    // filled from start to end, once.
+    struct TPagesRelease {
+        void operator()(unsigned char* bytes) const;
+    };
     struct TBlock {
-        std::unique_ptr<unsigned char[]> bytes;
+        std::unique_ptr<unsigned char[], TPagesRelease> bytes;
         size_t used;
         size_t capacity;
     };
@@ -41,7 +47,8 @@ private:
         uint32_t offset;
     };
     std::vector<TBlock> blocks;
-    std::vector<TStart> starts;
+    // In pieces too: a long output adds a start for every row.
+    std::deque<TStart> starts;
 };
 
 // The one buffer of the run.
