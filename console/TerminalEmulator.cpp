@@ -234,7 +234,7 @@ TerminalEmulator::TerminalEmulator(CConsole& console, int fd)
       rowY(0), rowDirty(false), defaultAttribute(0x07), lastCharacter(0), foreground(7), background(0), reverse(0),
       bold(0), underline(0), insertMode(0), applicationCursorKeys(0), alternateSaved(nullptr), alternateWidth(0),
       alternateHeight(0), top(0), bottom(24), cursorSize(15), lineDrawing(0), skippingCsi(false), scrolledLines(0),
-      rowPending(false) {
+      scrolledFirst(0), scrolledPast(false), fed(false), rowPending(false) {
     if (TerminalHooks.defaultAttribute != nullptr) {
         defaultAttribute = TerminalHooks.defaultAttribute();
     }
@@ -247,6 +247,7 @@ TerminalEmulator::TerminalEmulator(CConsole& console, int fd)
 }
 
 TerminalEmulator::~TerminalEmulator() {
+    Present();
     PutRowBack();
     DropRow();
     LeaveAlternateScreen();
@@ -278,10 +279,29 @@ void TerminalEmulator::Write(const char* text) {
 }
 
 void TerminalEmulator::Write(const char* bytes, int length) {
+    Feed(bytes, length);
+    Present();
+}
+
+void TerminalEmulator::Present() {
+    if (!fed) {
+        return;
+    }
+    fed = false;
+    PutRowBack();
+    DropRow();
+    console.SetCursorPos(x, y);
+    console.SetCursorShape(cursorSize);
+}
+
+void TerminalEmulator::Feed(const char* bytes, int length) {
     if (bytes == nullptr || length <= 0) {
         return;
     }
-    TakeConsoleState();
+    if (!fed) {
+        TakeConsoleState();
+        fed = true;
+    }
     std::string joined;
     TScan scan{bytes, length, 0};
     if (!pending.IsEmpty()) {
@@ -368,10 +388,6 @@ void TerminalEmulator::Write(const char* bytes, int length) {
             pending.Assign(from, kept);
         }
     }
-    PutRowBack();
-    DropRow();
-    console.SetCursorPos(x, y);
-    console.SetCursorShape(cursorSize);
 }
 
 void TerminalEmulator::SkipLongCsi(TScan& scan) {
@@ -439,18 +455,33 @@ void TerminalEmulator::ScrollRegionUp(int n) {
         // output gives: the scroll waits, and the rows that come in are
         // gathered, so that a run of lines reaches the console as one scroll
         // and one rectangle of cells instead of a scroll and a row per line.
-        if (scrolledLines == regionHeight) {
-            FlushScroll();
-        }
         if (scrolledLines == 0) {
             PutRowBack();
             DropRow();
             scrolled.resize(static_cast<size_t>(regionHeight) * width);
+            scrolledFirst = 0;
+            scrolledPast = false;
         } else if (rowPending) {
             DropRow();
         }
-        std::fill_n(scrolled.begin() + static_cast<std::ptrdiff_t>(scrolledLines) * width, width,
-                    TCell{' ', attribute});
+        if (scrolledLines == regionHeight) {
+            // The region is all gathered rows now: its rows on the console
+            // and then the oldest gathered one leave it for good, without
+            // ever being sent.
+            const bool keep = ScrollBackTaken();
+            if (!scrolledPast) {
+                if (keep) {
+                    AppendToScrollBack(regionHeight);
+                }
+                scrolledPast = true;
+            }
+            if (keep) {
+                TerminalHooks.appendScrollBackRow(GatheredRow(0), width);
+            }
+            scrolledFirst = (scrolledFirst + 1) % regionHeight;
+            --scrolledLines;
+        }
+        std::fill_n(GatheredRow(scrolledLines), width, TCell{' ', attribute});
         ++scrolledLines;
         return;
     }
@@ -460,13 +491,24 @@ void TerminalEmulator::ScrollRegionUp(int n) {
     console.ScrollUp(0, top, width, regionHeight, n, attribute);
 }
 
+bool TerminalEmulator::ScrollBackTaken() const {
+    return alternateSaved == nullptr && TerminalHooks.scrollBackOn != nullptr &&
+           TerminalHooks.appendScrollBackRow != nullptr && TerminalHooks.scrollBackOn();
+}
+
 void TerminalEmulator::AppendToScrollBack(int n) {
-    if (alternateSaved == nullptr && TerminalHooks.scrollBackOn != nullptr &&
-        TerminalHooks.appendScrollBackRow != nullptr && TerminalHooks.scrollBackOn()) {
-        for (int r = top; r < top + n; ++r) {
-            TerminalHooks.appendScrollBackRow(r);
-        }
+    if (!ScrollBackTaken()) {
+        return;
     }
+    for (int r = top; r < top + n; ++r) {
+        console.CopyRect(scrollBackRow, 0, r, width, 1);
+        TerminalHooks.appendScrollBackRow(scrollBackRow.Data(), scrollBackRow.Length());
+    }
+}
+
+TCell* TerminalEmulator::GatheredRow(int i) {
+    const int regionHeight = bottom - top + 1;
+    return scrolled.data() + static_cast<size_t>((scrolledFirst + i) % regionHeight) * width;
 }
 
 void TerminalEmulator::FlushScroll() {
@@ -478,14 +520,16 @@ void TerminalEmulator::FlushScroll() {
     if (rowPending) {
         DropRow();
     }
-    AppendToScrollBack(lines);
+    if (!scrolledPast) {
+        AppendToScrollBack(lines);
+    }
     console.ScrollUp(0, top, width, bottom - top + 1, lines, attribute);
     // The scroll blanked the new rows; only their cells up to the last one
     // that differs from such a blank need to go out.
     const TCell blank{' ', attribute};
     int used = 0;
     for (int r = 0; r < lines; ++r) {
-        const TCell* cells = scrolled.data() + static_cast<size_t>(r) * width;
+        const TCell* cells = GatheredRow(r);
         for (int i = width; i > used; --i) {
             if (cells[i - 1].character != blank.character || cells[i - 1].attribute != blank.attribute) {
                 used = i;
@@ -498,8 +542,7 @@ void TerminalEmulator::FlushScroll() {
     }
     std::vector<TCell> rect(static_cast<size_t>(used) * lines);
     for (int r = 0; r < lines; ++r) {
-        std::copy_n(scrolled.begin() + static_cast<std::ptrdiff_t>(r) * width, used,
-                    rect.begin() + static_cast<std::ptrdiff_t>(r) * used);
+        std::copy_n(GatheredRow(r), used, rect.begin() + static_cast<std::ptrdiff_t>(r) * used);
     }
     console.PutCellRect(0, bottom - lines + 1, used, lines, rect.data());
 }
@@ -523,7 +566,7 @@ TCell* TerminalEmulator::Row() {
     if (scrolledLines > 0 && y == bottom) {
         // The last row gathered by a waiting scroll is the region's bottom.
         DropRow();
-        row = scrolled.data() + static_cast<size_t>(scrolledLines - 1) * width;
+        row = GatheredRow(scrolledLines - 1);
         rowPending = true;
         rowY = y;
         rowDirty = false;

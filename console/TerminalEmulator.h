@@ -7,8 +7,17 @@
 // row and put back as one cell rectangle when the cursor leaves the row and at
 // the end of every chunk, so a burst of output costs one request per row
 // touched. Line feeds on the region's last row gather the rows they bring in
-// and scroll once for all of them. Colours, modes, the scroll region, the saved cursor, the alternate
-// screen and a sequence cut at the end of a chunk last across chunks.
+// and scroll once for all of them; rows that come in and leave again before
+// the console is brought up to date go to the scroll-back straight from the
+// gathered rows, so a flood of output costs one screen per update, not a row
+// per line. Colours, modes, the scroll region, the saved cursor, the
+// alternate screen and a sequence cut at the end of a chunk last across
+// chunks.
+//
+// Write brings the console up to date at the end of every chunk. A caller
+// that reads a fast child's output in many small chunks can Feed them
+// instead and Present once in a while: between the two the emulator keeps
+// its cursor itself, and nothing else may draw on the console.
 //
 // Replies (the cursor report) and encoded keys go to a C runtime descriptor;
 // a descriptor <= 0 means none: descriptor 0 is the program's own standard
@@ -31,8 +40,8 @@ class CConsole;
 struct TTerminalHooks {
     // True when screen rows scrolled off are to be kept.
     bool (*scrollBackOn)();
-    // Copies one screen row from the console to the end of the scroll-back.
-    void (*appendScrollBackRow)(int row);
+    // Adds one screen row, n cells, to the end of the scroll-back.
+    void (*appendScrollBackRow)(const TCell* cells, int n);
     // The attribute output starts in and SGR 0 returns to.
     uint8_t (*defaultAttribute)();
     // The screen took a new size while a child runs (called on the key
@@ -51,8 +60,12 @@ public:
     TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
     // Interprets one chunk of the child's output, `length` bytes (NUL bytes
-    // included, and ignored).
+    // included, and ignored), and brings the console up to date.
     void Write(const char* bytes, int length);
+    // Interprets one chunk; the console may lag behind until Present.
+    void Feed(const char* bytes, int length);
+    // Sends what Feed left waiting, the cursor among it.
+    void Present();
     // The same for NUL-terminated text.
     void Write(const char* text);
     // Writes the bytes for one key to the descriptor; keys it has no bytes
@@ -80,7 +93,10 @@ private:
     void PutCodePoint(char32_t c);
     void NewLine();
     void ScrollRegionUp(int n);
+    bool ScrollBackTaken() const;
     void AppendToScrollBack(int n);
+    // The i-th of the rows gathered for the waiting scroll, oldest first.
+    TCell* GatheredRow(int i);
     // Sends the scroll that waits and the rows gathered for it.
     void FlushScroll();
     void ScrollRegionDown(int n);
@@ -179,11 +195,21 @@ private:
     // A control sequence longer than MaxPendingBytes is being passed over.
     bool skippingCsi;
     // A scroll of the region by scrolledLines that the console has not seen
-    // yet, with the rows it brings in at the region's bottom (row after row,
-    // width cells each). It goes out before anything else touches the
-    // console, and at the end of every chunk.
+    // yet, with the rows it brings in at the region's bottom (a ring of
+    // region-height rows of width cells, the oldest at scrolledFirst). It
+    // goes out before anything else touches the console, and at Present.
+    // Once more lines came than the region holds, the region's rows on the
+    // console are in the scroll-back already (scrolledPast), and each
+    // further line pushes the oldest gathered row there.
     std::vector<TCell> scrolled;
     int scrolledLines;
+    int scrolledFirst;
+    bool scrolledPast;
+    // Feed took the cursor and the size from the console, and Present has
+    // not given them back yet.
+    bool fed;
+    // A copy of one screen row on its way to the scroll-back.
+    CellString scrollBackRow;
     // The row copy is the last of those rows, not a copy of its own.
     bool rowPending;
 };

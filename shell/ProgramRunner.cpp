@@ -374,12 +374,20 @@ std::string LastChildOutput() {
     return ChildOutputTail;
 }
 
-// What the child wrote goes to the terminal the console shows it in.
+// What the child wrote goes to the terminal the console shows it in; the
+// console is brought up to date by PresentChildOutput.
 static void ShowChildOutput(const char* bytes, DWORD count) {
     KeepChildOutputTail(bytes, count);
     TerminalEmulator* terminal = Console != nullptr ? Console->AttachedTerminal() : nullptr;
     if (terminal != nullptr) {
-        terminal->Write(bytes, static_cast<int>(count));
+        terminal->Feed(bytes, static_cast<int>(count));
+    }
+}
+
+static void PresentChildOutput() {
+    TerminalEmulator* terminal = Console != nullptr ? Console->AttachedTerminal() : nullptr;
+    if (terminal != nullptr) {
+        terminal->Present();
     }
 }
 
@@ -450,6 +458,12 @@ static unsigned __stdcall DrainChildOutput(void* argument) {
 // output shows. A child that is writing is looked at again at once.
 const DWORD OutputIdleWaitMs = 15;
 
+// While a child keeps writing, the screen is brought up to date this often:
+// the lines in between reach the scroll-back but never the host, which
+// would show each of them for no time at all. The console itself sends
+// what it gathered at about this pace.
+const DWORD OutputShowEveryMs = 20;
+
 void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     // Large chunks: the emulator sends its screen once per chunk, so a child
     // that writes a lot costs a few updates, not one per kilobyte.
@@ -459,13 +473,28 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     // pipe cannot be waited on, so the wait on the process doubles from 1 ms
     // while the pipe stays empty and starts again from 1 ms when output came.
     DWORD idleWait = 1;
+    // What came shows once the child pauses (the pipe was empty at two looks
+    // in a row, the second a millisecond after the first), or while it keeps
+    // writing, every OutputShowEveryMs.
+    bool unshown = false;
+    bool emptyBefore = false;
+    DWORD shownAt = GetTickCount();
     for (;;) {
         bool moved = false;
         if (!ReadChildOutputChunk(output, buffer, bufferSize, &moved)) {
             break;
         }
+        const DWORD now = GetTickCount();
+        unshown = unshown || moved;
+        if (unshown && ((!moved && emptyBefore) || now - shownAt >= OutputShowEveryMs)) {
+            PresentChildOutput();
+            unshown = false;
+            shownAt = now;
+        }
+        emptyBefore = !moved;
+        DWORD wait = moved ? 0 : idleWait;
         idleWait = moved ? 1 : (idleWait * 2 < OutputIdleWaitMs ? idleWait * 2 : OutputIdleWaitMs);
-        if (WaitForSingleObject(process, moved ? 0 : idleWait) != WAIT_TIMEOUT) {
+        if (WaitForSingleObject(process, wait) != WAIT_TIMEOUT) {
             break;
         }
     }
@@ -474,6 +503,7 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     // console may first have to write its last screen into a full pipe, so
     // the pipe is read on a thread of its own while the console closes.
     ReadChildOutputChunk(output, buffer, bufferSize);
+    PresentChildOutput();
     delete[] buffer;
     SetRunningConsole(nullptr);
     TOutputDrain drain;
@@ -489,6 +519,7 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     } else {
         DrainChildOutput(&drain);
     }
+    PresentChildOutput();
     if (Console != nullptr) {
         Console->Flush();
     }

@@ -8,6 +8,9 @@
 #include "console/KeyCodes.h"
 #include "ui/ModalLoop.h"
 #include "console/ScreenSize.h"
+#include "platform/win32.h"
+
+#include <new>
 
 CScrollBackBuffer ScrollBackBuffer;
 TScrollBackHooks ScrollBackHooks = {nullptr};
@@ -29,6 +32,10 @@ unsigned GetUint16(const unsigned char*& at) {
     return value;
 }
 
+// Records go into blocks of this size, whole large pages (a longer record
+// would take a block of its own).
+const size_t BlockBytes = 2 << 20;
+
 }  // namespace
 
 void CScrollBackBuffer::Add(const TCell* cells, int n) {
@@ -37,11 +44,20 @@ void CScrollBackBuffer::Add(const TCell* cells, int n) {
     while (text > 0 && cells[text - 1].character == ' ') {
         --text;
     }
-    // Room for the most the record can take, given back at the end.
-    const size_t start = records.size();
-    starts.push_back(start);
-    records.resize(start + 6 + 3 * static_cast<size_t>(n) + 4 * static_cast<size_t>(text));
-    unsigned char* const first = reinterpret_cast<unsigned char*>(&records[start]);
+    // Room for the most the record can take; what it does not use stays for
+    // the next one.
+    const size_t most = 6 + 3 * static_cast<size_t>(n) + 4 * static_cast<size_t>(text);
+    if (blocks.empty() || blocks.back().capacity - blocks.back().used < most) {
+        const size_t capacity = most > BlockBytes ? most : BlockBytes;
+        auto* bytes = static_cast<unsigned char*>(VirtualAlloc(nullptr, capacity, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (bytes == nullptr) {
+            throw std::bad_alloc();
+        }
+        blocks.push_back(TBlock{std::unique_ptr<unsigned char[], TPagesRelease>(bytes), 0, capacity});
+    }
+    TBlock& block = blocks.back();
+    starts.push_back(TStart{static_cast<uint32_t>(blocks.size() - 1), static_cast<uint32_t>(block.used)});
+    unsigned char* const first = block.bytes.get() + block.used;
     unsigned char* at = first + 6;
     unsigned runs = 0;
     for (int i = 0; i < n; ++runs) {
@@ -60,7 +76,11 @@ void CScrollBackBuffer::Add(const TCell* cells, int n) {
     PutUint16(head, static_cast<unsigned>(n));
     PutUint16(head, static_cast<unsigned>(text));
     PutUint16(head, runs);
-    records.resize(start + static_cast<size_t>(at - first));
+    block.used += static_cast<size_t>(at - first);
+}
+
+void CScrollBackBuffer::TPagesRelease::operator()(unsigned char* bytes) const {
+    VirtualFree(bytes, 0, MEM_RELEASE);
 }
 
 void CScrollBackBuffer::Line(int index, CellString& cells) const {
@@ -68,7 +88,8 @@ void CScrollBackBuffer::Line(int index, CellString& cells) const {
     if (index < 0 || index >= Count()) {
         return;
     }
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(records.data()) + starts[index];
+    const TStart start = starts[index];
+    const unsigned char* at = blocks[start.block].bytes.get() + start.offset;
     const int n = static_cast<int>(GetUint16(at));
     const int text = static_cast<int>(GetUint16(at));
     const int runs = static_cast<int>(GetUint16(at));
@@ -91,15 +112,22 @@ void CScrollBackBuffer::Line(int index, CellString& cells) const {
 }
 
 void CScrollBackBuffer::RemoveLast() {
-    if (!starts.empty()) {
-        records.resize(starts.back());
-        starts.pop_back();
+    if (starts.empty()) {
+        return;
+    }
+    const TStart start = starts.back();
+    starts.pop_back();
+    blocks[start.block].used = start.offset;
+    // A block left empty holds no record: it goes, so that the next record
+    // fills the room left in the one before.
+    while (!blocks.empty() && blocks.back().used == 0) {
+        blocks.pop_back();
     }
 }
 
 void CScrollBackBuffer::FreeAll() {
-    std::string().swap(records);
-    std::vector<size_t>().swap(starts);
+    std::vector<TBlock>().swap(blocks);
+    std::deque<TStart>().swap(starts);
 }
 
 void AppendScreenRowToScrollBack(int row) {

@@ -8,14 +8,19 @@
 #include "ui/Win.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 // Saved screen rows, oldest first, each a whole row with its attributes. A
 // long output leaves many rows here, most of them far narrower than the
 // screen: a row is kept as its characters up to the last one that is not a
-// blank, in UTF-8, and its attributes as runs, all rows back to back in one
-// block, and is made whole again when it is read.
+// blank, in UTF-8, and its attributes as runs, rows back to back in blocks,
+// and is made whole again when it is read. The buffer grows a block at a
+// time and never moves what it holds: a command that prints a hundred
+// thousand lines adds them at the cost of writing them once.
 class CScrollBackBuffer {
 public:
     int Count() const { return static_cast<int>(starts.size()); }
@@ -26,8 +31,24 @@ public:
     void FreeAll();
 
 private:
-    std::string records;
-    std::vector<size_t> starts;
+    // The system's own pages, in large pages where it has them: a block is
+    // filled from start to end, once.
+    struct TPagesRelease {
+        void operator()(unsigned char* bytes) const;
+    };
+    struct TBlock {
+        std::unique_ptr<unsigned char[], TPagesRelease> bytes;
+        size_t used;
+        size_t capacity;
+    };
+    // Where a record starts: its block and its offset in it.
+    struct TStart {
+        uint32_t block;
+        uint32_t offset;
+    };
+    std::vector<TBlock> blocks;
+    // In pieces too: a long output adds a start for every row.
+    std::deque<TStart> starts;
 };
 
 // The one buffer of the run.

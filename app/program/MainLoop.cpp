@@ -320,7 +320,7 @@ void ToggleScreenLines() {
 
 void InstallTerminalHooks() {
     TerminalHooks.scrollBackOn = [] { return Config.ConsoleScrollback != 0; };
-    TerminalHooks.appendScrollBackRow = AppendScreenRowToScrollBack;
+    TerminalHooks.appendScrollBackRow = [](const TCell* cells, int n) { ScrollBackBuffer.Add(cells, n); };
     TerminalHooks.defaultAttribute = [] { return ColourOf(ColourCommandLine); };
     TerminalHooks.resized = ResizeRunningProgram;
 }

@@ -2,9 +2,14 @@
 // the memory status from /proc/meminfo.
 #include "platform/posix/HandleObject.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace w32 {
 
@@ -152,5 +157,85 @@ BOOL WINAPI GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
     status->ullTotalVirtual = kUserAddressSpace;
     status->ullAvailVirtual = kUserAddressSpace;
     status->ullAvailExtendedVirtual = 0;
+    return TRUE;
+}
+
+// ---- Virtual memory ----
+
+namespace w32 {
+
+namespace {
+
+std::mutex& RegionsLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+// The regions handed out, by address, with their lengths: a release takes
+// the whole region, and an address that starts none is refused.
+std::map<void*, size_t>& Regions() {
+    static std::map<void*, size_t>* regions = new std::map<void*, size_t>;
+    return *regions;
+}
+
+// The size of the system's large pages where it offers them for ordinary
+// memory on request.
+constexpr size_t kLargePage = size_t{2} << 20;
+
+}  // namespace
+
+}  // namespace w32
+
+LPVOID WINAPI VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect) {
+    // Only what callers ask of it: fresh read-write pages anywhere.
+    if (address != nullptr || size == 0 || (allocationType & MEM_COMMIT) == 0 ||
+        (allocationType & ~static_cast<DWORD>(MEM_COMMIT | MEM_RESERVE)) != 0 || protect != PAGE_READWRITE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t length = (size + page - 1) / page * page;
+    // A region of whole large pages is placed on their boundary and offered
+    // them: filled, it costs one fault per large page instead of one per page.
+    const bool large = length % w32::kLargePage == 0;
+    const size_t mapped = large ? length + w32::kLargePage : length;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    char* start = static_cast<char*>(raw);
+    if (large) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+        const size_t head = (w32::kLargePage - at % w32::kLargePage) % w32::kLargePage;
+        if (head > 0) {
+            munmap(raw, head);
+        }
+        munmap(start + head + length, w32::kLargePage - head);
+        start += head;
+        madvise(start, length, MADV_HUGEPAGE);
+    }
+    std::lock_guard<std::mutex> hold(w32::RegionsLock());
+    w32::Regions()[start] = length;
+    return start;
+}
+
+BOOL WINAPI VirtualFree(LPVOID address, SIZE_T size, DWORD freeType) {
+    if (freeType != MEM_RELEASE || size != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    size_t length = 0;
+    {
+        std::lock_guard<std::mutex> hold(w32::RegionsLock());
+        auto found = w32::Regions().find(address);
+        if (found == w32::Regions().end()) {
+            SetLastError(ERROR_INVALID_ADDRESS);
+            return FALSE;
+        }
+        length = found->second;
+        w32::Regions().erase(found);
+    }
+    munmap(address, length);
     return TRUE;
 }

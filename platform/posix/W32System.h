@@ -39,6 +39,14 @@ SIZE_T WINAPI GlobalSize(HGLOBAL memory);
 HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL WINAPI LocalFree(HLOCAL memory);
 
+// Pages of the process's own: committed and zeroed, released whole.
+#define MEM_COMMIT 0x00001000
+#define MEM_RESERVE 0x00002000
+#define MEM_RELEASE 0x00008000
+#define PAGE_READWRITE 0x04
+LPVOID WINAPI VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect);
+BOOL WINAPI VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
+
 typedef struct _MEMORYSTATUSEX {
     DWORD dwLength;
     DWORD dwMemoryLoad;

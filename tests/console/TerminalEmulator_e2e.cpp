@@ -50,20 +50,17 @@ TScreenState StateOf(const qvhost::ScreenModel& m) {
     return s;
 }
 
-// Scroll-back rows as the hook received them, read from the console then.
+// Scroll-back rows as the hook received them, their first eight cells.
 std::vector<std::string> g_scrollBack;
 bool g_scrollBackOn = false;
-CConsole* g_console = nullptr;
 
 bool ScrollBackOn() {
     return g_scrollBackOn;
 }
-void AppendRow(int row) {
-    CellString cells;
-    g_console->CopyRect(cells, 0, row, 8, 1);
+void AppendRow(const TCell* cells, int n) {
     std::string text;
-    for (int i = 0; i < cells.Length(); ++i) {
-        text += static_cast<char>(cells.Data()[i].character);
+    for (int i = 0; i < n && i < 8; ++i) {
+        text += static_cast<char>(cells[i].character);
     }
     g_scrollBack.push_back(text);
 }
@@ -72,7 +69,6 @@ class TerminalEmulatorTest : public ConsoleOnScreenModel {
 protected:
     void SetUp() override {
         StartConsole(80, 25);
-        g_console = console.get();
         g_scrollBack.clear();
         g_scrollBackOn = false;
         TerminalHooks = TTerminalHooks{ScrollBackOn, AppendRow, nullptr, nullptr};
@@ -355,8 +351,8 @@ TEST_F(TerminalEmulatorTest, ALongOutputScrollsOnceForEveryScreenfulAndKeepsEver
     }
     Sync();
     // The first 24 rows one by one as the cursor leaves them; then 176 rows
-    // scrolled off, 25 at a time (the region's height), each 25 put back as
-    // one rectangle.
+    // scrolled off at most 25 at a time (the region's height), each such
+    // scroll followed by one rectangle.
     EXPECT_LE(RequestCount(9) - scrollsBefore, 8);
     EXPECT_LE(RequestCount(19) - rectsBefore, 24 + 8);
     ASSERT_EQ(g_scrollBack.size(), 176u);
@@ -367,6 +363,101 @@ TEST_F(TerminalEmulatorTest, ALongOutputScrollsOnceForEveryScreenfulAndKeepsEver
     EXPECT_EQ(m.RowText(0, 0, 5), "l176 ");
     EXPECT_EQ(m.RowText(23, 0, 5), "l199 ");
     EXPECT_EQ(m.RowText(24, 0, 5), "     ");
+}
+
+// Rows that come in and leave again before the console is brought up to date
+// go straight to the scroll-back: the console gets one scroll and the last
+// screenful, whatever the length of the output, and no row is lost or out of
+// order, in the whole screen as in a region.
+TEST_F(TerminalEmulatorTest, AFloodSendsTheLastScreenOnlyAndKeepsEveryRowInOrder) {
+    struct Case {
+        const char* name;
+        std::string before;             // sets the region and the cursor
+        std::vector<std::string> kept;  // scroll-back rows before the output's
+        int lines;
+        int regionTop;
+        int regionRows;
+    };
+    const Case cases[] = {
+        {"whole screen", "", {}, 1000, 0, 25},
+        {"just past one screenful", "", {}, 26, 0, 25},
+        {"exactly two screenfuls", "", {}, 50, 0, 25},
+        {"region", NumberedRows() + Esc("[3;5r") + Esc("[5;1H") + "\r\n", {"r2      ", "r3      ", "r4      "}, 300, 2,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetScreen();
+        g_scrollBack.clear();
+        g_scrollBackOn = true;
+        const int bottom = c.regionTop + c.regionRows - 1;
+        {
+            TerminalEmulator emulator(*console, 0);
+            emulator.Write(c.before.data(), static_cast<int>(c.before.size()));
+            Sync();
+            const int scrollsBefore = RequestCount(9);
+            const int rectsBefore = RequestCount(19);
+            const std::string text = Lines(c.lines) + "\r\n";
+            emulator.Write(text.data(), static_cast<int>(text.size()));
+            Sync();
+            // The rows the cursor leaves on its way down go one by one, the
+            // bottom row once before the first line feed there; then one
+            // scroll and one rectangle.
+            const int startRow = c.before.empty() ? 0 : bottom;
+            EXPECT_EQ(RequestCount(9) - scrollsBefore, 1);
+            EXPECT_LE(RequestCount(19) - rectsBefore, bottom - startRow + 2);
+        }
+        // Everything that left the region, in order: the rows there before,
+        // then the output up to the rows still shown.
+        std::vector<std::string> expected = c.kept;
+        const int outputKept = c.lines - (c.regionRows - 1);
+        for (int i = 0; i < outputKept; ++i) {
+            expected.push_back(("l" + std::to_string(i) + "        ").substr(0, 8));
+        }
+        EXPECT_EQ(g_scrollBack, expected);
+        qvhost::ScreenModel m = Screen();
+        // The region's last row is blank (the final line feed); above it the
+        // last lines of the output.
+        auto line = [](int i) { return ("l" + std::to_string(i) + "     ").substr(0, 5); };
+        EXPECT_EQ(m.RowText(bottom, 0, 5), "     ");
+        EXPECT_EQ(m.RowText(bottom - 1, 0, 5), line(c.lines - 1));
+        EXPECT_EQ(m.RowText(c.regionTop, 0, 5), line(c.lines - c.regionRows + 1));
+        if (c.regionTop > 0) {
+            EXPECT_EQ(m.RowText(c.regionTop - 1, 0, 2), "r1");
+            EXPECT_EQ(m.RowText(bottom + 1, 0, 2), "r5");
+        }
+    }
+}
+
+// Chunks fed one after the other and presented once give the screen and the
+// scroll-back that writing them one by one gives.
+TEST_F(TerminalEmulatorTest, FedChunksPresentedOnceGiveTheScreenOfTheChunksWritten) {
+    std::vector<TStreamCase> cases = StreamCases();
+    cases.push_back({"long output", Lines(300), {}, 0, 0});
+    cases.push_back({"long output in a region", NumberedRows() + Esc("[3;5r") + Esc("[5;1H") + Lines(100), {}, 0, 0});
+    for (const TStreamCase& c : cases) {
+        for (size_t piece : {size_t{1}, size_t{7}, size_t{100}}) {
+            g_scrollBackOn = true;
+            g_scrollBack.clear();
+            std::vector<std::string> chunks;
+            for (size_t at = 0; at < c.bytes.size(); at += piece) {
+                chunks.push_back(c.bytes.substr(at, piece));
+            }
+            const TScreenState written = Run(chunks);
+            const std::vector<std::string> writtenBack = g_scrollBack;
+            g_scrollBack.clear();
+            ResetScreen();
+            {
+                TerminalEmulator emulator(*console, 0);
+                for (const std::string& chunk : chunks) {
+                    emulator.Feed(chunk.data(), static_cast<int>(chunk.size()));
+                }
+                emulator.Present();
+                EXPECT_TRUE(StateOf(Screen()) == written) << c.name << ", pieces of " << piece;
+            }
+            EXPECT_EQ(g_scrollBack, writtenBack) << c.name << ", pieces of " << piece;
+        }
+    }
 }
 
 TEST_F(TerminalEmulatorTest, NulBytesAreIgnored) {

@@ -95,6 +95,27 @@ TEST(Memory, GlobalAndLocalBlocks) {
     EXPECT_EQ(LocalFree(local), nullptr);
 }
 
+// Pages of the process's own come zeroed and writable, small or in whole
+// large pages, and go back whole; an address that starts no region, or a
+// release of part of one, is refused.
+TEST(Memory, VirtualPagesComeZeroedAndGoBackWhole) {
+    for (SIZE_T size : {SIZE_T{1}, SIZE_T{65536}, SIZE_T{2} << 20, SIZE_T{6} << 20}) {
+        SCOPED_TRACE(size);
+        auto* bytes = static_cast<unsigned char*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        ASSERT_NE(bytes, nullptr);
+        for (SIZE_T i = 0; i < size; i += 4096) {
+            ASSERT_EQ(bytes[i], 0);
+            bytes[i] = 0xA5;
+        }
+        EXPECT_FALSE(VirtualFree(bytes, size, MEM_RELEASE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_TRUE(VirtualFree(bytes, 0, MEM_RELEASE));
+        EXPECT_FALSE(VirtualFree(bytes, 0, MEM_RELEASE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+    }
+    EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
+}
+
 TEST(Memory, StatusFromTheSystem) {
     MEMORYSTATUSEX status = {};
     status.dwLength = sizeof(status);

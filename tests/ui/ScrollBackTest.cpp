@@ -72,6 +72,56 @@ TEST(ScrollBackBuffer, EveryRowComesBackCellForCell) {
     EXPECT_EQ(buffer.Count(), 0);
 }
 
+// A long output fills many of the buffer's blocks: rows on either side of a
+// block's end come back whole, and a row taken away at a block's start
+// leaves the rows before it as they were, with its room used again.
+TEST(ScrollBackBuffer, RowsAcrossManyBlocksComeBackWhole) {
+    auto rowOf = [](int i) {
+        std::vector<TCell> row;
+        const std::string text = "line " + std::to_string(i) + " " + std::string(static_cast<size_t>(i % 150), 'x');
+        for (int x = 0; x < 200; ++x) {
+            const char32_t c = x < static_cast<int>(text.size()) ? static_cast<char32_t>(text[x]) : U' ';
+            row.push_back(TCell{x == 3 && i % 7 == 0 ? U'\u20ac' : c, static_cast<uint8_t>(x < 10 ? i & 0xFF : 7)});
+        }
+        return row;
+    };
+    CScrollBackBuffer buffer;
+    const int rows = 30000;  // some megabytes of records
+    for (int i = 0; i < rows; ++i) {
+        const std::vector<TCell> row = rowOf(i);
+        buffer.Add(row.data(), static_cast<int>(row.size()));
+    }
+    ASSERT_EQ(buffer.Count(), rows);
+    CellString got;
+    for (int i = 0; i < rows; ++i) {
+        buffer.Line(i, got);
+        const std::vector<TCell> want = rowOf(i);
+        ASSERT_EQ(got.Length(), 200) << i;
+        for (int x = 0; x < 200; ++x) {
+            ASSERT_EQ(got.Data()[x].character, want[x].character) << "row " << i << ", cell " << x;
+            ASSERT_EQ(got.Data()[x].attribute, want[x].attribute) << "row " << i << ", cell " << x;
+        }
+    }
+    // Taken away down to a few rows and added again: every row as added.
+    for (int i = rows - 1; i >= 10; --i) {
+        buffer.RemoveLast();
+    }
+    for (int i = 10; i < rows; i += 3) {
+        const std::vector<TCell> row = rowOf(i);
+        buffer.Add(row.data(), static_cast<int>(row.size()));
+    }
+    int index = 0;
+    for (int i = 0; i < rows; i = i < 10 ? i + 1 : i + 3, ++index) {
+        buffer.Line(index, got);
+        const std::vector<TCell> want = rowOf(i);
+        ASSERT_EQ(got.Length(), 200) << i;
+        for (int x = 0; x < 200; ++x) {
+            ASSERT_EQ(got.Data()[x].character, want[x].character) << "row " << i << ", cell " << x;
+        }
+    }
+    EXPECT_EQ(buffer.Count(), index);
+}
+
 class ScrollScreenUp : public qvtest::UiConsole {
 protected:
     void TearDown() override {

@@ -26,12 +26,10 @@ namespace {
 
 std::vector<std::string> ScrollBack;
 
-void AppendRow(int row) {
-    CellString cells;
-    Console->CopyRect(cells, 0, row, ScreenColumns, 1);
+void AppendRow(const TCell* cells, int n) {
     std::u32string wide;
-    for (int i = 0; i < cells.Length(); ++i) {
-        wide += cells.Data()[i].character;
+    for (int i = 0; i < n; ++i) {
+        wide += cells[i].character;
     }
     ScrollBack.push_back(Estring(Westring(wide.c_str())).Data());
 }
