@@ -18,11 +18,14 @@
 #include "base/strings/Utf16String.h"
 #include "console/ScreenSize.h"
 #include "fileops/CopyProgressWindow.h"
+#include "fileops/CopyQuestions.h"
+#include "fileops/CopyingWindow.h"
 #include "fileops/DeleteWorkers.h"
 #include "fileops/Descriptions.h"
 #include "fileops/DirectoryListing.h"
 #include "fileops/FileErrors.h"
 #include "fileops/FileOpAnswers.h"
+#include "fileops/TreeCopy.h"
 #include "ui/ConsoleControl.h"
 #include "ui/EscapePoll.h"
 #include "ui/MessageBox.h"
@@ -42,13 +45,6 @@ const int RenameInterrupted = -2;
 const int ErrorSectorNotFound = 27;
 const DWORD ErrorOpenFailed = 110;
 
-// The "Copying" / "Moving" window, kept across the items of one operation.
-Win* CopyingWindow = nullptr;
-
-// Identities of the directories being copied right now, outermost first: a
-// dereferenced link to one of them is copied as a link, so a tree holding a
-// link to itself ends.
-std::vector<TFileIdentity> ActiveTrees;
 
 struct TSourceData {
     DWORD attributes;
@@ -156,31 +152,6 @@ void TakeAttributes(const Westring& path, DWORD attributes) {
     if (!SetFileAttributesW(wide.Data(), wanted)) {
         SetFileAttributesW(wide.Data(), (wanted & AttrReadOnly) ? AttrReadOnly : FILE_ATTRIBUTE_NORMAL);
     }
-}
-
-void StopProgress(CCopyProgressWindow* progress) {
-    if (progress != nullptr) {
-        progress->Stop();
-    }
-}
-
-void StartProgress(CCopyProgressWindow* progress) {
-    if (progress != nullptr) {
-        progress->Start();
-    }
-}
-
-// Asks ReportFileError with the progress stopped; true to retry. The code
-// becomes -1 when the user cancelled.
-bool AskRetry(int& code, const Westring& source, const Westring* destination, uint32_t options,
-              CCopyProgressWindow* progress) {
-    StopProgress(progress);
-    int stop = 0;
-    ReportFileError(code, stop, source.Data(), destination != nullptr ? destination->Data() : nullptr, options);
-    if (stop == 0) {
-        StartProgress(progress);
-    }
-    return stop == 0;
 }
 
 struct TCallbackState {
@@ -341,25 +312,6 @@ DWORD ReadSourceStamp(const Westring& path, TSourceStamp& stamp) {
     return error;
 }
 
-// The owner and group of a moved item go with it where the system permits
-// (a copy belongs to whoever copies).
-void TakeOwner(const Westring& source, const Westring& target) {
-    Utf16String from(source);
-    Utf16String to(target);
-    const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
-    std::vector<unsigned char> descriptor(256);
-    DWORD needed = 0;
-    if (!GetFileSecurityW(from.Data(), wanted, descriptor.data(), static_cast<DWORD>(descriptor.size()), &needed)) {
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= descriptor.size()) {
-            return;
-        }
-        descriptor.resize(needed);
-        if (!GetFileSecurityW(from.Data(), wanted, descriptor.data(), needed, &needed)) {
-            return;
-        }
-    }
-    SetFileSecurityW(to.Data(), wanted, descriptor.data());
-}
 
 // A file with more than one name, met by the running move: the name it first
 // arrived under. A later name of the same file becomes another name of that
@@ -432,38 +384,20 @@ int RemoveMovedSource(const Westring& source, const TSourceStamp& before, CCopyP
     return deleted == 1 ? 0 : deleted < 0 ? CopyResultStop : CopyResultDeclined;
 }
 
-// A FIFO, a socket or a device has no contents to copy: it is named and
-// left where it is. The item is not done, or -1 on Esc.
-int RefuseSpecialFile(const Westring& source, CCopyProgressWindow* progress, uint32_t options) {
-    if ((options & CopyOptionSkipOnError) != 0) {
-        // Skipped without a word now, listed with the other failures.
-        AddSkippedCopy(source, FormatOpenError(ERROR_BAD_FILE_TYPE, source));
-        return CopyResultDeclined;
-    }
-    StopProgress(progress);
-    unsigned key = ShowMessageBox(FormatOpenError(ERROR_BAD_FILE_TYPE, source), source, MessageBoxOkCancel);
-    return key == 27 ? CopyResultStop : CopyResultDeclined;
-}
-
 // The platform's routine, into a new temporary file. 0, -1 or the error.
 int CopyWithPlatform(const Westring& source, const Westring& temp, CCopyProgressWindow* progress, uint32_t options,
                      bool& retry) {
     Utf16String from(source);
     Utf16String to(temp);
-    TCallbackState state{progress, 0, FALSE};
-    int64_t before = progress != nullptr ? progress->bytesDone.load() : 0;
     DWORD flags = COPY_FILE_FAIL_IF_EXISTS | ((options & CopyOptionAllowDecrypted) ? 0x8 : 0);
     retry = false;
-    if (CopyFileExEntry()(from.Data(), to.Data(), &CopyProgressRoutine, &state, &state.cancel, flags)) {
-        return 0;
+    int copied = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
+        return CopyFileExEntry()(from.Data(), to.Data(), routine, data, cancel, flags);
+    });
+    if (copied <= 0) {
+        return copied;
     }
-    DWORD error = GetLastError();
-    if (progress != nullptr) {
-        progress->bytesDone = before;
-    }
-    if (state.cancel) {
-        return CopyResultStop;
-    }
+    DWORD error = static_cast<DWORD>(copied);
     if (IsNameTaken(error)) {
         return static_cast<int>(error);
     }
@@ -610,37 +544,13 @@ bool IsDescriptionFile(const Westring& name) {
     return name.EqualsNoCase(Westring("descript.ion"));
 }
 
-struct TActiveTree {
-    explicit TActiveTree(const TFileIdentity& id) { ActiveTrees.push_back(id); }
-    ~TActiveTree() { ActiveTrees.pop_back(); }
-};
-
 bool IsActiveTree(const TFileIdentity& id) {
-    for (const TFileIdentity& tree : ActiveTrees) {
+    for (const TFileIdentity& tree : ActiveCopyTrees()) {
         if (tree == id) {
             return true;
         }
     }
     return false;
-}
-
-// The merge question for an existing destination directory: 0 merge, or the
-// result to return.
-int AskMerge(const Westring& source, const Westring& destination, CCopyProgressWindow* progress) {
-    if (FileOpAnswers.mergeAll || source.Find('\\') >= 0) {
-        return 0;
-    }
-    StopProgress(progress);
-    unsigned key = ShowMessageBox(Westring("Directory already exists, merge with source?"), destination,
-                                  MessageBoxOkCancelSkipAll);
-    StartProgress(progress);
-    switch (key) {
-    case 'y': return 0;
-    case 'a': FileOpAnswers.mergeAll = true; return 0;
-    case 's': return CopyResultDeclined;
-    case 27: return CopyResultStop;
-    default: return static_cast<int>(key);
-    }
 }
 
 // The description file of a listing: its exact name first; a spelling in
@@ -658,16 +568,6 @@ int DescriptionFileIndex(const std::vector<TListedItem>& items, const StdFile& o
     return opened.IsOpen() ? loose : -1;
 }
 
-void SetDirectoryTime(const Westring& path, const FILETIME& write) {
-    Utf16String wide(path);
-    HANDLE handle = CreateFileW(wide.Data(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-        SetFileTime(handle, nullptr, nullptr, &write);
-        CloseHandle(handle);
-    }
-}
-
 // CopyOneFile with what a tree copy already knows: the source's state from
 // the listing (null when it must be read) and whether the destination folder
 // is one the copy has just made, where no name can be in the way but one the
@@ -676,225 +576,30 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
                 CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const TSourceData* listed,
                 bool freshFolder);
 
-int CopyTree(const Westring& sourceGiven, const Westring& destinationGiven, const TSourceData& data, bool move,
-             CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
-    Westring source = sourceGiven;
-    Westring destination = destinationGiven;
-    if (NormalizePath(source, nullptr) != 0) {
-        StopProgressAndShowMessage(progress, Westring("Invalid Path"), sourceGiven);
-        return CopyResultStop;
-    }
-    if (NormalizePath(destination, nullptr) != 0) {
-        StopProgressAndShowMessage(progress, Westring("Invalid Path"), destinationGiven);
-        return CopyResultStop;
-    }
-    TFileIdentity identity;
-    DWORD known = GetFileIdentity(source, identity);
-    // The top of a copy asks whether its destination lies inside the source,
-    // whatever names lead there. A real subfolder of a tree that passed lies
-    // no nearer; asking again at each level would look at every folder
-    // above, at a cost that grows with the depth. Only a followed link can
-    // lead somewhere new.
-    bool checkInside = ActiveTrees.empty() || (options & CopyOptionDereference) != 0;
-    if (known == 0 && checkInside && PathLiesInside(identity, destination)) {
-        StopProgressAndShowMessage(progress, Westring("Directory cannot be copied into itself"), source);
-        return CopyResultStop;
-    }
-    // The new directory takes its source's permissions, so that a private
-    // folder stays private while it is filled and after.
-    Utf16String wideSource(source);
-    Utf16String wideDestination(destination);
-    bool created = CreateDirectoryExW(wideSource.Data(), wideDestination.Data(), nullptr) != FALSE;
-    if (created) {
-        NoteFreshDirectory(destination);
-        CopyDescription(source, destination, descriptions);
-    } else {
-        DWORD error = GetLastError();
-        DWORD attributes = 0;
-        if (ReadFileAttributes(destination, attributes) != 0) {
-            return static_cast<int>(error);
-        }
-        if ((attributes & AttrDirectory) == 0) {
-            return ERROR_FILE_EXISTS;
-        }
-        int merge = AskMerge(sourceGiven, destination, progress);
-        if (merge != 0) {
-            return merge;
-        }
-    }
-    StdFile entryDescriptions;
-    OpenDescriptionFile(AddTrailingBackslash(source) + Westring("*"), nullptr, entryDescriptions, false, false);
-    CHeldDescriptionFile held(entryDescriptions);
-    std::vector<TListedItem> items;
-    int failures = 0;
-    int result = 0;
-    // A directory that cannot be listed is asked about as an unreadable file
-    // is: copying it empty would pass it by unseen, and a move would remove
-    // what it holds.
-    for (DWORD listed = ListDirectoryItems(source, items); listed != 0; listed = ListDirectoryItems(source, items)) {
-        int code = static_cast<int>(listed);
-        if (!AskRetry(code, source, nullptr, options, progress)) {
-            if (code == -1) {
-                result = CopyResultStop;
-            } else {
-                failures++;
-            }
-            break;
-        }
-        items.clear();
-    }
-    int descriptionIndex = DescriptionFileIndex(items, entryDescriptions);
-    {
-        TActiveTree active(identity);
-        for (size_t i = 0; i < items.size() && result == 0; i++) {
-            if (static_cast<int>(i) == descriptionIndex) {
-                continue;
-            }
-            const TListedItem& item = items[i];
-            Westring name = item.name;
-            if (CopyLowerCasesNames && (item.attributes & AttrDirectory) == 0) {
-                name = name.ToLower();
-            }
-            Westring from = AddTrailingBackslash(source) + item.name;
-            Westring to = AddTrailingBackslash(destination) + name;
-            // A plain file copied by the platform's routine needs no more of
-            // its state than the listing gave: its attributes and size.
-            TSourceData listed{item.attributes, {0, 0}, {0, 0}, {0, 0}, item.size};
-            bool useListed = CopyFileExEntry() != nullptr && (options & CopyOptionDereference) == 0 &&
-                             (item.attributes & (AttrDirectory | AttrReparse)) == 0;
-            int r = move ? MoveOneFile(from, to, 1, 1, progress, entryDescriptions, false, options)
-                         : CopyOneStep(from, to, 1, 1, progress, entryDescriptions, options,
-                                       useListed ? &listed : nullptr, created);
-            if (r > 0) {
-                failures++;
-            } else if (r < 0) {
-                result = r;
-                break;
-            }
-            if (PollEscapeKey()) {
-                result = CopyResultStop;
-                break;
-            }
-        }
-    }
-    entryDescriptions.Close();
-    if (move && created) {
-        TakeOwner(source, destination);
-    }
-    if (move && failures == 0 && result == 0) {
-        // Every entry went, and with it its description line; what the
-        // description file still holds speaks of files that are not there.
-        if (descriptionIndex >= 0) {
-            DeleteFileOrLink(AddTrailingBackslash(source) + items[descriptionIndex].name);
-        }
-        // Only the emptied folder goes, and only while it is the one listed:
-        // whatever came into it meanwhile was not moved and stays with it.
-        int removed = RemoveEmptiedDirectory(source, identity, progress);
-        if (removed != 1) {
-            result = removed < 0 ? CopyResultStop : CopyResultDeclined;
-        }
-    }
-    SetDirectoryTime(destination, data.write);
-    TakeAttributes(destination, CopyClearsReadOnly ? data.attributes & ~AttrReadOnly : data.attributes);
-    // A tree with an item not copied is not done: it stays tagged.
-    if (result == 0 && failures > 0) {
-        result = CopyResultDeclined;
-    }
-    return result;
-}
-
-// The "Copying" or "Moving" window, wide enough for the lines; an existing
-// one is kept when it is wide enough already.
-void PrepareCopyingWindow(const char* verb, const Westring& source, const Westring& destination, const Westring& count,
-                          CCopyProgressWindow* progress) {
-    int w = 44;
-    w = source.Length() > w ? source.Length() : w;
-    w = destination.Length() > w ? destination.Length() : w;
-    w = count.Length() > w ? count.Length() : w;
-    w += (w & 1) + 2;
-    if (CopyingWindow != nullptr && CopyingWindow->ClientWidth() >= w) {
-        return;
-    }
-    StopProgress(progress);
-    delete CopyingWindow;
-    uint8_t colour = ColourOf(ColourMessages);
-    CopyingWindow = new Win(-1, -4, w + 2, 9, colour, colour, 0);
-    CopyingWindow->WriteCentred(0, verb, colour);
-    CopyingWindow->WriteCentred(2, "to", colour);
-    if (progress != nullptr) {
-        progress->SetWindow(CopyingWindow);
-    }
-}
-
-Westring CountText(int index, int count) {
-    char text[48];
-    snprintf(text, sizeof text, "(%d of %d)", index, count);
-    return Westring(text);
-}
-
-bool IsLater(const TTimestamp& a, const TTimestamp& b) {
-    return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanoseconds > b.nanoseconds;
-}
-
-// The answer to "File already exists, Overwrite?" (the remembered one when
-// there is one): 1 overwrite, 2 look at the times again ("All Older"), 0 skip,
-// -1 cancel.
-int AskOverwrite(const Westring& destination, bool offerAllOlder) {
-    if (FileOpAnswers.overwrite == OverwriteAll) {
-        return 1;
-    }
-    if (FileOpAnswers.overwrite == OverwriteNone) {
-        return 0;
-    }
-    unsigned key = ShowMessageBox(Westring("File already exists, Overwrite?"), destination,
-                                  offerAllOlder ? MessageBoxOkCancelSkipAllOlder : MessageBoxOkCancelSkipAll);
-    switch (key) {
-    case 'y': return 1;
-    case 'a': FileOpAnswers.overwrite = OverwriteAll; return 1;
-    case 'e': FileOpAnswers.overwrite = OverwriteNone; return 0;
-    case 'd': FileOpAnswers.overwrite = OverwriteAllOlder; return 2;
-    case 27: return -1;
-    default: return 0;
-    }
-}
-
-// The question before a read-only destination is replaced; 1 go on, else
-// the result to return.
-int ConfirmReplacingReadOnly(const Westring& destination) {
-    DWORD attributes = 0;
-    if (ReadFileAttributes(destination, attributes) != 0 || (attributes & AttrReadOnly) == 0) {
-        return 1;
-    }
-    int answer = ConfirmReadOnlyFile(destination);
-    return answer == 1 ? 1 : answer < 0 ? CopyResultStop : CopyResultDeclined;
-}
-
-// "File cannot overwrite itself"; the code, or -1 on Esc.
-int RefuseSelfCopy(const Westring& source, int code) {
-    unsigned key = ShowMessageBox(Westring("File cannot overwrite itself"), source, MessageBoxOkCancel);
-    return key == 27 ? CopyResultStop : code;
-}
-
-// The questions of an item the copy refused for the open-for-writing or the
-// encryption rule: 1 retry with the option, else the result.
-int AskEachAnswer(const char* question, const Westring& source, int& answer, int code) {
-    if (answer == AnswerNone) {
-        return code;
-    }
-    for (;;) {
-        unsigned key = ShowMessageBox(Westring(question), source, MessageBoxOkCancelSkipAll);
-        switch (key) {
-        case 'y': return 1;
-        case 'a': answer = AnswerAll; return 1;
-        case 'e': answer = AnswerNone; return code;
-        case 's': return code;
-        case 27: return CopyResultStop;
-        default: break;
-        }
-    }
-}
-
 }  // namespace
+
+void TakeOwner(const Westring& source, const Westring& target) {
+    Utf16String from(source);
+    Utf16String to(target);
+    const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+    std::vector<unsigned char> descriptor(256);
+    DWORD needed = 0;
+    if (!GetFileSecurityW(from.Data(), wanted, descriptor.data(), static_cast<DWORD>(descriptor.size()), &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= descriptor.size()) {
+            return;
+        }
+        descriptor.resize(needed);
+        if (!GetFileSecurityW(from.Data(), wanted, descriptor.data(), needed, &needed)) {
+            return;
+        }
+    }
+    SetFileSecurityW(to.Data(), wanted, descriptor.data());
+}
+
+std::vector<TFileIdentity>& ActiveCopyTrees() {
+    static std::vector<TFileIdentity> trees;
+    return trees;
+}
 
 TCopyFileEx& CopyFileExEntry() {
     static TCopyFileEx entry = [] {
@@ -907,6 +612,20 @@ TCopyFileEx& CopyFileExEntry() {
         return routine;
     }();
     return entry;
+}
+
+int CopyWithProgress(CCopyProgressWindow* progress,
+                     const std::function<BOOL(LPPROGRESS_ROUTINE, LPVOID, LPBOOL)>& copy) {
+    TCallbackState state{progress, 0, FALSE};
+    int64_t before = progress != nullptr ? progress->bytesDone.load() : 0;
+    if (copy(&CopyProgressRoutine, &state, &state.cancel)) {
+        return 0;
+    }
+    DWORD error = GetLastError();
+    if (progress != nullptr) {
+        progress->bytesDone = before;
+    }
+    return state.cancel ? CopyResultStop : static_cast<int>(error != 0 ? error : ERROR_GEN_FAILURE);
 }
 
 DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER streamTransferred,
@@ -929,8 +648,7 @@ DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, 
 }
 
 void DeleteCopyingWindow() {
-    delete CopyingWindow;
-    CopyingWindow = nullptr;
+    CloseCopyingWindow();
     MovedLinks.clear();  // the operation ended
 }
 
@@ -969,7 +687,8 @@ int CopyItem(const Westring& source, const Westring& destination, bool overwrite
         return CopyLink(source, destination, data, overwrite, move, descriptions);
     }
     if ((data.attributes & AttrDirectory) != 0) {
-        return CopyTree(source, destination, data, move, progress, descriptions, options);
+        CTreeCopy tree(progress, descriptions, options, move);
+        return tree.Run(source, destination, data.write, data.attributes);
     }
     return CopyFileData(source, destination, data, overwrite, move, progress, descriptions, options, known);
 }
@@ -1035,12 +754,7 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
                 return go;
             }
         }
-        if (progress != nullptr) {
-            if (progress->Window() != CopyingWindow) {
-                progress->SetWindow(CopyingWindow);
-            }
-            progress->Start();
-        }
+        StartInCopyingWindow(progress);
         DWORD known = destinationExists ? destinationAttributes : INVALID_FILE_ATTRIBUTES;
         int r = CopyItem(source, destination, permitted, false, progress, descriptions, options,
                          fresh ? &known : nullptr, fresh ? listed : nullptr);
@@ -1129,12 +843,7 @@ int MoveOneFile(const Westring& source, const Westring& destination, int index, 
                 MoveDescription(source, destination, descriptions);
             }
         } else {
-            if (progress != nullptr) {
-                if (progress->Window() != CopyingWindow) {
-                    progress->SetWindow(CopyingWindow);
-                }
-                progress->Start();
-            }
+            StartInCopyingWindow(progress);
             r = CopyFileOrTree(source, destination, permitted, true, progress, descriptions, options);
             if (r != 0) {
                 StopProgress(progress);

@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+#include <functional>
+#include <vector>
+
+#include "base/os/FileIdentity.h"
 #include "base/strings/Westring.h"
 #include "platform/win32.h"
 
@@ -50,6 +54,18 @@ int MoveOneFile(const Westring& source, const Westring& destination, int index, 
 DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER totalTransferred, LARGE_INTEGER streamSize,
                                    LARGE_INTEGER streamTransferred, DWORD streamNumber, DWORD reason, HANDLE source,
                                    HANDLE destination, LPVOID data);
+// Identities of the source folders being copied right now, outermost first:
+// a dereferenced link to one of them is copied as a link, so a tree holding a
+// link to itself ends.
+std::vector<TFileIdentity>& ActiveCopyTrees();
+// The owner and group of a moved item go with it where the system permits
+// (a copy belongs to whoever copies).
+void TakeOwner(const Westring& source, const Westring& target);
+// Runs one copy call of the platform (`copy` takes the progress routine, its
+// data and the cancel flag): 0, CopyResultStop when the user stopped it (the
+// progress is set back), or the error.
+int CopyWithProgress(CCopyProgressWindow* progress,
+                     const std::function<BOOL(LPPROGRESS_ROUTINE, LPVOID, LPBOOL)>& copy);
 // Deletes the "Copying" window the engine keeps across the items of one
 // operation (the command calls it at its end).
 void DeleteCopyingWindow();

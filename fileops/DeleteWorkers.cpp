@@ -563,7 +563,32 @@ int RemoveEmptiedDirectory(const Westring& path, const TFileIdentity& listed, CC
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         return 0;
     }
-    if (error == 0 && (!item.IsFolder() || item.identity != listed)) {
+    if (error != 0) {
+        StopProgress(progress);
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, full.Data(), nullptr, 0);
+        return code == -1 ? -1 : 0;
+    }
+    TFolderItem wanted = item;
+    wanted.identity = listed;
+    return RemoveWalkedEmptyFolder(walk, wanted, progress, &item);
+}
+
+int RemoveWalkedEmptyFolder(CFolderWalk& walk, const TFolderItem& listed, CCopyProgressWindow* progress,
+                            const TFolderItem* seen) {
+    Westring full = walk.PathOf(listed.name);
+    TFolderItem item;
+    DWORD error = 0;
+    if (seen != nullptr) {
+        item = *seen;
+    } else {
+        error = walk.Examine(listed.name, item);
+    }
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return 0;
+    }
+    if (error == 0 && (!item.IsFolder() || item.identity != listed.identity)) {
         error = ERROR_FOLDER_ITEM_CHANGED;
     }
     if (error == 0) {

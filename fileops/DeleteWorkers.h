@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
 
 class CCopyProgressWindow;
@@ -43,6 +44,10 @@ int DeleteDirectoryContents(const Westring& path);
 // it is the directory that was listed (`listed`) and only when it is empty;
 // otherwise it is kept and the user is told. 1 removed, 0 kept, -1 cancel.
 int RemoveEmptiedDirectory(const Westring& path, const TFileIdentity& listed, CCopyProgressWindow* progress);
+// The same for the subfolder `listed` of the walk's current folder (`seen`:
+// what was just read of it, when the caller has it).
+int RemoveWalkedEmptyFolder(CFolderWalk& walk, const TFolderItem& listed, CCopyProgressWindow* progress,
+                            const TFolderItem* seen = nullptr);
 
 // The read-only question ("File is Read Only, Delete anyway?") with the
 // operation's remembered answer: 1 go on, 0 skip, -1 cancel. The copy engine

@@ -21,6 +21,7 @@ struct FOLDER_ITEM {
     DWORD volume = 0;               // with `index`: which file this is,
     ULONGLONG index = 0;            // whatever name leads to it
     BOOL special = FALSE;           // a FIFO, socket or device: no contents to read
+    DWORD links = 1;                // names of the file (a listing may not know: 1)
 };
 
 // What a step that met a link answers (681); not every SDK names it.
@@ -50,3 +51,42 @@ BOOL ListFolderW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems);
 // ERROR_ACCESS_DENIED unless `bEvenReadOnly`; a folder not empty with
 // ERROR_DIR_NOT_EMPTY.
 BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG ullIndex, BOOL bEvenReadOnly);
+
+// Making and writing inside open folders: what a copy uses so that it writes
+// only into folders it made or opened itself. No call follows a link at the
+// name it is given; a link there gives ERROR_STOPPED_ON_SYMLINK (or, for a
+// name to be made, ERROR_ALREADY_EXISTS as any taken name does).
+
+// Makes the subfolder `lpName` of an open folder and opens it as
+// OpenFolderAtW does. With `hTemplate` the new folder takes that folder's
+// permissions, its owner keeping the right to fill it (as CreateDirectoryExW).
+HANDLE CreateFolderAtW(HANDLE hFolder, LPCWSTR lpName, HANDLE hTemplate);
+// Opens the file `lpName` of an open folder for reading (a FIFO does not
+// wait for a writer).
+HANDLE OpenFileAtW(HANDLE hFolder, LPCWSTR lpName);
+// Opens the file `lpName` of an open folder for writing: CREATE_NEW,
+// CREATE_ALWAYS or OPEN_EXISTING as CreateFileW takes them.
+HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition);
+
+// CopyFileAtW's flags.
+#define FOLDER_COPY_FOLLOW_SOURCE 0x1  // the source's name may be a link to the file
+#define FOLDER_COPY_KEEP_OWNER 0x2     // the copy takes the source's owner where permitted
+// Copies the file `lpFrom` of one open folder to the new file `lpTo` of
+// another: bytes, times, attributes and extended attributes, as CopyFileExW
+// with COPY_FILE_FAIL_IF_EXISTS (ERROR_FILE_EXISTS when `lpTo` is taken),
+// reporting to `lpProgressRoutine` and stopping when *pbCancel is set.
+BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo,
+                 LPPROGRESS_ROUTINE lpProgressRoutine, LPVOID lpData, LPBOOL pbCancel, DWORD dwFlags);
+// Renames an entry of an open folder inside it. Without `bReplace` a taken
+// name gives ERROR_FILE_EXISTS; with it a file there (read-only or not, never
+// a folder) is replaced in one step.
+BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bReplace);
+// Gives an entry of an open folder the attributes (FILE_ATTRIBUTE_*); a link
+// is left as it is.
+BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes);
+// Makes `lpName` in an open folder a symbolic link to `lpTarget` (a target as
+// CreateSymbolicLinkW takes it).
+BOOL CreateLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpTarget, BOOL bDirectory);
+// Makes `lpName` in an open folder another name of the file `lpExisting` (a
+// path); ERROR_ALREADY_EXISTS when the name is taken.
+BOOL CreateHardLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpExisting);

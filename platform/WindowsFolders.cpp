@@ -73,6 +73,31 @@ void FillItem(const WString& name, const BY_HANDLE_FILE_INFORMATION& info, FOLDE
     item.volume = info.dwVolumeSerialNumber;
     item.index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     item.special = FALSE;
+    item.links = info.nNumberOfLinks;
+}
+
+// A handle opened with FILE_FLAG_OPEN_REPARSE_POINT, refused (closed, with
+// the error set) when it is a link, or not a folder when a folder is wanted
+// (ERROR_DIRECTORY), or a folder when a file is (ERROR_ACCESS_DENIED).
+HANDLE CheckedOpen(bool folder, HANDLE opened) {
+    if (opened == INVALID_HANDLE_VALUE) {
+        return opened;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD error = 0;
+    if (!GetFileInformationByHandle(opened, &info)) {
+        error = GetLastError();
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        error = ERROR_STOPPED_ON_SYMLINK;
+    } else if (((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) {
+        error = folder ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED;
+    }
+    if (error != 0) {
+        CloseHandle(opened);
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    return opened;
 }
 
 HANDLE OpenFolderPath(const WString& path, bool followLast) {
@@ -81,24 +106,7 @@ HANDLE OpenFolderPath(const WString& path, bool followLast) {
     HANDLE folder = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | (followLast ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
-    if (folder == INVALID_HANDLE_VALUE) {
-        return folder;
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    DWORD error = 0;
-    if (!GetFileInformationByHandle(folder, &info)) {
-        error = GetLastError();
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        error = ERROR_STOPPED_ON_SYMLINK;
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        error = ERROR_DIRECTORY;
-    }
-    if (error != 0) {
-        CloseHandle(folder);
-        SetLastError(error);
-        return INVALID_HANDLE_VALUE;
-    }
-    return folder;
+    return CheckedOpen(true, folder);
 }
 
 WString LastName(const WString& path) {
@@ -262,6 +270,139 @@ BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG
         return FALSE;
     }
     return TRUE;
+}
+
+namespace {
+
+// Whether the entry at `path` is a reparse point (a link or a junction),
+// looked at without following it.
+bool IsReparsePoint(const WString& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Lets a new symbolic link be made without the administrator's right where
+// the system allows it (developer mode).
+const DWORD LinkUnprivileged = 0x2;
+
+}  // namespace
+
+HANDLE CreateFolderAtW(HANDLE hFolder, LPCWSTR lpName, HANDLE hTemplate) {
+    WString path;
+    if (!EntryPath(hFolder, lpName, path)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    WString model;
+    if (hTemplate != nullptr && !FolderPath(hTemplate, model)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    BOOL made = hTemplate != nullptr ? CreateDirectoryExW(model.c_str(), path.c_str(), nullptr)
+                                     : CreateDirectoryW(path.c_str(), nullptr);
+    if (!made) {
+        return INVALID_HANDLE_VALUE;
+    }
+    return OpenFolderPath(path, false);
+}
+
+HANDLE OpenFileAtW(HANDLE hFolder, LPCWSTR lpName) {
+    WString path;
+    if (!EntryPath(hFolder, lpName, path)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    return CheckedOpen(false, CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition) {
+    WString path;
+    if (!EntryPath(hFolder, lpName, path)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    if (dwCreationDisposition != CREATE_NEW && IsReparsePoint(path)) {
+        SetLastError(ERROR_STOPPED_ON_SYMLINK);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CheckedOpen(false, CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   dwCreationDisposition, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo,
+                 LPPROGRESS_ROUTINE lpProgressRoutine, LPVOID lpData, LPBOOL pbCancel, DWORD dwFlags) {
+    WString from;
+    WString to;
+    if (!EntryPath(hFromFolder, lpFrom, from) || !EntryPath(hToFolder, lpTo, to)) {
+        return FALSE;
+    }
+    if ((dwFlags & FOLDER_COPY_FOLLOW_SOURCE) == 0 && IsReparsePoint(from)) {
+        SetLastError(ERROR_STOPPED_ON_SYMLINK);
+        return FALSE;
+    }
+    if (!CopyFileExW(from.c_str(), to.c_str(), lpProgressRoutine, lpData, pbCancel, COPY_FILE_FAIL_IF_EXISTS)) {
+        return FALSE;
+    }
+    if ((dwFlags & FOLDER_COPY_KEEP_OWNER) != 0) {
+        const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+        BYTE descriptor[4096];
+        DWORD needed = 0;
+        if (GetFileSecurityW(from.c_str(), wanted, descriptor, sizeof descriptor, &needed)) {
+            SetFileSecurityW(to.c_str(), wanted, descriptor);
+        }
+    }
+    return TRUE;
+}
+
+BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bReplace) {
+    WString from;
+    WString to;
+    if (!EntryPath(hFolder, lpFrom, from) || !EntryPath(hFolder, lpTo, to)) {
+        return FALSE;
+    }
+    DWORD old = bReplace ? GetFileAttributesW(to.c_str()) : INVALID_FILE_ATTRIBUTES;
+    bool cleared = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0 &&
+                   (old & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (cleared) {
+        SetFileAttributesW(to.c_str(), old & ~FILE_ATTRIBUTE_READONLY);
+    }
+    if (MoveFileExW(from.c_str(), to.c_str(), bReplace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+        return TRUE;
+    }
+    DWORD error = GetLastError();
+    if (cleared) {
+        SetFileAttributesW(to.c_str(), old);
+    }
+    SetLastError(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+    return FALSE;
+}
+
+BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes) {
+    WString path;
+    if (!EntryPath(hFolder, lpName, path)) {
+        return FALSE;
+    }
+    if (IsReparsePoint(path)) {
+        return TRUE;
+    }
+    return SetFileAttributesW(path.c_str(), dwAttributes);
+}
+
+BOOL CreateLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpTarget, BOOL bDirectory) {
+    WString path;
+    if (!EntryPath(hFolder, lpName, path)) {
+        return FALSE;
+    }
+    DWORD flags = (bDirectory ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | LinkUnprivileged;
+    if (CreateSymbolicLinkW(path.c_str(), lpTarget, flags)) {
+        return TRUE;
+    }
+    return CreateSymbolicLinkW(path.c_str(), lpTarget, flags & ~LinkUnprivileged) ? TRUE : FALSE;
+}
+
+BOOL CreateHardLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpExisting) {
+    WString path;
+    if (!EntryPath(hFolder, lpName, path)) {
+        return FALSE;
+    }
+    return CreateHardLinkW(path.c_str(), lpExisting, nullptr);
 }
 
 #endif

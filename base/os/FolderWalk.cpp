@@ -13,6 +13,7 @@ TFolderItem FolderItemOf(const FOLDER_ITEM& item) {
     out.identity.volume = item.volume;
     out.identity.index = item.index;
     out.special = item.special != FALSE;
+    out.links = item.links;
     return out;
 }
 
@@ -83,7 +84,18 @@ DWORD CFolderWalk::Enter(const Westring& name, const TFileIdentity* expected) {
         return ERROR_INVALID_HANDLE;
     }
     Utf16String wide(name);
-    HANDLE handle = OpenFolderAtW(levels.back().handle, wide.Data());
+    return Down(OpenFolderAtW(levels.back().handle, wide.Data()), name, expected);
+}
+
+DWORD CFolderWalk::Make(const Westring& name, HANDLE model) {
+    if (levels.empty()) {
+        return ERROR_INVALID_HANDLE;
+    }
+    Utf16String wide(name);
+    return Down(CreateFolderAtW(levels.back().handle, wide.Data(), model), name, nullptr);
+}
+
+DWORD CFolderWalk::Down(HANDLE handle, const Westring& name, const TFileIdentity* expected) {
     if (handle == INVALID_HANDLE_VALUE) {
         return GetLastError();
     }
@@ -93,6 +105,40 @@ DWORD CFolderWalk::Enter(const Westring& name, const TFileIdentity* expected) {
         path = PathOf(name);
     }
     return error;
+}
+
+bool CFolderWalk::LiesInside(const TFileIdentity& tree) {
+    if (levels.empty()) {
+        return false;
+    }
+    if (levels.back().identity == tree) {
+        return true;
+    }
+    HANDLE at = levels.back().handle;
+    TFileIdentity below = levels.back().identity;
+    bool inside = false;
+    for (;;) {
+        HANDLE up = OpenFolderAtW(at, W32TEXT(".."));
+        if (at != levels.back().handle) {
+            CloseHandle(at);
+        }
+        TFileIdentity identity;
+        if (up == INVALID_HANDLE_VALUE || IdentityOfFolder(up, identity) != 0 || identity == below) {
+            at = up;
+            break;  // the top of the file system: its ".." is itself
+        }
+        if (identity == tree) {
+            inside = true;
+            at = up;
+            break;
+        }
+        below = identity;
+        at = up;
+    }
+    if (at != INVALID_HANDLE_VALUE && at != levels.back().handle) {
+        CloseHandle(at);
+    }
+    return inside;
 }
 
 DWORD CFolderWalk::Leave() {

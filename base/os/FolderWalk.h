@@ -26,6 +26,7 @@ struct TFolderItem {
     FILETIME lastWrite = {0, 0};
     TFileIdentity identity;
     bool special = false;  // a FIFO, socket or device
+    DWORD links = 1;       // names of the file, where the system told
 
     bool IsFolder() const { return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY; }
     bool IsLink() const { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
@@ -46,6 +47,10 @@ public:
     // is not followed (ERROR_STOPPED_ON_SYMLINK), and with `expected` it must
     // be that folder. 0 or the error (the walk stays where it was).
     DWORD Enter(const Westring& name, const TFileIdentity* expected = nullptr);
+    // Makes the subfolder `name` of the current folder (with the permissions
+    // of the open folder `model`, when given) and goes down into it; the name
+    // taken gives ERROR_ALREADY_EXISTS and the walk stays where it was.
+    DWORD Make(const Westring& name, HANDLE model);
     // Back up to the folder the walk came from; ERROR_FOLDER_ITEM_CHANGED when
     // the folder opened again is another (the walk is then closed).
     DWORD Leave();
@@ -60,6 +65,11 @@ public:
     // of `identity` (ERROR_FOLDER_ITEM_CHANGED otherwise); a read-only file
     // only with `evenReadOnly` (else ERROR_ACCESS_DENIED).
     DWORD Remove(const Westring& name, const TFileIdentity& identity, bool evenReadOnly);
+
+    // Whether the current folder, or a folder above it, is `tree`: the
+    // folders are climbed through "..", so whatever names or drive letters
+    // led here, the answer is about the folders themselves.
+    bool LiesInside(const TFileIdentity& tree);
 
     bool IsOpen() const { return !levels.empty(); }
     int Depth() const { return static_cast<int>(levels.size()) - 1; }
@@ -80,6 +90,7 @@ private:
         int pathLength;  // of `path` before this level's name was added
     };
     DWORD Push(HANDLE handle, const TFileIdentity* expected, int pathLength);
+    DWORD Down(HANDLE handle, const Westring& name, const TFileIdentity* expected);
 
     std::vector<Level> levels;
     Westring path;

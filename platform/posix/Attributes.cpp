@@ -352,10 +352,10 @@ bool QueryPathInfo(const std::string& posix, const std::string& name, FileInfo& 
     return true;
 }
 
-BOOL WriteAttributes(const std::string& posix, DWORD attributes) {
+BOOL WriteAttributesAt(int dirfd, const std::string& name, DWORD attributes) {
     struct stat st;
-    if (::lstat(posix.c_str(), &st) != 0) {
-        return FailPathErrno(errno, posix);
+    if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FailPathErrno(errno, name);
     }
     if (S_ISLNK(st.st_mode)) {
         return TRUE;  // a link has no permissions or attributes of its own here
@@ -364,24 +364,34 @@ BOOL WriteAttributes(const std::string& posix, DWORD attributes) {
     // write permission back.
     mode_t mode = st.st_mode & 07777;
     mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~0222) : (mode | S_IWUSR);
-    if (wanted != mode && ::chmod(posix.c_str(), wanted) != 0) {
-        return FailPathErrno(errno, posix);
+    if (wanted != mode && ::fchmodat(dirfd, name.c_str(), wanted, 0) != 0) {
+        return FailPathErrno(errno, name);
+    }
+    // The attribute calls take a path: an entry of an open folder is named
+    // through the folder's descriptor, so no other folder is reached.
+    std::string path = name;
+    if (dirfd != AT_FDCWD) {
+        path = "/proc/self/fd/" + std::to_string(dirfd) + "/" + name;
     }
     DWORD bits = attributes & kXattrBits;
     if (bits == 0) {
-        if (::lremovexattr(posix.c_str(), kAttribXattr) != 0 && errno != ENODATA && errno != ENOTSUP) {
-            return FailPathErrno(errno, posix);
+        if (::lremovexattr(path.c_str(), kAttribXattr) != 0 && errno != ENODATA && errno != ENOTSUP) {
+            return FailPathErrno(errno, name);
         }
         return TRUE;
     }
     char text[16];
     int n = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(bits));
-    if (::lsetxattr(posix.c_str(), kAttribXattr, text, static_cast<size_t>(n), 0) != 0) {
+    if (::lsetxattr(path.c_str(), kAttribXattr, text, static_cast<size_t>(n), 0) != 0) {
         // A file system without user extended attributes cannot keep these bits;
         // saying so is better than a success that forgets them.
-        return FailPathErrno(errno, posix);
+        return FailPathErrno(errno, name);
     }
     return TRUE;
+}
+
+BOOL WriteAttributes(const std::string& posix, DWORD attributes) {
+    return WriteAttributesAt(AT_FDCWD, posix, attributes);
 }
 
 namespace {

@@ -50,6 +50,8 @@ FILETIME CreationTime(int dirfd, const char* path, int flags, const struct stat&
 // Applies SetFileAttributesW's bits to a path: the read-only bit becomes the
 // write permissions, the others the extended attribute.
 BOOL WriteAttributes(const std::string& posix, DWORD attributes);
+// The same for the entry `name` of the open directory `dirfd`.
+BOOL WriteAttributesAt(int dirfd, const std::string& name, DWORD attributes);
 // Copies the user's extended attributes (the attribute bits among them) from
 // one file to another (copies, moves across file systems, replaced files);
 // failure to keep them is not an error there.

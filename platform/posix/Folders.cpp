@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/FileCopy.h"
 #include "platform/posix/FileInfo.h"
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"
@@ -64,6 +65,7 @@ void FillItem(const std::string& name, const struct stat& st, FOLDER_ITEM& item)
     // The same volume number GetFileInformationByHandle gives.
     item.volume = static_cast<DWORD>(device ^ (device >> 32));
     item.index = static_cast<ULONGLONG>(st.st_ino);
+    item.links = static_cast<DWORD>(st.st_nlink);
 }
 
 HANDLE FolderHandle(int fd, std::string posixPath) {
@@ -89,6 +91,27 @@ HANDLE OpenFolderFd(int dirfd, const std::string& name, std::string posixPath) {
         return INVALID_HANDLE_VALUE;
     }
     return FolderHandle(fd, std::move(posixPath));
+}
+
+std::string ChildPath(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The folder and the entry bytes of a call that names an entry.
+bool FolderEntry(HANDLE hFolder, LPCWSTR lpName, std::shared_ptr<FileObject>& folder, std::string& name) {
+    folder = FolderObject(hFolder);
+    return folder && EntryBytes(lpName, name);
+}
+
+// The error of an open or a creation that met a link at its last step.
+BOOL FailStep(int err) {
+    return err == ELOOP ? Fail(ERROR_STOPPED_ON_SYMLINK) : err == EEXIST ? Fail(ERROR_ALREADY_EXISTS) : FailErrno(err);
+}
+
+HANDLE FileHandle(int fd, std::string posixPath, DWORD access) {
+    auto file = std::make_shared<FileObject>(fd, true, std::move(posixPath));
+    file->access = access;
+    return RegisterHandle(file);
 }
 
 std::string ParentOf(const std::string& posix) {
@@ -137,8 +160,7 @@ HANDLE OpenFolderAtW(HANDLE hFolder, LPCWSTR lpName) {
     if (!EntryBytes(lpName, name)) {
         return INVALID_HANDLE_VALUE;
     }
-    std::string path = folder->posixPath == "/" ? "/" + name : folder->posixPath + "/" + name;
-    return OpenFolderFd(folder->fd, name, path);
+    return OpenFolderFd(folder->fd, name, ChildPath(folder->posixPath, name));
 }
 
 BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
@@ -227,6 +249,186 @@ BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG
     if (::unlinkat(folder->fd, name.c_str(), directory ? AT_REMOVEDIR : 0) != 0) {
         int err = errno;
         return err == EEXIST || err == ENOTEMPTY ? Fail(ERROR_DIR_NOT_EMPTY) : FailErrno(err);
+    }
+    return TRUE;
+}
+
+HANDLE CreateFolderAtW(HANDLE hFolder, LPCWSTR lpName, HANDLE hTemplate) {
+    std::shared_ptr<FileObject> folder;
+    std::string name;
+    if (!FolderEntry(hFolder, lpName, folder, name)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    mode_t mode = 0777;
+    if (hTemplate != nullptr) {
+        std::shared_ptr<FileObject> model = FolderObject(hTemplate);
+        struct stat st;
+        if (!model || ::fstat(model->fd, &st) != 0) {
+            return model ? (FailErrno(), INVALID_HANDLE_VALUE) : INVALID_HANDLE_VALUE;
+        }
+        mode = st.st_mode & 07777;
+    }
+    // Made private first, so nobody else gets in while it is set up.
+    if (::mkdirat(folder->fd, name.c_str(), 0700) != 0) {
+        FailStep(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE made = OpenFolderFd(folder->fd, name, ChildPath(folder->posixPath, name));
+    if (made != INVALID_HANDLE_VALUE && hTemplate != nullptr) {
+        std::shared_ptr<FileObject> opened = FolderObject(made);
+        if (opened) {
+            ::fchmod(opened->fd, mode | S_IRWXU);
+        }
+    }
+    return made;
+}
+
+HANDLE OpenFileAtW(HANDLE hFolder, LPCWSTR lpName) {
+    std::shared_ptr<FileObject> folder;
+    std::string name;
+    if (!FolderEntry(hFolder, lpName, folder, name)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = RetryEintr(
+        [&] { return ::openat(folder->fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+    if (fd < 0) {
+        FailStep(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        Fail(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Reads wait for data as a file's do.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return FileHandle(fd, ChildPath(folder->posixPath, name), GENERIC_READ);
+}
+
+HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition) {
+    std::shared_ptr<FileObject> folder;
+    std::string name;
+    if (!FolderEntry(hFolder, lpName, folder, name)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+    switch (dwCreationDisposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    default: Fail(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    }
+    int fd = RetryEintr([&] { return ::openat(folder->fd, name.c_str(), flags, 0666); });
+    if (fd < 0) {
+        int err = errno;
+        if (err == EEXIST) {
+            Fail(ERROR_FILE_EXISTS);
+        } else {
+            FailStep(err);
+        }
+        return INVALID_HANDLE_VALUE;
+    }
+    return FileHandle(fd, ChildPath(folder->posixPath, name), GENERIC_READ | GENERIC_WRITE);
+}
+
+BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo,
+                 LPPROGRESS_ROUTINE lpProgressRoutine, LPVOID lpData, LPBOOL pbCancel, DWORD dwFlags) {
+    std::shared_ptr<FileObject> from;
+    std::shared_ptr<FileObject> to;
+    std::string fromName;
+    std::string toName;
+    if (!FolderEntry(hFromFolder, lpFrom, from, fromName) || !FolderEntry(hToFolder, lpTo, to, toName)) {
+        return FALSE;
+    }
+    CopyProgress progress;
+    progress.routine = lpProgressRoutine;
+    progress.data = lpData;
+    progress.cancel = pbCancel;
+    CopyFileChoices choices;
+    choices.noFollow = true;
+    choices.keepOwner = (dwFlags & FOLDER_COPY_KEEP_OWNER) != 0;
+    if ((dwFlags & FOLDER_COPY_FOLLOW_SOURCE) != 0) {
+        // Only the source's last step may be followed: the copy itself is
+        // always made as a new file where it is named.
+        struct stat st;
+        if (::fstatat(to->fd, toName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            return Fail(ERROR_FILE_EXISTS);
+        }
+        choices.noFollow = false;
+    }
+    return CopyRegularFileAt(from->fd, fromName, to->fd, toName, false, progress, choices) ? TRUE : FALSE;
+}
+
+BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bReplace) {
+    std::shared_ptr<FileObject> folder;
+    std::string from;
+    std::string to;
+    if (!FolderEntry(hFolder, lpFrom, folder, from) || !EntryBytes(lpTo, to)) {
+        return FALSE;
+    }
+    if (!bReplace) {
+        if (::renameat2(folder->fd, from.c_str(), folder->fd, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return TRUE;
+        }
+        if (errno == EEXIST) {
+            return Fail(ERROR_FILE_EXISTS);
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            return FailErrno();
+        }
+        // A file system without the no-replace rename: a hard link is as
+        // atomic, and refuses a taken name too.
+        if (::linkat(folder->fd, from.c_str(), folder->fd, to.c_str(), 0) != 0) {
+            return errno == EEXIST ? Fail(ERROR_FILE_EXISTS) : FailErrno();
+        }
+        ::unlinkat(folder->fd, from.c_str(), 0);
+        return TRUE;
+    }
+    struct stat st;
+    if (::fstatat(folder->fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    return ::renameat(folder->fd, from.c_str(), folder->fd, to.c_str()) == 0 ? TRUE : FailErrno();
+}
+
+BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes) {
+    std::shared_ptr<FileObject> folder;
+    std::string name;
+    if (!FolderEntry(hFolder, lpName, folder, name)) {
+        return FALSE;
+    }
+    return WriteAttributesAt(folder->fd, name, dwAttributes);
+}
+
+BOOL CreateLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpTarget, BOOL bDirectory) {
+    std::shared_ptr<FileObject> folder;
+    std::string name;
+    std::string target;
+    if (!FolderEntry(hFolder, lpName, folder, name)) {
+        return FALSE;
+    }
+    if (lpTarget == nullptr || *lpTarget == 0) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (!LinkTargetToPosix(WideArg(lpTarget), target)) {
+        return FALSE;
+    }
+    // Linux reads a link's kind from its target: the directory flag needs no
+    // keeping.
+    (void)bDirectory;
+    return ::symlinkat(target.c_str(), folder->fd, name.c_str()) == 0 ? TRUE : FailStep(errno);
+}
+
+BOOL CreateHardLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpExisting) {
+    std::shared_ptr<FileObject> folder;
+    std::string name;
+    std::string existing;
+    if (!FolderEntry(hFolder, lpName, folder, name) || !ToPosixPath(WideArg(lpExisting), existing)) {
+        return FALSE;
+    }
+    if (::linkat(AT_FDCWD, existing.c_str(), folder->fd, name.c_str(), 0) != 0) {
+        return errno == EPERM ? Fail(ERROR_ACCESS_DENIED) : FailStep(errno);
     }
     return TRUE;
 }

@@ -41,8 +41,10 @@ bool IsAbsoluteWindowsPath(const WString& path) {
     return (path.size() >= 2 && path[1] == u':') || (!path.empty() && (path[0] == u'\\' || path[0] == u'/'));
 }
 
-// A link target as the link stores it: absolute Windows paths become the POSIX
-// path of their drive, relative ones stay relative with "/" separators.
+}  // namespace
+
+namespace w32 {
+
 bool LinkTargetToPosix(const WString& target, std::string& posix) {
     if (IsAbsoluteWindowsPath(target)) {
         return w32::ToPosixPath(target, posix);
@@ -52,6 +54,12 @@ bool LinkTargetToPosix(const WString& target, std::string& posix) {
     }
     return true;
 }
+
+}  // namespace w32
+
+namespace {
+
+using w32::LinkTargetToPosix;
 
 BOOL GetReparsePoint(w32::FileObject& file, LPVOID out, DWORD outSize, LPDWORD returned) {
     // Only a handle on the link itself (FILE_FLAG_OPEN_REPARSE_POINT) reads it.

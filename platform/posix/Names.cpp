@@ -1,6 +1,7 @@
 // Operations on names: directories made and removed, files deleted, moved and
 // copied, with the rules Windows keeps (no silent replacing, read-only files
 // stay, moves across file systems copy).
+#include "platform/posix/FileCopy.h"
 #include "platform/posix/FileInfo.h"
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"
@@ -28,21 +29,26 @@ bool IsDirectoryLink(const std::string& posix, const struct stat& lst) {
     return S_ISLNK(lst.st_mode) && ::stat(posix.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
 }
 
-struct Progress {
-    LPPROGRESS_ROUTINE routine = nullptr;
-    LPVOID data = nullptr;
-    LPBOOL cancel = nullptr;
-};
+}  // namespace
+
+namespace w32 {
 
 // Copies a regular file's bytes, times, permissions and kept attributes to a
-// new file (or over an existing one when `replace`). On failure the partial
-// target is removed and the last error set.
-bool CopyRegularFile(const std::string& from, const std::string& to, bool replace, const Progress& progress,
-                     struct stat* copied = nullptr) {
+// new file (or over an existing one when `replace`), each name relative to
+// its folder (AT_FDCWD for a path). With `noFollow` neither last step follows
+// a link: a link there is refused, never written through. On failure the
+// partial target is removed and the last error set.
+bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const std::string& to, bool replace,
+                       const CopyProgress& progress, const CopyFileChoices& choices, struct stat* copied) {
+    const int noFollow = choices.noFollow ? O_NOFOLLOW : 0;
     // Opened without waiting: a FIFO would wait here for a writer. Only a
     // regular file's bytes are copied.
-    int in = w32::RetryEintr([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+    int in = w32::RetryEintr(
+        [&] { return ::openat(fromDir, from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow); });
     if (in < 0) {
+        if (errno == ELOOP && choices.noFollow) {
+            return w32::Fail(ERROR_STOPPED_ON_SYMLINK);
+        }
         return errno == ENXIO ? w32::Fail(ERROR_BAD_FILE_TYPE) : w32::FailPathErrno(errno, from);  // a socket
     }
     struct stat src;
@@ -55,7 +61,7 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
     // refuses it as a sharing violation on the open source.
     auto isSource = [&](const struct stat& dst) { return dst.st_dev == src.st_dev && dst.st_ino == src.st_ino; };
     struct stat dst;
-    if (replace && ::stat(to.c_str(), &dst) == 0) {
+    if (replace && ::fstatat(toDir, to.c_str(), &dst, 0) == 0) {
         if (isSource(dst)) {
             ::close(in);
             return w32::Fail(ERROR_SHARING_VIOLATION);
@@ -68,20 +74,24 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
     // Without `replace` the exclusive creation itself finds a name in the way;
     // only then is it looked at.
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-    int out = w32::RetryEintr([&] { return ::open(to.c_str(), flags, (src.st_mode & 0777) | S_IWUSR); });
+    int out = w32::RetryEintr(
+        [&] { return ::openat(toDir, to.c_str(), flags | noFollow, (src.st_mode & 0777) | S_IWUSR); });
     if (out < 0) {
         int err = errno;
         ::close(in);
         if (err == EEXIST) {
-            return w32::Fail(::stat(to.c_str(), &dst) == 0 && isSource(dst) ? ERROR_SHARING_VIOLATION
-                                                                           : ERROR_FILE_EXISTS);
+            return w32::Fail(::fstatat(toDir, to.c_str(), &dst, 0) == 0 && isSource(dst) ? ERROR_SHARING_VIOLATION
+                                                                                        : ERROR_FILE_EXISTS);
+        }
+        if (err == ELOOP && choices.noFollow) {
+            return w32::Fail(ERROR_STOPPED_ON_SYMLINK);
         }
         return w32::FailPathErrno(err, to);
     }
     auto abandon = [&](DWORD code, int err) {
         ::close(in);
         ::close(out);
-        ::unlink(to.c_str());
+        ::unlinkat(toDir, to.c_str(), 0);
         return code ? w32::Fail(code) : w32::FailErrno(err);
     };
     LARGE_INTEGER total;
@@ -199,17 +209,31 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
     // The attributes go on before the permissions: a read-only copy would
     // refuse them after.
     w32::CopyUserXattrs(in, out);
+    // A moved file keeps its owner where the system lets it (a new owner
+    // clears the set-id bits, so the permissions go on after).
+    if (choices.keepOwner) {
+        (void)::fchown(out, src.st_uid, src.st_gid);
+    }
     ::fchmod(out, src.st_mode & 07777);
     ::close(in);
     if (::close(out) != 0) {
         int err = errno;
-        ::unlink(to.c_str());
+        ::unlinkat(toDir, to.c_str(), 0);
         return w32::FailErrno(err);
     }
     if (copied) {
         *copied = src;
     }
     return true;
+}
+
+}  // namespace w32
+
+namespace {
+
+bool CopyRegularFile(const std::string& from, const std::string& to, bool replace, const w32::CopyProgress& progress,
+                     struct stat* copied = nullptr) {
+    return w32::CopyRegularFileAt(AT_FDCWD, from, AT_FDCWD, to, replace, progress, w32::CopyFileChoices(), copied);
 }
 
 // Moves across file systems: a file is copied and then removed, a link made
@@ -233,7 +257,7 @@ bool MoveAcross(const std::string& from, const std::string& to, const struct sta
         }
     } else {
         struct stat copied;
-        if (!CopyRegularFile(from, to, replace, Progress(), &copied)) {
+        if (!CopyRegularFile(from, to, replace, w32::CopyProgress(), &copied)) {
             return GetLastError() == ERROR_FILE_EXISTS ? w32::Fail(ERROR_ALREADY_EXISTS) : false;
         }
         // The source goes only while its name still leads to the file that
@@ -444,7 +468,7 @@ BOOL WINAPI CopyFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, LPPRO
     if (!Translate(lpExistingFileName, from) || !Translate(lpNewFileName, to)) {
         return FALSE;
     }
-    Progress progress;
+    w32::CopyProgress progress;
     progress.routine = lpProgressRoutine;
     progress.data = lpData;
     progress.cancel = pbCancel;

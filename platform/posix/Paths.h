@@ -90,6 +90,9 @@ bool ToWindowsPath(const std::string& posix, WString& windowsPath);
 // an existing directory is ERROR_FILE_NOT_FOUND, a missing directory on the way
 // ERROR_PATH_NOT_FOUND. Sets the last error and returns FALSE.
 BOOL FailPathErrno(int err, const std::string& posix);
+// A link target as the link stores it: absolute Windows paths become the POSIX
+// path of their drive, relative ones stay relative with "/" separators.
+bool LinkTargetToPosix(const WString& target, std::string& posix);
 
 // The current directory of the process (Windows form, X:\ or X:\dir).
 WString CurrentDirectory();

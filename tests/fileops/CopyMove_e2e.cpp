@@ -1504,6 +1504,99 @@ TEST_F(CopyMoveTest, AFolderThatCannotBeListedIsReportedAndNeverRemoved) {
     std::filesystem::remove_all(other, ignored);
 }
 
+// The tree changes under a running copy while a FIFO's prompt holds it in the
+// first of three source folders: the destination folder the copy made there
+// is swapped for a link to the canary, a sibling source folder turns into a
+// file and the other one goes. The copy writes on into the folder it made
+// (moved away, never through the link), and names both siblings.
+TEST_F(CopyMoveTest, ATreeChangedUnderARunningCopyIsNamedAndNoLinkIsWrittenThrough) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "FIFOs and symbolic links are Linux files";
+    }
+    MakeFolder("work/canary");
+    Write("work/canary/keep.txt", "keep");
+    MakeFolder("work/tree");
+    const std::vector<std::string> folders = {"s1", "s2", "s3"};
+    for (const std::string& folder : folders) {
+        MakeFolder("work/tree/" + folder);
+        MakeFolder("work/tree/" + folder + "/deeper");
+        Write("work/tree/" + folder + "/a.txt", "a of " + folder);
+        Write("work/tree/" + folder + "/b.txt", "b of " + folder);
+        Write("work/tree/" + folder + "/deeper/d.txt", "d of " + folder);
+        ASSERT_EQ(0, mkfifo(PathOf("work/tree/" + folder + "/pipe").c_str(), 0644));
+    }
+    const std::vector<std::string> canary = TreeState("work/canary");
+    StartPair();
+    GoTo("tree");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"tree\" to", "");
+    ASSERT_TRUE(Shows("pipe is not a regular file")) << host->ScreenText();
+    std::string here;
+    for (const std::string& folder : folders) {
+        if (host->ScreenText().find("tree\\" + folder + "\\pipe") != std::string::npos) {
+            here = folder;
+        }
+    }
+    ASSERT_FALSE(here.empty()) << host->ScreenText();
+    std::vector<std::string> others;
+    for (const std::string& folder : folders) {
+        if (folder != here) {
+            others.push_back(folder);
+        }
+    }
+    ASSERT_EQ(0, rename(PathOf("right/tree/" + here).c_str(), PathOf("right/moved").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("work/canary").c_str(), PathOf("right/tree/" + here).c_str()));
+    ASSERT_EQ(0, rename(PathOf("work/tree/" + others[0]).c_str(), PathOf("work/away").c_str()));
+    Write("work/tree/" + others[0], "a file now");
+    std::filesystem::remove_all(PathOf("work/tree/" + others[1]));
+    host->SendKey(KEY_ENTER);
+    // Each sibling is named once, in the walk's order.
+    for (int named = 0; named < 2; named++) {
+        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) {
+            const std::string text = s.TextRows();
+            return text.find("tree\\" + others[0]) != std::string::npos ||
+                   text.find("tree\\" + others[1]) != std::string::npos;
+        })) << host->ScreenText();
+        const std::string shown = host->ScreenText();
+        if (shown.find("tree\\" + others[1]) != std::string::npos) {
+            Answer("File not found", "Enter", "tree\\" + others[1]);
+        } else {
+            Answer("The directory name is invalid", "s", "tree\\" + others[0]);
+        }
+    }
+    Settle();
+    EXPECT_EQ(canary, TreeState("work/canary"));
+    EXPECT_TRUE(IsLink("right/tree/" + here));
+    for (const char* name : {"a.txt", "b.txt", "deeper/d.txt"}) {
+        EXPECT_EQ(std::string(name).substr(0, 1) + " of " + here, Read("right/moved/" + std::string(name))) << name;
+    }
+    EXPECT_FALSE(Exists("right/moved/pipe"));
+    for (const std::string& folder : others) {
+        EXPECT_FALSE(Exists("right/tree/" + folder)) << folder;
+    }
+    EXPECT_EQ(0, Temporaries("right"));
+}
+
+// A copy into a folder of its own source is refused whatever drive letter
+// leads there, before anything is made, also into a new folder there.
+TEST_F(CopyMoveTest, ATreeIsNeverCopiedIntoItselfThroughAnotherDrive) {
+    MakeFolder("work/tree");
+    MakeFolder("work/tree/sub");
+    Write("work/tree/sub/s.txt", "s");
+    MapDrive('O', "work/tree/sub");
+    const std::vector<std::string> before = TreeState("work/tree");
+    StartPair();
+    for (const std::string target : {"O:\\", "O:\\new\\"}) {
+        SCOPED_TRACE(target);
+        GoTo("tree");
+        host->SendKey(KEY_F5);
+        AnswerDialog("Copy \"tree\" to", target);
+        Answer("Directory cannot be copied into itself", "Enter");
+        Settle();
+        EXPECT_EQ(before, TreeState("work/tree"));
+    }
+}
+
 // Work cut short by SIGKILL: the program is killed while its temporary file
 // stands beside the file it makes (the moment is found by watching the
 // folder, so a fast copy needs a large file; a copy that ended before the

@@ -23,46 +23,6 @@ protected:
         struct stat st;
         return stat(PathOf(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    bool IsLink(const std::string& name) const {
-        struct stat st;
-        return lstat(PathOf(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    }
-    // Every entry below a folder, links not followed: its relative path, type
-    // and mode, size, modification time and bytes.
-    std::vector<std::string> TreeState(const std::string& name) const {
-        std::vector<std::string> state;
-        std::vector<std::string> stack = {""};
-        while (!stack.empty()) {
-            std::string rel = stack.back();
-            stack.pop_back();
-            DIR* d = opendir((PathOf(name) + rel).c_str());
-            if (d == nullptr) {
-                continue;
-            }
-            while (dirent* e = readdir(d)) {
-                std::string entry = e->d_name;
-                if (entry == "." || entry == "..") {
-                    continue;
-                }
-                std::string path = rel + "/" + entry;
-                struct stat st;
-                if (lstat((PathOf(name) + path).c_str(), &st) != 0) {
-                    continue;
-                }
-                std::string line = path + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-                                   std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-                if (S_ISDIR(st.st_mode)) {
-                    stack.push_back(path);
-                } else if (S_ISREG(st.st_mode)) {
-                    line += " " + Read(name + path);
-                }
-                state.push_back(line);
-            }
-            closedir(d);
-        }
-        std::sort(state.begin(), state.end());
-        return state;
-    }
     // F8 on a folder that is not empty, up to the tree question.
     void AskToDeleteTree(const std::string& name) {
         GoTo(name);

@@ -1,9 +1,12 @@
 #include "tests/support/ProgramTest.h"
 
+#include <dirent.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -205,6 +208,46 @@ int BindUnixSocket(const std::string& path) {
         return -1;
     }
     return sock;
+}
+
+bool ProgramTest::IsLink(const std::string& name) const {
+    struct stat st;
+    return lstat(PathOf(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::vector<std::string> ProgramTest::TreeState(const std::string& name) const {
+    std::vector<std::string> state;
+    std::vector<std::string> stack = {""};
+    while (!stack.empty()) {
+        std::string rel = stack.back();
+        stack.pop_back();
+        DIR* d = opendir((PathOf(name) + rel).c_str());
+        if (d == nullptr) {
+            continue;
+        }
+        while (dirent* e = readdir(d)) {
+            std::string entry = e->d_name;
+            if (entry == "." || entry == "..") {
+                continue;
+            }
+            std::string path = rel + "/" + entry;
+            struct stat st;
+            if (lstat((PathOf(name) + path).c_str(), &st) != 0) {
+                continue;
+            }
+            std::string line = path + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                               std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+            if (S_ISDIR(st.st_mode)) {
+                stack.push_back(path);
+            } else if (S_ISREG(st.st_mode)) {
+                line += " " + Read(name + path);
+            }
+            state.push_back(line);
+        }
+        closedir(d);
+    }
+    std::sort(state.begin(), state.end());
+    return state;
 }
 
 }  // namespace qvtest

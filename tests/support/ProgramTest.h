@@ -82,6 +82,10 @@ protected:
     void MakeFolder(const std::string& name) const;
     // The local path of a name below Root().
     std::string PathOf(const std::string& name) const { return root + "/" + name; }
+    bool IsLink(const std::string& name) const;
+    // Every entry below a folder, links not followed: its relative path, type
+    // and mode, size, modification time and bytes.
+    std::vector<std::string> TreeState(const std::string& name) const;
 
     // Waits on the running program's screen.
     bool Shows(const std::string& text, int timeoutMs = WaitMs);

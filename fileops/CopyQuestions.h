@@ -1,0 +1,38 @@
+// The questions a copy or a move asks about one item (overwrite, read-only
+// destination, merge, retry, the open-for-writing and encryption rules) and
+// the answers they give the engine: 1 or 0 to go on, or the item's result
+// (CopyResultStop, CopyResultDeclined or the error).
+#pragma once
+
+#include <cstdint>
+
+#include "base/os/FileTimes.h"
+#include "base/strings/Westring.h"
+
+class CCopyProgressWindow;
+
+void StopProgress(CCopyProgressWindow* progress);
+void StartProgress(CCopyProgressWindow* progress);
+// Asks ReportFileError with the progress stopped; true to retry. The code
+// becomes -1 when the user cancelled.
+bool AskRetry(int& code, const Westring& source, const Westring* destination, uint32_t options,
+              CCopyProgressWindow* progress);
+// A FIFO, a socket or a device has no contents to copy: it is named and
+// left where it is. The item is not done, or -1 on Esc.
+int RefuseSpecialFile(const Westring& source, CCopyProgressWindow* progress, uint32_t options);
+// The merge question for an existing destination directory: 0 merge, or the
+// result to return.
+int AskMerge(const Westring& source, const Westring& destination, CCopyProgressWindow* progress);
+bool IsLater(const TTimestamp& a, const TTimestamp& b);
+// The answer to "File already exists, Overwrite?" (the remembered one when
+// there is one): 1 overwrite, 2 look at the times again ("All Older"), 0 skip,
+// -1 cancel.
+int AskOverwrite(const Westring& destination, bool offerAllOlder);
+// The question before a read-only destination is replaced; 1 go on, else
+// the result to return.
+int ConfirmReplacingReadOnly(const Westring& destination);
+// "File cannot overwrite itself"; the code, or -1 on Esc.
+int RefuseSelfCopy(const Westring& source, int code);
+// The questions of an item the copy refused for the open-for-writing or the
+// encryption rule: 1 retry with the option, else the result.
+int AskEachAnswer(const char* question, const Westring& source, int& answer, int code);

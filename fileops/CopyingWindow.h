@@ -1,0 +1,20 @@
+// The "Copying" / "Moving" window, kept across the items of one operation so
+// that it is not drawn again for every file.
+#pragma once
+
+#include "base/strings/Westring.h"
+
+class CCopyProgressWindow;
+class Win;
+
+// The window now, or null.
+extern Win* CopyingWindow;
+// The window wide enough for the lines; an existing one is kept when it is
+// wide enough already.
+void PrepareCopyingWindow(const char* verb, const Westring& source, const Westring& destination, const Westring& count,
+                          CCopyProgressWindow* progress);
+// Puts the progress into the window and runs it.
+void StartInCopyingWindow(CCopyProgressWindow* progress);
+// "(index of count)".
+Westring CountText(int index, int count);
+void CloseCopyingWindow();

@@ -1,0 +1,641 @@
+#include "fileops/TreeCopy.h"
+
+#include "app/settings/OwnTemporaryFiles.h"
+#include "base/io/StdFile.h"
+#include "base/os/Links.h"
+#include "base/os/PathDisplay.h"
+#include "base/os/PathNormalizer.h"
+#include "base/strings/Utf16String.h"
+#include "console/ScreenSize.h"
+#include "fileops/CopyEngine.h"
+#include "fileops/CopyProgressWindow.h"
+#include "fileops/CopyQuestions.h"
+#include "fileops/CopyingWindow.h"
+#include "fileops/DeleteWorkers.h"
+#include "fileops/Descriptions.h"
+#include "fileops/FileErrors.h"
+#include "fileops/FileOpAnswers.h"
+#include "ui/ConsoleControl.h"
+#include "ui/EscapePoll.h"
+#include "ui/MessageBox.h"
+
+namespace {
+
+const DWORD AttrReadOnly = FILE_ATTRIBUTE_READONLY;
+const DWORD AttrHidden = FILE_ATTRIBUTE_HIDDEN;
+const int ErrorSectorNotFound = 27;
+
+const char* const IntoItselfText = "Directory cannot be copied into itself";
+
+bool IsNameTaken(DWORD error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+std::pair<DWORD, uint64_t> KeyOf(const TFileIdentity& identity) {
+    return {identity.volume, identity.index};
+}
+
+// What the copy gives a file or folder it made: the source's attributes, the
+// read-only bit dropped where the source's medium sets it on everything.
+DWORD AttributesFor(DWORD attributes) {
+    DWORD wanted = attributes & ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL);
+    if (CopyClearsReadOnly) {
+        wanted &= ~AttrReadOnly;
+    }
+    return wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted;
+}
+
+bool SameStamp(const TFolderItem& a, const TFolderItem& b) {
+    return a.identity == b.identity && a.size == b.size && a.lastWrite.dwLowDateTime == b.lastWrite.dwLowDateTime &&
+           a.lastWrite.dwHighDateTime == b.lastWrite.dwHighDateTime;
+}
+
+bool IsDescriptionName(const Westring& name) {
+    return name.EqualsNoCase(Westring("descript.ion"));
+}
+
+// The description file of a listing: its exact name first; a spelling in
+// another case only when the system opened it as the description file.
+int DescriptionIndex(const std::vector<TFolderItem>& items, const StdFile& opened) {
+    int loose = -1;
+    for (size_t i = 0; i < items.size(); i++) {
+        if (items[i].IsFolder() || items[i].IsLink()) {
+            continue;
+        }
+        if (items[i].name.EqualsExact(Westring("descript.ion"))) {
+            return static_cast<int>(i);
+        }
+        if (loose < 0 && IsDescriptionName(items[i].name)) {
+            loose = static_cast<int>(i);
+        }
+    }
+    return opened.IsOpen() ? loose : -1;
+}
+
+bool HasDescriptionFile(const std::vector<TFolderItem>& items) {
+    for (const TFolderItem& item : items) {
+        if (IsDescriptionName(item.name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// One folder of the walk: its entries as listed, how far the copy got, and
+// the destination folder's name in its parent.
+struct CTreeCopy::Level {
+    TFolderItem source;  // the source folder as its parent listed it
+    Westring toName;
+    bool fresh = false;  // the destination folder was made by this copy
+    std::vector<TFolderItem> items;
+    size_t next = 0;
+    int failures = 0;
+    StdFile descriptions;
+    int descriptionIndex = -1;
+};
+
+// A file with more than one name, met by the running move: where its first
+// name arrived. A later name of the same file becomes another name of that
+// one, so the moved set keeps its hard links.
+struct CTreeCopy::MovedLink {
+    TFileIdentity identity;
+    Westring destination;
+};
+
+CTreeCopy::CTreeCopy(CCopyProgressWindow* progress_, StdFile& descriptions, uint32_t options_, bool move_)
+    : progress(progress_), topDescriptions(descriptions), options(options_), move(move_) {}
+
+CTreeCopy::~CTreeCopy() = default;
+
+int CTreeCopy::Report(int code, const Westring& source, const Westring* destination) {
+    StopProgress(progress);
+    int stop = 0;
+    ReportFileError(code, stop, source.Data(), destination != nullptr ? destination->Data() : nullptr, options);
+    if (stop == 0) {
+        StartProgress(progress);
+        return 0;  // retry
+    }
+    return code == -1 ? CopyResultStop : code;
+}
+
+void CTreeCopy::ShowNames(const Westring& source, const Westring& destination) {
+    // Without a progress window the copy shows nothing (a script's, say).
+    if (progress == nullptr) {
+        return;
+    }
+    Westring shownSource = ShortenedPathForDisplay(source, ScreenColumns - 10);
+    Westring shownDestination = ShortenedPathForDisplay(destination, ScreenColumns - 10);
+    PrepareCopyingWindow(move ? "Moving" : "Copying", shownSource, shownDestination, CountText(1, 1), progress);
+    progress->SetNames(shownSource, shownDestination, Westring());
+    StartInCopyingWindow(progress);
+}
+
+int CTreeCopy::ListLevel(Level& level) {
+    // A folder that cannot be listed is asked about as an unreadable file is:
+    // copying it empty would pass it by unseen, and a move would remove what
+    // it holds.
+    for (;;) {
+        DWORD error = from.List(level.items);
+        if (error == 0) {
+            break;
+        }
+        level.items.clear();
+        int code = static_cast<int>(error);
+        if (!AskRetry(code, from.Path(), nullptr, options, progress)) {
+            if (code == -1) {
+                return CopyResultStop;
+            }
+            level.failures++;
+            return 0;
+        }
+    }
+    if (HasDescriptionFile(level.items)) {
+        OpenDescriptionFile(AddTrailingBackslash(from.Path()) + Westring("*"), nullptr, level.descriptions, false,
+                            false);
+    }
+    level.descriptionIndex = DescriptionIndex(level.items, level.descriptions);
+    return 0;
+}
+
+int CTreeCopy::OpenDestination(const Westring& source, const Westring& destination, bool& made) {
+    made = false;
+    int slash = destination.FindLast('\\');
+    bool root = slash < 0 || slash == destination.Length() - 1;
+    Westring parent = root ? destination : destination.Left(slash);
+    if (!root && parent.Length() == 2 && parent[1] == ':') {
+        parent.AppendChar('\\');
+    }
+    Westring name = root ? Westring() : destination.Mid(slash + 1, 0);
+    DWORD error = to.OpenRoot(parent);
+    // Checked once, here, from the nearest folder that is there: below,
+    // every folder the copy enters in the source is checked against the
+    // folders it made.
+    Westring nearest = parent;
+    while (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        int up = nearest.FindLast('\\');
+        if (up <= 0 || up == nearest.Length() - 1) {
+            break;
+        }
+        nearest = nearest.Left(up);
+        if (nearest.Length() == 2 && nearest[1] == ':') {
+            nearest.AppendChar('\\');
+        }
+        if (to.OpenRoot(nearest) == 0) {
+            break;
+        }
+    }
+    if (to.IsOpen() && to.LiesInside(from.Identity())) {
+        StopProgressAndShowMessage(progress, Westring(IntoItselfText), source);
+        return CopyResultStop;
+    }
+    if (error != 0) {
+        return static_cast<int>(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+    }
+    if (root) {
+        return 0;
+    }
+    error = to.Make(name, from.Handle());
+    if (error == 0) {
+        made = true;
+        return 0;
+    }
+    if (!IsNameTaken(error)) {
+        return static_cast<int>(error);
+    }
+    TFolderItem there;
+    if (to.Examine(name, there) != 0) {
+        return static_cast<int>(error);
+    }
+    if (there.IsLink()) {
+        // The destination the user named may be a link to a folder: that
+        // folder is where the copy goes, checked as any other.
+        error = to.OpenRoot(destination);
+        if (error == ERROR_DIRECTORY) {
+            return ERROR_FILE_EXISTS;
+        }
+        if (error == 0 && to.LiesInside(from.Identity())) {
+            StopProgressAndShowMessage(progress, Westring(IntoItselfText), source);
+            return CopyResultStop;
+        }
+    } else if (!there.IsFolder()) {
+        return ERROR_FILE_EXISTS;
+    } else {
+        error = to.Enter(name, &there.identity);
+    }
+    return static_cast<int>(error);
+}
+
+int CTreeCopy::Run(const Westring& sourceGiven, const Westring& destinationGiven, const FILETIME& write,
+                   DWORD attributes) {
+    Westring source = sourceGiven;
+    Westring destination = destinationGiven;
+    if (NormalizePath(source, nullptr) != 0) {
+        StopProgressAndShowMessage(progress, Westring("Invalid Path"), sourceGiven);
+        return CopyResultStop;
+    }
+    if (NormalizePath(destination, nullptr) != 0) {
+        StopProgressAndShowMessage(progress, Westring("Invalid Path"), destinationGiven);
+        return CopyResultStop;
+    }
+    DWORD error = from.OpenRoot(source);
+    if (error != 0) {
+        return static_cast<int>(error);
+    }
+    bool made = false;
+    int opened = OpenDestination(source, destination, made);
+    if (opened != 0) {
+        return opened;
+    }
+    if (made) {
+        NoteFreshDirectory(to.Path());
+        CopyDescription(source, destination, topDescriptions);
+    } else {
+        int merge = AskMerge(sourceGiven, destination, progress);
+        if (merge != 0) {
+            return merge;
+        }
+    }
+    destinationFolders.insert(KeyOf(to.Identity()));
+    auto top = std::make_unique<Level>();
+    top->source.attributes = attributes;
+    top->source.lastWrite = write;
+    top->source.identity = from.Identity();
+    top->fresh = made;
+    levels.push_back(std::move(top));
+    ActiveCopyTrees().push_back(from.Identity());
+    int result = ListLevel(*levels.back());
+    while (!levels.empty()) {
+        Level& level = *levels.back();
+        if (result != 0 || level.next >= level.items.size()) {
+            int finished = FinishFolder(result != 0);
+            if (result == 0 && finished < 0) {
+                result = finished;
+            }
+            continue;
+        }
+        size_t index = level.next++;
+        if (static_cast<int>(index) == level.descriptionIndex) {
+            continue;
+        }
+        // Taken by value: entering a folder adds a level.
+        TFolderItem item = level.items[index];
+        int r = item.IsFolder() ? EnterFolder(item) : CopyEntry(item, level.fresh);
+        if (r < 0) {
+            result = r;
+        } else if (r > 0) {
+            level.failures++;
+        }
+        if (result == 0 && (UserAbortState == UserAbortRequested || PollEscapeKey())) {
+            result = CopyResultStop;
+        }
+    }
+    return result;
+}
+
+int CTreeCopy::EnterFolder(const TFolderItem& item) {
+    Westring fromPath = from.PathOf(item.name);
+    Westring toPath = to.PathOf(item.name);
+    for (;;) {
+        // The folder listed, and no other: one that turned into a file or a
+        // link, or went, since the listing is named, not passed over.
+        DWORD error = from.Enter(item.name, &item.identity);
+        if (error == 0) {
+            break;
+        }
+        bool changed = error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK;
+        int r = Report(static_cast<int>(changed ? ERROR_DIRECTORY : error), fromPath, nullptr);
+        if (r != 0) {
+            return r;
+        }
+    }
+    if (destinationFolders.count(KeyOf(from.Identity())) != 0) {
+        from.Leave();
+        StopProgressAndShowMessage(progress, Westring(IntoItselfText), fromPath);
+        return CopyResultStop;
+    }
+    bool fresh = false;
+    for (;;) {
+        DWORD error = to.Make(item.name, from.Handle());
+        if (error == 0) {
+            fresh = true;
+            break;
+        }
+        if (IsNameTaken(error)) {
+            // A folder there is merged into; a link there is never followed.
+            error = to.Enter(item.name);
+            if (error == 0) {
+                break;
+            }
+            if (error == ERROR_DIRECTORY || error == ERROR_STOPPED_ON_SYMLINK) {
+                error = ERROR_FILE_EXISTS;
+            }
+        }
+        int r = Report(static_cast<int>(error), fromPath, &toPath);
+        if (r != 0) {
+            from.Leave();
+            return r;
+        }
+    }
+    destinationFolders.insert(KeyOf(to.Identity()));
+    Level& parent = *levels.back();
+    if (fresh) {
+        // Not noted as fresh for the sweep of temporary files: the copy keeps
+        // its own word on that, and a deep tree would keep every path.
+        CopyDescription(fromPath, toPath, parent.descriptions);
+    }
+    auto level = std::make_unique<Level>();
+    level->source = item;
+    level->toName = item.name;
+    level->fresh = fresh;
+    levels.push_back(std::move(level));
+    ActiveCopyTrees().push_back(from.Identity());
+    int listed = ListLevel(*levels.back());
+    return listed < 0 ? listed : 0;
+}
+
+// The end of a folder, all copied or not: its destination takes the source's
+// time and attributes, a moved folder that gave up everything goes, and a
+// folder with an item not done counts as one in its parent. 0, or
+// CopyResultStop when the walk cannot go back up.
+int CTreeCopy::FinishFolder(bool stopping) {
+    std::unique_ptr<Level> level = std::move(levels.back());
+    levels.pop_back();
+    ActiveCopyTrees().pop_back();
+    level->descriptions.Close();
+    Westring fromPath = from.Path();
+    Westring toPath = to.Path();
+    if (move && level->fresh) {
+        TakeOwner(fromPath, toPath);
+    }
+    SetFileTime(to.Handle(), nullptr, nullptr, &level->source.lastWrite);
+    bool emptied = move && !stopping && level->failures == 0 && level->next >= level->items.size();
+    if (emptied && level->descriptionIndex >= 0) {
+        // Every entry went, and with it its description line; what the
+        // description file still holds speaks of files that are not there.
+        from.Remove(level->items[level->descriptionIndex].name, level->items[level->descriptionIndex].identity,
+                    true);
+    }
+    if (levels.empty()) {
+        // The top: its parent is where the user's paths lead.
+        to.Leave();
+        from.Close();
+        if (to.IsOpen() && level->fresh) {
+            Utf16String wide(ExtractFileName(toPath));
+            SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(level->source.attributes));
+        }
+        to.Close();
+        int result = level->failures > 0 ? CopyResultDeclined : 0;
+        if (emptied) {
+            // Only the emptied folder goes, and only while it is the one
+            // listed: whatever came into it meanwhile stays with it.
+            int removed = RemoveEmptiedDirectory(fromPath, level->source.identity, progress);
+            if (removed != 1) {
+                result = removed < 0 ? CopyResultStop : CopyResultDeclined;
+            }
+        }
+        return result;
+    }
+    Level& parent = *levels.back();
+    DWORD up = from.Leave();
+    if (up == 0) {
+        up = to.Leave();
+    }
+    if (up != 0) {
+        // A folder above was moved away under the walk: where it stands now
+        // is not where the copy came from, so it ends here.
+        StopProgress(progress);
+        int code = static_cast<int>(up);
+        int stop = 0;
+        ReportFileError(code, stop, fromPath.Data(), toPath.Data(), 0);
+        ActiveCopyTrees().resize(ActiveCopyTrees().size() - levels.size());
+        levels.clear();
+        return CopyResultStop;
+    }
+    Utf16String wide(level->toName);
+    SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(level->source.attributes));
+    if (level->failures > 0) {
+        parent.failures++;
+        return 0;
+    }
+    if (emptied) {
+        int removed = RemoveWalkedEmptyFolder(from, level->source, progress);
+        if (removed < 0) {
+            return CopyResultStop;
+        }
+        if (removed == 0) {
+            parent.failures++;
+        }
+    }
+    return 0;
+}
+
+int CTreeCopy::CopyEntry(const TFolderItem& item, bool fresh) {
+    Westring toName = CopyLowerCasesNames ? item.name.ToLower() : item.name;
+    if (item.IsLink() && (options & CopyOptionDereference) != 0) {
+        // What a link leads to may lie anywhere: it is copied as the
+        // single items of the command are, by its path.
+        StdFile none;
+        return CopyFileOrTree(from.PathOf(item.name), to.PathOf(toName), false, move, progress, none, options);
+    }
+    if (item.special) {
+        ShowNames(from.PathOf(item.name), to.PathOf(toName));
+        return RefuseSpecialFile(from.PathOf(item.name), progress, options);
+    }
+    return CopyFile(item, toName, fresh);
+}
+
+int CTreeCopy::CopyData(const TFolderItem& item, const Westring& temp) {
+    Utf16String fromName(item.name);
+    Utf16String toName(temp);
+    DWORD flags = move ? FOLDER_COPY_KEEP_OWNER : 0;
+    int error = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
+        return CopyFileAtW(from.Handle(), fromName.Data(), to.Handle(), toName.Data(), routine, data, cancel, flags);
+    });
+    // A link where the file was listed: no longer the file listed.
+    return error == ERROR_STOPPED_ON_SYMLINK ? ERROR_FILE_INVALID : error;
+}
+
+int CTreeCopy::PlaceTemporary(const Westring& temp, const Westring& toName, bool replace) {
+    Utf16String wideTemp(temp);
+    Utf16String wideName(toName);
+    if (RenameFolderItemW(to.Handle(), wideTemp.Data(), wideName.Data(), replace ? TRUE : FALSE)) {
+        return 0;
+    }
+    DWORD error = GetLastError();
+    FOLDER_ITEM ignored;
+    if (GetFolderItemW(to.Handle(), wideTemp.Data(), &ignored)) {
+        TFolderItem made = FolderItemOf(ignored);
+        to.Remove(temp, made.identity, true);
+    }
+    return static_cast<int>(IsNameTaken(error) ? ERROR_FILE_EXISTS : error);
+}
+
+bool CTreeCopy::LinkToMoved(const TFolderItem& item, const Westring& toName) {
+    for (const MovedLink& link : movedLinks) {
+        if (link.identity != item.identity) {
+            continue;
+        }
+        Utf16String existing(link.destination);
+        Westring temp = ExtractFileName(CopyTemporaryName(to.Path()));
+        Utf16String wide(temp);
+        if (!CreateHardLinkAtW(to.Handle(), wide.Data(), existing.Data())) {
+            return false;
+        }
+        return PlaceTemporary(temp, toName, false) == 0;
+    }
+    return false;
+}
+
+// The moved source's removal once its copy is in place: kept, and said so,
+// when it changed since it was listed (what was copied is no longer what the
+// name holds). A read-only source goes without the delete question: the user
+// moved it, he did not ask to delete it.
+int CTreeCopy::RemoveMovedFile(const TFolderItem& item) {
+    TFolderItem now;
+    DWORD error = from.Examine(item.name, now);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return 0;
+    }
+    if (error != 0 || !SameStamp(now, item)) {
+        StopProgress(progress);
+        unsigned key = ShowMessageBox(item.name + Westring(" changed during the move; kept"), from.PathOf(item.name),
+                                      MessageBoxOkCancel);
+        StartProgress(progress);
+        return key == 27 ? CopyResultStop : CopyResultDeclined;
+    }
+    if (now.links > 1) {
+        movedLinks.push_back({item.identity, to.PathOf(item.name)});
+    }
+    error = from.Remove(item.name, item.identity, true);
+    if (error == 0 || error == ERROR_FILE_NOT_FOUND) {
+        return 0;
+    }
+    return Report(static_cast<int>(error), from.PathOf(item.name), nullptr) == CopyResultStop ? CopyResultStop
+                                                                                              : CopyResultDeclined;
+}
+
+int CTreeCopy::CopyLinkEntry(const TFolderItem& item, const Westring& temp) {
+    Westring path = from.PathOf(item.name);
+    Westring target = GetLinkTarget(path);
+    if (target.IsEmpty()) {
+        DWORD error = GetLastError();
+        return static_cast<int>(error != 0 ? error : ERROR_FILE_NOT_FOUND);
+    }
+    DWORD led = GetFileAttributesW(Utf16String(path).Data());
+    BOOL directory = led != INVALID_FILE_ATTRIBUTES && (led & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TRUE : FALSE;
+    Utf16String wideTarget(target);
+    Utf16String wide(temp);
+    return CreateLinkAtW(to.Handle(), wide.Data(), wideTarget.Data(), directory) ? 0
+                                                                                 : static_cast<int>(GetLastError());
+}
+
+int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fresh) {
+    Westring fromPath = from.PathOf(item.name);
+    Westring toPath = to.PathOf(toName);
+    ShowNames(fromPath, toPath);
+    Level& level = *levels.back();
+    TFolderItem there;
+    // A folder the copy made holds nothing but what the copy put there; the
+    // final no-replace rename finds a name taken anyway.
+    bool exists = !fresh && to.Examine(toName, there) == 0;
+    bool permitted = FileOpAnswers.overwrite == OverwriteAll;
+    bool readOnlyAsked = false;
+    if (!fresh) {
+        RemoveStaleTemporaryFiles(to.Path());
+    }
+    for (;;) {
+        if (exists) {
+            if (there.identity == item.identity) {
+                StopProgress(progress);
+                return RefuseSelfCopy(fromPath, ERROR_ACCESS_DENIED);
+            }
+            if (there.IsFolder()) {
+                int r = Report(ERROR_ACCESS_DENIED, fromPath, &toPath);
+                if (r != 0) {
+                    return r;
+                }
+                exists = to.Examine(toName, there) == 0;
+                continue;
+            }
+            if (!permitted && !move && FileOpAnswers.overwrite == OverwriteAllOlder) {
+                if (CompareFileTime(&item.lastWrite, &there.lastWrite) <= 0) {
+                    return 0;
+                }
+                permitted = true;
+            }
+            if (!permitted) {
+                StopProgress(progress);
+                int answer = AskOverwrite(toPath, !move);
+                if (answer < 0) {
+                    return CopyResultStop;
+                }
+                if (answer == 0) {
+                    return ERROR_FILE_EXISTS;
+                }
+                StartProgress(progress);
+                permitted = answer == 1;
+                continue;
+            }
+            if (!readOnlyAsked && (there.attributes & AttrReadOnly) != 0) {
+                readOnlyAsked = true;
+                StopProgress(progress);
+                int go = ConfirmReplacingReadOnly(toPath);
+                if (go != 1) {
+                    return go;
+                }
+                StartProgress(progress);
+            }
+        }
+        if (move && LinkToMoved(item, toName)) {
+            return RemoveMovedFile(item);
+        }
+        Westring temp;
+        int r = 0;
+        for (int attempt = 0; attempt < 1000; attempt++) {
+            temp = ExtractFileName(CopyTemporaryName(to.Path()));
+            r = item.IsLink() ? CopyLinkEntry(item, temp) : CopyData(item, temp);
+            if (r <= 0 || !IsNameTaken(static_cast<DWORD>(r))) {
+                break;
+            }
+        }
+        if (r == 0) {
+            if (!item.IsLink() && ((item.attributes & AttrHidden) != 0 || CopyClearsReadOnly)) {
+                Utf16String wide(temp);
+                SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(item.attributes));
+            }
+            r = PlaceTemporary(temp, toName, exists && permitted);
+            if (r == ERROR_FILE_EXISTS && !(exists && permitted)) {
+                // A name taken since it was looked at: asked about, never
+                // replaced unasked.
+                exists = to.Examine(toName, there) == 0;
+                if (exists) {
+                    continue;
+                }
+            }
+        }
+        if (r == 0) {
+            CopyDescription(fromPath, toPath, level.descriptions);
+            return move ? RemoveMovedFile(item) : 0;
+        }
+        if (r == CopyResultStop) {
+            return r;
+        }
+        if (r == ERROR_BAD_FILE_TYPE) {
+            return RefuseSpecialFile(fromPath, progress, options);
+        }
+        if (r == ERROR_CRC || r == ErrorSectorNotFound) {
+            int code = r;
+            if (AskRetry(code, fromPath, nullptr, options, progress)) {
+                continue;
+            }
+            return code == -1 ? CopyResultStop : r;
+        }
+        int answer = Report(r, fromPath, &toPath);
+        if (answer != 0) {
+            return answer;
+        }
+        exists = to.Examine(toName, there) == 0;
+    }
+}

@@ -1,0 +1,65 @@
+// CTreeCopy: copies or moves one folder tree. It walks the source through
+// the folders it opened (CFolderWalk) and writes only into destination
+// folders it made or opened itself, each step relative to the open folder:
+// a destination folder renamed away or swapped for a link meanwhile is never
+// written through, and a source folder that turned into something else or
+// vanished is named, never passed over. A destination that lies inside the
+// source is refused, whatever names lead there, by the folders' identities.
+//
+// Each level costs the same at any depth (the walk keeps a few folders open
+// and the paths grow by one name), and Esc is looked at between items.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "base/os/FolderWalk.h"
+#include "base/strings/Westring.h"
+
+class CCopyProgressWindow;
+class StdFile;
+
+class CTreeCopy {
+public:
+    CTreeCopy(CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, bool move);
+    ~CTreeCopy();
+
+    // The tree `source` into `destination` (made, or merged into when it is
+    // a folder already); `write` and `attributes` are the source folder's, for
+    // the folder made. 0 done, CopyResultStop, or a positive result when an
+    // item was not done (each one was reported).
+    int Run(const Westring& source, const Westring& destination, const FILETIME& write, DWORD attributes);
+
+private:
+    struct Level;
+    struct MovedLink;
+
+    int OpenDestination(const Westring& source, const Westring& destination, bool& made);
+    int EnterFolder(const TFolderItem& item);
+    int FinishFolder(bool stopping);
+    int CopyEntry(const TFolderItem& item, bool fresh);
+    int CopyFile(const TFolderItem& item, const Westring& toName, bool fresh);
+    int CopyLinkEntry(const TFolderItem& item, const Westring& temp);
+    int CopyData(const TFolderItem& item, const Westring& temp);
+    int PlaceTemporary(const Westring& temp, const Westring& toName, bool replace);
+    int RemoveMovedFile(const TFolderItem& item);
+    bool LinkToMoved(const TFolderItem& item, const Westring& toName);
+    void ShowNames(const Westring& from, const Westring& to);
+    int ListLevel(Level& level);
+    int Report(int code, const Westring& source, const Westring* destination);
+
+    CCopyProgressWindow* progress;
+    StdFile& topDescriptions;
+    uint32_t options;
+    bool move;
+    CFolderWalk from;
+    CFolderWalk to;
+    std::vector<std::unique_ptr<Level>> levels;
+    // Every destination folder this copy made or opened: a source folder
+    // that is one of them would be copied into itself.
+    std::set<std::pair<DWORD, uint64_t>> destinationFolders;
+    std::vector<MovedLink> movedLinks;
+};

@@ -1,0 +1,29 @@
+// Internal to the POSIX layer: the copy of one regular file's bytes, times,
+// permissions and extended attributes, by path or relative to open folders.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace w32 {
+
+// Where a copy reports its progress and looks for a cancel (CopyFileExW's).
+struct CopyProgress {
+    LPPROGRESS_ROUTINE routine = nullptr;
+    LPVOID data = nullptr;
+    LPBOOL cancel = nullptr;
+};
+
+struct CopyFileChoices {
+    bool noFollow = false;   // a link at either last step is refused
+    bool keepOwner = false;  // the copy takes the source's owner where permitted
+};
+
+// `from` in `fromDir` to `to` in `toDir` (AT_FDCWD for paths); a new file
+// unless `replace`. `copied` receives the source's state as it was copied.
+bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const std::string& to, bool replace,
+                       const CopyProgress& progress, const CopyFileChoices& choices, struct stat* copied = nullptr);
+
+}  // namespace w32
