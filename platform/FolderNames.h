@@ -38,7 +38,8 @@ struct FOLDER_NAMES {
 };
 
 // Every entry of an open folder but "." and "..", by name and kind, in the
-// order the folder gives them; the buffers are reused. A folder whose
+// order the folder gives them; the buffers are reused. The handle is read
+// from the start: one listing reads it at a time. A folder whose
 // entries cannot be examined (listed but not searched) fails with
 // ERROR_ACCESS_DENIED.
 BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames);

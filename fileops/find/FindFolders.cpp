@@ -24,7 +24,28 @@ CFindFolders::~CFindFolders() {
     }
 }
 
-DWORD CFindFolders::OpenNew(TFindFolder& folder, HANDLE& handle) {
+namespace {
+
+DWORD IdentityOf(HANDLE handle, TFileIdentity& identity) {
+    FOLDER_ITEM item;
+    if (!GetFolderItemW(handle, nullptr, &item))
+        return LastErrorOr(ERROR_INVALID_HANDLE);
+    identity.volume = item.volume;
+    identity.index = item.index;
+    return 0;
+}
+
+}  // namespace
+
+DWORD CFindFolders::Identify(TFindFolder& folder) {
+    if (folder.identified || folder.handle == INVALID_HANDLE_VALUE)
+        return 0;
+    DWORD error = IdentityOf(folder.handle, folder.identity);
+    folder.identified = error == 0;
+    return error;
+}
+
+DWORD CFindFolders::OpenNew(TFindFolder& folder, HANDLE& handle, bool identify) {
     Utf16String wide(folder.name);
     if (folder.parent == nullptr) {
         // A root is where the user stands: the links on its way are his.
@@ -37,19 +58,17 @@ DWORD CFindFolders::OpenNew(TFindFolder& folder, HANDLE& handle) {
     if (handle == INVALID_HANDLE_VALUE) {
         return LastErrorOr(ERROR_PATH_NOT_FOUND);
     }
-    FOLDER_ITEM item;
+    // What a folder is, is asked when it matters: when the walk follows
+    // links, when it is closed early, and when it is opened again after that.
     DWORD error = 0;
-    if (!GetFolderItemW(handle, nullptr, &item)) {
-        error = LastErrorOr(ERROR_INVALID_HANDLE);
-    } else {
+    if (identify || folder.identified) {
         TFileIdentity now;
-        now.volume = item.volume;
-        now.index = item.index;
+        error = IdentityOf(handle, now);
         // Opened again after it was closed early: its subfolders waiting in
         // line were read from the folder it was then.
-        if (folder.identified && now != folder.identity) {
+        if (error == 0 && folder.identified && now != folder.identity) {
             error = ERROR_FOLDER_ITEM_CHANGED;
-        } else {
+        } else if (error == 0) {
             folder.identity = now;
             folder.identified = true;
         }
@@ -72,7 +91,7 @@ DWORD CFindFolders::Reach(const std::shared_ptr<TFindFolder>& folder, HANDLE& ha
     }
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
         HANDLE opened = INVALID_HANDLE_VALUE;
-        DWORD error = OpenNew(**at, opened);
+        DWORD error = OpenNew(**at, opened, false);
         if (error != 0) {
             return error;
         }
@@ -93,6 +112,8 @@ void CFindFolders::Hold(const std::shared_ptr<TFindFolder>& folder) {
         auto oldest = std::min_element(open.begin(), open.end(), [](const auto& a, const auto& b) {
             return a->used < b->used;
         });
+        // Known by what it is, so that opening it again checks it is the same.
+        Identify(**oldest);
         CloseHandle((*oldest)->handle);
         (*oldest)->handle = INVALID_HANDLE_VALUE;
         open.erase(oldest);
@@ -110,7 +131,7 @@ void CFindFolders::Release(TFindFolder& folder) {
     }
 }
 
-DWORD CFindFolders::Open(TFindFolder& folder, HANDLE& handle, TFileIdentity& identity) {
+DWORD CFindFolders::Open(TFindFolder& folder, HANDLE& handle, TFileIdentity* identity) {
     std::lock_guard<std::mutex> hold(lock);
     handle = INVALID_HANDLE_VALUE;
     if (folder.parent != nullptr) {
@@ -120,8 +141,9 @@ DWORD CFindFolders::Open(TFindFolder& folder, HANDLE& handle, TFileIdentity& ide
             return error;
         }
     }
-    DWORD error = OpenNew(folder, handle);
-    identity = folder.identity;
+    DWORD error = OpenNew(folder, handle, identity != nullptr);
+    if (identity != nullptr)
+        *identity = folder.identity;
     return error;
 }
 

@@ -34,7 +34,7 @@ private:
     friend class CFindFolders;
     // Under the lock of CFindFolders.
     HANDLE handle = INVALID_HANDLE_VALUE;  // kept while subfolders wait
-    TFileIdentity identity;                // what it was when first opened
+    TFileIdentity identity;                // what it was, once that mattered
     bool identified = false;
     int waiting = 0;    // subfolders not yet taken by the walk
     uint64_t used = 0;  // when its handle was last used, for closing the oldest
@@ -51,10 +51,11 @@ public:
     static constexpr size_t DefaultKeep = 48;
 
     // Opens the folder for reading: a handle of its own that the caller
-    // closes, and what the folder is. 0, or the error (ERROR_FOLDER_ITEM_CHANGED
-    // when it is not the folder it was when first opened; ERROR_STOPPED_ON_SYMLINK
-    // when a link stands where the folder was).
-    DWORD Open(TFindFolder& folder, HANDLE& handle, TFileIdentity& identity);
+    // closes, and, when `identity` is given, what the folder is. 0, or the
+    // error (ERROR_FOLDER_ITEM_CHANGED when it is not the folder it was when
+    // it was closed early; ERROR_STOPPED_ON_SYMLINK when a link stands where
+    // the folder was).
+    DWORD Open(TFindFolder& folder, HANDLE& handle, TFileIdentity* identity);
     // The walk read the folder and put `waiting` of its subfolders in line:
     // with some, the handle stays open for them; without, it is closed.
     void Keep(const std::shared_ptr<TFindFolder>& folder, HANDLE handle, int waiting);
@@ -66,8 +67,10 @@ private:
     // The open handle of a folder kept or opened again (under the lock).
     DWORD Reach(const std::shared_ptr<TFindFolder>& folder, HANDLE& handle);
     // A new handle of the folder, relative to its parent's open handle (under
-    // the lock).
-    DWORD OpenNew(TFindFolder& folder, HANDLE& handle);
+    // the lock); `identify` records what it is.
+    DWORD OpenNew(TFindFolder& folder, HANDLE& handle, bool identify);
+    // Records what a kept folder is, before its handle is closed early.
+    DWORD Identify(TFindFolder& folder);
     void Hold(const std::shared_ptr<TFindFolder>& folder);
     void Release(TFindFolder& folder);
 

@@ -41,16 +41,55 @@ void TestItem(TFileFindJob& job, TFindListing& listing, size_t index) {
     at.result = FileContainsText(path, *job.text, config.FFCase != 0, config.FFWholeWord != 0);
 }
 
-// What the walk asks of an entry before it examines it: every entry, as
-// each is listed with its attributes, times and size.
-bool WantsExamined(const TFileFindJob&, BYTE) {
+// Whether the masks read nothing but names: then an entry is tested by the
+// name the listing gives, and only the entries the walk keeps are examined
+// (a search by name over a big tree looks at few of them). A mask that
+// calls a function (%size, %attrib, %search ...) wants every entry whole.
+bool MasksReadNamesOnly(const Westring& masks) {
+    for (int i = 0; i < masks.Length(); i++) {
+        if (masks[i] == U'%')
+            return false;
+    }
     return true;
 }
 
+// A record that holds only a name, for testing the masks against names
+// before anything else of the entry is known.
+class CNameRecord {
+public:
+    // The record with the name the listing gave (UTF-16, zero-ended).
+    const entry* With(const WCHAR* name) {
+        int length = 0;
+        while (name[length] != 0)
+            length++;
+        const size_t bytes = entry::EntryBytes(length);
+        if (space.size() * sizeof(uint64_t) < bytes)
+            space.assign(bytes / sizeof(uint64_t) + 1, 0);
+        auto* record = reinterpret_cast<entry*>(space.data());
+        char32_t* out = record->name;
+        for (int i = 0; i < length; i++) {
+            char32_t unit = name[i];
+            if (unit >= 0xD800 && unit < 0xDC00 && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+                i++;
+            }
+            *out++ = unit;
+        }
+        *out = 0;
+        return record;
+    }
+
+private:
+    std::vector<uint64_t> space;  // zero: no size, time or attributes
+};
+
 bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, MaskExpression& mask,
                  FOLDER_NAMES& names, std::vector<size_t>* candidates) {
+    const TCONFIG& config = *job.config;
     const bool testing = !job.text->IsEmpty();
-    DWORD error = job.folders->Open(*listing.folder, listing.handle, listing.identity);
+    const bool byName = MasksReadNamesOnly(*job.masks);
+    DWORD error = job.folders->Open(*listing.folder, listing.handle,
+                                    config.FFFollowLinks ? &listing.identity : nullptr);
     if (error == 0 && !ReadFolderNamesW(listing.handle, &names)) {
         error = GetLastError();
     }
@@ -60,11 +99,20 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
             listing.error = error;
         return true;
     }
+    CNameRecord named;
     for (DWORD i = 0; i < static_cast<DWORD>(names.starts.size()); i++) {
         if (job.stop != 0)
             return false;
-        if (!WantsExamined(job, names.kinds[i]))
-            continue;
+        int matched = 0;
+        if (byName) {
+            const BYTE kind = names.kinds[i];
+            // What the walk would go down into must be examined, whatever its name.
+            const bool descends = config.FFRecurse && (kind == FOLDER_KIND_FOLDER || kind == FOLDER_KIND_UNKNOWN ||
+                                                       (kind == FOLDER_KIND_LINK && config.FFFollowLinks));
+            matched = mask.Evaluate(job.masks->Data(), named.With(names.units.data() + names.starts[i]));
+            if (matched < 1 && !descends)
+                continue;
+        }
         WIN32_FIND_DATAW data;
         // Gone since the folder was read: not there now.
         if (!GetFolderNameDataW(listing.handle, &names, i, &data))
@@ -74,7 +122,7 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
         entry* item = CDirScanner::NewRecord(data);
         if (item == nullptr)
             throw std::bad_alloc();
-        TFindListing::TItem added{item, 0, FileTextNotFound};
+        TFindListing::TItem added{item, matched, FileTextNotFound};
         try {
             listing.items.push_back(added);
         } catch (...) {
@@ -82,7 +130,8 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
             throw;
         }
         TFindListing::TItem& at = listing.items.back();
-        at.matched = mask.Match(*job.masks, listing.directory, item);
+        if (!byName)
+            at.matched = mask.Match(*job.masks, listing.directory, item);
         if (at.matched >= 1 && testing && (item->attributes & AttributeDirectory) == 0) {
             if (candidates != nullptr)
                 candidates->push_back(listing.items.size() - 1);

@@ -29,9 +29,11 @@
 struct TFileFindJob;
 class MaskExpression;
 
-// One directory listed: every entry the attribute mask lets through, in the
-// order the system delivered them, each with the result of the mask and, for
-// a file the mask took, of the content test.
+// One directory listed: the entries the attribute mask lets through that the
+// walk wants (its subfolders, and what the masks took; every entry when the
+// masks read more than names), in the order the system delivered them, each
+// with the result of the mask and, for a file the mask took, of the content
+// test.
 struct TFindListing {
     TFindListing() = default;
     ~TFindListing();
@@ -52,8 +54,8 @@ struct TFindListing {
     // the folder was ...); 0 when it was, or when it is gone.
     DWORD error = 0;
     // How the walk reaches the directory, the directory's own handle while
-    // the listing holds it (the walk keeps it for the subfolders), and what
-    // the directory is.
+    // the listing holds it (the walk keeps it for the subfolders), and, when
+    // links are followed, what the directory is.
     std::shared_ptr<TFindFolder> folder;
     HANDLE handle = INVALID_HANDLE_VALUE;
     TFileIdentity identity;

@@ -286,19 +286,17 @@ BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames) {
     if (::faccessat(folder->fd, ".", X_OK, 0) != 0 && errno == EACCES) {
         return Fail(ERROR_ACCESS_DENIED);
     }
-    // Read through a descriptor of its own, from the start of the folder: the
-    // folder's own may be read by another listing.
-    int fd = RetryEintr([&] { return ::openat(folder->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0) {
+    // From the start of the folder, through the handle's own descriptor: a
+    // handle is read by one listing at a time.
+    const int fd = folder->fd;
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
         return FailErrno();
     }
     alignas(8) char buffer[32768];
     for (;;) {
         ssize_t got = RetryEintr([&] { return ::getdents64(fd, buffer, sizeof buffer); });
         if (got < 0) {
-            int err = errno;
-            ::close(fd);
-            return FailErrno(err);
+            return FailErrno();
         }
         if (got == 0) {
             break;
@@ -321,7 +319,6 @@ BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames) {
     if (!out.starts.empty() && DirectoryKeepsXattrs(fd)) {
         out.flags |= KeepsXattrs;
     }
-    ::close(fd);
     return TRUE;
 }
 
