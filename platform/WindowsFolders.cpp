@@ -6,6 +6,7 @@
 // The POSIX side is platform/posix/Folders.cpp.
 #ifdef _WIN32
 
+#include "platform/FolderNames.h"
 #include "platform/win32.h"
 
 namespace {
@@ -403,6 +404,16 @@ BOOL CreateHardLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpExisting) {
         return FALSE;
     }
     return CreateHardLinkW(path.c_str(), lpExisting, nullptr);
+}
+
+// A subfolder with a link there followed (platform/FolderNames.h): for a
+// walk told to follow links.
+HANDLE OpenFolderFollowingAtW(HANDLE hFolder, LPCWSTR lpName) {
+    WString path;
+    if (!EntryPath(hFolder, lpName, path)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    return OpenFolderPath(path, true);
 }
 
 #endif

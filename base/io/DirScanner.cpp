@@ -103,25 +103,16 @@ DWORD CDirScanner::Exists(const Westring& pattern, DWORD mask) {
     return error;
 }
 
-DWORD CDirScanner::FillEntry(const WIN32_FIND_DATAW& record, entry** out) {
-    Westring name(record.cFileName);
-    int length = name.Length();
-    if (length > MaxNameUnits)
-        length = MaxNameUnits;
+namespace {
 
-    entry* target;
-    if (separateRecords) {
-        target = entry::Allocate(length);
-        if (!target)
-            return ERROR_NOT_ENOUGH_MEMORY;
-        if (out)
-            *out = target;
-    } else {
-        target = Record();
-        if (out)
-            *out = target;
-    }
+int NameUnits(const Westring& name) {
+    return name.Length() > CDirScanner::MaxNameUnits ? CDirScanner::MaxNameUnits : name.Length();
+}
 
+}  // namespace
+
+void CDirScanner::FillRecord(const WIN32_FIND_DATAW& record, const Westring& name, entry* target) {
+    const int length = NameUnits(name);
     bool isDirectory = (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     target->size = isDirectory ? 0 : (uint64_t(record.nFileSizeHigh) << 32) | record.nFileSizeLow;
     target->attributes = uint16_t(record.dwFileAttributes & 0xFFFF);
@@ -134,5 +125,27 @@ DWORD CDirScanner::FillEntry(const WIN32_FIND_DATAW& record, entry** out) {
     char32_t* destination = target->name;
     Mem32Copy(destination, name.Data(), length);
     destination[length] = 0;
+}
+
+entry* CDirScanner::NewRecord(const WIN32_FIND_DATAW& record) {
+    Westring name(record.cFileName);
+    entry* target = entry::Allocate(NameUnits(name));
+    if (target != nullptr)
+        FillRecord(record, name, target);
+    return target;
+}
+
+DWORD CDirScanner::FillEntry(const WIN32_FIND_DATAW& record, entry** out) {
+    entry* target;
+    if (separateRecords) {
+        target = NewRecord(record);
+        if (!target)
+            return ERROR_NOT_ENOUGH_MEMORY;
+    } else {
+        target = Record();
+        FillRecord(record, Westring(record.cFileName), target);
+    }
+    if (out)
+        *out = target;
     return 0;
 }

@@ -55,6 +55,9 @@ public:
     // a find record, and hands it out through `out` when that is given; 0, or
     // ERROR_NOT_ENOUGH_MEMORY when a separate record cannot be had.
     DWORD FillEntry(const WIN32_FIND_DATAW& record, entry** out);
+    // A new record (malloc'd, the caller's) filled from a find record, as a
+    // separate-record search delivers it; null when memory is short.
+    static entry* NewRecord(const WIN32_FIND_DATAW& record);
 
     // The scanner's own record: the last item delivered without
     // ScanSeparateRecords (and the item Exists found).
@@ -70,6 +73,7 @@ private:
     // Steps with FindNextFileW (unless `haveCurrent`) until an item passes the
     // mask; 0 or the error of the call that failed.
     DWORD SkipToAccepted(bool haveCurrent);
+    static void FillRecord(const WIN32_FIND_DATAW& record, const Westring& name, entry* target);
 
     struct TInlineRecord {
         entry head;

@@ -1,10 +1,13 @@
 #include "fileops/find/FileFindJob.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 #include "base/io/DirScanner.h"
 #include "base/strings/Str32.h"
 #include "fileops/FileContainsText.h"
+#include "fileops/find/FindFolders.h"
 #include "fileops/find/FindReadAhead.h"
 #include "fileops/find/SearchFileForText.h"
 #include "ui/ConsoleControl.h"
@@ -25,17 +28,10 @@ Westring JoinPath(const Westring& directory, const char32_t* name) {
     return path;
 }
 
-bool IsDotName(const char32_t* name) {
-    return name[0] == U'.' && (name[1] == 0 || (name[1] == U'.' && name[2] == 0));
-}
-
 // With links followed, a directory is entered once whatever the road to it:
 // false when one of the same identity was entered before (a link back to an
 // ancestor, or two links onto one directory).
-bool FirstEntry(TFileFindJob& job, const Westring& directory) {
-    TFileIdentity identity;
-    if (GetFileIdentity(directory, identity) != 0)
-        return true;
+bool FirstEntry(TFileFindJob& job, const TFileIdentity& identity) {
     auto less = [](const TFileIdentity& a, const TFileIdentity& b) {
         return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
     };
@@ -131,84 +127,117 @@ void RunFileFind(TFileFindJob& job, FFEntryStore& store) {
     const Westring& text = *job.text;
     const DWORD attributeMask = WalkAttributeMask | (config.Hidden ? HiddenAttribute : 0);
     const int16_t textLength = static_cast<int16_t>(text.Length() > 0x7FFF ? 0x7FFF : text.Length());
-    CFindReadAhead ahead(job, attributeMask, job.helpers >= 0 ? job.helpers : CFindReadAhead::DefaultHelpers());
-    std::vector<const Westring*> next;
+    CFindFolders folders;
+    job.folders = &folders;
+    // How each directory waiting in line is reached, by the line's own copy
+    // of its path.
+    std::unordered_map<const Westring*, std::shared_ptr<TFindFolder>> folderOf;
+    {
+        CFindReadAhead ahead(job, attributeMask, job.helpers >= 0 ? job.helpers : CFindReadAhead::DefaultHelpers());
+        std::vector<TFindPending> next;
 
-    while ((job.roots.Count() > 0 || job.pending.Count() > 0) && job.stop == 0) {
-        if (job.pending.Count() == 0)
-            job.pending.Insert(job.roots.RemoveAt(0));
-        Westring* taken = job.pending.RemoveAt(0);
-        Westring current(*taken);
-        delete taken;
-        if (config.FFFollowLinks && !FirstEntry(job, current)) {
-            ahead.Drop(current);
-            continue;
-        }
-        job.ui->EnterDirectory(current);
+        while ((job.roots.Count() > 0 || job.pending.Count() > 0) && job.stop == 0) {
+            if (job.pending.Count() == 0) {
+                Westring* root = job.roots.RemoveAt(0);
+                job.pending.Insert(root);
+                folderOf[root] = std::make_shared<TFindFolder>(nullptr, *root, false);
+            }
+            Westring* taken = job.pending.RemoveAt(0);
+            std::shared_ptr<TFindFolder> folder;
+            auto known = folderOf.find(taken);
+            if (known != folderOf.end()) {
+                folder = std::move(known->second);
+                folderOf.erase(known);
+            } else {
+                // Put in line by whoever drives the walk, not by the walk.
+                folder = std::make_shared<TFindFolder>(nullptr, *taken, false);
+            }
+            Westring current(*taken);
+            delete taken;
+            job.ui->EnterDirectory(current);
 
-        std::unique_ptr<TFindListing> listing = ahead.Take(current, SearchBreakRequestedNow);
-        if (listing == nullptr) {
-            job.stop = 1;
-            break;
-        }
-        // A helper that ran short of memory left its listing unfinished.
-        if (!listing->complete && job.stop == 0)
-            listing = ListFindDirectory(job, current, attributeMask);
-        // A directory that cannot be entered is listed among the results, so
-        // that a search never ends "complete" with part of the tree unseen.
-        if (listing->error != 0 && job.stop == 0)
-            AddUnentered(job, store, current);
-        for (const TFindListing::TItem& listed : listing->items) {
-            if (job.stop != 0)
+            std::unique_ptr<TFindListing> listing = ahead.Take(current, folder, SearchBreakRequestedNow);
+            folders.Taken(*folder);
+            if (listing == nullptr) {
+                job.stop = 1;
                 break;
-            const entry* item = listed.record;
-            job.ui->Tick();
-            const bool dots = IsDotName(item->name);
-            const bool directory = (item->attributes & AttributeDirectory) != 0;
-            const bool link = (item->attributes & AttributeReparsePoint) != 0;
-            if (directory && !dots && config.FFRecurse && (!link || config.FFFollowLinks)) {
-                Westring sub = JoinPath(current, item->name);
-                if (config.FFDepth <= 0 || FindDirDepth(job, sub) <= config.FFDepth)
-                    job.pending.InsertCopy(sub);
             }
-            if (dots || listed.matched < 1)
+            // A helper that ran short of memory left its listing unfinished.
+            if (!listing->complete && job.stop == 0)
+                listing = ListFindDirectory(job, current, folder, attributeMask);
+            if (config.FFFollowLinks && listing->error == 0 && listing->handle != INVALID_HANDLE_VALUE &&
+                !FirstEntry(job, listing->identity))
                 continue;
-            int64_t result = FileTextNotFound;
-            if (!text.IsEmpty()) {
-                if (directory)
-                    continue;
-                result = listed.result;
-                if (result == FileTextNotFound)
-                    continue;
-                // A test cut short found nothing: the search stops without
-                // listing the file it was reading.
-                if (result == FileTextBroken) {
-                    job.stop = 1;
-                    continue;
+            // A directory that cannot be entered is listed among the results, so
+            // that a search never ends "complete" with part of the tree unseen.
+            if (listing->error != 0 && job.stop == 0)
+                AddUnentered(job, store, current);
+            int waiting = 0;
+            for (const TFindListing::TItem& listed : listing->items) {
+                if (job.stop != 0)
+                    break;
+                const entry* item = listed.record;
+                job.ui->Tick();
+                const bool directory = (item->attributes & AttributeDirectory) != 0;
+                const bool link = (item->attributes & AttributeReparsePoint) != 0;
+                if (directory && config.FFRecurse && (!link || config.FFFollowLinks)) {
+                    Westring sub = JoinPath(current, item->name);
+                    if (config.FFDepth <= 0 || FindDirDepth(job, sub) <= config.FFDepth) {
+                        auto* copy = new Westring(sub);
+                        if (job.pending.Insert(copy)) {
+                            folderOf[copy] = std::make_shared<TFindFolder>(folder, Westring(item->name), link);
+                            waiting++;
+                        } else {
+                            delete copy;
+                        }
+                    }
                 }
+                if (listed.matched < 1)
+                    continue;
+                int64_t result = FileTextNotFound;
+                if (!text.IsEmpty()) {
+                    if (directory)
+                        continue;
+                    result = listed.result;
+                    if (result == FileTextNotFound)
+                        continue;
+                    // A test cut short found nothing: the search stops without
+                    // listing the file it was reading.
+                    if (result == FileTextBroken) {
+                        job.stop = 1;
+                        continue;
+                    }
+                }
+                Westring path = JoinPath(current, item->name);
+                job.ui->LockResults();
+                entry* found = store.AddFound(*item, path);
+                if (found != nullptr && (result >= 0 || result == FileTextUnreadable)) {
+                    found->matchOffset = result;
+                    found->matchLength = textLength;
+                }
+                job.ui->UnlockResults();
             }
-            Westring path = JoinPath(current, item->name);
-            job.ui->LockResults();
-            entry* found = store.AddFound(*item, path);
-            if (found != nullptr && (result >= 0 || result == FileTextUnreadable)) {
-                found->matchOffset = result;
-                found->matchLength = textLength;
+            folders.Keep(folder, listing->ReleaseHandle(), waiting);
+            listing.reset();
+            if (UserAbortState == UserAbortRequested || SearchBreakRequested())
+                job.stop = 1;
+            // The next directories in the order they will be taken go to the
+            // helpers while this thread works on the one at the front.
+            if (job.stop == 0 && ahead.HasRoom()) {
+                next.clear();
+                for (int i = 0; i < job.pending.Count() && next.size() < CFindReadAhead::MaxHelpers * 8; i++) {
+                    const Westring* waitingPath = job.pending.At(i);
+                    auto at = folderOf.find(waitingPath);
+                    if (at != folderOf.end())
+                        next.push_back({waitingPath, at->second});
+                }
+                ahead.Ahead(next);
             }
-            job.ui->UnlockResults();
         }
-        listing.reset();
-        if (UserAbortState == UserAbortRequested || SearchBreakRequested())
-            job.stop = 1;
-        // The next directories in the order they will be taken go to the
-        // helpers while this thread works on the one at the front.
-        if (job.stop == 0 && ahead.HasRoom()) {
-            next.clear();
-            for (int i = 0; i < job.pending.Count() && next.size() < CFindReadAhead::MaxHelpers * 8; i++)
-                next.push_back(job.pending.At(i));
-            ahead.Ahead(next);
-        }
+        // Told before the helpers are joined: one may be finishing a file.
+        job.ui->SearchDone(job.stop != 0);
     }
-    job.ui->SearchDone(job.stop != 0);
+    job.folders = nullptr;
 }
 
 void DoFileFind(FFEntryStore& store, const Westring& masks, const Westring& text, const Westring& startDirectory,

@@ -29,6 +29,8 @@ protected:
     int CompareKeys(const Westring* a, const Westring* b) override;
 };
 
+class CFindFolders;
+
 struct TFileFindJob {
     TFileFindJob(IFileFinderUI* ui, const Westring* masks, const Westring* text, const Westring* startDirectory,
                  const TCONFIG* config);
@@ -51,6 +53,8 @@ struct TFileFindJob {
     // Threads that list directories ahead of the walk; -1 for as many as
     // the machine has processors to spare, 0 for none.
     int helpers = -1;
+    // The folders of the running walk, each reached from its parent.
+    CFindFolders* folders = nullptr;
 };
 
 // Fills the roots, the start prefix and its length from the options;

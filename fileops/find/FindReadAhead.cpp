@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <new>
 #include <thread>
 
 #include "base/io/DirScanner.h"
@@ -21,10 +22,6 @@ const uint16_t AttributeDirectory = 0x10;
 // to ask, few enough that a tree of huge directories holds only a handful.
 const size_t ListingsPerHelper = 4;
 
-bool IsDotName(const char32_t* name) {
-    return name[0] == U'.' && (name[1] == 0 || (name[1] == U'.' && name[2] == 0));
-}
-
 // A directory with more files to test than this shares the tests out among
 // the helpers; with fewer, handing them round costs more than it saves.
 const size_t ShareTestsFrom = 8;
@@ -34,7 +31,7 @@ const size_t ShareTestsFrom = 8;
 // to `candidates` (by their place in the listing) when it is given, else
 // tested here. False when the walk was stopped part-way.
 bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, MaskExpression& mask,
-                 std::vector<size_t>* candidates);
+                 FOLDER_NAMES& names, std::vector<size_t>* candidates);
 
 void TestItem(TFileFindJob& job, TFindListing& listing, size_t index) {
     const TCONFIG& config = *job.config;
@@ -44,28 +41,97 @@ void TestItem(TFileFindJob& job, TFindListing& listing, size_t index) {
     at.result = FileContainsText(path, *job.text, config.FFCase != 0, config.FFWholeWord != 0);
 }
 
-bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, MaskExpression& mask,
-                 std::vector<size_t>* candidates) {
-    const bool testing = !job.text->IsEmpty();
-    CDirScanner scanner(listing.directory);
-    entry* item = nullptr;
-    DWORD error = scanner.FindFirst(Westring("*"), attributeMask | CDirScanner::ScanSeparateRecords, &item);
-    for (; error == 0; error = scanner.FindNext(&item)) {
-        if (job.stop != 0) {
-            entry::Free(item);
+// Whether the masks read nothing but names: then an entry is tested by the
+// name the listing gives, and only the entries the walk keeps are examined
+// (a search by name over a big tree looks at few of them). A mask that
+// calls a function (%size, %attrib, %search ...) wants every entry whole.
+bool MasksReadNamesOnly(const Westring& masks) {
+    for (int i = 0; i < masks.Length(); i++) {
+        if (masks[i] == U'%')
             return false;
+    }
+    return true;
+}
+
+// A record that holds only a name, for testing the masks against names
+// before anything else of the entry is known.
+class CNameRecord {
+public:
+    // The record with the name the listing gave (UTF-16, zero-ended).
+    const entry* With(const WCHAR* name) {
+        int length = 0;
+        while (name[length] != 0)
+            length++;
+        const size_t bytes = entry::EntryBytes(length);
+        if (space.size() * sizeof(uint64_t) < bytes)
+            space.assign(bytes / sizeof(uint64_t) + 1, 0);
+        auto* record = reinterpret_cast<entry*>(space.data());
+        char32_t* out = record->name;
+        for (int i = 0; i < length; i++) {
+            char32_t unit = name[i];
+            if (unit >= 0xD800 && unit < 0xDC00 && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+                i++;
+            }
+            *out++ = unit;
         }
-        TFindListing::TItem added{item, 0, FileTextNotFound};
+        *out = 0;
+        return record;
+    }
+
+private:
+    std::vector<uint64_t> space;  // zero: no size, time or attributes
+};
+
+bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, MaskExpression& mask,
+                 FOLDER_NAMES& names, std::vector<size_t>* candidates) {
+    const TCONFIG& config = *job.config;
+    const bool testing = !job.text->IsEmpty();
+    const bool byName = MasksReadNamesOnly(*job.masks);
+    DWORD error = job.folders->Open(*listing.folder, listing.handle,
+                                    config.FFFollowLinks ? &listing.identity : nullptr);
+    if (error == 0 && !ReadFolderNamesW(listing.handle, &names)) {
+        error = GetLastError();
+    }
+    if (error != 0) {
+        // A directory removed since it was seen is no failure.
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            listing.error = error;
+        return true;
+    }
+    CNameRecord named;
+    for (DWORD i = 0; i < static_cast<DWORD>(names.starts.size()); i++) {
+        if (job.stop != 0)
+            return false;
+        int matched = 0;
+        if (byName) {
+            const BYTE kind = names.kinds[i];
+            // What the walk would go down into must be examined, whatever its name.
+            const bool descends = config.FFRecurse && (kind == FOLDER_KIND_FOLDER || kind == FOLDER_KIND_UNKNOWN ||
+                                                       (kind == FOLDER_KIND_LINK && config.FFFollowLinks));
+            matched = mask.Evaluate(job.masks->Data(), named.With(names.units.data() + names.starts[i]));
+            if (matched < 1 && !descends)
+                continue;
+        }
+        WIN32_FIND_DATAW data;
+        // Gone since the folder was read: not there now.
+        if (!GetFolderNameDataW(listing.handle, &names, i, &data))
+            continue;
+        if (!CDirScanner::AcceptsAttributes(attributeMask, data.dwFileAttributes))
+            continue;
+        entry* item = CDirScanner::NewRecord(data);
+        if (item == nullptr)
+            throw std::bad_alloc();
+        TFindListing::TItem added{item, matched, FileTextNotFound};
         try {
             listing.items.push_back(added);
         } catch (...) {
             entry::Free(item);
             throw;
         }
-        if (IsDotName(item->name))
-            continue;
         TFindListing::TItem& at = listing.items.back();
-        at.matched = mask.Match(*job.masks, listing.directory, item);
+        if (!byName)
+            at.matched = mask.Match(*job.masks, listing.directory, item);
         if (at.matched >= 1 && testing && (item->attributes & AttributeDirectory) == 0) {
             if (candidates != nullptr)
                 candidates->push_back(listing.items.size() - 1);
@@ -73,9 +139,6 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
                 TestItem(job, listing, listing.items.size() - 1);
         }
     }
-    // An empty directory and one removed since it was seen are no failure.
-    if (error != ERROR_NO_MORE_FILES && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-        listing.error = error;
     return true;
 }
 
@@ -84,13 +147,24 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
 TFindListing::~TFindListing() {
     for (TItem& item : items)
         entry::Free(item.record);
+    if (handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
 }
 
-std::unique_ptr<TFindListing> ListFindDirectory(TFileFindJob& job, const Westring& directory, DWORD attributeMask) {
+HANDLE TFindListing::ReleaseHandle() {
+    HANDLE held = handle;
+    handle = INVALID_HANDLE_VALUE;
+    return held;
+}
+
+std::unique_ptr<TFindListing> ListFindDirectory(TFileFindJob& job, const Westring& directory,
+                                               const std::shared_ptr<TFindFolder>& folder, DWORD attributeMask) {
     auto listing = std::make_unique<TFindListing>();
     listing->directory = directory;
+    listing->folder = folder;
     MaskExpression mask;
-    listing->complete = ReadListing(job, *listing, attributeMask, mask, nullptr);
+    FOLDER_NAMES names;
+    listing->complete = ReadListing(job, *listing, attributeMask, mask, names, nullptr);
     return listing;
 }
 
@@ -162,20 +236,21 @@ bool CFindReadAhead::HasRoom() {
     return slots.size() < room;
 }
 
-void CFindReadAhead::Ahead(const std::vector<const Westring*>& directories) {
+void CFindReadAhead::Ahead(const std::vector<TFindPending>& directories) {
     if (helpers == 0)
         return;
     int added = 0;
     {
         std::lock_guard<std::mutex> hold(lock);
-        for (const Westring* directory : directories) {
+        for (const TFindPending& pending : directories) {
             if (slots.size() >= room)
                 break;
-            if (FindSlot(*directory) >= 0)
+            if (FindSlot(*pending.directory) >= 0)
                 continue;
             auto slot = std::make_unique<TSlot>();
             slot->listing = std::make_unique<TFindListing>();
-            slot->listing->directory = *directory;
+            slot->listing->directory = *pending.directory;
+            slot->listing->folder = pending.folder;
             slots.push_back(std::move(slot));
             added++;
         }
@@ -194,9 +269,10 @@ void CFindReadAhead::Ahead(const std::vector<const Westring*>& directories) {
     }
 }
 
-std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory, bool (*poll)()) {
+std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory,
+                                                   const std::shared_ptr<TFindFolder>& folder, bool (*poll)()) {
     if (helpers == 0)
-        return ListFindDirectory(job, directory, attributeMask);
+        return ListFindDirectory(job, directory, folder, attributeMask);
     std::unique_lock<std::mutex> hold(lock);
     int at = FindSlot(directory);
     if (at < 0) {
@@ -204,6 +280,7 @@ std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory, bo
         auto slot = std::make_unique<TSlot>();
         slot->listing = std::make_unique<TFindListing>();
         slot->listing->directory = directory;
+        slot->listing->folder = folder;
         slots.push_back(std::move(slot));
         at = static_cast<int>(slots.size()) - 1;
     }
@@ -213,7 +290,7 @@ std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory, bo
         slot->state = State::Listing;
         if (walkMask == nullptr)
             walkMask = std::make_unique<MaskExpression>();
-        MakeListing(*slot, *walkMask, hold);
+        MakeListing(*slot, *walkMask, walkNames, hold);
     }
     while (slot->state != State::Listed) {
         // While it waits, the walk tests files of the directory too.
@@ -245,25 +322,13 @@ std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory, bo
     return listing;
 }
 
-void CFindReadAhead::Drop(const Westring& directory) {
-    std::unique_lock<std::mutex> hold(lock);
-    int at = FindSlot(directory);
-    if (at < 0)
-        return;
-    // A listing being made is its makers' until it is done.
-    while (slots[at]->state == State::Listing || slots[at]->state == State::Testing) {
-        listed.wait(hold);
-        at = FindSlot(directory);
-    }
-    slots.erase(slots.begin() + at);
-}
-
-void CFindReadAhead::MakeListing(TSlot& slot, MaskExpression& mask, std::unique_lock<std::mutex>& hold) {
+void CFindReadAhead::MakeListing(TSlot& slot, MaskExpression& mask, FOLDER_NAMES& names,
+                                 std::unique_lock<std::mutex>& hold) {
     TFindListing& listing = *slot.listing;
     hold.unlock();
     bool read = false;
     try {
-        read = ReadListing(job, listing, attributeMask, mask, &slot.candidates);
+        read = ReadListing(job, listing, attributeMask, mask, names, &slot.candidates);
     } catch (...) {
         // Short of memory: the listing stays incomplete, as a stopped one
         // does, and the walk lists the directory again itself.
@@ -346,6 +411,7 @@ void CFindReadAhead::Help() {
     // stopped or a break was asked for.
     SetSearchEscapePolling(false);
     MaskExpression mask;
+    FOLDER_NAMES names;
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
         TSlot* waiting = nullptr;
@@ -372,7 +438,7 @@ void CFindReadAhead::Help() {
             TestShare(*sharing, hold);
         } else {
             waiting->state = State::Listing;
-            MakeListing(*waiting, mask, hold);
+            MakeListing(*waiting, mask, names, hold);
         }
     }
 }

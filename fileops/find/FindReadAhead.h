@@ -19,16 +19,21 @@
 #include <vector>
 
 #include "base/io/Entry.h"
+#include "base/os/FileIdentity.h"
 #include "base/os/CWinHandle.h"
 #include "base/strings/Westring.h"
+#include "fileops/find/FindFolders.h"
+#include "platform/FolderNames.h"
 #include "platform/win32.h"
 
 struct TFileFindJob;
 class MaskExpression;
 
-// One directory listed: every entry the attribute mask lets through, in the
-// order the system delivered them, each with the result of the mask and, for
-// a file the mask took, of the content test.
+// One directory listed: the entries the attribute mask lets through that the
+// walk wants (its subfolders, and what the masks took; every entry when the
+// masks read more than names), in the order the system delivered them, each
+// with the result of the mask and, for a file the mask took, of the content
+// test.
 struct TFindListing {
     TFindListing() = default;
     ~TFindListing();
@@ -45,14 +50,29 @@ struct TFindListing {
     // The whole directory was listed (false when the walk was stopped
     // part-way: the rest is not looked at).
     bool complete = false;
-    // Why the directory could not be listed (a path past the system's
-    // limit, no permission ...); 0 when it was, or when it is gone.
+    // Why the directory could not be listed (no permission, a link where
+    // the folder was ...); 0 when it was, or when it is gone.
     DWORD error = 0;
+    // How the walk reaches the directory, the directory's own handle while
+    // the listing holds it (the walk keeps it for the subfolders), and, when
+    // links are followed, what the directory is.
+    std::shared_ptr<TFindFolder> folder;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    TFileIdentity identity;
+    // Hands the handle over; the listing no longer closes it.
+    HANDLE ReleaseHandle();
+};
+
+// A directory waiting in the walk's line, and how to reach it.
+struct TFindPending {
+    const Westring* directory;
+    std::shared_ptr<TFindFolder> folder;
 };
 
 // Lists one directory for the walk on the calling thread: what a helper does
 // for the directories ahead.
-std::unique_ptr<TFindListing> ListFindDirectory(TFileFindJob& job, const Westring& directory, DWORD attributeMask);
+std::unique_ptr<TFindListing> ListFindDirectory(TFileFindJob& job, const Westring& directory,
+                                               const std::shared_ptr<TFindFolder>& folder, DWORD attributeMask);
 
 class CFindReadAhead {
 public:
@@ -72,7 +92,7 @@ public:
 
     // Asks for the directories to be listed ahead, in this order, as far as
     // there is room: directories already asked for are passed by.
-    void Ahead(const std::vector<const Westring*>& directories);
+    void Ahead(const std::vector<TFindPending>& directories);
     // Whether there is room for more directories ahead.
     bool HasRoom();
     // The listing of the directory: the one made ahead (waiting for it while
@@ -81,9 +101,8 @@ public:
     // free and by the caller while it waits. `poll` is
     // called about every 50 ms while the walk waits; true from it stops the
     // wait and the listing is made no further.
-    std::unique_ptr<TFindListing> Take(const Westring& directory, bool (*poll)());
-    // Forgets the directory when it was asked for (the walk passes it by).
-    void Drop(const Westring& directory);
+    std::unique_ptr<TFindListing> Take(const Westring& directory, const std::shared_ptr<TFindFolder>& folder,
+                                       bool (*poll)());
 
 private:
     // Waiting: asked for, nobody has begun. Listing: one thread reads the
@@ -109,7 +128,7 @@ private:
     // Lists the slot's directory (its state is Listing, the lock is not
     // held), then tests its files: alone when they are few, else shared out
     // among whoever is free. Returns with the lock held.
-    void MakeListing(TSlot& slot, MaskExpression& mask, std::unique_lock<std::mutex>& hold);
+    void MakeListing(TSlot& slot, MaskExpression& mask, FOLDER_NAMES& names, std::unique_lock<std::mutex>& hold);
     // Takes untested files of a Testing slot until none is left (the lock is
     // held on entry and on return); the last tester out makes it Listed.
     void TestShare(TSlot& slot, std::unique_lock<std::mutex>& hold);
@@ -129,4 +148,5 @@ private:
     bool started = false;
     CWinHandle threads[MaxHelpers];
     std::unique_ptr<MaskExpression> walkMask;  // the walk's own, for the listings it makes
+    FOLDER_NAMES walkNames;
 };

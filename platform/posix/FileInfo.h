@@ -43,6 +43,8 @@ bool DirectoryKeepsXattrs(int dirfd);
 // the kept bits read relative to the directory unless `xattrs` is false.
 // `hiddenName` as for QueryPathInfo. False when the entry has gone.
 bool QueryEntryInfoAt(int dirfd, const char* name, const std::string& hiddenName, bool xattrs, FileInfo& info);
+// A directory search's record of the information, its name left empty.
+void FillFindData(const FileInfo& info, WIN32_FIND_DATAW& data);
 // The creation time: the birth time where the file system keeps one, else the
 // older of the change and modification times. `dirfd`/`path`/`flags` as statx takes them.
 FILETIME CreationTime(int dirfd, const char* path, int flags, const struct stat& st);

@@ -414,21 +414,24 @@ bool Deliver(FindObject& find, WIN32_FIND_DATAW* data) {
         if (wide.size() >= MAX_PATH) {
             continue;  // no room in the record, as a Windows name could never be this long
         }
-        const FileInfo& info = examined.info;
-        std::memset(data, 0, sizeof *data);
-        data->dwFileAttributes = info.attributes;
-        data->ftCreationTime = info.creation;
-        data->ftLastAccessTime = info.access;
-        data->ftLastWriteTime = info.write;
-        data->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
-        data->nFileSizeLow = static_cast<DWORD>(info.size & 0xFFFFFFFF);
-        data->dwReserved0 = info.reparseTag;
+        FillFindData(examined.info, *data);
         std::copy(wide.begin(), wide.end(), data->cFileName);
         return true;
     }
 }
 
 }  // namespace
+
+void FillFindData(const FileInfo& info, WIN32_FIND_DATAW& data) {
+    std::memset(&data, 0, sizeof data);
+    data.dwFileAttributes = info.attributes;
+    data.ftCreationTime = info.creation;
+    data.ftLastAccessTime = info.access;
+    data.ftLastWriteTime = info.write;
+    data.nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+    data.nFileSizeLow = static_cast<DWORD>(info.size & 0xFFFFFFFF);
+    data.dwReserved0 = info.reparseTag;
+}
 
 }  // namespace w32
 

@@ -9,6 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/FolderNames.h"
+#include "platform/NameForm.h"
 #include "platform/posix/FileCopy.h"
 #include "platform/posix/FileInfo.h"
 #include "platform/posix/HandleObject.h"
@@ -431,4 +436,128 @@ BOOL CreateHardLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpExisting) {
         return errno == EPERM ? Fail(ERROR_ACCESS_DENIED) : FailStep(errno);
     }
     return TRUE;
+}
+// ---- Reading a folder by names first (platform/FolderNames.h) ----
+// The kind of each entry comes with its name (d_type), so a walk that keeps
+// few entries examines only those, with the same statx and kept bits a
+// directory search uses.
+
+namespace {
+
+// FOLDER_NAMES::flags: the folder's file system keeps the attribute bits.
+const DWORD KeepsXattrs = 1;
+
+BYTE KindOf(unsigned char type) {
+    switch (type) {
+    case DT_DIR: return FOLDER_KIND_FOLDER;
+    case DT_LNK: return FOLDER_KIND_LINK;
+    case DT_UNKNOWN: return FOLDER_KIND_UNKNOWN;
+    default: return FOLDER_KIND_FILE;
+    }
+}
+
+// Appends the Windows form of a name: plain ASCII unit for unit, anything
+// else through the one codec.
+void AppendWindowsForm(const char* name, size_t length, std::vector<WCHAR>& units) {
+    bool plain = true;
+    for (size_t i = 0; i < length && plain; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        plain = c < 0x80 && !NameForm::IsEscapable(c);
+    }
+    if (plain) {
+        units.insert(units.end(), name, name + length);
+    } else {
+        WString wide = WindowsFormOf(std::string(name, length));
+        units.insert(units.end(), wide.begin(), wide.end());
+    }
+    units.push_back(0);
+}
+
+}  // namespace
+
+BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames) {
+    std::shared_ptr<FileObject> folder = FolderObject(hFolder);
+    if (!folder || lpNames == nullptr) {
+        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    }
+    FOLDER_NAMES& out = *lpNames;
+    out.Clear();
+    // Names that cannot be examined would be shown without sizes or dates:
+    // such a folder counts as one that cannot be read, as a search of it does.
+    if (::faccessat(folder->fd, ".", X_OK, 0) != 0 && errno == EACCES) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    // From the start of the folder, through the handle's own descriptor: a
+    // handle is read by one listing at a time.
+    const int fd = folder->fd;
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        return FailErrno();
+    }
+    alignas(8) char buffer[32768];
+    for (;;) {
+        ssize_t got = RetryEintr([&] { return ::getdents64(fd, buffer, sizeof buffer); });
+        if (got < 0) {
+            return FailErrno();
+        }
+        if (got == 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const struct dirent64* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
+                continue;
+            }
+            const size_t length = std::strlen(name);
+            out.starts.push_back(static_cast<DWORD>(out.units.size()));
+            AppendWindowsForm(name, length, out.units);
+            out.kinds.push_back(KindOf(entry->d_type));
+            out.systemStarts.push_back(static_cast<DWORD>(out.system.size()));
+            out.system.insert(out.system.end(), name, name + length + 1);
+        }
+    }
+    if (!out.starts.empty() && DirectoryKeepsXattrs(fd)) {
+        out.flags |= KeepsXattrs;
+    }
+    return TRUE;
+}
+
+BOOL GetFolderNameDataW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD dwIndex, WIN32_FIND_DATAW* lpData) {
+    std::shared_ptr<FileObject> folder = FolderObject(hFolder);
+    if (!folder || lpNames == nullptr || lpData == nullptr || dwIndex >= lpNames->systemStarts.size()) {
+        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    }
+    const char* name = lpNames->system.data() + lpNames->systemStarts[dwIndex];
+    FileInfo info;
+    if (!QueryEntryInfoAt(folder->fd, name, name, (lpNames->flags & KeepsXattrs) != 0, info)) {
+        return Fail(ERROR_FILE_NOT_FOUND);
+    }
+    FillFindData(info, *lpData);
+    const WCHAR* wide = lpNames->units.data() + lpNames->starts[dwIndex];
+    size_t length = 0;
+    while (wide[length] != 0 && length + 1 < MAX_PATH) {
+        ++length;
+    }
+    std::copy(wide, wide + length, lpData->cFileName);
+    return TRUE;
+}
+
+HANDLE OpenFolderFollowingAtW(HANDLE hFolder, LPCWSTR lpName) {
+    std::shared_ptr<FileObject> folder = FolderObject(hFolder);
+    std::string name;
+    if (!folder || !EntryBytes(lpName, name)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = RetryEintr([&] { return ::openat(folder->fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOTDIR) {
+            SetLastError(ERROR_DIRECTORY);
+        } else {
+            FailErrno(err);
+        }
+        return INVALID_HANDLE_VALUE;
+    }
+    return FolderHandle(fd, folder->posixPath == "/" ? "/" + name : folder->posixPath + "/" + name);
 }

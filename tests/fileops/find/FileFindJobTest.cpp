@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,43 @@ TEST_F(FileFindWalkTest, NamesAndContentsOverATree) {
     EXPECT_EQ(Find("*.txt", ""), (Found{{"b.txt", -1}, {"one.txt", -1}}));
     // A mask that does not parse finds nothing.
     EXPECT_EQ(Find("(*.txt", ""), Found{});
+}
+
+// A mask of names alone is tested before an entry is examined; a mask that
+// reads more (its size, its attributes) gets every entry whole; either way a
+// folder whose name the mask refuses is still gone down into, and what is
+// found carries its size.
+TEST_F(FileFindWalkTest, MasksOfNamesAndMasksThatReadMoreFindAlike) {
+    Folder("zzz");
+    Folder("zzz\\deeper");
+    File("small.txt", "x");
+    File("big.txt", std::string(100, 'x'));
+    File("zzz\\inner.txt", std::string(60, 'y'));
+    File("zzz\\deeper\\other.dat", "z");
+    struct {
+        const char* masks;
+        std::vector<std::string> found;  // sorted
+    } cases[] = {
+        {"*.txt", {"big.txt", "small.txt", "zzz\\inner.txt"}},
+        {"*.txt&%size>50", {"big.txt", "zzz\\inner.txt"}},
+        {"!*.txt&!zzz", {"zzz\\deeper", "zzz\\deeper\\other.dat"}},
+        {"*.dat|%size>90", {"big.txt", "zzz\\deeper\\other.dat"}},
+    };
+    for (const auto& c : cases) {
+        FFEntryStore store;
+        DoFileFind(store, Westring(c.masks), Westring(""), root, config);
+        std::vector<std::string> found;
+        const int skip = AddTrailingBackslash(root).Length();
+        for (int i = 0; i < store.Count(); i++) {
+            found.push_back(Estring(Westring(store.At(i)->name).Mid(skip, 0)).Data());
+            const std::map<std::string, uint64_t> sizes = {
+                {"big.txt", 100}, {"small.txt", 1}, {"zzz\\inner.txt", 60}, {"zzz\\deeper\\other.dat", 1}};
+            auto size = sizes.find(found.back());
+            EXPECT_EQ(store.At(i)->size, size == sizes.end() ? 0u : size->second) << c.masks << " " << found.back();
+        }
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.found) << c.masks;
+    }
 }
 
 TEST_F(FileFindWalkTest, FoundStoreKeepsWhatItHadAndRecordsTheMatch) {

@@ -18,6 +18,7 @@
 namespace {
 
 using qvhost::ScreenModel;
+using qvhost::ScriptedHost;
 
 class FileFindTest : public qvtest::PanelStepsTest {
 protected:
@@ -529,10 +530,10 @@ TEST_F(FileReplaceTest, ALinkIsWrittenThroughAndAFailureInTheMiddleDoesNotStopTh
     chmod(PathOf("work/m.txt").c_str(), 0644);
 }
 
-// Below a tree deeper than the system's limit on a path: every folder the
-// search cannot enter is listed by name, so that no found file is missing
-// from a "complete" search in silence.
-TEST_F(FileFindTest, FoldersPastThePathLimitAreListedAsNotEntered) {
+// Below a tree deeper than the system's limit on a path: the search reaches
+// every folder from the one above it, so the files past the limit are found
+// like any other, and nothing is listed as not entered.
+TEST_F(FileFindTest, FilesPastThePathLimitAreFound) {
     if (qvtest::OnWindowsLeg()) {
         GTEST_SKIP() << "the Linux limit on a path";
     }
@@ -540,7 +541,6 @@ TEST_F(FileFindTest, FoldersPastThePathLimitAreListedAsNotEntered) {
     const int depth = 40;
     int fd = open(PathOf("work").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
-    std::string made;
     for (int level = 1; level <= depth; level++) {
         // 200 bytes a name: the limit of 4096 lies at level 20.
         char name[256];
@@ -555,6 +555,7 @@ TEST_F(FileFindTest, FoldersPastThePathLimitAreListedAsNotEntered) {
             snprintf(file, sizeof file, "file%d.txt", level);
             int f = openat(fd, file, O_WRONLY | O_CREAT, 0644);
             ASSERT_GE(f, 0);
+            ASSERT_EQ(write(f, "0123456789", 10), 10);
             close(f);
         }
     }
@@ -562,23 +563,90 @@ TEST_F(FileFindTest, FoldersPastThePathLimitAreListedAsNotEntered) {
     Start("FFRootSearch=0\r\n");
     Find("*.txt", "");
     ASSERT_TRUE(Shows("Search Complete", 60000)) << host->ScreenText();
-    // The files within the limit are found; the first folder past it is
-    // listed as not entered (the deeper ones are never seen).
     const ScreenModel screen = host->Snapshot();
-    EXPECT_GE(RowOf(screen, "\\file10.txt"), 0) << host->ScreenText();
-    EXPECT_GE(RowOf(screen, "\\file20.txt"), 0) << host->ScreenText();
-    const int row = RowOf(screen, "Cannot enter folder");
-    ASSERT_GE(row, 0) << host->ScreenText();
-    EXPECT_NE(screen.RowText(row, 0, screen.Columns()).find("xxx21"), std::string::npos) << host->ScreenText();
-    int rows = 0;
-    for (int y = 0; y < screen.Rows(); y++)
-        rows += screen.RowText(y, 0, screen.Columns()).find("Cannot enter folder") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(rows, 1) << host->ScreenText();
-    EXPECT_TRUE(Shows("3 matches use")) << host->ScreenText();
+    for (const char* file : {"\\file10.txt", "\\file20.txt", "\\file30.txt", "\\file40.txt"}) {
+        const int row = RowOf(screen, file);
+        ASSERT_GE(row, 0) << file << "\n" << host->ScreenText();
+        // Listed with what it is, not as a file that could not be opened.
+        EXPECT_NE(screen.RowText(row, 0, screen.Columns()).find(" 10 "), std::string::npos) << host->ScreenText();
+    }
+    EXPECT_EQ(RowOf(screen, "Cannot enter folder"), -1) << host->ScreenText();
+    EXPECT_TRUE(Shows("4 matches use")) << host->ScreenText();
     // The program answers afterwards: Esc closes the window.
     host->SendKey(KEY_ESC);
     ASSERT_TRUE(Gone(" File Find ")) << host->ScreenText();
     ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+}
+
+// A tree thousands of folders deep, searched by a user who may not enter
+// one folder in it past the path limit: the files above and below the limit
+// are found, and the one folder is listed as not entered.
+TEST_F(FileFindTest, AFolderItCannotEnterPastThePathLimitIsListed) {
+    if (qvtest::OnWindowsLeg())
+        GTEST_SKIP() << "the Linux limit on a path, and wine runs only as the owner of its prefix";
+    if (getuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "running as root without setpriv: every folder can be entered";
+    for (const char* folder : {"", "/work"})
+        ASSERT_EQ(chmod((root + folder).c_str(), 0755), 0) << folder;
+    ASSERT_EQ(chmod((root + "/appdata").c_str(), 0777), 0);
+    const int depth = 3000;
+    int fd = open(PathOf("work").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int level = 1; level <= depth; level++) {
+        ASSERT_EQ(0, mkdirat(fd, "d", 0755)) << level;
+        if (level == 2600) {
+            // Its names may be read but nothing about them: not entered.
+            ASSERT_EQ(0, mkdirat(fd, "locked", 0755));
+            int locked = openat(fd, "locked", O_RDONLY | O_DIRECTORY);
+            ASSERT_GE(locked, 0);
+            int f = openat(locked, "file2600.txt", O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(f, 0);
+            close(f);
+            ASSERT_EQ(0, fchmod(locked, 0604));
+            close(locked);
+        }
+        int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(next, 0) << level;
+        close(fd);
+        fd = next;
+        if (level == 10 || level == 2500 || level == 2999) {
+            const std::string file = "file" + std::to_string(level) + ".txt";
+            int f = openat(fd, file.c_str(), O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(f, 0);
+            close(f);
+        }
+    }
+    close(fd);
+    ScriptedHost::Options options = Options({"-l", "T:\\work", "-r", "T:\\work", Ini("FFRootSearch=0\r\n")});
+    qvtest::RunWithoutPrivileges(options);
+    Launch(options);
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(KeyBarShown(ScriptedHost::DefaultTimeoutMs)) << host->ScreenText();
+    Find("*.txt", "");
+    ASSERT_TRUE(Shows("Search Complete", 120000)) << host->ScreenText();
+    const ScreenModel screen = host->Snapshot();
+    for (const char* file : {"\\file10.txt", "\\file2500.txt", "\\file2999.txt"})
+        EXPECT_GE(RowOf(screen, file), 0) << file << "\n" << host->ScreenText();
+    const int row = RowOf(screen, "Cannot enter folder");
+    ASSERT_GE(row, 0) << host->ScreenText();
+    EXPECT_NE(screen.RowText(row, 0, screen.Columns()).find("\\d\\locked"), std::string::npos)
+        << host->ScreenText();
+    EXPECT_EQ(RowOf(screen, "file2600.txt"), -1) << host->ScreenText();
+    EXPECT_TRUE(Shows("4 matches use")) << host->ScreenText();
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone(" File Find ")) << host->ScreenText();
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    fd = open(PathOf("work").c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 1; fd >= 0 && level < 2600; level++) {
+        int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    // Open again, so that the temporary folder can be removed.
+    if (fd >= 0) {
+        fchmodat(fd, "locked", 0755, 0);
+        close(fd);
+    }
 }
 
 }  // namespace
