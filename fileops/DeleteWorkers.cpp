@@ -142,15 +142,45 @@ bool SplitLastName(const Westring& full, Westring& parent, Westring& name) {
 }
 
 // What is at `full` now, its last step not followed, with the walk standing
-// in the folder that holds it. 0 or the error.
-DWORD OpenAtParent(const Westring& full, CFolderWalk& walk, TFolderItem& item) {
+// in the folder that holds it; with `expected` that folder must be the one
+// of that identity. 0 or the error.
+DWORD OpenAtParent(const Westring& full, CFolderWalk& walk, TFolderItem& item,
+                   const TFileIdentity* expected = nullptr) {
     Westring parent;
     Westring name;
     if (!SplitLastName(full, parent, name)) {
         return ERROR_ACCESS_DENIED;
     }
-    DWORD error = walk.OpenRoot(parent);
+    DWORD error = walk.OpenRoot(parent, expected);
     return error != 0 ? error : walk.Examine(name, item);
+}
+
+bool KnownIdentity(const TFileIdentity* identity) {
+    return identity != nullptr && *identity != TFileIdentity();
+}
+
+// Removes the entry at `full` through the folder that holds it: only while
+// that folder is `parent` (when given), the entry a folder exactly when
+// `folder` says, and the file of `listed` (when given; else what is there
+// now). The identity is checked at the removal itself, so an entry put in
+// its place after any earlier check stays. `found` (when given) learns what
+// was there. 0 or the error: ERROR_FOLDER_ITEM_CHANGED for another entry or
+// another folder, ERROR_DIR_NOT_EMPTY for a folder that holds something.
+DWORD RemoveEntryAtParent(const Westring& full, const TFileIdentity* parent, const TFileIdentity* listed, bool folder,
+                          bool evenReadOnly, TFolderItem* found) {
+    CFolderWalk walk;
+    TFolderItem item;
+    DWORD error = OpenAtParent(full, walk, item, parent);
+    if (error != 0) {
+        return error;
+    }
+    if (found != nullptr) {
+        *found = item;
+    }
+    if (item.IsFolder() != folder) {
+        return ERROR_FOLDER_ITEM_CHANGED;
+    }
+    return walk.Remove(item.name, listed != nullptr ? *listed : item.identity, evenReadOnly);
 }
 
 void StopProgress(CCopyProgressWindow* progress) {
@@ -557,18 +587,10 @@ int RemoveEmptiedDirectory(const Westring& path, const TFileIdentity& listed, CC
     if (NormalizePath(full, nullptr) != 0) {
         return 0;
     }
-    CFolderWalk walk;
-    TFolderItem item;
-    DWORD error = OpenAtParent(full, walk, item);
+    // Read-only or not: the user moved it, he did not ask to delete it.
+    DWORD error = RemoveEntryAtParent(full, nullptr, &listed, true, true, nullptr);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         return 0;
-    }
-    if (error == 0 && (!item.IsFolder() || item.identity != listed)) {
-        error = ERROR_FOLDER_ITEM_CHANGED;
-    }
-    if (error == 0) {
-        // Read-only or not: the user moved it, he did not ask to delete it.
-        error = walk.Remove(item.name, item.identity, true);
     }
     if (error == 0) {
         ForgetRemovedDirectory(full);
@@ -585,6 +607,56 @@ int RemoveEmptiedDirectory(const Westring& path, const TFileIdentity& listed, CC
     int stop = 0;
     ReportFileError(code, stop, full.Data(), nullptr, 0);
     return code == -1 ? -1 : 0;
+}
+
+EListedRemoval RemoveListedEntry(const Westring& path, const TFileIdentity* parent, const TFileIdentity* listed,
+                                 bool folder, CCopyProgressWindow* progress) {
+    Westring full = path;
+    if (NormalizePath(full, nullptr) != 0) {
+        return ListedGone;
+    }
+    if (!folder) {
+        ShowDeletingPath(full, DeleteQuietly);
+    }
+    bool evenReadOnly = false;
+    for (;;) {
+        TFolderItem found;
+        DWORD error = RemoveEntryAtParent(full, KnownIdentity(parent) ? parent : nullptr,
+                                          KnownIdentity(listed) ? listed : nullptr, folder, evenReadOnly, &found);
+        switch (error) {
+        case 0:
+            if (folder) {
+                ForgetRemovedDirectory(full);
+            } else {
+                RemoveDescription(full);
+            }
+            return ListedRemoved;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ListedGone;
+        case ERROR_FOLDER_ITEM_CHANGED:
+            return ListedChanged;
+        case ERROR_DIR_NOT_EMPTY:
+            return ListedNotEmpty;
+        default:
+            break;
+        }
+        StopProgress(progress);
+        if (error == ERROR_ACCESS_DENIED && !folder && !evenReadOnly && (found.attributes & ReadOnlyAttribute) != 0) {
+            int answer = AskReadOnly("File is Read Only, Delete anyway?", full);
+            if (answer <= 0) {
+                return answer < 0 ? ListedCancelled : ListedSkipped;
+            }
+            evenReadOnly = true;
+            continue;
+        }
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, full.Data(), nullptr, 0);
+        if (stop != 0) {
+            return code == -1 ? ListedCancelled : ListedSkipped;
+        }
+    }
 }
 
 int ConfirmAndDeleteTree(const Westring& path) {
