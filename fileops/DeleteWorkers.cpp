@@ -16,6 +16,7 @@
 #include "fileops/DirectoryListing.h"
 #include "fileops/FileErrors.h"
 #include "fileops/FileOpAnswers.h"
+#include "platform/FolderListing.h"
 #include "ui/Dialog.h"
 #include "ui/EscapePoll.h"
 #include "ui/MessageBox.h"
@@ -220,7 +221,10 @@ int RemoveWalkedFile(CFolderWalk& walk, const TFolderItem& item, CCopyProgressWi
             // remove; its folder is kept and said so.
             return 0;
         }
-        if (error == ERROR_ACCESS_DENIED && !evenReadOnly && (item.attributes & ReadOnlyAttribute) != 0) {
+        // The listing may not have told: what is there now does.
+        TFolderItem now;
+        if (error == ERROR_ACCESS_DENIED && !evenReadOnly && walk.Examine(item.name, now) == 0 &&
+            (now.attributes & ReadOnlyAttribute) != 0) {
             int answer = AskReadOnly("File is Read Only, Delete anyway?", path);
             if (answer <= 0) {
                 return answer;
@@ -269,6 +273,21 @@ int RemoveWalkedFolder(CFolderWalk& walk, const TFolderItem& item, bool quiet, C
     }
 }
 
+// The entries of the walk's current folder, as much of each as a removal
+// needs (files are not examined one by one where the listing tells enough).
+DWORD ListForRemoval(CFolderWalk& walk, std::vector<TFolderItem>& items) {
+    items.clear();
+    std::vector<FOLDER_ITEM> found;
+    if (!ListFolderForRemovalW(walk.Handle(), &found)) {
+        return GetLastError();
+    }
+    items.reserve(found.size());
+    for (const FOLDER_ITEM& item : found) {
+        items.push_back(FolderItemOf(item));
+    }
+    return 0;
+}
+
 // One folder being emptied: its own entry (as listed in its parent), its
 // entries, the next one to take, and whether anything in it was kept.
 struct TTreeFrame {
@@ -292,7 +311,7 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
         }
         TTreeFrame frame;
         frame.self = folder;
-        DWORD listed = walk.List(frame.items);
+        DWORD listed = ListForRemoval(walk, frame.items);
         if (listed != 0) {
             // What could not be listed is not removed: the folder stays.
             frame.kept = true;

@@ -7,6 +7,7 @@
 #ifdef _WIN32
 
 #include "platform/win32.h"
+#include "platform/FolderListing.h"
 
 namespace {
 
@@ -262,6 +263,11 @@ BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG
         return FALSE;
     }
     return TRUE;
+}
+
+// The system's listing is read with every record whole already.
+BOOL ListFolderForRemovalW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
+    return ListFolderW(hFolder, lpItems);
 }
 
 #endif
