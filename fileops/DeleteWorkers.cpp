@@ -16,6 +16,7 @@
 #include "fileops/DirectoryListing.h"
 #include "fileops/FileErrors.h"
 #include "fileops/FileOpAnswers.h"
+#include "platform/FolderListing.h"
 #include "ui/Dialog.h"
 #include "ui/EscapePoll.h"
 #include "ui/MessageBox.h"
@@ -142,15 +143,45 @@ bool SplitLastName(const Westring& full, Westring& parent, Westring& name) {
 }
 
 // What is at `full` now, its last step not followed, with the walk standing
-// in the folder that holds it. 0 or the error.
-DWORD OpenAtParent(const Westring& full, CFolderWalk& walk, TFolderItem& item) {
+// in the folder that holds it; with `expected` that folder must be the one
+// of that identity. 0 or the error.
+DWORD OpenAtParent(const Westring& full, CFolderWalk& walk, TFolderItem& item,
+                   const TFileIdentity* expected = nullptr) {
     Westring parent;
     Westring name;
     if (!SplitLastName(full, parent, name)) {
         return ERROR_ACCESS_DENIED;
     }
-    DWORD error = walk.OpenRoot(parent);
+    DWORD error = walk.OpenRoot(parent, expected);
     return error != 0 ? error : walk.Examine(name, item);
+}
+
+bool KnownIdentity(const TFileIdentity* identity) {
+    return identity != nullptr && *identity != TFileIdentity();
+}
+
+// Removes the entry at `full` through the folder that holds it: only while
+// that folder is `parent` (when given), the entry a folder exactly when
+// `folder` says, and the file of `listed` (when given; else what is there
+// now). The identity is checked at the removal itself, so an entry put in
+// its place after any earlier check stays. `found` (when given) learns what
+// was there. 0 or the error: ERROR_FOLDER_ITEM_CHANGED for another entry or
+// another folder, ERROR_DIR_NOT_EMPTY for a folder that holds something.
+DWORD RemoveEntryAtParent(const Westring& full, const TFileIdentity* parent, const TFileIdentity* listed, bool folder,
+                          bool evenReadOnly, TFolderItem* found) {
+    CFolderWalk walk;
+    TFolderItem item;
+    DWORD error = OpenAtParent(full, walk, item, parent);
+    if (error != 0) {
+        return error;
+    }
+    if (found != nullptr) {
+        *found = item;
+    }
+    if (item.IsFolder() != folder) {
+        return ERROR_FOLDER_ITEM_CHANGED;
+    }
+    return walk.Remove(item.name, listed != nullptr ? *listed : item.identity, evenReadOnly);
 }
 
 void StopProgress(CCopyProgressWindow* progress) {
@@ -190,7 +221,10 @@ int RemoveWalkedFile(CFolderWalk& walk, const TFolderItem& item, CCopyProgressWi
             // remove; its folder is kept and said so.
             return 0;
         }
-        if (error == ERROR_ACCESS_DENIED && !evenReadOnly && (item.attributes & ReadOnlyAttribute) != 0) {
+        // The listing may not have told: what is there now does.
+        TFolderItem now;
+        if (error == ERROR_ACCESS_DENIED && !evenReadOnly && walk.Examine(item.name, now) == 0 &&
+            (now.attributes & ReadOnlyAttribute) != 0) {
             int answer = AskReadOnly("File is Read Only, Delete anyway?", path);
             if (answer <= 0) {
                 return answer;
@@ -239,6 +273,21 @@ int RemoveWalkedFolder(CFolderWalk& walk, const TFolderItem& item, bool quiet, C
     }
 }
 
+// The entries of the walk's current folder, as much of each as a removal
+// needs (files are not examined one by one where the listing tells enough).
+DWORD ListForRemoval(CFolderWalk& walk, std::vector<TFolderItem>& items) {
+    items.clear();
+    std::vector<FOLDER_ITEM> found;
+    if (!ListFolderForRemovalW(walk.Handle(), &found)) {
+        return GetLastError();
+    }
+    items.reserve(found.size());
+    for (const FOLDER_ITEM& item : found) {
+        items.push_back(FolderItemOf(item));
+    }
+    return 0;
+}
+
 // One folder being emptied: its own entry (as listed in its parent), its
 // entries, the next one to take, and whether anything in it was kept.
 struct TTreeFrame {
@@ -262,7 +311,7 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
         }
         TTreeFrame frame;
         frame.self = folder;
-        DWORD listed = walk.List(frame.items);
+        DWORD listed = ListForRemoval(walk, frame.items);
         if (listed != 0) {
             // What could not be listed is not removed: the folder stays.
             frame.kept = true;
@@ -552,27 +601,37 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
     }
 }
 
+// What became of an emptied folder the user moved: gone, or kept and said
+// why (still holding something, or no longer the folder moved).
+int RemovedOrKept(DWORD error, const Westring& full, CCopyProgressWindow* progress) {
+    if (error == 0) {
+        ForgetRemovedDirectory(full);
+        return 1;
+    }
+    if (error == ERROR_DIR_NOT_EMPTY) {
+        return SayKept(FolderNotEmptyText, full, progress);
+    }
+    if (error == ERROR_FOLDER_ITEM_CHANGED) {
+        return SayKept(FolderReplacedText, full, progress);
+    }
+    StopProgress(progress);
+    int code = static_cast<int>(error);
+    int stop = 0;
+    ReportFileError(code, stop, full.Data(), nullptr, 0);
+    return code == -1 ? -1 : 0;
+}
+
 int RemoveEmptiedDirectory(const Westring& path, const TFileIdentity& listed, CCopyProgressWindow* progress) {
     Westring full = path;
     if (NormalizePath(full, nullptr) != 0) {
         return 0;
     }
-    CFolderWalk walk;
-    TFolderItem item;
-    DWORD error = OpenAtParent(full, walk, item);
+    // Read-only or not: the user moved it, he did not ask to delete it.
+    DWORD error = RemoveEntryAtParent(full, nullptr, &listed, true, true, nullptr);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         return 0;
     }
-    if (error != 0) {
-        StopProgress(progress);
-        int code = static_cast<int>(error);
-        int stop = 0;
-        ReportFileError(code, stop, full.Data(), nullptr, 0);
-        return code == -1 ? -1 : 0;
-    }
-    TFolderItem wanted = item;
-    wanted.identity = listed;
-    return RemoveWalkedEmptyFolder(walk, wanted, progress, &item);
+    return RemovedOrKept(error, full, progress);
 }
 
 int RemoveWalkedEmptyFolder(CFolderWalk& walk, const TFolderItem& listed, CCopyProgressWindow* progress,
@@ -595,21 +654,57 @@ int RemoveWalkedEmptyFolder(CFolderWalk& walk, const TFolderItem& listed, CCopyP
         // Read-only or not: the user moved it, he did not ask to delete it.
         error = walk.Remove(item.name, item.identity, true);
     }
-    if (error == 0) {
-        ForgetRemovedDirectory(full);
-        return 1;
+    return RemovedOrKept(error, full, progress);
+}
+
+EListedRemoval RemoveListedEntry(const Westring& path, const TFileIdentity* parent, const TFileIdentity* listed,
+                                 bool folder, CCopyProgressWindow* progress) {
+    Westring full = path;
+    if (NormalizePath(full, nullptr) != 0) {
+        return ListedGone;
     }
-    if (error == ERROR_DIR_NOT_EMPTY) {
-        return SayKept(FolderNotEmptyText, full, progress);
+    if (!folder) {
+        ShowDeletingPath(full, DeleteQuietly);
     }
-    if (error == ERROR_FOLDER_ITEM_CHANGED) {
-        return SayKept(FolderReplacedText, full, progress);
+    bool evenReadOnly = false;
+    for (;;) {
+        TFolderItem found;
+        DWORD error = RemoveEntryAtParent(full, KnownIdentity(parent) ? parent : nullptr,
+                                          KnownIdentity(listed) ? listed : nullptr, folder, evenReadOnly, &found);
+        switch (error) {
+        case 0:
+            if (folder) {
+                ForgetRemovedDirectory(full);
+            } else {
+                RemoveDescription(full);
+            }
+            return ListedRemoved;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ListedGone;
+        case ERROR_FOLDER_ITEM_CHANGED:
+            return ListedChanged;
+        case ERROR_DIR_NOT_EMPTY:
+            return ListedNotEmpty;
+        default:
+            break;
+        }
+        StopProgress(progress);
+        if (error == ERROR_ACCESS_DENIED && !folder && !evenReadOnly && (found.attributes & ReadOnlyAttribute) != 0) {
+            int answer = AskReadOnly("File is Read Only, Delete anyway?", full);
+            if (answer <= 0) {
+                return answer < 0 ? ListedCancelled : ListedSkipped;
+            }
+            evenReadOnly = true;
+            continue;
+        }
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, full.Data(), nullptr, 0);
+        if (stop != 0) {
+            return code == -1 ? ListedCancelled : ListedSkipped;
+        }
     }
-    StopProgress(progress);
-    int code = static_cast<int>(error);
-    int stop = 0;
-    ReportFileError(code, stop, full.Data(), nullptr, 0);
-    return code == -1 ? -1 : 0;
 }
 
 int ConfirmAndDeleteTree(const Westring& path) {

@@ -49,6 +49,25 @@ int RemoveEmptiedDirectory(const Westring& path, const TFileIdentity& listed, CC
 int RemoveWalkedEmptyFolder(CFolderWalk& walk, const TFolderItem& listed, CCopyProgressWindow* progress,
                             const TFolderItem* seen = nullptr);
 
+// What became of an entry a plan listed for removal.
+enum EListedRemoval {
+    ListedRemoved,    // it went
+    ListedGone,       // it was not there any more
+    ListedChanged,    // another entry holds its name, or its folder was replaced
+    ListedNotEmpty,   // a folder that holds something now
+    ListedSkipped,    // the user passed it by after a question or an error
+    ListedCancelled   // the user ended the operation
+};
+// Removes the entry `path` that a plan listed, relative to the folder that
+// holds it and checked at the removal itself: only while that folder is
+// `parent` (when known), the entry is the file of `listed` (when known; else
+// whatever is there now), a folder exactly when `folder` says,
+// and a folder only when it is empty. Nothing is said of what stays: the
+// caller lists it. A read-only file is asked about, an error offers Retry,
+// Skip and Cancel.
+EListedRemoval RemoveListedEntry(const Westring& path, const TFileIdentity* parent, const TFileIdentity* listed,
+                                 bool folder, CCopyProgressWindow* progress);
+
 // The read-only question ("File is Read Only, Delete anyway?") with the
 // operation's remembered answer: 1 go on, 0 skip, -1 cancel. The copy engine
 // asks it before a read-only destination is replaced.

@@ -8,6 +8,7 @@
 
 #include "platform/FolderNames.h"
 #include "platform/win32.h"
+#include "platform/FolderListing.h"
 
 namespace {
 
@@ -414,6 +415,11 @@ HANDLE OpenFolderFollowingAtW(HANDLE hFolder, LPCWSTR lpName) {
         return INVALID_HANDLE_VALUE;
     }
     return OpenFolderPath(path, true);
+}
+
+// The system's listing is read with every record whole already.
+BOOL ListFolderForRemovalW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
+    return ListFolderW(hFolder, lpItems);
 }
 
 #endif

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/io/DirScanner.h"
+#include "base/os/FolderWalk.h"
 #include "base/mask/MaskExpression.h"
 #include "base/strings/Str32.h"
 #include "fileops/TimestampResolution.h"
@@ -49,13 +50,16 @@ bool IsDotName(const char32_t* name) {
 // One directory, then the directories below it that passed the filter (after
 // the listing is closed, so that a deep tree holds one open search at a time).
 // `self` is the directory's own item (null for the root); it and every item
-// listed here learn the directory's identity.
+// listed here learn the directory's identity, and each item its own.
 int ReadDirectory(CSynchronizer::CDirectoryContents& contents, MaskExpression& mask, const Westring& directory,
                   const Westring& relative, CSynchronizer::TDirectoryItem* self) {
     std::vector<std::pair<CSynchronizer::TDirectoryItem*, Westring>> subdirectories;  // item, name
+    // The folder opened once: each entry is identified through it as itself
+    // (a link not followed), what a later removal checks it against.
+    CFolderWalk folder;
     TFileIdentity identity;
-    if (GetFileIdentity(directory, identity) != 0) {
-        identity = TFileIdentity();
+    if (folder.OpenRoot(directory) == 0) {
+        identity = folder.Identity();
     }
     if (self != nullptr) {
         self->identity = identity;
@@ -82,6 +86,10 @@ int ReadDirectory(CSynchronizer::CDirectoryContents& contents, MaskExpression& m
                     Westring path = relative.IsEmpty() ? name : relative + Westring("\\") + name;
                     CSynchronizer::TDirectoryItem* listed =
                         contents.Append(path, item->time, item->size, item->attributes, identity);
+                    TFolderItem examined;
+                    if (folder.IsOpen() && folder.Examine(name, examined) == 0) {
+                        listed->identity = examined.identity;
+                    }
                     // A link is listed but never entered: it may lead back up.
                     if (isDirectory && (item->attributes & AttrReparsePoint) == 0) {
                         subdirectories.emplace_back(listed, name);
@@ -91,6 +99,7 @@ int ReadDirectory(CSynchronizer::CDirectoryContents& contents, MaskExpression& m
             error = scanner.FindNext(&item);
         }
     }
+    folder.Close();  // a deep tree holds no folder open per level
     for (const auto& sub : subdirectories) {
         if (ReadDirectory(contents, mask, AddTrailingBackslash(directory) + sub.second, sub.first->path, sub.first) !=
             0) {

@@ -18,8 +18,8 @@ struct CSynchronizer::TDirectoryItem {
     TTimestamp time;
     uint64_t size = 0;
     uint32_t attributes = 0;
-    // The directory itself (a directory that was entered; unknown, all zero,
-    // for files and links) and the directory it was listed in.
+    // The entry itself (a link as itself, not what it leads to; all zero when
+    // it could not be read) and the directory it was listed in.
     TFileIdentity identity;
     TFileIdentity parent;
 

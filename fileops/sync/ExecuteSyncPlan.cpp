@@ -5,10 +5,10 @@
 // meanwhile. So every item the plan removes or writes over is first checked
 // against what was read (a file's size, time and kind, a directory's
 // identity, the identity of the directory it lies in); one that changed is
-// kept, and so is a file that appeared where the plan copies a missing one. A directory goes only when it is empty: whatever appeared in it since
-// keeps it. Everything kept is listed at the end.
-#include <vector>
-
+// kept, and so is a file that appeared where the plan copies a missing one.
+// A removal checks the entry's identity once more at the removal itself. A
+// directory goes only when it is empty: whatever appeared in it since keeps
+// it. Everything kept is listed at the end.
 #include "base/io/StdFile.h"
 #include "base/os/FileIdentity.h"
 #include "base/os/FilePrimitives.h"
@@ -18,7 +18,6 @@
 #include "fileops/CopyFailures.h"
 #include "fileops/CopyProgressWindow.h"
 #include "fileops/DeleteWorkers.h"
-#include "fileops/DirectoryListing.h"
 #include "fileops/FileErrors.h"
 #include "fileops/FileOpAnswers.h"
 #include "fileops/TimestampResolution.h"
@@ -88,27 +87,32 @@ EListedState StateOf(const Westring& path, const Westring& parent, const TItem& 
     return size == listed.size && CompareTimestamps(time, listed.time) == 0 ? ItemAsListed : ItemChanged;
 }
 
-bool HoldsAnything(const Westring& directory) {
-    std::vector<TListedItem> items;
-    return ListDirectoryItems(directory, items) != 0 || !items.empty();
-}
-
-// Removes a planned directory only when it is empty: the removal never
-// becomes a tree deletion (inside a running one the tree question answers
-// "nothing done"), so what appeared in it since the comparison stays.
-// 1 removed, 0 kept or given up, -1 cancel; `notEmpty` tells why it stayed.
-int RemoveEmptyTargetDirectory(const Westring& path, CCopyProgressWindow* progress, bool& notEmpty) {
-    notEmpty = HoldsAnything(path);
-    if (notEmpty) {
+// A removal the plan holds, checked at the removal itself against what the
+// comparison read (the entry and the folder it lay in), so that an entry
+// put in its place after the check above stays too. A folder goes only when
+// it is empty: the removal never becomes a tree deletion, and whatever
+// appeared in it since keeps it. What stays is listed, not asked about.
+// 1 removed (or gone already), 0 kept or given up, -1 cancel.
+int RemovePlanned(const TOp& op, const Westring& to, CCopyProgressWindow* progress, CSkippedCopyList& kept) {
+    const bool folder = op.kind == TOp::DelDir;
+    const TFileIdentity* parent = op.hasListed ? &op.listed.parent : nullptr;
+    const TFileIdentity* listed = op.hasListed ? &op.listed.identity : nullptr;
+    switch (RemoveListedEntry(to, parent, listed, folder, progress)) {
+    case ListedRemoved:
+    case ListedGone:
+        return 1;
+    case ListedChanged:
+        kept.Append(to, Westring("changed since the comparison, not removed"));
         return 0;
+    case ListedNotEmpty:
+        kept.Append(to, Westring("not empty, not removed"));
+        return 0;
+    case ListedSkipped:
+        return 0;
+    case ListedCancelled:
+        return -1;
     }
-    FileOpAnswers.treeDepth++;
-    int r = DeleteOneDirectory(path, progress);
-    FileOpAnswers.treeDepth--;
-    if (r == 0) {
-        notEmpty = GetFileAttributesW(Utf16String(path).Data()) != INVALID_FILE_ATTRIBUTES && HoldsAnything(path);
-    }
-    return r;
+    return 0;
 }
 
 Westring ParentOf(const Westring& relative) {
@@ -163,18 +167,10 @@ int CSynchronizer::ExecuteSyncPlan(CSyncOperationList& plan, const TSyncOptions&
         } else {
             switch (op->kind) {
             case TOp::Delete:
-                r = DeleteOneFile(to, DeleteQuietly, &progress);
+            case TOp::DelDir:
+                r = RemovePlanned(*op, to, &progress, kept);
                 done = r == 1;
                 break;
-            case TOp::DelDir: {
-                bool notEmpty = false;
-                r = RemoveEmptyTargetDirectory(to, &progress, notEmpty);
-                done = r == 1;
-                if (notEmpty) {
-                    kept.Append(to, Westring("not empty, not removed"));
-                }
-                break;
-            }
             case TOp::MkDir:
                 r = MakeTargetDirectory(to);
                 done = r == 1;

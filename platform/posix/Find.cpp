@@ -58,54 +58,44 @@ Pattern CompilePattern(const WString& pattern) {
     return out;
 }
 
-bool MatchFrom(const Pattern& p, size_t pi, const WString& n, size_t ni, size_t lastDot) {
-    while (pi < p.size()) {
-        char32_t c = p[pi];
-        if (c == u'*') {
-            for (size_t k = ni; k <= n.size(); ++k) {
-                if (MatchFrom(p, pi + 1, n, k, lastDot)) {
-                    return true;
-                }
+// Whether the name matches, in time bounded by (pattern length) x (name
+// length): a name that a pattern like "*a*a*a*b" cannot match would
+// otherwise be tried again at every way of splitting it between the stars.
+// Every step of the pattern depends only on where it stands in the pattern
+// and in the name, so the positions are worked out from the end of the
+// pattern back to its start, one row of name positions per step: `next`
+// says from which name positions the rest of the pattern after this step
+// matches, `here` the same with this step in front.
+bool MatchesCompiled(const Pattern& p, const WString& n) {
+    const size_t length = n.size();
+    const size_t lastDot = n.rfind(u'.');
+    std::vector<char> next(length + 1, 0);
+    std::vector<char> here(length + 1, 0);
+    next[length] = 1;  // the end of the pattern matches only the end of the name
+    for (size_t pi = p.size(); pi-- > 0;) {
+        const char32_t c = p[pi];
+        for (size_t ni = length + 1; ni-- > 0;) {
+            bool match = false;
+            if (c == u'*') {
+                // Takes nothing more, or one more character and stays.
+                match = next[ni] != 0 || (ni < length && here[ni + 1] != 0);
+            } else if (c == kDosStar) {
+                // As "*", but never takes the name's last dot.
+                match = next[ni] != 0 || (ni < length && ni != lastDot && here[ni + 1] != 0);
+            } else if (c == kDosQm) {
+                // One character that is no dot, or nothing at a dot or the end.
+                match = ni < length && n[ni] != u'.' ? next[ni + 1] != 0 : next[ni] != 0;
+            } else if (c == kDosDot) {
+                // A dot, or nothing at the end of the name.
+                match = ni < length ? n[ni] == u'.' && next[ni + 1] != 0 : next[ni] != 0;
+            } else {
+                match = ni < length && FoldCase(static_cast<WCHAR>(c)) == FoldCase(n[ni]) && next[ni + 1] != 0;
             }
-            return false;
+            here[ni] = match ? 1 : 0;
         }
-        if (c == kDosStar) {
-            // Consumes characters but never the name's last dot.
-            size_t limit = (lastDot == WString::npos || ni > lastDot) ? n.size() : lastDot;
-            for (size_t k = ni; k <= limit; ++k) {
-                if (MatchFrom(p, pi + 1, n, k, lastDot)) {
-                    return true;
-                }
-            }
-            return false;
-        }
-        if (c == kDosQm) {
-            if (ni < n.size() && n[ni] != u'.') {
-                ++ni;
-            }
-            ++pi;
-            continue;
-        }
-        if (c == kDosDot) {
-            if (ni < n.size() && n[ni] == u'.') {
-                ++ni;
-            } else if (ni != n.size()) {
-                return false;
-            }
-            ++pi;
-            continue;
-        }
-        if (ni >= n.size() || FoldCase(static_cast<WCHAR>(c)) != FoldCase(n[ni])) {
-            return false;
-        }
-        ++pi;
-        ++ni;
+        next.swap(here);
     }
-    return ni == n.size();
-}
-
-bool MatchesCompiled(const Pattern& compiled, const WString& name) {
-    return MatchFrom(compiled, 0, name, 0, name.rfind(u'.'));
+    return next[0] != 0;
 }
 
 // A directory with more entries than this is listed through a pipeline: one

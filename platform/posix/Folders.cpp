@@ -3,10 +3,12 @@
 // AT_SYMLINK_NOFOLLOW, so no link is crossed and a folder renamed meanwhile is
 // still the one the walk stands in.
 #include "platform/win32.h"
+#include "platform/FolderListing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,15 +195,15 @@ BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
     return TRUE;
 }
 
-BOOL ListFolderW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
-    std::shared_ptr<FileObject> folder = FolderObject(hFolder);
-    if (!folder || lpItems == nullptr) {
-        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
-    }
-    lpItems->clear();
-    // The stream reads through a descriptor of its own (the folder's stays
-    // open for the walk), from the start of the folder.
-    int fd = ::openat(folder->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// Every entry of the folder but "." and "..", read through a descriptor of
+// its own (the folder's stays open for the walk), from the start. With
+// `device`, a file or a link is taken as the listing gives it, on that
+// device (only a folder can be a mount point); everything else is examined.
+BOOL ReadFolderEntries(const FileObject& folder, std::vector<FOLDER_ITEM>& items, const dev_t* device) {
+    items.clear();
+    int fd = ::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (dir == nullptr) {
         int err = errno;
@@ -223,13 +225,28 @@ BOOL ListFolderW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
             continue;
         }
         struct stat st;
-        if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (device != nullptr && (entry->d_type == DT_REG || entry->d_type == DT_LNK)) {
+            std::memset(&st, 0, sizeof st);
+            st.st_dev = *device;
+            st.st_ino = entry->d_ino;
+            st.st_mode = (entry->d_type == DT_LNK ? S_IFLNK : S_IFREG) | S_IWUSR;
+        } else if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;  // gone since it was read: not there now
         }
         FOLDER_ITEM item;
         FillItem(name, st, item);
-        lpItems->push_back(std::move(item));
+        items.push_back(std::move(item));
     }
+}
+
+}  // namespace
+
+BOOL ListFolderW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
+    std::shared_ptr<FileObject> folder = FolderObject(hFolder);
+    if (!folder || lpItems == nullptr) {
+        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    }
+    return ReadFolderEntries(*folder, *lpItems, nullptr);
 }
 
 BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG ullIndex, BOOL bEvenReadOnly) {
@@ -473,6 +490,25 @@ void AppendWindowsForm(const char* name, size_t length, std::vector<WCHAR>& unit
     units.push_back(0);
 }
 
+// File systems whose listing gives every file and link its inode number as
+// stat gives it. Elsewhere (an overlay, FAT, FUSE) the listing may number
+// entries its own way, and each entry is examined instead.
+bool ListingGivesInodes(int fd) {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x01021994UL:  // tmpfs
+    case 0x0000EF53UL:  // ext2, ext3, ext4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames) {
@@ -560,4 +596,16 @@ HANDLE OpenFolderFollowingAtW(HANDLE hFolder, LPCWSTR lpName) {
         return INVALID_HANDLE_VALUE;
     }
     return FolderHandle(fd, folder->posixPath == "/" ? "/" + name : folder->posixPath + "/" + name);
+}
+
+BOOL ListFolderForRemovalW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
+    std::shared_ptr<FileObject> folder = FolderObject(hFolder);
+    if (!folder || lpItems == nullptr) {
+        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    }
+    struct stat self;
+    if (!ListingGivesInodes(folder->fd) || ::fstat(folder->fd, &self) != 0) {
+        return ReadFolderEntries(*folder, *lpItems, nullptr);
+    }
+    return ReadFolderEntries(*folder, *lpItems, &self.st_dev);
 }

@@ -95,6 +95,39 @@ TEST_F(FindTest, DosWildcardRules) {
     }
 }
 
+// Names as long as a name may be, against patterns with many stars: a
+// matcher that tries every way of splitting the name between the stars
+// never comes back from the names they do not match. Each pattern takes
+// exactly the names it would take from a short name of the same form.
+TEST_F(FindTest, ManyStarsOverLongNamesGiveTheirMatches) {
+    const std::string as(240, 'a');
+    const std::string endsB = as + "aaaaaaaaab";   // 250 units
+    const std::string plain = as + "aaaaaaaaaa";   // 250 units, no dot
+    const std::string dotted = as + "aaaaa.txt";   // 249 units, one dot
+    const std::string twoDots = as + "aa.b.txt";   // 248 units, two dots
+    for (const std::string& name : {endsB, plain, dotted, twoDots}) {
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(name.c_str())), "x")) << name.size();
+    }
+    const WildcardCase cases[] = {
+        {"*a*a*a*a*a*a*a*a*a*a*b", {endsB}},
+        {"*a*a*a*a*a*a*a*a*a*a*c", {}},
+        {"*a*a*a*a*a*a*a*a*a*a*", {endsB, plain, dotted, twoDots}},
+        {"*a*a*a*a*a*a*a*a*a*a?", {endsB, plain}},
+        // A star before a dot stops at the name's last dot.
+        {"*a*a*a*a*a*a*a*a*a*a*.txt", {dotted, twoDots}},
+        {"*a*a*a*a*a*a*a*a*a*a*.b.txt", {twoDots}},
+        {"*a*a*a*a*a*a*a*a*a*a*.tx?", {dotted, twoDots}},
+        {"*a*a*a*a*a*a*a*a*a*a*.txq", {}},
+        {"*a*a*a*a*a*a*a*a*a*a*b.*", {endsB, twoDots}},
+    };
+    for (const WildcardCase& c : cases) {
+        std::set<std::string> names = Names(Pattern(c.pattern));
+        names.erase(".");
+        names.erase("..");
+        EXPECT_EQ(names, c.expected) << "pattern " << c.pattern;
+    }
+}
+
 // "?" never matches a dot: it matches nothing there, as at the end, so five
 // of them take the names of up to five characters without one.
 TEST_F(FindTest, QuestionMarksStopAtADotAndAtTheEnd) {

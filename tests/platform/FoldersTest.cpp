@@ -1,6 +1,7 @@
 // Folders opened for a walk: each step relative to a folder already open, no
 // link crossed, and an entry removed only while it is the file identified.
 #include "platform/win32.h"
+#include "platform/FolderListing.h"
 #include "tests/platform/RunningUnderWine.h"
 #include "tests/support/TempDir.h"
 
@@ -161,6 +162,70 @@ TEST(Folders, ALinkIsNeverEnteredAndIsRemovedAsItself) {
     // A file is no folder to open.
     EXPECT_EQ(INVALID_HANDLE_VALUE, OpenFolderW(dir.Join(W("canary\\keep.txt")).c_str()));
     EXPECT_EQ(static_cast<DWORD>(ERROR_DIRECTORY), GetLastError());
+}
+
+}  // namespace
+
+namespace {
+
+// The listing a tree delete reads tells each entry's kind and identity as
+// the full listing does: a removal checked against it removes exactly the
+// entries listed, a read-only file only when asked to, and nothing that
+// took a listed name since.
+TEST(Folders, TheListingForARemovalIdentifiesEachEntryAsTheFullListingDoes) {
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("tree")).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("tree\\sub")).c_str(), nullptr));
+    for (const char* name : {"tree\\a.txt", "tree\\.hidden", "tree\\ro.txt", "tree\\swapped.txt"}) {
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(name)), name)) << name;
+    }
+    ASSERT_TRUE(SetFileAttributesW(dir.Join(W("tree\\ro.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
+    const bool links = !qvtest::RunningUnderWine();
+    if (links) {
+        ASSERT_TRUE(CreateSymbolicLinkW(dir.Join(W("tree\\link")).c_str(), W("sub").c_str(), 0x1)) << GetLastError();
+    }
+    Folder tree(OpenFolderW(dir.Join(W("tree")).c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, tree.handle) << GetLastError();
+    std::vector<FOLDER_ITEM> full;
+    std::vector<FOLDER_ITEM> lean;
+    ASSERT_TRUE(ListFolderW(tree.handle, &full)) << GetLastError();
+    ASSERT_TRUE(ListFolderForRemovalW(tree.handle, &lean)) << GetLastError();
+    auto byName = [](const FOLDER_ITEM& a, const FOLDER_ITEM& b) { return a.name < b.name; };
+    std::sort(full.begin(), full.end(), byName);
+    std::sort(lean.begin(), lean.end(), byName);
+    ASSERT_EQ(full.size(), lean.size());
+    ASSERT_EQ(links ? 6u : 5u, lean.size());
+    const DWORD kind = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    for (size_t i = 0; i < full.size(); i++) {
+        SCOPED_TRACE(U8(full[i].name));
+        EXPECT_EQ(U8(full[i].name), U8(lean[i].name));
+        EXPECT_EQ(full[i].attributes & kind, lean[i].attributes & kind);
+        EXPECT_EQ(full[i].volume, lean[i].volume);
+        EXPECT_EQ(full[i].index, lean[i].index);
+    }
+    // Another file takes a listed name (the listed one kept elsewhere, so
+    // that its inode number cannot come back): the removal leaves it.
+    ASSERT_TRUE(MoveFileW(dir.Join(W("tree\\swapped.txt")).c_str(), dir.Join(W("swapped.old")).c_str()));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("tree\\swapped.new")), "new"));
+    ASSERT_TRUE(MoveFileW(dir.Join(W("tree\\swapped.new")).c_str(), dir.Join(W("tree\\swapped.txt")).c_str()));
+    for (const FOLDER_ITEM& item : lean) {
+        const std::string name = U8(item.name);
+        SCOPED_TRACE(name);
+        BOOL removed = RemoveFolderItemW(tree.handle, item.name.c_str(), item.volume, item.index, FALSE);
+        if (name == "swapped.txt") {
+            EXPECT_FALSE(removed);
+            EXPECT_EQ(static_cast<DWORD>(ERROR_FOLDER_ITEM_CHANGED), GetLastError());
+        } else if (name == "ro.txt") {
+            EXPECT_FALSE(removed);
+            EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+            EXPECT_TRUE(RemoveFolderItemW(tree.handle, item.name.c_str(), item.volume, item.index, TRUE))
+                << GetLastError();
+        } else {
+            EXPECT_TRUE(removed) << GetLastError();
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"swapped.txt"}), Names(tree.handle));
+    EXPECT_TRUE(Exists(dir.Join(W("tree"))));
 }
 
 }  // namespace

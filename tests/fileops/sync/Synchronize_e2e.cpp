@@ -388,6 +388,95 @@ TEST_F(SynchronizeTest, WhatChangedWhileThePlanWaitsIsKeptAndListed) {
     EXPECT_TRUE(Gone("gone.txt")) << host->ScreenText();
 }
 
+// While the plan waits, entries it removes are put back by others in a form
+// that passes every check of size, time and kind: a file replaced by one of
+// the same size and time, an empty folder by another empty folder, a folder
+// by a twin holding a file alike. Each stays (a removal goes only while the
+// entry is the one the comparison read), and so does a folder that took a
+// new file; the rest goes. With the default confirmations nothing is asked
+// on the way: what stays is listed at the end.
+TEST_F(SynchronizeTest, EntriesReplacedAlikeWhileThePlanWaitsStayAndAreListed) {
+    const time_t when = 1000000000;
+    for (const char* folder : {"right/empty", "right/filled", "right/twin", "right/plain"}) {
+        MakeFolder(folder);
+    }
+    WriteAll({
+        {"right/alike.txt", "planned", when, 0},
+        {"right/plain.txt", "planned", when, 0},
+        {"right/gone.txt", "planned", when, 0},
+        {"right/twin/inner.txt", "planned", when, 0},
+    });
+    StartPair();
+    SynchronizeWith({DeleteExtra});
+    ASSERT_TRUE(ShowsPlan({"Delete: alike.txt", "Delete: gone.txt", "Delete: plain.txt", "Delete: twin\\inner.txt",
+                           "DelDir: empty", "DelDir: filled", "DelDir: plain", "DelDir: twin"}))
+        << host->ScreenText();
+    // Each replacement is made beside its entry and renamed over it, the old
+    // one kept under another name, so the two can never share an inode.
+    auto replace = [&](const std::string& name) {
+        fs::rename(PathOf(name), PathOf(name + ".old"));
+        fs::rename(PathOf(name + ".new"), PathOf(name));
+    };
+    WriteAt("right/alike.txt.new", "PLANNED", when);
+    replace("right/alike.txt");
+    MakeFolder("right/empty.new");
+    replace("right/empty");
+    MakeFolder("right/twin.new");
+    WriteAt("right/twin.new/inner.txt", "PLANNED", when);
+    replace("right/twin");
+    Write("right/filled/fresh.txt", "fresh");
+    fs::remove(PathOf("right/gone.txt"));
+    struct stat before[3];
+    const char* const replaced[] = {"right/alike.txt", "right/empty", "right/twin/inner.txt"};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(0, lstat(PathOf(replaced[i]).c_str(), &before[i])) << replaced[i];
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
+    const struct {
+        const char* path;
+        const char* reason;
+    } kept[] = {
+        {"U:\\alike.txt", "changed since the comparison, not removed"},
+        {"U:\\empty", "changed since the comparison, not removed"},
+        {"U:\\twin\\inner.txt", "changed since the comparison, not removed"},
+        {"U:\\twin", "changed since the comparison, not removed"},
+        {"U:\\filled", "not empty, not removed"},
+    };
+    for (const auto& k : kept) {
+        EXPECT_TRUE(ShowsKept(k.path, k.reason)) << k.path << "\n" << host->ScreenText();
+    }
+    for (const char* question : {"Delete tree?", "Directory is not empty", "does not exist"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(question)) << host->ScreenText();
+    }
+    // What was replaced is the replacement, untouched; what the plan read
+    // and nobody changed is gone.
+    for (int i = 0; i < 3; i++) {
+        struct stat after;
+        ASSERT_EQ(0, lstat(PathOf(replaced[i]).c_str(), &after)) << replaced[i];
+        EXPECT_EQ(before[i].st_ino, after.st_ino) << replaced[i];
+        EXPECT_EQ(before[i].st_mode, after.st_mode) << replaced[i];
+        if (!S_ISDIR(after.st_mode)) {
+            EXPECT_EQ(when, after.st_mtime) << replaced[i];
+        }
+    }
+    EXPECT_EQ("PLANNED", Read("right/alike.txt"));
+    EXPECT_EQ("PLANNED", Read("right/twin/inner.txt"));
+    EXPECT_EQ("fresh", Read("right/filled/fresh.txt"));
+    EXPECT_EQ("planned", Read("right/alike.txt.old"));
+    EXPECT_EQ("planned", Read("right/twin.old/inner.txt"));
+    EXPECT_TRUE(fs::is_directory(PathOf("right/empty.old")));
+    for (const char* removed : {"right/plain.txt", "right/plain", "right/gone.txt"}) {
+        EXPECT_FALSE(Exists(removed)) << removed;
+    }
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Gone(" Kept in Target ")) << host->ScreenText();
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone("Synchronize Directories")) << host->ScreenText();
+}
+
 // The folder the plan empties is swapped for a link to another folder that
 // holds a file of the same name, size and time while the plan waits: nothing
 // of that folder is deleted, and the link stays.
