@@ -168,11 +168,20 @@ qvb_median() {
 
 qvb_rounds() { awk -v key="$1" '$1 == key' "$QVB_WORK/figures" | wc -l; }
 
-# One line: the program's and the tool's median wall and CPU, and the ratios.
+# "<least>-<most>" of KEY's figures in COLUMN (1 by default).
+qvb_spread() {
+    awk -v key="$1" -v c="$((${2:-1} + 1))" '$1 == key { print $c }' "$QVB_WORK/figures" | sort -g |
+        awk 'NR == 1 { least = $1 } { most = $1 } END { if (NR == 0) print "?"; else printf "%s-%s\n", least, most }'
+}
+
+# One line: the program's and the tool's median wall and CPU, and the
+# ratios; then the spread of the rounds' wall times, which tells how far a
+# busy machine moved them.
 qvb_row() {
     local label=$1 pkey=$2 tool=$3 tkey=$4
     awk -v label="$label" -v tool="$tool" -v pw="$(qvb_median "$pkey" 1)" -v pc="$(qvb_median "$pkey" 2)" \
         -v tw="$(qvb_median "$tkey" 1)" -v tc="$(qvb_median "$tkey" 2)" -v n="$(qvb_rounds "$pkey")" 'BEGIN {
         printf "%-34s quorvane %9.1f ms wall %9.1f ms CPU | %-14s %9.1f ms wall %9.1f ms CPU | ratio wall %5.2f CPU %5.2f (%d rounds)\n",
             label, pw, pc, tool, tw, tc, (tw > 0 ? pw / tw : 0), (tc > 0 ? pc / tc : 0), n }'
+    echo "    wall of the rounds: quorvane $(qvb_spread "$pkey") ms, $tool $(qvb_spread "$tkey") ms"
 }
