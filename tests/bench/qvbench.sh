@@ -15,7 +15,8 @@
 #   qvb_setup NAME                  work dir $QVB_WORK on /dev/shm, removed at exit
 #   qvb_build BUILD TARGET...       configures and builds BUILD (Release) when a target is missing
 #   qvb_program BUILD DIR ARGS...   quorvane under qvhost in a fresh pane, cwd DIR, fresh data
-#                                   folder; returns when the key bar is drawn
+#                                   folder (settings from $QVB_INI, drives $QVB_DRIVES);
+#                                   returns when the key bar is drawn
 #   qvb_shell DIR                   a plain sh in a fresh pane, cwd DIR; returns at its prompt
 #   qvb_keys KEY...                 tmux key names, untimed
 #   qvb_text TEXT                   literal text, untimed
@@ -70,7 +71,9 @@ qvb_build() {
     [ -z "$missing" ] && return 0
     (
         . "$QVB_ROOT/cmake/setup.sh"
-        cmake -S "$QVB_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON >/dev/null
+        # Warnings stay warnings here: the optimiser of some compilers sees
+        # more of them than the test builds do, and figures need no -Werror.
+        cmake -S "$QVB_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_WERROR=OFF >/dev/null
         cmake --build "$build" -j "$(qv_jobs)" --target "$@"
     )
 }
@@ -93,7 +96,7 @@ qvb_pane() {
 
 qvb_keys() { tmux -L "$QVB_SOCKET" send-keys -t 0 "$@"; }
 qvb_text() { tmux -L "$QVB_SOCKET" send-keys -t 0 -l -- "$1"; }
-qvb_wait() { qvb_pane_py wait --poll-ms "$QVB_POLL_MS" --timeout 600 "$@"; }
+qvb_wait() { qvb_pane_py wait --poll-ms "$QVB_POLL_MS" --timeout "${QVB_TIMEOUT:-600}" "$@"; }
 qvb_screen() { tmux -L "$QVB_SOCKET" capture-pane -p -t 0; }
 qvb_stop() { tmux -L "$QVB_SOCKET" kill-server 2>/dev/null || true; }
 
@@ -111,7 +114,8 @@ qvb_timed() {
 qvb_windows_path() { printf 'C:%s' "$1" | tr / '\\'; }
 
 # quorvane under qvhost with a data folder of its own (settings from the
-# file $QVB_INI when set, copied in), the panels on what ARGS say.
+# file $QVB_INI when set, copied in), the panels on what ARGS say, the
+# drives $QVB_DRIVES (default C=/).
 qvb_program() {
     local build=$1 dir=$2
     shift 2
@@ -121,7 +125,7 @@ qvb_program() {
     local args=() a
     [ -n "${QVB_INI:-}" ] && cp "$QVB_INI" "$appdata/bench.ini" && args+=("$(qvb_windows_path "$appdata/bench.ini")")
     for a in "$@"; do args+=("$a"); done
-    local line="exec env TERM=xterm-256color TZ=UTC QUORVANE_DRIVES='C=/' APPDATA='$(qvb_windows_path "$appdata")' '$build/bin/qvhost'"
+    local line="exec env TERM=xterm-256color TZ=UTC QUORVANE_DRIVES='${QVB_DRIVES:-C=/}' APPDATA='$(qvb_windows_path "$appdata")' '$build/bin/qvhost'"
     for a in "${args[@]}"; do line+=" '$a'"; done
     qvb_pane "$dir" "$line"
     qvb_wait "+10Quit"
@@ -164,11 +168,20 @@ qvb_median() {
 
 qvb_rounds() { awk -v key="$1" '$1 == key' "$QVB_WORK/figures" | wc -l; }
 
-# One line: the program's and the tool's median wall and CPU, and the ratios.
+# "<least>-<most>" of KEY's figures in COLUMN (1 by default).
+qvb_spread() {
+    awk -v key="$1" -v c="$((${2:-1} + 1))" '$1 == key { print $c }' "$QVB_WORK/figures" | sort -g |
+        awk 'NR == 1 { least = $1 } { most = $1 } END { if (NR == 0) print "?"; else printf "%s-%s\n", least, most }'
+}
+
+# One line: the program's and the tool's median wall and CPU, and the
+# ratios; then the spread of the rounds' wall times, which tells how far a
+# busy machine moved them.
 qvb_row() {
     local label=$1 pkey=$2 tool=$3 tkey=$4
     awk -v label="$label" -v tool="$tool" -v pw="$(qvb_median "$pkey" 1)" -v pc="$(qvb_median "$pkey" 2)" \
         -v tw="$(qvb_median "$tkey" 1)" -v tc="$(qvb_median "$tkey" 2)" -v n="$(qvb_rounds "$pkey")" 'BEGIN {
         printf "%-34s quorvane %9.1f ms wall %9.1f ms CPU | %-14s %9.1f ms wall %9.1f ms CPU | ratio wall %5.2f CPU %5.2f (%d rounds)\n",
             label, pw, pc, tool, tw, tc, (tw > 0 ? pw / tw : 0), (tc > 0 ? pc / tc : 0), n }'
+    echo "    wall of the rounds: quorvane $(qvb_spread "$pkey") ms, $tool $(qvb_spread "$tkey") ms"
 }

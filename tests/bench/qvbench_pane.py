@@ -16,7 +16,8 @@ held (a screen that must go away before the one that ends the wait).
 "wait" waits untimed. "timed" types --text (untimed: a line typed before
 the key that is timed), then takes the clock, sends the keys (tmux key
 names) and polls the pane every --poll-ms (default 2) until the last state
-holds, and prints "<wall ms> <cpu ms>": the wall time from the keys to the
+holds (less often in a long wait: see wait_states), and prints
+"<wall ms> <cpu ms>": the wall time from the keys to the
 screen that shows the state, and the CPU time (user + system) that the
 pane's process and every process and thread under it spent meanwhile,
 including children that ended. The CPU comes from the kernel's task clock
@@ -117,19 +118,25 @@ def parse_states(words):
     return states
 
 
-def wait_states(control, states, poll, deadline):
-    """Polls until each state has held in turn; returns the last screen."""
+def wait_states(control, states, poll, begin, timeout):
+    """Polls until each state has held in turn; returns the last screen.
+
+    A look costs the tmux server a moment it would spend on the pane: in a
+    long wait the looks thin out to one per 2% of the time waited so far,
+    which bounds both their cost and the error they add to that share."""
     index = 0
+    deadline = begin + timeout
     while True:
         screen = control.screen()
         while index < len(states) and holds(states[index], screen):
             index += 1
         if index == len(states):
             return screen
-        if time.monotonic() > deadline:
+        now = time.monotonic()
+        if now > deadline:
             sys.stderr.write("the pane never showed the state; it shows:\n" + "\n".join(screen) + "\n")
             raise SystemExit(3)
-        time.sleep(poll)
+        time.sleep(max(poll, (now - begin) / 50))
 
 
 def tree(root):
@@ -250,7 +257,7 @@ def main():
     control = Control(socket)
     try:
         if verb == "wait":
-            wait_states(control, states, poll, time.monotonic() + timeout)
+            wait_states(control, states, poll, time.monotonic(), timeout)
             return
         if verb != "timed":
             raise SystemExit("wait or timed, not " + verb)
@@ -262,7 +269,7 @@ def main():
         clock.start()
         begin = time.monotonic()
         control.run(send)
-        wait_states(control, states, poll, begin + timeout)
+        wait_states(control, states, poll, begin, timeout)
         wall = (time.monotonic() - begin) * 1000
         print("%.2f %.1f" % (wall, clock.stop_ms()))
     finally:

@@ -1,72 +1,116 @@
 #!/usr/bin/env bash
 # The copy benchmark. Prints figures and their ratio to cp; asserts none.
 #   tests/fileops/bench_copy.sh [BUILD-DIR] [BIG-MB] [SMALL-FILES] [ROUNDS]
-# BUILD-DIR is an optimised build with the tests (default build/bench, made
-# here as RelWithDebInfo when missing). The data (one file of BIG-MB MiB,
-# default 1024, and SMALL-FILES files of 1 to 16 KiB, default 10000) lies
-# under TMPDIR (default /tmp); both copies read the same data and write to
-# fresh folders beside it.
+# BUILD-DIR is an optimised build (default build/rel, made here as Release
+# when missing). The data, on the RAM disk: one file of BIG-MB MiB (default
+# 1024; 0 leaves it out) and SMALL-FILES files of 1 to 16 KiB (default
+# 10000) in one folder. QV_BENCH_CORES binds everything timed to those cores
+# (tests/bench/qvbench.sh).
 #
-# Each of ROUNDS rounds (default 5) copies both with F5 in the program under
-# the scripted host, timed as a user meets it (from the Enter of the copy
-# dialog to the final screen: the copy window gone and the other panel drawn
-# again with the copy), then with `cp` of the big file and `cp -r` of the
-# small files. Printed: the medians, seconds and MB/s each, and the ratio
-# program / cp; then the median of the program's peak resident memory.
+# Each of ROUNDS rounds (default 5) copies each with F5 in the program under
+# qvhost in a tmux pane of 200x50, timed as a user meets it (from the Enter
+# of the copy dialog to the final screen: the copy window gone and the other
+# panel showing the copy), then with `cp` of the big file and `cp -r` of the
+# folder typed in a plain tmux pane of the same size (from their Enter to
+# the shell's next line). Every copy goes to a fresh folder. Printed: the
+# medians of wall and CPU time (the process tree's user + system), MB/s, the
+# ratios program / cp, and the program's peak resident memory.
 set -eu
 here=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$here/build/bench}
+. "$here/tests/bench/qvbench.sh"
+build=${1:-$here/build/rel}
 big_mb=${2:-1024}
 small=${3:-10000}
 rounds=${4:-5}
-if [ ! -x "$build/tests/qv_test_fileops" ] || [ ! -x "$build/bin/quorvane" ]; then
-    . "$here/cmake/setup.sh"
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON >/dev/null
-    cmake --build "$build" -j "$(qv_jobs)" --target qv_test_fileops quorvane
+case $build in /*) ;; *) build=$PWD/$build ;; esac
+qvb_build "$build" quorvane qvhost
+qvb_setup copy
+source_dir="$QVB_WORK/source"
+mkdir -p "$source_dir/many"
+
+folders=many
+if [ "$big_mb" -gt 0 ]; then
+    head -c $((big_mb * 1024 * 1024)) /dev/urandom > "$source_dir/big.bin"
+    folders="many big.bin"
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/qv-copy-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-mkdir -p "$work/source/many"
+awk -v n="$small" -v dir="$source_dir/many" 'BEGIN {
+    srand(7)
+    block = "x"
+    while (length(block) < 16384) block = block block
+    for (i = 1; i <= n; i++) {
+        name = dir "/f" i
+        printf "%s", substr(block, 1, 1024 + int(rand() * 15 * 1024)) > name
+        close(name)
+    }
+}'
+many_bytes=$(du -sb "$source_dir/many" | cut -f1)
+big_bytes=0
+[ "$big_mb" -gt 0 ] && big_bytes=$(stat -c %s "$source_dir/big.bin")
 
-head -c $((big_mb * 1024 * 1024)) /dev/urandom > "$work/source/big.bin"
-awk -v n="$small" 'BEGIN { srand(7); for (i = 1; i <= n; i++) print i, 1024 + int(rand() * 15 * 1024) }' |
-    while read -r i size; do head -c "$size" /dev/zero > "$work/source/many/f$i"; done
-many_bytes=$(du -sb "$work/source/many" | cut -f1)
-big_bytes=$(stat -c %s "$work/source/big.bin")
+# The copy of one entry in the program: "<wall ms> <cpu ms> <peak KiB>".
+# In the source panel the folder comes first, after "..", then the file.
+program_round() {
+    local entry=$1 steps=$2 target figures
+    target="$QVB_WORK/program"
+    rm -rf "$target"
+    mkdir -p "$target"
+    qvb_program "$build" "$QVB_WORK" -l "$(qvb_windows_path "$source_dir")" -r "$(qvb_windows_path "$target")"
+    qvb_keys Home
+    local i=0
+    while [ "$i" -lt "$steps" ]; do
+        qvb_keys Down
+        i=$((i + 1))
+    done
+    qvb_keys F5
+    qvb_wait "+Copy \"$entry\" to"
+    # Done when the dialog and the copy window are gone and the other panel,
+    # read again, lists the copy.
+    figures=$(qvb_timed Enter -- "-Copy \"$entry\" to" -Copying "+@100-200:$entry")
+    echo "$figures $(qvb_peak_kib)"
+    qvb_stop
+    check "$target/$entry" "$entry"
+}
+tool_round() {
+    local entry=$1 target="$QVB_WORK/cp"
+    rm -rf "$target"
+    mkdir -p "$target"
+    qvb_shell "$QVB_WORK"
+    if [ -d "$source_dir/$entry" ]; then
+        qvb_tool "cp -r '$source_dir/$entry' '$target/$entry'"
+    else
+        qvb_tool "cp '$source_dir/$entry' '$target/$entry'"
+    fi
+    qvb_stop
+    check "$target/$entry" "$entry"
+}
+# A copy that is not whole makes the figures worthless: say so.
+check() {
+    if [ "$(du -sb "$1" | cut -f1)" != "$(du -sb "$source_dir/$2" | cut -f1)" ]; then
+        echo "the copy $1 is not whole" >&2
+        exit 1
+    fi
+}
 
-now() { date +%s.%N; }
-span() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-: > "$work/figures"
-round=1
-while [ "$round" -le "$rounds" ]; do
-    rm -rf "$work/program" "$work/cp"
-    mkdir -p "$work/program" "$work/cp"
-    sync
-    TZ=UTC QV_BENCH_SOURCE="$work/source" QV_BENCH_TARGET="$work/program" QV_BENCH_FOLDERS=big.bin,many \
-        "$build/tests/qv_test_fileops" --gtest_also_run_disabled_tests \
-        --gtest_filter='CopyBenchmark.DISABLED_F5OfEachFolder' | grep '^quorvane' >> "$work/figures"
-    sync
-    t0=$(now); cp "$work/source/big.bin" "$work/cp/big.bin"; t1=$(now)
-    sync
-    t2=$(now); cp -r "$work/source/many" "$work/cp/many"; t3=$(now)
-    echo "cp big.bin $(span "$t0" "$t1")" >> "$work/figures"
-    echo "cp many $(span "$t2" "$t3")" >> "$work/figures"
-    round=$((round + 1))
+r=1
+while [ "$r" -le "$rounds" ]; do
+    steps=1
+    for entry in $folders; do
+        qvb_record "qv_$entry" "$(program_round "$entry" "$steps")"
+        qvb_record "cp_$entry" "$(tool_round "$entry")"
+        steps=$((steps + 1))
+    done
+    echo "round $r of $rounds done"
+    r=$((r + 1))
 done
 
-# The median of one program's figures for one folder.
-median() {
-    awk -v who="$1" -v folder="$2" '$1 == who && $2 == folder { print $3 }' "$work/figures" | sort -n |
-        awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+rate() {
+    awk -v bytes="$1" -v ms="$2" 'BEGIN { printf "%.1f", (ms > 0 ? bytes / 1048576 / (ms / 1000) : 0) }'
 }
-report() {
-    # report NAME BYTES PROGRAM_SECONDS CP_SECONDS
-    awk -v name="$1" -v bytes="$2" -v p="$3" -v c="$4" 'BEGIN {
-        mb = bytes / 1048576
-        printf "%-26s quorvane %8.3f s %9.1f MB/s   cp %8.3f s %9.1f MB/s   ratio %.2f\n",
-               name, p, (p > 0 ? mb / p : 0), c, (c > 0 ? mb / c : 0), (c > 0 ? p / c : 0) }'
-}
-echo "medians of $rounds rounds"
-report "one file of $big_mb MiB" "$big_bytes" "$(median quorvane big.bin)" "$(median cp big.bin)"
-report "$small files of 1-16 KiB" "$many_bytes" "$(median quorvane many)" "$(median cp many)"
-echo "peak memory of quorvane: $(median quorvane peak_kb) KiB"
+echo "medians of $rounds rounds, cores $QVB_CORES"
+qvb_row "$small files of 1-16 KiB" qv_many "cp -r" cp_many
+echo "    MB/s: quorvane $(rate "$many_bytes" "$(qvb_median qv_many)"), cp -r $(rate "$many_bytes" "$(qvb_median cp_many)")"
+if [ "$big_mb" -gt 0 ]; then
+    qvb_row "one file of $big_mb MiB" qv_big.bin "cp" cp_big.bin
+    echo "    MB/s: quorvane $(rate "$big_bytes" "$(qvb_median qv_big.bin)"), cp $(rate "$big_bytes" "$(qvb_median cp_big.bin)")"
+fi
+echo "peak resident memory of quorvane: $(qvb_median qv_many 3) KiB"

@@ -1,33 +1,35 @@
 #!/usr/bin/env bash
 # The file find benchmark. Prints figures and their ratios; asserts none.
 #   tests/fileops/find/bench_find_100k.sh [BUILD-DIR] [FILES] [ROUNDS]
-# BUILD-DIR is an optimised build (default build/bench, made here as
-# RelWithDebInfo when the driver is missing). FILES (default 100000) small
-# text files lie in folders of 100 under TMPDIR (default /tmp); one in ten is
-# named *.log and one in a hundred holds the word "needle".
+# BUILD-DIR is an optimised build (default build/rel, made here as Release
+# when missing). FILES (default 100000) small text files lie in folders of
+# 100 on the RAM disk; one in ten is named *.log and one in a hundred holds
+# the word "needle". QV_BENCH_CORES binds everything timed to those cores
+# (tests/bench/qvbench.sh).
 #
-# The find engine without a window (DoFileFind, as scripts run it) by name
-# ("*.log") beside `find -name '*.log'`, and by content (every file, "needle",
-# case-sensitive) beside `grep -rl needle`, on the same tree: the median of
-# ROUNDS rounds each (default 5), the counts found, and the ratio engine /
-# tool. Then the same two searches as a user meets them: the program under
-# the scripted host at 200x50, from Alt+F7 to the "Search Complete:"
-# summary, in ROUNDS rounds that alternate with the tool, and the ratio
-# program / tool. Each line ends with the median peak resident memory of the
-# engine's process or of the program.
+# As a user meets it: the program under qvhost in a tmux pane of 200x50,
+# Alt+F7 over the tree, by name ("*.log") and by content (every file,
+# "needle", case-sensitive), timed from the Enter that starts the search to
+# the "Search Complete:" summary; beside `find -name '*.log'`, `grep -rl
+# needle` and, when installed, `rg -l needle`, typed in a plain tmux pane of
+# the same size and timed from their Enter to their last line. The program
+# and the tools take turns round by round (ROUNDS, default 5). Printed: the
+# medians of wall and CPU time (the whole process tree's user + system),
+# the ratios program / tool, the counts found and the program's peak
+# resident memory.
+#
+# QV_BENCH_ENGINE=1 first times the find engine without a window
+# (qv_find_bench, in-process) beside the same tools, as before.
 set -eu
 here=$(cd "$(dirname "$0")/../../.." && pwd)
-build=${1:-$here/build/bench}
+. "$here/tests/bench/qvbench.sh"
+build=${1:-$here/build/rel}
 files=${2:-100000}
 rounds=${3:-5}
-if [ ! -x "$build/bin/qv_find_bench" ] || [ ! -x "$build/bin/qv_find_window_bench" ]; then
-    . "$here/cmake/setup.sh"
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON >/dev/null
-    cmake --build "$build" -j "$(qv_jobs)" --target qv_find_bench qv_find_window_bench
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/qv-find-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-tree="$work/tree"
+case $build in /*) ;; *) build=$PWD/$build ;; esac
+qvb_build "$build" quorvane qvhost
+qvb_setup find
+tree="$QVB_WORK/tree"
 mkdir -p "$tree"
 
 awk -v n="$files" -v root="$tree" 'BEGIN {
@@ -40,69 +42,79 @@ awk -v n="$files" -v root="$tree" 'BEGIN {
         close(name)
     }
 }'
-sync
 
-now() { date +%s.%N; }
-span_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b - a) * 1000 }'; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-engine() { QUORVANE_DRIVES='C=/' TZ=UTC "$build/bin/qv_find_bench" "$@"; }
-
-# The medians of the columns of "<ms> <found> [<peak KiB>]" lines, each
-# column on its own: "<ms> <found> <peak KiB>".
-medians() {
-    cat > "$work/lines"
-    for column in 1 2 3; do
-        awk -v c="$column" '{ print ($c == "" ? 0 : $c) }' "$work/lines" | median
-    done | paste -sd' '
-}
-run_engine() {
-    # run_engine MASKS [TEXT]: "<median ms> <found> <peak KiB>"
-    r=1
-    while [ "$r" -le "$rounds" ]; do engine "$tree" "$@"; r=$((r + 1)); done | awk '{ print $2, $4, $6 }' | medians
-}
-run_tool() {
-    # run_tool COMMAND...: "<median ms> <lines>"
-    r=1
-    while [ "$r" -le "$rounds" ]; do one_tool "$@"; r=$((r + 1)); done | medians | cut -d' ' -f1,2
-}
-window() { QUORVANE_DRIVES='C=/' TZ=UTC "$build/bin/qv_find_window_bench" "$tree" "$@"; }
-one_tool() {
-    # one_tool COMMAND...: "<ms> <lines>"
-    t0=$(now); count=$("$@" | wc -l); t1=$(now)
-    echo "$(span_ms "$t0" "$t1") $count"
-}
-run_window() {
-    # run_window MASKS TEXT COMMAND...: ROUNDS rounds, the program and the
-    # tool in turn; "<program median ms> <found> <peak KiB> <tool median ms> <lines>"
-    masks=$1 text=$2
-    shift 2
+if [ "${QV_BENCH_ENGINE:-}" = 1 ]; then
+    qvb_build "$build" qv_find_bench
+    echo "== the engine without a window (in-process)"
+    engine_ms() { QUORVANE_DRIVES='C=/' TZ=UTC taskset -c "$QVB_CORES" "$build/bin/qv_find_bench" "$tree" "$@" | awk '{ print $2, $4 }'; }
+    tool_ms() {
+        local t0 t1
+        t0=$(date +%s%N)
+        taskset -c "$QVB_CORES" "$@" > /dev/null
+        t1=$(date +%s%N)
+        echo "$(((t1 - t0) / 1000))" | awk '{ printf "%.1f\n", $1 / 1000 }'
+    }
     r=1
     while [ "$r" -le "$rounds" ]; do
-        echo "$(window "$masks" "$text" | awk '{ print $2, $4, $6 }') $(one_tool "$@")"
+        qvb_record engine_name "$(engine_ms '*.log')"
+        qvb_record engine_find "$(tool_ms find "$tree" -name '*.log')"
+        qvb_record engine_content "$(engine_ms '*' needle)"
+        qvb_record engine_grep "$(tool_ms grep -rl needle "$tree")"
         r=$((r + 1))
-    done > "$work/rounds"
-    echo "$(cut -d' ' -f1-3 "$work/rounds" | medians) $(cut -d' ' -f4,5 "$work/rounds" | medians | cut -d' ' -f1,2)"
+    done
+    for pair in "name find -name" "content grep -rl"; do
+        set -- $pair
+        awk -v what="$1" -v tool="$2 $3" -v e="$(qvb_median "engine_$1")" -v n="$(qvb_median "engine_$1" 2)" \
+            -v t="$(qvb_median "engine_$2")" 'BEGIN {
+            printf "engine by %-8s %9.1f ms (%d found)   %-10s %9.1f ms   ratio %.2f\n", what, e, n, tool, t, (t > 0 ? e / t : 0) }'
+    done
+fi
+
+# The search starts at the root of drive T: (the tree), goes into every
+# folder and tells case, as grep does.
+export QVB_INI="$QVB_WORK/find.ini" QVB_DRIVES="C=/;T=$tree"
+printf '[General Options]\r\nFFRootSearch=on\r\nFFRecurse=on\r\nFFCase=on\r\nFFMultiDrive=off\r\n' > "$QVB_INI"
+
+# One search in the program: "<wall ms> <cpu ms> <found> <peak KiB>".
+program_round() {
+    local masks=$1 text=$2 figures found
+    qvb_program "$build" "$tree" -l 'T:\' -r 'T:\'
+    qvb_keys M-F7
+    qvb_wait '+File(s) to find:'
+    # A fresh data folder: the first character typed replaces the default masks.
+    qvb_text "$masks"
+    if [ -n "$text" ]; then
+        qvb_keys Tab
+        qvb_text "$text"
+        qvb_wait "+$text"
+    fi
+    figures=$(qvb_timed Enter -- '+Search Complete:')
+    found=$(qvb_screen | sed -n 's/.*Search Complete: *\([0-9,]*\).*/\1/p' | tr -d , | head -n 1)
+    echo "$figures ${found:-0} $(qvb_peak_kib)"
+    qvb_stop
 }
-report() {
-    # report NAME ENGINE_FIGURES TOOL_NAME TOOL_FIGURES [WHO]
-    set -- "$1" $2 "$3" $4 "${5:-DoFileFind}"
-    awk -v name="$1" -v e="$2" -v ec="$3" -v peak="$4" -v tool="$5" -v t="$6" -v tc="$7" -v who="$8" 'BEGIN {
-        printf "%-22s %-10s %9.1f ms (%d found)   %-16s %9.1f ms (%d found)   ratio %.2f   peak %d KiB\n",
-               name, who, e, ec, tool, t, tc, (t > 0 ? e / t : 0), peak }'
+tool_round() {
+    qvb_shell "$tree"
+    qvb_tool "$1"
+    qvb_stop
 }
 
-by_name=$(run_engine '*.log')
-find_name=$(run_tool find "$tree" -name '*.log')
-by_content=$(run_engine '*' needle)
-grep_content=$(run_tool grep -rl needle "$tree")
-echo "$files files in $((files / 100)) folders, medians of $rounds rounds"
-report "by name (*.log)" "$by_name" "find -name" "$find_name"
-report "by content (needle)" "$by_content" "grep -rl" "$grep_content"
+have_rg=
+command -v rg > /dev/null && have_rg=1
+r=1
+while [ "$r" -le "$rounds" ]; do
+    qvb_record name "$(program_round '*.log' '')"
+    qvb_record find "$(tool_round "find '$tree' -name '*.log'")"
+    qvb_record content "$(program_round '*' needle)"
+    qvb_record grep "$(tool_round "grep -rl needle '$tree'")"
+    [ -n "$have_rg" ] && qvb_record rg "$(tool_round "rg -l needle '$tree'")"
+    echo "round $r of $rounds done"
+    r=$((r + 1))
+done
 
-# The program: found count and median, then the tool's, from rounds in turn.
-window_name=$(run_window '*.log' '' find "$tree" -name '*.log')
-window_content=$(run_window '*' needle grep -rl needle "$tree")
-report "Alt+F7 by name" "$(echo "$window_name" | cut -d' ' -f1-3)" "find -name" \
-    "$(echo "$window_name" | cut -d' ' -f4,5)" quorvane
-report "Alt+F7 by content" "$(echo "$window_content" | cut -d' ' -f1-3)" "grep -rl" \
-    "$(echo "$window_content" | cut -d' ' -f4,5)" quorvane
+echo "$files files in $((files / 100)) folders, medians of $rounds rounds, cores $QVB_CORES"
+echo "found: by name $(qvb_median name 3) (find: $(find "$tree" -name '*.log' | wc -l)), by content $(qvb_median content 3) (grep: $(grep -rl needle "$tree" | wc -l))"
+qvb_row "Alt+F7 by name (*.log)" name "find -name" find
+qvb_row "Alt+F7 by content (needle)" content "grep -rl" grep
+[ -n "$have_rg" ] && qvb_row "Alt+F7 by content (needle)" content "rg -l" rg
+echo "peak resident memory of quorvane: by name $(qvb_median name 4) KiB, by content $(qvb_median content 4) KiB"
