@@ -26,6 +26,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -36,6 +37,9 @@ namespace {
 using namespace qvhost;
 
 pid_t g_child = -1;
+// The terminal's own descriptor while a paint writes into the memory file
+// in its place; -1 otherwise.
+int g_gatheredTerminal = -1;
 
 bool WriteAll(int fd, const char* bytes, size_t size) {
     size_t done = 0;
@@ -129,12 +133,48 @@ public:
             std::fflush(stdout);
         }
         const bool cursorShown = model.CursorX() < layout.columns && model.CursorY() < layout.rows;
-        curs_set(model.CursorSize() > 0 && cursorShown ? 1 : 0);
-        move(cursorShown ? model.CursorY() : rows - 1, cursorShown ? model.CursorX() : 0);
-        refresh();
+        Gathered([&] {
+            curs_set(model.CursorSize() > 0 && cursorShown ? 1 : 0);
+            move(cursorShown ? model.CursorY() : rows - 1, cursorShown ? model.CursorX() : 0);
+            refresh();
+        });
     }
 
 private:
+    // The terminal library writes a change line by line, one write each (60
+    // for a full screen); the terminal, and a multiplexer in between, then
+    // wake and redraw for every piece. The pieces are gathered in a memory
+    // file and reach the terminal in one write.
+    template <class Draw>
+    void Gathered(Draw draw) {
+        if (m_gather < 0 && !m_gatherTried) {
+            m_gatherTried = true;
+            m_gather = memfd_create("qvhost-frame", MFD_CLOEXEC);
+            m_terminal = m_gather >= 0 ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+            if (m_terminal < 0 && m_gather >= 0) {
+                close(m_gather);
+                m_gather = -1;
+            }
+        }
+        std::fflush(stdout);
+        if (m_gather < 0 || lseek(m_gather, 0, SEEK_SET) != 0 || dup2(m_gather, STDOUT_FILENO) < 0) {
+            draw();
+            return;
+        }
+        g_gatheredTerminal = m_terminal;
+        draw();
+        dup2(m_terminal, STDOUT_FILENO);
+        g_gatheredTerminal = -1;
+        const off_t size = lseek(m_gather, 0, SEEK_CUR);
+        if (size <= 0) {
+            return;
+        }
+        m_frame.resize(static_cast<size_t>(size));
+        if (pread(m_gather, &m_frame[0], m_frame.size(), 0) == size) {
+            WriteAll(STDOUT_FILENO, m_frame);
+        }
+    }
+
     short Colour(int c) const { return static_cast<short>(kCursesColour[c & 7] + ((c & 8) ? 8 : 0)); }
 
     // One terminal column; `shown` is already a one-column character.
@@ -158,6 +198,11 @@ private:
     bool m_bright = false;
     bool m_fullPairs = false;
     bool m_made[256] = {};
+
+    int m_gather = -1;
+    int m_terminal = -1;
+    bool m_gatherTried = false;
+    std::string m_frame;
 };
 
 // Keys that qvhost teaches the terminal library: the lead-in of SGR mouse
@@ -527,6 +572,11 @@ void ForwardSignal(int sig) {
 // Every way out leaves the terminal as it was found: also a fatal signal of
 // qvhost's own, so the reports are switched off with plain writes.
 void RestoreTerminal() {
+    if (g_gatheredTerminal >= 0) {
+        // A fatal signal inside a paint: the terminal gets its descriptor back.
+        dup2(g_gatheredTerminal, STDOUT_FILENO);
+        g_gatheredTerminal = -1;
+    }
     if (!isendwin()) {
         // Mouse reporting and the extended key reports off before the screen goes back.
         std::fflush(stdout);
