@@ -1,3 +1,48 @@
+# Precompiled headers: the standard headers that most sources read, the test
+# framework's for the tests, and on Windows platform/win32.h, whose system
+# headers (the shell's and COM's among them) are four seconds of every source
+# file there. They are parsed once for all the tests, and on Windows once for
+# all the libraries, instead of once per file: the first library (or test target) makes
+# them and the others reuse them, which their flags allow (they differ only in
+# definitions the headers never read; -Winvalid-pch, an error here, would say
+# otherwise). A build without them (-DQV_PCH=OFF) shows a source that forgot
+# an include.
+option(QV_PCH "Precompile the headers most sources read" ON)
+set(QV_PCH_HEADERS <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
+    <memory> <mutex> <set> <string> <utility> <vector>)
+function(qv_precompile target)
+  cmake_parse_arguments(QV "TESTS" "" "" ${ARGN})
+  if(NOT QV_PCH)
+    return()
+  endif()
+  if(QV_TESTS)
+    set(kind TESTS)
+  elseif(WIN32)
+    set(kind LIBRARY)
+  else()
+    # Elsewhere the libraries read the standard headers alone, which load
+    # from a precompiled header no faster than they parse.
+    return()
+  endif()
+  get_property(maker GLOBAL PROPERTY QV_PCH_MAKER_${kind})
+  if(maker)
+    target_precompile_headers(${target} REUSE_FROM ${maker})
+    return()
+  endif()
+  set(headers ${QV_PCH_HEADERS})
+  if(WIN32)
+    # Named from the include root, as the sources name it: a path of this
+    # checkout in the generated header would keep other checkouts' builds
+    # from sharing its cached objects.
+    list(APPEND headers <platform/win32.h>)
+  endif()
+  if(QV_TESTS)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  set_property(GLOBAL PROPERTY QV_PCH_MAKER_${kind} ${target})
+endfunction()
+
 # One library per layer (cmake/QvLayers.cmake): the .cpp and .c files below its
 # folder, linked to the layer below it. A folder without sources becomes an
 # interface library, so that the layer above still finds its place in the chain.
@@ -12,6 +57,7 @@ function(qv_layer name dir)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC ${deps})
+    qv_precompile(${name})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${deps})
@@ -23,7 +69,7 @@ endfunction()
 
 # A library outside the layers (the console hosts, the test helpers).
 function(qv_library name)
-  cmake_parse_arguments(QV "" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(QV "TESTS" "DIR" "DEPS;EXCLUDE" ${ARGN})
   if(NOT QV_DIR)
     set(QV_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -33,6 +79,11 @@ function(qv_library name)
   endforeach()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${QV_DEPS})
+  if(QV_TESTS)
+    qv_precompile(${name} TESTS)
+  else()
+    qv_precompile(${name})
+  endif()
 endfunction()
 
 include(GoogleTest)
@@ -75,6 +126,7 @@ function(qv_test_folder folder)
   get_property(layer GLOBAL PROPERTY QV_LAYER_OF_${folder})
   add_executable(${exe} ${srcs})
   qv_test_sources_optimize(${exe})
+  qv_precompile(${exe} TESTS)
   # The layer last: what the helpers and the host need of the lower layers is
   # then linked once, after them.
   target_link_libraries(${exe} PRIVATE qv_testsupport ${QV_DEPS} ${layer} GTest::gtest_main)
