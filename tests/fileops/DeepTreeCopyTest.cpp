@@ -13,6 +13,7 @@
 #include "base/strings/Utf16String.h"
 #include "fileops/CopyEngine.h"
 #include "tests/base/os/OsTestSupport.h"
+#include "tests/platform/RunningUnderWine.h"
 #include "tests/support/TempDir.h"
 
 using qvtest::PathIn;
@@ -153,6 +154,10 @@ protected:
 };
 
 TEST_F(DeepTreeCopyTest, EveryLevelArrives) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "wine's GetFinalPathNameByHandleW gives no path longer than MAX_PATH (ERROR_MORE_DATA), "
+                        "so no folder about a hundred levels down can be made there";
+    }
     MakeDeepTree(dir, "deep", "");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(0, Copy("deep", "copy"));

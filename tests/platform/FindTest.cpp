@@ -121,6 +121,11 @@ TEST_F(FindTest, ManyStarsOverLongNamesGiveTheirMatches) {
         {"*a*a*a*a*a*a*a*a*a*a*b.*", {endsB, twoDots}},
     };
     for (const WildcardCase& c : cases) {
+        if (qvtest::RunningUnderWine() && std::string(c.pattern).find('?') != std::string::npos) {
+            // wine matches each ? with exactly one character, a dot included
+            // (see the test below): its answers to these are its own.
+            continue;
+        }
         std::set<std::string> names = Names(Pattern(c.pattern));
         names.erase(".");
         names.erase("..");

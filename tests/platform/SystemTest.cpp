@@ -110,8 +110,11 @@ TEST(Memory, VirtualPagesComeZeroedAndGoBackWhole) {
         EXPECT_FALSE(VirtualFree(bytes, size, MEM_RELEASE));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         EXPECT_TRUE(VirtualFree(bytes, 0, MEM_RELEASE));
+        // wine answers a region released already as a bad parameter (asked
+        // first: the question sets the last error itself).
+        const DWORD released = qvtest::RunningUnderWine() ? ERROR_INVALID_PARAMETER : ERROR_INVALID_ADDRESS;
         EXPECT_FALSE(VirtualFree(bytes, 0, MEM_RELEASE));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+        EXPECT_EQ(GetLastError(), released);
     }
     EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
 }
