@@ -453,6 +453,11 @@ int CTreeCopy::CopyData(const TFolderItem& item, const Westring& temp) {
     int error = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
         return CopyFileAtW(from.Handle(), fromName.Data(), to.Handle(), toName.Data(), routine, data, cancel, flags);
     });
+    // A copy cut short (a full disk, Esc) may leave its part under the
+    // temporary name; a name that was taken already is somebody else's.
+    if (error != 0 && !IsNameTaken(static_cast<DWORD>(error))) {
+        RemoveOwnTemporary(temp);
+    }
     // A link where the file was listed: no longer the file listed.
     return error == ERROR_STOPPED_ON_SYMLINK ? ERROR_FILE_INVALID : error;
 }
@@ -464,12 +469,16 @@ int CTreeCopy::PlaceTemporary(const Westring& temp, const Westring& toName, bool
         return 0;
     }
     DWORD error = GetLastError();
-    FOLDER_ITEM ignored;
-    if (GetFolderItemW(to.Handle(), wideTemp.Data(), &ignored)) {
-        TFolderItem made = FolderItemOf(ignored);
-        to.Remove(temp, made.identity, true);
-    }
+    RemoveOwnTemporary(temp);
     return static_cast<int>(IsNameTaken(error) ? ERROR_FILE_EXISTS : error);
+}
+
+void CTreeCopy::RemoveOwnTemporary(const Westring& temp) {
+    Utf16String wide(temp);
+    FOLDER_ITEM left;
+    if (GetFolderItemW(to.Handle(), wide.Data(), &left)) {
+        to.Remove(temp, FolderItemOf(left).identity, true);
+    }
 }
 
 bool CTreeCopy::LinkToMoved(const TFolderItem& item, const Westring& toName) {

@@ -45,6 +45,8 @@ private:
     int CopyLinkEntry(const TFolderItem& item, const Westring& temp);
     int CopyData(const TFolderItem& item, const Westring& temp);
     int PlaceTemporary(const Westring& temp, const Westring& toName, bool replace);
+    // Removes what a failed copy or rename left under its own temporary name.
+    void RemoveOwnTemporary(const Westring& temp);
     int RemoveMovedFile(const TFolderItem& item);
     bool LinkToMoved(const TFolderItem& item, const Westring& toName);
     void ShowNames(const Westring& from, const Westring& to);
