@@ -580,9 +580,9 @@ BOOL GetFolderNameDataW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD dwInd
 }
 
 HANDLE OpenFolderFollowingAtW(HANDLE hFolder, LPCWSTR lpName) {
-    std::shared_ptr<FileObject> folder = FolderObject(hFolder);
+    std::shared_ptr<FileObject> folder;
     std::string name;
-    if (!folder || !EntryBytes(lpName, name)) {
+    if (!FolderEntry(hFolder, lpName, folder, name)) {
         return INVALID_HANDLE_VALUE;
     }
     int fd = RetryEintr([&] { return ::openat(folder->fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
@@ -595,7 +595,7 @@ HANDLE OpenFolderFollowingAtW(HANDLE hFolder, LPCWSTR lpName) {
         }
         return INVALID_HANDLE_VALUE;
     }
-    return FolderHandle(fd, folder->posixPath == "/" ? "/" + name : folder->posixPath + "/" + name);
+    return FolderHandle(fd, ChildPath(folder->posixPath, name));
 }
 
 BOOL ListFolderForRemovalW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
