@@ -29,6 +29,7 @@ Only one tmux client stays connected, in control mode, for all commands and
 looks, so a look costs a round trip to the tmux server and no new process;
 the client ignores the pane's output and takes no part in the window's size.
 """
+import io
 import os
 import signal
 import subprocess
@@ -44,7 +45,12 @@ class Control:
         self.proc = subprocess.Popen(
             ["tmux", "-L", socket, "-C", "attach-session", "-f", "ignore-size,no-output", "-t", "0"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, bufsize=0)
-        self.out = self.proc.stdout
+        # The commands go out unbuffered, but the answers are read through a
+        # buffer: a raw pipe's readline takes one system call per byte, and a
+        # look at a full screen of line drawing (30 KB) then cost 20-70 ms of
+        # the poller's CPU, on the cores the program runs on, and held every
+        # timed state back until the look in progress had ended.
+        self.out = io.BufferedReader(self.proc.stdout, 1 << 16)
 
     def run(self, command):
         """Runs one command and returns its output lines (bytes)."""
