@@ -419,9 +419,33 @@ void TerminalEmulator::PutText(const char* run, int length) {
         InsertCharacters(count);
     }
     for (int i = 0; i < length;) {
+        if (!lineDrawing && bytes[i] < 0x80) {
+            i += PutAsciiRun(bytes + i, length - i);
+            continue;
+        }
         char32_t c = lineDrawing ? MapSpecialGraphics(bytes[i++]) : DecodeUtf8(bytes, length, i);
         PutCodePoint(c);
     }
+}
+
+// Most output is plain ASCII: such a run goes into the row a stretch at a
+// time, up to the row's end, with no decoding and no call per character.
+int TerminalEmulator::PutAsciiRun(const unsigned char* bytes, int length) {
+    if (x >= width) {
+        x = 0;
+        NewLine();
+    }
+    TCell* cells = Row();
+    const int room = width - x;
+    int n = 0;
+    while (n < room && n < length && bytes[n] < 0x80) {
+        cells[x + n] = TCell{ConsoleGlyphs::MapGlyph(bytes[n]), attribute};
+        ++n;
+    }
+    rowDirty = true;
+    x += n;
+    lastCharacter = bytes[n - 1];
+    return n;
 }
 
 void TerminalEmulator::PutCodePoint(char32_t c) {

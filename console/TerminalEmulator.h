@@ -91,6 +91,8 @@ private:
     void TakeConsoleState();
     void PutText(const char* run, int length);
     void PutCodePoint(char32_t c);
+    // Puts ASCII bytes from the start of `bytes` up to the row's end; how many it took.
+    int PutAsciiRun(const unsigned char* bytes, int length);
     void NewLine();
     void ScrollRegionUp(int n);
     bool ScrollBackTaken() const;

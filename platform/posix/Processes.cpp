@@ -119,7 +119,10 @@ void CopyToTerminal(PseudoConsole* pc) {
 }
 
 void CopyFromTerminal(PseudoConsole* pc) {
+    // The terminal hands out at most what its line discipline holds.
+    constexpr size_t kSpliceBytes = 64 * 1024;
     char buffer[4096];
+    bool spliceable = true;
     for (;;) {
         // Once closing, what the terminal still holds is passed on without
         // waiting, then the copy ends.
@@ -130,6 +133,19 @@ void CopyFromTerminal(PseudoConsole* pc) {
             break;
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            // Into a pipe the kernel moves the bytes itself: one call and one
+            // copy fewer for every piece of a child's output. Where it cannot
+            // (another kind of handle), they pass through the buffer.
+            if (spliceable) {
+                ssize_t moved = RetryEintr([&] { return ::splice(pc->master, nullptr, pc->output, nullptr, kSpliceBytes, 0); });
+                if (moved > 0) {
+                    continue;
+                }
+                if (moved == 0 || errno != EINVAL) {
+                    break;
+                }
+                spliceable = false;
+            }
             ssize_t got = RetryEintr([&] { return ::read(pc->master, buffer, sizeof buffer); });
             if (got <= 0 || !WriteAll(pc->output, buffer, static_cast<size_t>(got))) {
                 break;
