@@ -137,7 +137,8 @@ void CopyFromTerminal(PseudoConsole* pc) {
             // copy fewer for every piece of a child's output. Where it cannot
             // (another kind of handle), they pass through the buffer.
             if (spliceable) {
-                ssize_t moved = RetryEintr([&] { return ::splice(pc->master, nullptr, pc->output, nullptr, kSpliceBytes, 0); });
+                ssize_t moved =
+                    RetryEintr([&] { return ::splice(pc->master, nullptr, pc->output, nullptr, kSpliceBytes, 0); });
                 if (moved > 0) {
                     continue;
                 }
