@@ -226,6 +226,22 @@ std::vector<TStreamCase> StreamCases() {
         {"backspace and carriage return", "abc\bX\rY", {{0, 0, "YbX", -1}}, 1, 0},
         {"wrap at the last column", Esc("[80G") + "ab", {{79, 0, "a", -1}, {0, 1, "b", -1}}, 1, 1},
         {"repeat", "x" + Esc("[3b"), {{0, 0, "xxxx ", -1}}, 4, 0},
+        // Plain ASCII goes into a row a stretch at a time: where the stretch
+        // ends (the row's end, a character of more bytes) the next one goes on.
+        {"a run longer than the row goes on in the next",
+         std::string(85, 'a') + "bc",
+         {{78, 0, "aa", -1}, {0, 1, "aaaaabc ", -1}},
+         7,
+         1},
+        // In octal: a hexadecimal escape would take the letter after it in.
+        {"ASCII and UTF-8 taking turns", "a\303\251b\342\202\254c", {{0, 0, "a\303\251b\342\202\254c ", -1}}, 5, 0},
+        {"a character of two bytes in the last column, ASCII after it",
+         Esc("[79G") + "a\303\251b",
+         {{78, 0, "a\303\251", -1}, {0, 1, "b ", -1}},
+         1,
+         1},
+        {"DEL in text shows its glyph", "a\177", {{0, 0, "a\342\214\202 ", -1}}, 2, 0},
+        {"repeat after a run repeats its last character", "abc" + Esc("[2b"), {{0, 0, "abccc ", -1}}, 5, 0},
         {"alternate screen and back",
          "keep" + Esc("[?1049h") + "other" + Esc("[?1049l"),
          {{0, 0, "keep ", 0x07}},
