@@ -237,13 +237,18 @@ std::string ReadUntil(HANDLE pipe, const std::string& wanted, std::string text =
 // put away when it goes.
 class ChildOnPseudoConsole {
 public:
-    ChildOnPseudoConsole() {
-        HANDLE inRead = nullptr, outWrite = nullptr;
+    // `output`, when given, takes what the console passes on instead of a pipe.
+    explicit ChildOnPseudoConsole(HANDLE output = nullptr) {
+        HANDLE inRead = nullptr, outWrite = output;
         EXPECT_TRUE(CreatePipe(&inRead, &inWrite, nullptr, 0));
-        EXPECT_TRUE(CreatePipe(&outRead, &outWrite, nullptr, 0));
+        if (output == nullptr) {
+            EXPECT_TRUE(CreatePipe(&outRead, &outWrite, nullptr, 0));
+        }
         EXPECT_EQ(S_OK, CreatePseudoConsole(COORD{80, 25}, inRead, outWrite, 0, &console));
         CloseHandle(inRead);
-        CloseHandle(outWrite);
+        if (output == nullptr) {
+            CloseHandle(outWrite);
+        }
         SIZE_T bytes = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
         storage.resize(bytes);
@@ -258,7 +263,9 @@ public:
         Close();
         DeleteProcThreadAttributeList(list);
         CloseHandle(inWrite);
-        CloseHandle(outRead);
+        if (outRead != nullptr) {
+            CloseHandle(outRead);
+        }
     }
     ChildOnPseudoConsole(const ChildOnPseudoConsole&) = delete;
     ChildOnPseudoConsole& operator=(const ChildOnPseudoConsole&) = delete;
@@ -368,6 +375,29 @@ TEST(ProcessesTest, TheLastLineAChildWritesBeforeItEndsIsNotLost) {
         ASSERT_EQ(qvtest::JoinTestThread(reader), static_cast<DWORD>(WAIT_OBJECT_0));
         EXPECT_NE(std::string::npos, text.find("last line")) << text;
     }
+}
+
+// The console's output may go into a file as well as into a pipe: the file
+// holds the child's last line once the console has closed.
+TEST(ProcessesTest, APseudoConsolePassesTheOutputIntoAFileToo) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "wine's pseudo console does not pass a child's output through";
+    }
+    TempDir dir;
+    HANDLE file = InheritableFile(dir.Join(W("out.txt")), true);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    {
+        ChildOnPseudoConsole child(file);
+        CloseHandle(file);
+        PROCESS_INFORMATION info = {};
+        ASSERT_TRUE(child.Start("last-line", info));
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+        child.Close();
+    }
+    const std::string text = qvtest::ReadFileBytes(dir.Join(W("out.txt")));
+    EXPECT_NE(std::string::npos, text.find("last line")) << text;
 }
 
 }  // namespace
