@@ -22,6 +22,9 @@ const uint16_t AttributeDirectory = 0x10;
 // to ask, few enough that a tree of huge directories holds only a handful.
 const size_t ListingsPerHelper = 4;
 
+// A walk that only lists goes alone on this many processors or fewer.
+const int NamesOnlyAloneUpTo = 2;
+
 // A directory with more files to test than this shares the tests out among
 // the helpers; with fewer, handing them round costs more than it saves.
 const size_t ShareTestsFrom = 8;
@@ -184,7 +187,11 @@ CFindReadAhead::~CFindReadAhead() {
     }
 }
 
-int CFindReadAhead::DefaultHelpers() {
+bool FindListsNamesOnly(const TFileFindJob& job) {
+    return job.text->IsEmpty() && MasksReadNamesOnly(*job.masks);
+}
+
+int CFindReadAhead::DefaultHelpers(bool namesOnly) {
     // The processors this process may use, not all the machine has: more
     // helpers than those only take turns and slow the walk down.
     DWORD_PTR mine = 0, all = 0;
@@ -195,7 +202,7 @@ int CFindReadAhead::DefaultHelpers() {
     } else {
         processors = static_cast<int>(std::thread::hardware_concurrency());
     }
-    if (processors <= 1)
+    if (processors <= (namesOnly ? NamesOnlyAloneUpTo : 1))
         return 0;
     return std::min(processors, static_cast<int>(MaxHelpers));
 }
