@@ -160,15 +160,25 @@ HANDLE TFindListing::ReleaseHandle() {
     return held;
 }
 
-std::unique_ptr<TFindListing> ListFindDirectory(TFileFindJob& job, const Westring& directory,
-                                               const std::shared_ptr<TFindFolder>& folder, DWORD attributeMask) {
+namespace {
+
+std::unique_ptr<TFindListing> ListWith(TFileFindJob& job, const Westring& directory,
+                                       const std::shared_ptr<TFindFolder>& folder, DWORD attributeMask,
+                                       MaskExpression& mask, FOLDER_NAMES& names) {
     auto listing = std::make_unique<TFindListing>();
     listing->directory = directory;
     listing->folder = folder;
-    MaskExpression mask;
-    FOLDER_NAMES names;
     listing->complete = ReadListing(job, *listing, attributeMask, mask, names, nullptr);
     return listing;
+}
+
+}  // namespace
+
+std::unique_ptr<TFindListing> ListFindDirectory(TFileFindJob& job, const Westring& directory,
+                                               const std::shared_ptr<TFindFolder>& folder, DWORD attributeMask) {
+    MaskExpression mask;
+    FOLDER_NAMES names;
+    return ListWith(job, directory, folder, attributeMask, mask, names);
 }
 
 CFindReadAhead::CFindReadAhead(TFileFindJob& job, DWORD attributeMask, int helpers)
@@ -276,10 +286,19 @@ void CFindReadAhead::Ahead(const std::vector<TFindPending>& directories) {
     }
 }
 
+MaskExpression& CFindReadAhead::WalkMask() {
+    if (walkMask == nullptr)
+        walkMask = std::make_unique<MaskExpression>();
+    return *walkMask;
+}
+
 std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory,
                                                    const std::shared_ptr<TFindFolder>& folder, bool (*poll)()) {
-    if (helpers == 0)
-        return ListFindDirectory(job, directory, folder, attributeMask);
+    if (helpers == 0) {
+        // The walk alone: one compiled mask and one set of listing buffers
+        // serve every folder, as they serve each helper.
+        return ListWith(job, directory, folder, attributeMask, WalkMask(), walkNames);
+    }
     std::unique_lock<std::mutex> hold(lock);
     int at = FindSlot(directory);
     if (at < 0) {
@@ -295,9 +314,7 @@ std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory,
     if (slot->state == State::Waiting) {
         // Not begun: made here, without waiting for a helper to be free.
         slot->state = State::Listing;
-        if (walkMask == nullptr)
-            walkMask = std::make_unique<MaskExpression>();
-        MakeListing(*slot, *walkMask, walkNames, hold);
+        MakeListing(*slot, WalkMask(), walkNames, hold);
     }
     while (slot->state != State::Listed) {
         // While it waits, the walk tests files of the directory too.

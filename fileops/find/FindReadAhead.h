@@ -142,6 +142,8 @@ private:
     void TestShare(TSlot& slot, std::unique_lock<std::mutex>& hold);
     // A Testing slot with files nobody took (under the lock), or null.
     TSlot* SlotToShare();
+    // The mask the walk's own thread tests with (made when first needed).
+    MaskExpression& WalkMask();
 
     TFileFindJob& job;
     const DWORD attributeMask;
