@@ -25,7 +25,9 @@ struct FOLDER_NAMES {
     // (the names as it spells them, or the records its listing gave).
     std::vector<char> system;
     std::vector<DWORD> systemStarts;
-    DWORD flags = 0;
+    // What the system side learnt of the folder; it may learn more when an
+    // entry is examined (GetFolderNameDataW), hence mutable.
+    mutable DWORD flags = 0;
 
     void Clear() {
         units.clear();

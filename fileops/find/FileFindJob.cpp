@@ -133,7 +133,8 @@ void RunFileFind(TFileFindJob& job, FFEntryStore& store) {
     // of its path.
     std::unordered_map<const Westring*, std::shared_ptr<TFindFolder>> folderOf;
     {
-        CFindReadAhead ahead(job, attributeMask, job.helpers >= 0 ? job.helpers : CFindReadAhead::DefaultHelpers());
+        CFindReadAhead ahead(job, attributeMask,
+                             job.helpers >= 0 ? job.helpers : CFindReadAhead::DefaultHelpers(FindListsNamesOnly(job)));
         std::vector<TFindPending> next;
 
         while ((job.roots.Count() > 0 || job.pending.Count() > 0) && job.stop == 0) {

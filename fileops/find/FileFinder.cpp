@@ -287,6 +287,10 @@ void FileFinder::SearchDone(bool stopped) {
         SendCount(count, follow && count > 0 ? count - 1 : -1);
         shownCount = count;
         ShowSummary();
+        // The end of a search is what the user waits for: it goes out now,
+        // not when the console would next gather the drawing of other threads.
+        if (Console != nullptr)
+            Console->Flush();
     }
     Config.Saver = savedSaver;
 }

@@ -22,6 +22,9 @@ const uint16_t AttributeDirectory = 0x10;
 // to ask, few enough that a tree of huge directories holds only a handful.
 const size_t ListingsPerHelper = 4;
 
+// A walk that only lists goes alone on this many processors or fewer.
+const int NamesOnlyAloneUpTo = 2;
+
 // A directory with more files to test than this shares the tests out among
 // the helpers; with fewer, handing them round costs more than it saves.
 const size_t ShareTestsFrom = 8;
@@ -157,15 +160,25 @@ HANDLE TFindListing::ReleaseHandle() {
     return held;
 }
 
-std::unique_ptr<TFindListing> ListFindDirectory(TFileFindJob& job, const Westring& directory,
-                                               const std::shared_ptr<TFindFolder>& folder, DWORD attributeMask) {
+namespace {
+
+std::unique_ptr<TFindListing> ListWith(TFileFindJob& job, const Westring& directory,
+                                       const std::shared_ptr<TFindFolder>& folder, DWORD attributeMask,
+                                       MaskExpression& mask, FOLDER_NAMES& names) {
     auto listing = std::make_unique<TFindListing>();
     listing->directory = directory;
     listing->folder = folder;
-    MaskExpression mask;
-    FOLDER_NAMES names;
     listing->complete = ReadListing(job, *listing, attributeMask, mask, names, nullptr);
     return listing;
+}
+
+}  // namespace
+
+std::unique_ptr<TFindListing> ListFindDirectory(TFileFindJob& job, const Westring& directory,
+                                               const std::shared_ptr<TFindFolder>& folder, DWORD attributeMask) {
+    MaskExpression mask;
+    FOLDER_NAMES names;
+    return ListWith(job, directory, folder, attributeMask, mask, names);
 }
 
 CFindReadAhead::CFindReadAhead(TFileFindJob& job, DWORD attributeMask, int helpers)
@@ -184,7 +197,11 @@ CFindReadAhead::~CFindReadAhead() {
     }
 }
 
-int CFindReadAhead::DefaultHelpers() {
+bool FindListsNamesOnly(const TFileFindJob& job) {
+    return job.text->IsEmpty() && MasksReadNamesOnly(*job.masks);
+}
+
+int CFindReadAhead::DefaultHelpers(bool namesOnly) {
     // The processors this process may use, not all the machine has: more
     // helpers than those only take turns and slow the walk down.
     DWORD_PTR mine = 0, all = 0;
@@ -195,7 +212,7 @@ int CFindReadAhead::DefaultHelpers() {
     } else {
         processors = static_cast<int>(std::thread::hardware_concurrency());
     }
-    if (processors <= 1)
+    if (processors <= (namesOnly ? NamesOnlyAloneUpTo : 1))
         return 0;
     return std::min(processors, static_cast<int>(MaxHelpers));
 }
@@ -269,10 +286,19 @@ void CFindReadAhead::Ahead(const std::vector<TFindPending>& directories) {
     }
 }
 
+MaskExpression& CFindReadAhead::WalkMask() {
+    if (walkMask == nullptr)
+        walkMask = std::make_unique<MaskExpression>();
+    return *walkMask;
+}
+
 std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory,
                                                    const std::shared_ptr<TFindFolder>& folder, bool (*poll)()) {
-    if (helpers == 0)
-        return ListFindDirectory(job, directory, folder, attributeMask);
+    if (helpers == 0) {
+        // The walk alone: one compiled mask and one set of listing buffers
+        // serve every folder, as they serve each helper.
+        return ListWith(job, directory, folder, attributeMask, WalkMask(), walkNames);
+    }
     std::unique_lock<std::mutex> hold(lock);
     int at = FindSlot(directory);
     if (at < 0) {
@@ -288,9 +314,7 @@ std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory,
     if (slot->state == State::Waiting) {
         // Not begun: made here, without waiting for a helper to be free.
         slot->state = State::Listing;
-        if (walkMask == nullptr)
-            walkMask = std::make_unique<MaskExpression>();
-        MakeListing(*slot, *walkMask, walkNames, hold);
+        MakeListing(*slot, WalkMask(), walkNames, hold);
     }
     while (slot->state != State::Listed) {
         // While it waits, the walk tests files of the directory too.

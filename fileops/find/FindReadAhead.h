@@ -69,6 +69,10 @@ struct TFindPending {
     std::shared_ptr<TFindFolder> folder;
 };
 
+// Whether the walk only lists: no content test, and masks that read nothing
+// but names.
+bool FindListsNamesOnly(const TFileFindJob& job);
+
 // Lists one directory for the walk on the calling thread: what a helper does
 // for the directories ahead.
 std::unique_ptr<TFindListing> ListFindDirectory(TFileFindJob& job, const Westring& directory,
@@ -86,8 +90,12 @@ public:
     CFindReadAhead& operator=(const CFindReadAhead&) = delete;
 
     // The helpers a walk gets on this machine: one per processor besides the
-    // walk's own, at most eight.
-    static int DefaultHelpers();
+    // walk's own, at most eight. A walk that only lists (`namesOnly`: no
+    // content test, masks of names alone) gets none on two processors: a
+    // folder listed by name costs about what handing it from thread to
+    // thread costs, and there the helpers only take turns with the walk and
+    // the window.
+    static int DefaultHelpers(bool namesOnly);
     static constexpr int MaxHelpers = 8;
 
     // Asks for the directories to be listed ahead, in this order, as far as
@@ -134,6 +142,8 @@ private:
     void TestShare(TSlot& slot, std::unique_lock<std::mutex>& hold);
     // A Testing slot with files nobody took (under the lock), or null.
     TSlot* SlotToShare();
+    // The mask the walk's own thread tests with (made when first needed).
+    MaskExpression& WalkMask();
 
     TFileFindJob& job;
     const DWORD attributeMask;

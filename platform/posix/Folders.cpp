@@ -461,8 +461,11 @@ BOOL CreateHardLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpExisting) {
 
 namespace {
 
-// FOLDER_NAMES::flags: the folder's file system keeps the attribute bits.
+// FOLDER_NAMES::flags: whether the folder's file system keeps the attribute
+// bits, once asked. It is asked when the first entry is examined: a walk by
+// name passes most folders without examining anything in them.
 const DWORD KeepsXattrs = 1;
+const DWORD XattrsAsked = 2;
 
 BYTE KindOf(unsigned char type) {
     switch (type) {
@@ -524,11 +527,13 @@ BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames) {
         return Fail(ERROR_ACCESS_DENIED);
     }
     // From the start of the folder, through the handle's own descriptor: a
-    // handle is read by one listing at a time.
+    // handle is read by one listing at a time. A handle no listing has read
+    // stands at its start already.
     const int fd = folder->fd;
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
+    if (folder->listed && ::lseek(fd, 0, SEEK_SET) != 0) {
         return FailErrno();
     }
+    folder->listed = true;
     alignas(8) char buffer[32768];
     for (;;) {
         ssize_t got = RetryEintr([&] { return ::getdents64(fd, buffer, sizeof buffer); });
@@ -553,9 +558,6 @@ BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames) {
             out.system.insert(out.system.end(), name, name + length + 1);
         }
     }
-    if (!out.starts.empty() && DirectoryKeepsXattrs(fd)) {
-        out.flags |= KeepsXattrs;
-    }
     return TRUE;
 }
 
@@ -565,6 +567,9 @@ BOOL GetFolderNameDataW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD dwInd
         return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
     }
     const char* name = lpNames->system.data() + lpNames->systemStarts[dwIndex];
+    if ((lpNames->flags & XattrsAsked) == 0) {
+        lpNames->flags |= XattrsAsked | (DirectoryKeepsXattrs(folder->fd) ? KeepsXattrs : 0);
+    }
     FileInfo info;
     if (!QueryEntryInfoAt(folder->fd, name, name, (lpNames->flags & KeepsXattrs) != 0, info)) {
         return Fail(ERROR_FILE_NOT_FOUND);

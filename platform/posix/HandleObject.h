@@ -69,6 +69,9 @@ public:
     bool isDirectory = false;  // opened with backup semantics
     bool isPipe = false;
     bool deleteOnClose = false;
+    // A folder's entries were read through `fd` (ReadFolderNamesW): the next
+    // listing goes back to its start first.
+    bool listed = false;
     // Released with the object: the file layer's record that this handle reads
     // the file without letting writers in (see CreateFileW in Files.cpp).
     std::shared_ptr<void> openRecord;

@@ -2,6 +2,7 @@
 // link crossed, and an entry removed only while it is the file identified.
 #include "platform/win32.h"
 #include "platform/FolderListing.h"
+#include "platform/FolderNames.h"
 #include "tests/platform/RunningUnderWine.h"
 #include "tests/support/TempDir.h"
 
@@ -226,6 +227,72 @@ TEST(Folders, TheListingForARemovalIdentifiesEachEntryAsTheFullListingDoes) {
     }
     EXPECT_EQ((std::vector<std::string>{"swapped.txt"}), Names(tree.handle));
     EXPECT_TRUE(Exists(dir.Join(W("tree"))));
+}
+
+}  // namespace
+
+namespace {
+
+// A folder read by names first gives every name each time it is read through
+// the same handle, and an entry examined afterwards carries what a directory
+// search of the folder reports: its kept attribute bits (hidden, system), its
+// size and its time.
+TEST(Folders, ANamesFirstListingReadsWholeEachTimeAndExaminesAsASearchDoes) {
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("tree")).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("tree\\sub")).c_str(), nullptr));
+    const struct {
+        const char* name;
+        DWORD attributes;  // 0: left as made
+    } made[] = {
+        {"tree\\plain.txt", 0},
+        {"tree\\hidden.txt", FILE_ATTRIBUTE_HIDDEN},
+        {"tree\\system.log", FILE_ATTRIBUTE_SYSTEM},
+        {"tree\\ro.txt", FILE_ATTRIBUTE_READONLY},
+    };
+    for (const auto& file : made) {
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(file.name)), file.name)) << file.name;
+        if (file.attributes != 0) {
+            ASSERT_TRUE(SetFileAttributesW(dir.Join(W(file.name)).c_str(), file.attributes)) << file.name;
+        }
+    }
+    ASSERT_TRUE(SetFileAttributesW(dir.Join(W("tree\\sub")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const DWORD kept = GetFileAttributesW(dir.Join(W("tree\\hidden.txt")).c_str());
+    if (kept == INVALID_FILE_ATTRIBUTES || (kept & FILE_ATTRIBUTE_HIDDEN) == 0) {
+        GTEST_SKIP() << "the file system here keeps no attribute bits";
+    }
+    Folder tree(OpenFolderW(dir.Join(W("tree")).c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, tree.handle) << GetLastError();
+    const std::vector<std::string> all = {"hidden.txt", "plain.txt", "ro.txt", "sub", "system.log"};
+    for (int reading = 1; reading <= 3; reading++) {
+        SCOPED_TRACE(reading);
+        FOLDER_NAMES names;
+        ASSERT_TRUE(ReadFolderNamesW(tree.handle, &names)) << GetLastError();
+        std::vector<std::string> listed;
+        for (size_t i = 0; i < names.starts.size(); i++) {
+            listed.push_back(U8(WString(names.units.data() + names.starts[i])));
+        }
+        std::sort(listed.begin(), listed.end());
+        ASSERT_EQ(all, listed);
+        // Examined in a different order each reading: the first entry asked
+        // for is not always the same.
+        for (size_t n = 0; n < names.starts.size(); n++) {
+            const DWORD i = static_cast<DWORD>((n + static_cast<size_t>(reading)) % names.starts.size());
+            const WString name(names.units.data() + names.starts[i]);
+            SCOPED_TRACE(U8(name));
+            WIN32_FIND_DATAW examined;
+            ASSERT_TRUE(GetFolderNameDataW(tree.handle, &names, i, &examined)) << GetLastError();
+            WIN32_FIND_DATAW searched;
+            HANDLE search = FindFirstFileW(dir.Join(W("tree\\") + name).c_str(), &searched);
+            ASSERT_NE(INVALID_HANDLE_VALUE, search) << GetLastError();
+            FindClose(search);
+            EXPECT_EQ(U8(WString(searched.cFileName)), U8(WString(examined.cFileName)));
+            EXPECT_EQ(searched.dwFileAttributes, examined.dwFileAttributes);
+            EXPECT_EQ(searched.nFileSizeLow, examined.nFileSizeLow);
+            EXPECT_EQ(searched.ftLastWriteTime.dwLowDateTime, examined.ftLastWriteTime.dwLowDateTime);
+            EXPECT_EQ(searched.ftLastWriteTime.dwHighDateTime, examined.ftLastWriteTime.dwHighDateTime);
+        }
+    }
 }
 
 }  // namespace

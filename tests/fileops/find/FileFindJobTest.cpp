@@ -130,6 +130,17 @@ protected:
         return found;
     }
 
+    // Each entry a search by the masks alone puts in the store, with its path
+    // relative to the temporary folder, in the order found.
+    std::vector<std::pair<std::string, const entry*>> FindEntries(FFEntryStore& store, const char* masks) {
+        DoFileFind(store, Westring(masks), Westring(""), root, config);
+        std::vector<std::pair<std::string, const entry*>> found;
+        const int skip = AddTrailingBackslash(root).Length();
+        for (int i = 0; i < store.Count(); i++)
+            found.emplace_back(Estring(Westring(store.At(i)->name).Mid(skip, 0)).Data(), store.At(i));
+        return found;
+    }
+
     qvtest::TempDir dir;
     Westring root;
     TCONFIG config;
@@ -185,18 +196,57 @@ TEST_F(FileFindWalkTest, MasksOfNamesAndMasksThatReadMoreFindAlike) {
     };
     for (const auto& c : cases) {
         FFEntryStore store;
-        DoFileFind(store, Westring(c.masks), Westring(""), root, config);
         std::vector<std::string> found;
-        const int skip = AddTrailingBackslash(root).Length();
-        for (int i = 0; i < store.Count(); i++) {
-            found.push_back(Estring(Westring(store.At(i)->name).Mid(skip, 0)).Data());
+        for (const auto& [path, item] : FindEntries(store, c.masks)) {
+            found.push_back(path);
             const std::map<std::string, uint64_t> sizes = {
                 {"big.txt", 100}, {"small.txt", 1}, {"zzz\\inner.txt", 60}, {"zzz\\deeper\\other.dat", 1}};
             auto size = sizes.find(found.back());
-            EXPECT_EQ(store.At(i)->size, size == sizes.end() ? 0u : size->second) << c.masks << " " << found.back();
+            EXPECT_EQ(item->size, size == sizes.end() ? 0u : size->second) << c.masks << " " << found.back();
         }
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, c.found) << c.masks;
+    }
+}
+
+// An entry hidden by its attribute bit, not by its name, is passed by unless
+// hidden entries are shown, and a folder so hidden is not gone down into;
+// shown, the found record carries the bit. Alike for masks of names alone
+// (the entries are examined only once the name is taken) and masks that
+// read more.
+TEST_F(FileFindWalkTest, EntriesHiddenByTheirAttributeAreFoundOnlyWhenHiddenEntriesShow) {
+    Folder("cover");
+    File("cover\\inside.txt", "in");
+    File("shown.txt", "shown");
+    File("kept.txt", "kept");
+    File(".dot.txt", "dot");
+    ASSERT_TRUE(SetFileAttributesW(Utf16Of(dir.Join(W("kept.txt"))), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(Utf16Of(dir.Join(W("cover"))), FILE_ATTRIBUTE_HIDDEN));
+    const DWORD kept = GetFileAttributesW(Utf16Of(dir.Join(W("kept.txt"))));
+    if (kept == INVALID_FILE_ATTRIBUTES || (kept & FILE_ATTRIBUTE_HIDDEN) == 0)
+        GTEST_SKIP() << "the file system here keeps no attribute bits";
+    const struct {
+        const char* masks;
+        int hidden;
+        std::vector<std::string> found;  // sorted
+    } cases[] = {
+        {"*.txt", 0, {"shown.txt"}},
+        {"*.txt&%size>0", 0, {"shown.txt"}},
+        {"*.txt", 1, {".dot.txt", "cover\\inside.txt", "kept.txt", "shown.txt"}},
+        {"*.txt&%size>0", 1, {".dot.txt", "cover\\inside.txt", "kept.txt", "shown.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.masks) + (c.hidden ? " hidden shown" : " hidden not shown"));
+        config.Hidden = c.hidden;
+        FFEntryStore store;
+        std::vector<std::string> found;
+        for (const auto& [path, item] : FindEntries(store, c.masks)) {
+            found.push_back(path);
+            const bool hidden = path == "kept.txt" || path == ".dot.txt";
+            EXPECT_EQ((item->attributes & FILE_ATTRIBUTE_HIDDEN) != 0, hidden) << path;
+        }
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.found);
     }
 }
 
