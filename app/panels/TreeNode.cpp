@@ -23,13 +23,17 @@ void TREENODE::AddChild(TREENODE* parent, TREENODE* node) {
 }
 
 void TREENODE::AppendChild(TREENODE* parent, TREENODE* node) {
+    TREENODE* last = parent->firstChild;
+    while (last && last->nextSibling)
+        last = last->nextSibling;
+    AppendChildAfter(parent, last, node);
+}
+
+void TREENODE::AppendChildAfter(TREENODE* parent, TREENODE* last, TREENODE* node) {
     node->parent = parent;
     node->depth = parent->depth + 1;
     node->nextSibling = nullptr;
-    TREENODE** link = &parent->firstChild;
-    while (*link)
-        link = &(*link)->nextSibling;
-    *link = node;
+    (last ? last->nextSibling : parent->firstChild) = node;
 }
 
 void TREENODE::Unlink() {
