@@ -7,11 +7,23 @@ TREENODE::TREENODE()
       expanded(Config.ExpandedTrees ? 1 : 0) {}
 
 TREENODE::~TREENODE() {
-    TREENODE* child = firstChild;
-    while (child) {
-        TREENODE* next = child->nextSibling;
-        delete child;
-        child = next;
+    // A chain of nodes as deep as the folders on disk must not cost a stack
+    // frame per level: each node's children are spliced in front of the
+    // nodes still to go, so every node is deleted childless.
+    TREENODE* pending = firstChild;
+    firstChild = nullptr;
+    while (pending) {
+        TREENODE* node = pending;
+        pending = node->nextSibling;
+        if (node->firstChild) {
+            TREENODE* last = node->firstChild;
+            while (last->nextSibling)
+                last = last->nextSibling;
+            last->nextSibling = pending;
+            pending = node->firstChild;
+            node->firstChild = nullptr;
+        }
+        delete node;
     }
 }
 
