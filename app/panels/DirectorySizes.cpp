@@ -62,7 +62,8 @@ public:
                 sorted.push_back(child);
                 last = child;
             }
-            std::sort(sorted.begin(), sorted.end(), [](const TREENODE* a, const TREENODE* b) { return Before(a->name, b->name); });
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const TREENODE* a, const TREENODE* b) { return Before(a->name, b->name); });
             indexed = true;
         }
         auto at = std::lower_bound(sorted.begin(), sorted.end(), name,
@@ -87,9 +88,12 @@ private:
     bool indexed = false;
 };
 
-// One folder of a size scan: its listing, how far the scan is in it, its
-// tree node (null when it has none) and the bytes counted below it so far.
+// One folder of a size scan: whether the walk stands in it (a folder it
+// could not enter has no listing and nothing to leave), its listing, how far
+// the scan is in it, its tree node (null when it has none) and the bytes
+// counted below it so far.
 struct TScanLevel {
+    bool entered = false;
     std::vector<TFolderItem> items;
     size_t next = 0;
     TREENODE* node = nullptr;
@@ -198,6 +202,7 @@ int64_t ScanDirectorySizes(CPanel* panel, const Westring& name, Win* box) {
     TScanLevel top;
     top.node = node;
     if (walk.OpenRoot(directory) == 0) {
+        top.entered = true;
         SetDirScanText(walk.Path());
         walk.List(top.items);
     } else {
@@ -211,13 +216,15 @@ int64_t ScanDirectorySizes(CPanel* panel, const Westring& name, Win* box) {
             if (level.node)
                 level.node->size = level.total;
             int64_t total = level.total;
+            bool entered = level.entered;
             levels.pop_back();
             if (levels.empty())
                 return total;
             // A folder moved away under the scan closes the walk: what is
             // left is counted from the listings already read, and the
             // folders it could not enter count as empty.
-            walk.Leave();
+            if (entered)
+                walk.Leave();
             levels.back().total += total;
             continue;
         }
@@ -241,6 +248,7 @@ int64_t ScanDirectorySizes(CPanel* panel, const Westring& name, Win* box) {
         // A folder that cannot be entered (or is no longer the one listed)
         // counts as empty.
         if (walk.Enter(item.name, &item.identity) == 0) {
+            below.entered = true;
             SetDirScanText(walk.Path());
             walk.List(below.items);
         }
