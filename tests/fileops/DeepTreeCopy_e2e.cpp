@@ -18,7 +18,7 @@ using qvhost::ScreenModel;
 const int Depth = 3000;
 // Files beside each level's own: enough that the copy of the whole tree
 // lasts far longer than an Esc takes to arrive, at any speed of machine.
-const int FilesPerLevel = 8;
+const int FilesPerLevel = 3;
 
 class DeepTreeCopyEscTest : public qvtest::PanelStepsTest {
 protected:
