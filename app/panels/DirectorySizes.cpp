@@ -1,5 +1,8 @@
 #include "app/panels/DirectorySizes.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/panels/Panel.h"
 #include "app/panels/PanelArchive.h"
 #include "app/panels/PanelDraw.h"
@@ -9,10 +12,10 @@
 #include "app/panels/Tree.h"
 #include "app/settings/Colours.h"
 #include "app/settings/Config.h"
-#include "base/io/DirScanner.h"
 #include "base/os/CEvent.h"
 #include "base/os/CMutex.h"
 #include "base/os/CWinHandle.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/PathDisplay.h"
 #include "base/os/Threads.h"
 #include "base/strings/NumberFormat.h"
@@ -29,6 +32,9 @@ const int DisplayTextWidth = 50;
 const int BoxWidth = 54;
 const int BoxHeight = 8;
 const int PathRow = 4;
+// A folder of many entries is no harder to stop than a deep tree: Esc is
+// looked for on entering each folder and every so many entries of one.
+const size_t EntriesBetweenEscapePolls = 256;
 
 CMutex& DisplayTextLock() {
     static CMutex lock;
@@ -44,6 +50,56 @@ struct TDisplayThreadParameter {
 Westring JoinPath(const Westring& directory, const Westring& name) {
     return AddTrailingBackslash(directory) + name;
 }
+
+// The tree nodes under one folder's node by name, sorted when first asked,
+// so that each of the folder's subfolders finds its node (or links in a new
+// one after the last) without walking the sibling chain again.
+class CChildNodes {
+public:
+    TREENODE* FindOrAdd(TREENODE* parent, const Westring& name, CTree* tree) {
+        if (!indexed) {
+            for (TREENODE* child = parent->firstChild; child; child = child->nextSibling) {
+                sorted.push_back(child);
+                last = child;
+            }
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const TREENODE* a, const TREENODE* b) { return Before(a->name, b->name); });
+            indexed = true;
+        }
+        auto at = std::lower_bound(sorted.begin(), sorted.end(), name,
+                                   [](const TREENODE* node, const Westring& wanted) { return Before(node->name, wanted); });
+        if (at != sorted.end() && (*at)->name.EqualsExact(name))
+            return *at;
+        // A listing holds each name once, so a node added here is never
+        // asked for again and stays out of the index.
+        TREENODE* node = new TREENODE;
+        node->name = name;
+        TREENODE::AppendChildAfter(parent, last, node);
+        last = node;
+        tree->changed = 1;
+        return node;
+    }
+
+private:
+    static bool Before(const Westring& a, const Westring& b) { return Str32Compare(a.Data(), b.Data()) < 0; }
+
+    std::vector<TREENODE*> sorted;
+    TREENODE* last = nullptr;
+    bool indexed = false;
+};
+
+// One folder of a size scan: whether the walk stands in it (a folder it
+// could not enter has no listing and nothing to leave), its listing, how far
+// the scan is in it, its tree node (null when it has none) and the bytes
+// counted below it so far.
+struct TScanLevel {
+    bool entered = false;
+    std::vector<TFolderItem> items;
+    size_t next = 0;
+    TREENODE* node = nullptr;
+    int64_t total = 0;
+    CChildNodes children;
+};
 
 // The line of the directory counts and the total, as the box shows them.
 void DrawCounters(Win* box) {
@@ -119,6 +175,7 @@ unsigned __stdcall DirScanDisplayThread(void* parameter) {
 }
 
 int64_t ScanDirectorySizes(CPanel* panel, const Westring& name, Win* box) {
+    (void)box;  // the display thread draws the counters
     if (panel->archive) {
         // The archive's listing is in memory: the path row shows the folder
         // asked for, and the counters take the archive scan's figures.
@@ -131,44 +188,72 @@ int64_t ScanDirectorySizes(CPanel* panel, const Westring& name, Win* box) {
         return total;
     }
     Westring directory = JoinPath(Westring(panel->path), name);
-    SetDirScanText(directory);
+    // The one look-up by path: below it each folder's node is found among
+    // its parent's children.
     TREENODE* node = panel->tree ? panel->tree->FindNode(directory, false) : nullptr;
     if (!node) {
         Westring parent = directory.Left(directory.FindLast('\\'));
         Westring own = directory.Mid(parent.Length() + 1, directory.Length() - parent.Length() - 1);
         node = AddPanelTreeChild(panel, parent.Length() == 2 ? parent + Westring("\\") : parent, own);
     }
-    int64_t total = 0;
-    CDirScanner scanner(directory);
-    entry* item = nullptr;
-    if (scanner.FindFirst(Westring("*"), CDirScanner::ScanEverything | CDirScanner::ScanNoVirtualRoots, &item) == 0) {
-        do {
-            if (!item)
-                continue;
-            if (IsDirectoryNotReparse(item)) {
-                if (Str32Compare(item->name, U".") == 0 || Str32Compare(item->name, U"..") == 0)
-                    continue;
-                int64_t below = ScanDirectorySizes(panel, JoinPath(name, Westring(item->name)), box);
-                if (below < 0)
-                    return -1;
-                total += below;
-                DirScanCounters.directories = DirScanCounters.directories + 1;
-                continue;
-            }
-            // Files, and links of any kind, which add no bytes.
-            DirScanCounters.files = DirScanCounters.files + 1;
-            if (!(item->attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                total += int64_t(item->size);
-                DirScanCounters.bytes = DirScanCounters.bytes + int64_t(item->size);
-            }
-        } while (scanner.FindNext(&item) == 0);
-    }
-    scanner.Close();
-    if (node)
-        node->size = total;
     if (PollEscapeKey())
         return -1;
-    return total;
+    CFolderWalk walk;
+    TScanLevel top;
+    top.node = node;
+    if (walk.OpenRoot(directory) == 0) {
+        top.entered = true;
+        SetDirScanText(walk.Path());
+        walk.List(top.items);
+    } else {
+        SetDirScanText(directory);
+    }
+    std::vector<TScanLevel> levels;
+    levels.push_back(std::move(top));
+    for (;;) {
+        TScanLevel& level = levels.back();
+        if (level.next == level.items.size()) {
+            if (level.node)
+                level.node->size = level.total;
+            int64_t total = level.total;
+            bool entered = level.entered;
+            levels.pop_back();
+            if (levels.empty())
+                return total;
+            // A folder moved away under the scan closes the walk: what is
+            // left is counted from the listings already read, and the
+            // folders it could not enter count as empty.
+            if (entered)
+                walk.Leave();
+            levels.back().total += total;
+            continue;
+        }
+        const TFolderItem& item = level.items[level.next++];
+        if (level.next % EntriesBetweenEscapePolls == 0 && PollEscapeKey())
+            return -1;
+        if (!item.IsFolder()) {
+            // Files, and links of any kind, which add no bytes.
+            DirScanCounters.files = DirScanCounters.files + 1;
+            if (!item.IsLink()) {
+                level.total += int64_t(item.size);
+                DirScanCounters.bytes = DirScanCounters.bytes + int64_t(item.size);
+            }
+            continue;
+        }
+        DirScanCounters.directories = DirScanCounters.directories + 1;
+        TScanLevel below;
+        below.node = level.node ? level.children.FindOrAdd(level.node, item.name, panel->tree) : nullptr;
+        if (PollEscapeKey())
+            return -1;
+        // A folder that cannot be entered (or is no longer the one listed)
+        // counts as empty.
+        if (walk.Enter(item.name, &item.identity) == 0) {
+            below.entered = true;
+            SetDirScanText(walk.Path());
+            walk.List(below.items);
+        }
+        levels.push_back(std::move(below));
+    }
 }
 
 bool ComputeDirectorySizes(CPanel* panel, bool quiet) {

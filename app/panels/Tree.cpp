@@ -93,7 +93,7 @@ int CompareNodeNames(const void* a, const void* b) {
     return Str32Compare(x->name.Data(), y->name.Data());
 }
 
-// Orders one child list, then the lists below it.
+// Orders one child list.
 void SortChildren(TREENODE* parent, std::vector<TREENODE*>& scratch) {
     scratch.clear();
     for (TREENODE* child = parent->firstChild; child; child = child->nextSibling)
@@ -105,8 +105,6 @@ void SortChildren(TREENODE* parent, std::vector<TREENODE*>& scratch) {
         scratch.back()->nextSibling = nullptr;
         parent->firstChild = scratch.front();
     }
-    for (TREENODE* child = parent->firstChild; child; child = child->nextSibling)
-        SortChildren(child, scratch);
 }
 
 bool HoldsLineBreak(const Westring& name) {
@@ -262,8 +260,11 @@ void CTree::LoadBytes(const unsigned char* bytes, size_t count) {
 
 void CTree::SortAll() {
     std::vector<TREENODE*> scratch;
-    for (TREENODE* node = root; node; node = node->nextSibling)
-        SortChildren(node, scratch);
+    // In pre-order, each list sorted before the walk goes down into it: no
+    // stack frame per level of a deep tree.
+    for (TREENODE* top = root; top; top = top->nextSibling)
+        for (TREENODE* node = top; node; node = node->NextInPreOrder(top))
+            SortChildren(node, scratch);
 }
 
 int CTree::Save() {

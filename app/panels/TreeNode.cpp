@@ -7,11 +7,23 @@ TREENODE::TREENODE()
       expanded(Config.ExpandedTrees ? 1 : 0) {}
 
 TREENODE::~TREENODE() {
-    TREENODE* child = firstChild;
-    while (child) {
-        TREENODE* next = child->nextSibling;
-        delete child;
-        child = next;
+    // A chain of nodes as deep as the folders on disk must not cost a stack
+    // frame per level: each node's children are spliced in front of the
+    // nodes still to go, so every node is deleted childless.
+    TREENODE* pending = firstChild;
+    firstChild = nullptr;
+    while (pending) {
+        TREENODE* node = pending;
+        pending = node->nextSibling;
+        if (node->firstChild) {
+            TREENODE* last = node->firstChild;
+            while (last->nextSibling)
+                last = last->nextSibling;
+            last->nextSibling = pending;
+            pending = node->firstChild;
+            node->firstChild = nullptr;
+        }
+        delete node;
     }
 }
 
@@ -23,13 +35,17 @@ void TREENODE::AddChild(TREENODE* parent, TREENODE* node) {
 }
 
 void TREENODE::AppendChild(TREENODE* parent, TREENODE* node) {
+    TREENODE* last = parent->firstChild;
+    while (last && last->nextSibling)
+        last = last->nextSibling;
+    AppendChildAfter(parent, last, node);
+}
+
+void TREENODE::AppendChildAfter(TREENODE* parent, TREENODE* last, TREENODE* node) {
     node->parent = parent;
     node->depth = parent->depth + 1;
     node->nextSibling = nullptr;
-    TREENODE** link = &parent->firstChild;
-    while (*link)
-        link = &(*link)->nextSibling;
-    *link = node;
+    (last ? last->nextSibling : parent->firstChild) = node;
 }
 
 void TREENODE::Unlink() {

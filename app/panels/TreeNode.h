@@ -33,6 +33,9 @@ struct TREENODE {
     static void AddChild(TREENODE* parent, TREENODE* node);
     // Links node in as parent's last child, at the parent's depth + 1.
     static void AppendChild(TREENODE* parent, TREENODE* node);
+    // The same when the caller knows the last child already (`last`, null
+    // when there is none): no walk along a long sibling chain.
+    static void AppendChildAfter(TREENODE* parent, TREENODE* last, TREENODE* node);
     // Takes the node out of its parent's child list (nothing for a root);
     // its own subtree stays with it.
     void Unlink();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -205,6 +206,70 @@ TEST_F(DirectoryTreeTest, DirectorySizesShowTheTotalAndKeepItInThePanel) {
         std::string line = row < 0 ? std::string() : screen.RowText(row, 0, 40);
         return line.find("300") != std::string::npos && line.find("SUBDIR") == std::string::npos;
     })) << host->ScreenText();
+}
+
+// A folder the directory sizes cannot enter counts as an empty folder: it is
+// one of the directories, nothing in it is counted, and the rest adds up,
+// the folders listed after it (in whatever order the system lists them) and
+// those around it one level up included.
+TEST_F(DirectoryTreeTest, AFolderTheSizesCannotEnterCountsAsEmpty) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine lets a Windows program into a folder of mode 000";
+    }
+    if (getuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "root enters every folder, and cannot run the program as another user here";
+    }
+    MakeFolder("work/sizes");
+    Write("work/sizes/one", std::string(100, 'x'));
+    Write("work/sizes/two", std::string(200, 'y'));
+    // s1 to s3 beside the shut folder, each with a sibling shut folder of
+    // its own and a file of 1000 bytes beside it and 10 one level down.
+    for (const char* folder : {"s1", "s2", "s3"}) {
+        const std::string at = std::string("work/sizes/") + folder;
+        MakeFolder(at);
+        MakeFolder(at + "/inner");
+        MakeFolder(at + "/shut");
+        Write(at + "/file", std::string(1000, 'z'));
+        Write(at + "/inner/file", std::string(10, 'v'));
+        Write(at + "/shut/hidden", std::string(50000, 'h'));
+    }
+    MakeFolder("work/sizes/shut");
+    Write("work/sizes/shut/four", std::string(40000, 'w'));
+    for (const char* folder : {"", "/work", "/appdata"})
+        ASSERT_EQ(0, chmod((Root() + folder).c_str(), 0777)) << folder;
+    for (const char* shut : {"work/sizes/shut", "work/sizes/s1/shut", "work/sizes/s2/shut", "work/sizes/s3/shut"})
+        ASSERT_EQ(0, chmod(PathOf(shut).c_str(), 0)) << shut;
+    auto options = Options({"-l", "T:\\work", "-r", "T:\\work", Ini("SizeCountPause=on\r\n")});
+    qvtest::RunWithoutPrivileges(options);
+    Launch(options);
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    // "..", a, d, sizes: the cursor goes down to sizes.
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(host->PressKey("Down"));
+    ASSERT_TRUE(host->PressKey("Ctrl+Q"));
+    ASSERT_TRUE(Shows(" Reading Directories ")) << host->ScreenText();
+    // The number after a label of the box, its separators left out.
+    auto figure = [](const ScreenModel& screen, const std::string& label) {
+        int row = RowOf(screen, label);
+        if (row < 0)
+            return std::string();
+        std::string text = screen.RowText(row);
+        std::string digits;
+        for (size_t i = text.find(label) + label.size(); i < text.size(); i++) {
+            if (isdigit(static_cast<unsigned char>(text[i])))
+                digits += text[i];
+            else if (!digits.empty() && text[i] == ' ')
+                break;
+        }
+        return digits;
+    };
+    ASSERT_TRUE(host->WaitFor([&](const ScreenModel& screen) {
+        return figure(screen, "Total Size:") == "3330" && figure(screen, "Directories:") == "10" &&
+               figure(screen, "Files:") == "8";
+    })) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("Enter"));
+    ASSERT_TRUE(Gone(" Reading Directories "));
 }
 
 // With "Retain Dir Count" on, a re-read keeps showing the size the directory

@@ -122,6 +122,41 @@ TEST_F(TreeFile, SortAllOrdersByCodePoint) {
     EXPECT_EQ(Outline(tree), "0C: 1B<C: 1_<C: 2Y<_ 2z<_ 1a<C:");
 }
 
+// A chain of nodes far deeper than a stack frame per level allows, with an
+// unsorted pair of children at its top and at its bottom: both pairs are
+// sorted, and the tree goes without running out of stack.
+TEST_F(TreeFile, AChainHundredsOfThousandsDeepIsSortedAndDeletedWhole) {
+    const int depth = 300000;
+    tree.MakeBareRoot();
+    TREENODE* node = tree.root;
+    for (int level = 0; level < depth; level++) {
+        for (const char* name : {"z", "d"}) {
+            TREENODE* child = new TREENODE;
+            child->name = Westring(name);
+            TREENODE::AppendChild(node, child);
+        }
+        node = node->firstChild->nextSibling;  // "d"
+    }
+    TREENODE* bottom = node;
+    for (const char* name : {"y", "b"}) {
+        TREENODE* child = new TREENODE;
+        child->name = Westring(name);
+        TREENODE::AppendChild(bottom, child);
+    }
+    tree.SortAll();
+    EXPECT_EQ("d", Utf8(tree.root->firstChild->name.Data()));
+    EXPECT_EQ("z", Utf8(tree.root->firstChild->nextSibling->name.Data()));
+    EXPECT_EQ("b", Utf8(bottom->firstChild->name.Data()));
+    EXPECT_EQ("y", Utf8(bottom->firstChild->nextSibling->name.Data()));
+    int reached = 0;
+    for (TREENODE* at = tree.root->firstChild; at && at->name.EqualsExact(Westring("d")); at = at->firstChild)
+        reached++;
+    EXPECT_EQ(depth, reached);
+    EXPECT_EQ(uint32_t(depth + 1), bottom->firstChild->depth);
+    tree.DeleteRoot();
+    EXPECT_EQ(nullptr, tree.root);
+}
+
 // Saving to a "TreeDir" folder and reading the file back.
 class TreeSave : public TreeFile {
 protected:
