@@ -5,6 +5,7 @@
 
 #include "platform/win32.h"
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <memory>
@@ -69,6 +70,9 @@ public:
     bool isDirectory = false;  // opened with backup semantics
     bool isPipe = false;
     bool deleteOnClose = false;
+    // For a folder: whether files made in it keep the permission bits they
+    // are made with (less the umask); -1 until a copy first asks.
+    std::atomic<int> keepsAskedMode{-1};
     // Released with the object: the file layer's record that this handle reads
     // the file without letting writers in (see CreateFileW in Files.cpp).
     std::shared_ptr<void> openRecord;
