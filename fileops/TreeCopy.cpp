@@ -619,14 +619,15 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
         }
         if (r == 0) {
             if (!item.IsLink() && ((item.attributes & AttrHidden) != 0 || CopyClearsReadOnly)) {
-                // The attributes go on whole: a lean listing did not read
-                // the read-only bit, so the file tells it now.
-                TFolderItem full = item;
-                if (level.lean) {
-                    from.Examine(item.name, full);
+                // The attributes go on whole. A lean listing did not read the
+                // read-only bit: the copy has it, from the source as opened.
+                DWORD attributes = item.attributes;
+                TFolderItem copied;
+                if (level.lean && to.Examine(temp, copied) == 0) {
+                    attributes = (attributes & ~AttrReadOnly) | (copied.attributes & AttrReadOnly);
                 }
                 Utf16String wide(temp);
-                SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(full.attributes));
+                SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(attributes));
             }
             r = PlaceTemporary(temp, toName, exists && permitted);
             if (r == ERROR_FILE_EXISTS && !(exists && permitted)) {
