@@ -136,14 +136,14 @@ void CTreeCopy::ShowNames(const Westring& source, const Westring& destination) {
 }
 
 int CTreeCopy::ListLevel(Level& level) {
-    // A folder that cannot be listed is asked about as an unreadable file is:
-    // copying it empty would pass it by unseen, and a move would remove what
-    // it holds.
     // A plain copy into a folder it made needs no more of a file than its
     // name and kind: its state is read as it is opened, and nothing is
     // compared with what is in the destination. Where the listing tells that
     // much, the files are not examined one by one.
     level.lean = level.fresh && !move && (options & CopyOptionDereference) == 0 && !CopyClearsReadOnly;
+    // A folder that cannot be listed is asked about as an unreadable file is:
+    // copying it empty would pass it by unseen, and a move would remove what
+    // it holds.
     for (;;) {
         DWORD error = level.lean ? ListLean(from, level.items) : from.List(level.items);
         if (error == 0) {
