@@ -201,33 +201,31 @@ int SayKept(const char* why, const Westring& path, CCopyProgressWindow* progress
 const char* const FolderReplacedText = "Directory was replaced meanwhile; not deleted";
 const char* const FolderNotEmptyText = "Directory is not empty; kept";
 
-// A file or link of the walk's current folder, removed as itself when it is
-// still the one listed: 1 removed, 0 not (skipped, gone or changed), -1 cancel.
-int RemoveWalkedFile(CFolderWalk& walk, const TFolderItem& item, CCopyProgressWindow* progress) {
-    Westring path = walk.PathOf(item.name);
-    ShowDeletingPath(path, DeleteShowAndKeep);
+// Tries a removal until it is done or the user gives it up: `attempt`
+// (evenReadOnly, found) removes and gives 0 or the error, with what it found
+// there when it looked. A read-only file is asked about once, then removed
+// even so when the user says so; any other error offers Retry, Skip and
+// Cancel. An entry gone, changed or not empty is no question: it comes back
+// as what became of it.
+template <class Attempt>
+EListedRemoval RemoveWithQuestions(const Westring& path, bool file, CCopyProgressWindow* progress, Attempt attempt) {
     bool evenReadOnly = false;
     for (;;) {
-        DWORD error = walk.Remove(item.name, item.identity, evenReadOnly);
-        if (error == 0) {
-            return 1;
+        TFolderItem found;
+        DWORD error = attempt(evenReadOnly, found);
+        switch (error) {
+        case 0: return ListedRemoved;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ListedGone;
+        case ERROR_FOLDER_ITEM_CHANGED: return ListedChanged;
+        case ERROR_DIR_NOT_EMPTY: return ListedNotEmpty;
+        default: break;
         }
         StopProgress(progress);
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            return 0;  // gone already
-        }
-        if (error == ERROR_FOLDER_ITEM_CHANGED) {
-            // Another file took the name since the listing: not ours to
-            // remove; its folder is kept and said so.
-            return 0;
-        }
-        // The listing may not have told: what is there now does.
-        TFolderItem now;
-        if (error == ERROR_ACCESS_DENIED && !evenReadOnly && walk.Examine(item.name, now) == 0 &&
-            (now.attributes & ReadOnlyAttribute) != 0) {
+        if (error == ERROR_ACCESS_DENIED && file && !evenReadOnly && (found.attributes & ReadOnlyAttribute) != 0) {
             int answer = AskReadOnly("File is Read Only, Delete anyway?", path);
             if (answer <= 0) {
-                return answer;
+                return answer < 0 ? ListedCancelled : ListedSkipped;
             }
             evenReadOnly = true;
             continue;
@@ -236,9 +234,27 @@ int RemoveWalkedFile(CFolderWalk& walk, const TFolderItem& item, CCopyProgressWi
         int stop = 0;
         ReportFileError(code, stop, path.Data(), nullptr, 0);
         if (stop != 0) {
-            return code == -1 ? -1 : 0;
+            return code == -1 ? ListedCancelled : ListedSkipped;
         }
     }
+}
+
+// A file or link of the walk's current folder, removed as itself when it is
+// still the one listed: 1 removed, 0 not (skipped, gone, or another file took
+// its name since the listing: not ours to remove, and its folder is kept and
+// said so), -1 cancel.
+int RemoveWalkedFile(CFolderWalk& walk, const TFolderItem& item, CCopyProgressWindow* progress) {
+    Westring path = walk.PathOf(item.name);
+    ShowDeletingPath(path, DeleteShowAndKeep);
+    EListedRemoval outcome = RemoveWithQuestions(path, true, progress, [&](bool evenReadOnly, TFolderItem& found) {
+        DWORD error = walk.Remove(item.name, item.identity, evenReadOnly);
+        if (error == ERROR_ACCESS_DENIED) {
+            // The listing may not have told: what is there now does.
+            walk.Examine(item.name, found);
+        }
+        return error;
+    });
+    return outcome == ListedRemoved ? 1 : outcome == ListedCancelled ? -1 : 0;
 }
 
 // An emptied folder of the walk's current folder, removed when it is still
@@ -273,21 +289,6 @@ int RemoveWalkedFolder(CFolderWalk& walk, const TFolderItem& item, bool quiet, C
     }
 }
 
-// The entries of the walk's current folder, as much of each as a removal
-// needs (files are not examined one by one where the listing tells enough).
-DWORD ListForRemoval(CFolderWalk& walk, std::vector<TFolderItem>& items) {
-    items.clear();
-    std::vector<FOLDER_ITEM> found;
-    if (!ListFolderForRemovalW(walk.Handle(), &found)) {
-        return GetLastError();
-    }
-    items.reserve(found.size());
-    for (const FOLDER_ITEM& item : found) {
-        items.push_back(FolderItemOf(item));
-    }
-    return 0;
-}
-
 // One folder being emptied: its own entry (as listed in its parent), its
 // entries, the next one to take, and whether anything in it was kept.
 struct TTreeFrame {
@@ -311,7 +312,7 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
         }
         TTreeFrame frame;
         frame.self = folder;
-        DWORD listed = ListForRemoval(walk, frame.items);
+        DWORD listed = ListLean(walk, frame.items);
         if (listed != 0) {
             // What could not be listed is not removed: the folder stays.
             frame.kept = true;
@@ -457,6 +458,19 @@ int ConfirmAndDeleteTreeOf(const Westring& full, const TFolderItem& listed, CCop
 }
 
 }  // namespace
+
+DWORD ListLean(CFolderWalk& walk, std::vector<TFolderItem>& items) {
+    items.clear();
+    std::vector<FOLDER_ITEM> found;
+    if (!ListFolderForRemovalW(walk.Handle(), &found)) {
+        return GetLastError();
+    }
+    items.reserve(found.size());
+    for (const FOLDER_ITEM& item : found) {
+        items.push_back(FolderItemOf(item));
+    }
+    return 0;
+}
 
 int ConfirmReadOnlyFile(const Westring& path) {
     return AskReadOnly("File is Read Only, Delete anyway?", path);
@@ -666,45 +680,18 @@ EListedRemoval RemoveListedEntry(const Westring& path, const TFileIdentity* pare
     if (!folder) {
         ShowDeletingPath(full, DeleteQuietly);
     }
-    bool evenReadOnly = false;
-    for (;;) {
-        TFolderItem found;
-        DWORD error = RemoveEntryAtParent(full, KnownIdentity(parent) ? parent : nullptr,
-                                          KnownIdentity(listed) ? listed : nullptr, folder, evenReadOnly, &found);
-        switch (error) {
-        case 0:
-            if (folder) {
-                ForgetRemovedDirectory(full);
-            } else {
-                RemoveDescription(full);
-            }
-            return ListedRemoved;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ListedGone;
-        case ERROR_FOLDER_ITEM_CHANGED:
-            return ListedChanged;
-        case ERROR_DIR_NOT_EMPTY:
-            return ListedNotEmpty;
-        default:
-            break;
-        }
-        StopProgress(progress);
-        if (error == ERROR_ACCESS_DENIED && !folder && !evenReadOnly && (found.attributes & ReadOnlyAttribute) != 0) {
-            int answer = AskReadOnly("File is Read Only, Delete anyway?", full);
-            if (answer <= 0) {
-                return answer < 0 ? ListedCancelled : ListedSkipped;
-            }
-            evenReadOnly = true;
-            continue;
-        }
-        int code = static_cast<int>(error);
-        int stop = 0;
-        ReportFileError(code, stop, full.Data(), nullptr, 0);
-        if (stop != 0) {
-            return code == -1 ? ListedCancelled : ListedSkipped;
+    EListedRemoval outcome = RemoveWithQuestions(full, !folder, progress, [&](bool evenReadOnly, TFolderItem& found) {
+        return RemoveEntryAtParent(full, KnownIdentity(parent) ? parent : nullptr,
+                                   KnownIdentity(listed) ? listed : nullptr, folder, evenReadOnly, &found);
+    });
+    if (outcome == ListedRemoved) {
+        if (folder) {
+            ForgetRemovedDirectory(full);
+        } else {
+            RemoveDescription(full);
         }
     }
+    return outcome;
 }
 
 int ConfirmAndDeleteTree(const Westring& path) {

@@ -6,6 +6,8 @@
 // description lines with them.
 #pragma once
 
+#include <vector>
+
 #include "base/os/FileIdentity.h"
 #include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
@@ -72,6 +74,12 @@ EListedRemoval RemoveListedEntry(const Westring& path, const TFileIdentity* pare
 // operation's remembered answer: 1 go on, 0 skip, -1 cancel. The copy engine
 // asks it before a read-only destination is replaced.
 int ConfirmReadOnlyFile(const Westring& path);
+
+// The entries of the walk's current folder by names, kinds and identities:
+// as much of each as a removal (or a plain copy into a new folder) needs.
+// Where the file system's listing tells that much, files are not examined
+// one by one: their size and time are 0 and their read-only bit unknown.
+DWORD ListLean(CFolderWalk& walk, std::vector<TFolderItem>& items);
 
 // What DeleteOneDirectory calls after a directory went, so that the panels'
 // directory trees forget it; null does nothing.

@@ -89,6 +89,9 @@ struct CTreeCopy::Level {
     TFolderItem source;  // the source folder as its parent listed it
     Westring toName;
     bool fresh = false;  // the destination folder was made by this copy
+    // Listed by names, kinds and identities only (see ListLevel): a file's
+    // read-only bit is not known from the listing.
+    bool lean = false;
     std::vector<TFolderItem> items;
     size_t next = 0;
     int failures = 0;
@@ -133,11 +136,16 @@ void CTreeCopy::ShowNames(const Westring& source, const Westring& destination) {
 }
 
 int CTreeCopy::ListLevel(Level& level) {
+    // A plain copy into a folder it made needs no more of a file than its
+    // name and kind: its state is read as it is opened, and nothing is
+    // compared with what is in the destination. Where the listing tells that
+    // much, the files are not examined one by one.
+    level.lean = level.fresh && !move && (options & CopyOptionDereference) == 0 && !CopyClearsReadOnly;
     // A folder that cannot be listed is asked about as an unreadable file is:
     // copying it empty would pass it by unseen, and a move would remove what
     // it holds.
     for (;;) {
-        DWORD error = from.List(level.items);
+        DWORD error = level.lean ? ListLean(from, level.items) : from.List(level.items);
         if (error == 0) {
             break;
         }
@@ -611,8 +619,15 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
         }
         if (r == 0) {
             if (!item.IsLink() && ((item.attributes & AttrHidden) != 0 || CopyClearsReadOnly)) {
+                // The attributes go on whole. A lean listing did not read the
+                // read-only bit: the copy has it, from the source as opened.
+                DWORD attributes = item.attributes;
+                TFolderItem copied;
+                if (level.lean && to.Examine(temp, copied) == 0) {
+                    attributes = (attributes & ~AttrReadOnly) | (copied.attributes & AttrReadOnly);
+                }
                 Utf16String wide(temp);
-                SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(item.attributes));
+                SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(attributes));
             }
             r = PlaceTemporary(temp, toName, exists && permitted);
             if (r == ERROR_FILE_EXISTS && !(exists && permitted)) {

@@ -9,6 +9,8 @@
 
 namespace w32 {
 
+class FileObject;
+
 // Where a copy reports its progress and looks for a cancel (CopyFileExW's).
 struct CopyProgress {
     LPPROGRESS_ROUTINE routine = nullptr;
@@ -19,7 +21,15 @@ struct CopyProgress {
 struct CopyFileChoices {
     bool noFollow = false;   // a link at either last step is refused
     bool keepOwner = false;  // the copy takes the source's owner where permitted
+    // A new file in the target folder gets the permission bits it is made
+    // with, less the umask (the folder has no default ACL to change them):
+    // where nothing is taken away, they need not be set again.
+    bool modeAsMade = false;
 };
+
+// Whether a new file made in `folder` gets the permission bits it is made
+// with, less the umask: no default ACL there. Asked once per open folder.
+bool NewFilesKeepAskedMode(FileObject& folder);
 
 // `from` in `fromDir` to `to` in `toDir` (AT_FDCWD for paths); a new file
 // unless `replace`. `copied` receives the source's state as it was copied.

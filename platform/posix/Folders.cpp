@@ -9,9 +9,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/FolderNames.h"
@@ -370,6 +372,7 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
     CopyFileChoices choices;
     choices.noFollow = true;
     choices.keepOwner = (dwFlags & FOLDER_COPY_KEEP_OWNER) != 0;
+    choices.modeAsMade = NewFilesKeepAskedMode(*to);
     if ((dwFlags & FOLDER_COPY_FOLLOW_SOURCE) != 0) {
         // Only the source's last step may be followed: the copy itself is
         // always made as a new file where it is named.
@@ -493,10 +496,14 @@ void AppendWindowsForm(const char* name, size_t length, std::vector<WCHAR>& unit
     units.push_back(0);
 }
 
-// File systems whose listing gives every file and link its inode number as
-// stat gives it. Elsewhere (an overlay, FAT, FUSE) the listing may number
-// entries its own way, and each entry is examined instead.
-bool ListingGivesInodes(int fd) {
+// The local file systems whose ways the layer knows: their listing gives
+// every file and link its inode number as stat gives it, and a file made
+// there gets the permission bits asked, less the umask, unless the folder
+// has a default ACL. Elsewhere (an overlay, FAT, FUSE, a network share) the
+// listing may number entries its own way and the mount or the server may
+// give a new file other bits, so each entry is examined instead and each
+// copy's permissions are set.
+bool KnownLocalFileSystem(int fd) {
     struct statfs fs;
     if (::fstatfs(fd, &fs) != 0) {
         return false;
@@ -513,6 +520,23 @@ bool ListingGivesInodes(int fd) {
 }
 
 }  // namespace
+
+namespace w32 {
+
+bool NewFilesKeepAskedMode(FileObject& folder) {
+    int known = folder.keepsAskedMode.load(std::memory_order_relaxed);
+    if (known < 0) {
+        errno = 0;
+        bool plain = KnownLocalFileSystem(folder.fd) &&
+                     ::fgetxattr(folder.fd, "system.posix_acl_default", nullptr, 0) < 0 &&
+                     (errno == ENODATA || errno == EOPNOTSUPP);
+        known = plain ? 1 : 0;
+        folder.keepsAskedMode.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
+}
+
+}  // namespace w32
 
 BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames) {
     std::shared_ptr<FileObject> folder = FolderObject(hFolder);
@@ -609,7 +633,7 @@ BOOL ListFolderForRemovalW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
         return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
     }
     struct stat self;
-    if (!ListingGivesInodes(folder->fd) || ::fstat(folder->fd, &self) != 0) {
+    if (!KnownLocalFileSystem(folder->fd) || ::fstat(folder->fd, &self) != 0) {
         return ReadFolderEntries(*folder, *lpItems, nullptr);
     }
     return ReadFolderEntries(*folder, *lpItems, &self.st_dev);

@@ -5,6 +5,7 @@
 
 #include "platform/win32.h"
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <memory>
@@ -72,6 +73,9 @@ public:
     // A folder's entries were read through `fd` (ReadFolderNamesW): the next
     // listing goes back to its start first.
     bool listed = false;
+    // For a folder: whether files made in it keep the permission bits they
+    // are made with (less the umask); -1 until a copy first asks.
+    std::atomic<int> keepsAskedMode{-1};
     // Released with the object: the file layer's record that this handle reads
     // the file without letting writers in (see CreateFileW in Files.cpp).
     std::shared_ptr<void> openRecord;

@@ -7,6 +7,7 @@
 #include "platform/posix/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -27,6 +28,29 @@ bool Translate(LPCWSTR path, std::string& posix) {
 bool IsDirectoryLink(const std::string& posix, const struct stat& lst) {
     struct stat target;
     return S_ISLNK(lst.st_mode) && ::stat(posix.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
+// The process's umask, read once without changing it (the umask call
+// itself would set it, for a moment, under every other thread); all bits
+// when it cannot be read, so that nothing is taken as already right. The
+// program never changes its umask.
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        mode_t found = 0777;
+        if (FILE* status = ::fopen("/proc/self/status", "re")) {
+            char line[128];
+            unsigned value = 0;
+            while (::fgets(line, sizeof line, status) != nullptr) {
+                if (::sscanf(line, "Umask: %o", &value) == 1) {
+                    found = static_cast<mode_t>(value & 0777);
+                    break;
+                }
+            }
+            ::fclose(status);
+        }
+        return found;
+    }();
+    return mask;
 }
 
 }  // namespace
@@ -74,8 +98,8 @@ bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const st
     // Without `replace` the exclusive creation itself finds a name in the way;
     // only then is it looked at.
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-    int out = w32::RetryEintr(
-        [&] { return ::openat(toDir, to.c_str(), flags | noFollow, (src.st_mode & 0777) | S_IWUSR); });
+    const mode_t made = (src.st_mode & 0777) | S_IWUSR;
+    int out = w32::RetryEintr([&] { return ::openat(toDir, to.c_str(), flags | noFollow, made); });
     if (out < 0) {
         int err = errno;
         ::close(in);
@@ -130,6 +154,13 @@ bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const st
     for (;;) {
         if (progress.cancel && *progress.cancel) {
             return abandon(ERROR_REQUEST_ABORTED, 0);
+        }
+        // All the bytes the file had when it was opened are across: asking
+        // for more would only learn the end (a file that grows meanwhile is
+        // copied as it was). A size of 0 says nothing (the system's own
+        // files read as 0 and hold text), so such a file is read to its end.
+        if (!sparse && src.st_size > 0 && at >= src.st_size) {
+            break;
         }
         if (sparse && at >= extentEnd) {
             off_t data = ::lseek(in, at, SEEK_DATA);
@@ -214,7 +245,12 @@ bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const st
     if (choices.keepOwner) {
         (void)::fchown(out, src.st_uid, src.st_gid);
     }
-    ::fchmod(out, src.st_mode & 07777);
+    // A new file made with the source's bits, none of them taken by the umask
+    // and no set-id bit to put back, has them already.
+    const mode_t wanted = src.st_mode & 07777;
+    if (replace || !choices.modeAsMade || wanted != made || (made & ProcessUmask()) != 0) {
+        ::fchmod(out, wanted);
+    }
     ::close(in);
     if (::close(out) != 0) {
         int err = errno;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1051,6 +1052,67 @@ TEST_F(CopyMoveTest, CopiedAndMovedFoldersKeepTheirModes) {
         chmod((root + "/tree/locked").c_str(), 0755);
     }
     std::filesystem::remove_all(other, ignored);
+}
+
+// Files copied into folders the copy makes keep their permissions: also the
+// bits a umask takes from a new file, the read-only bit of a hidden file, the
+// set-id bits, and where the folder inherits a default ACL that gives a new
+// file fewer bits than asked (the owner's only, here). Bytes arrive whole.
+TEST_F(CopyMoveTest, FilesCopiedIntoANewFolderKeepTheirModesWhateverUmaskOrDefaultAcl) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "Linux modes: Windows files have none";
+    }
+    const std::pair<const char*, mode_t> files[] = {
+        {"plain.txt", 0644}, {"shared.txt", 0664}, {"open.txt", 0666},  {"private.txt", 0600},
+        {"ro.txt", 0444},    {".hidden-ro", 0444}, {"setuid.sh", 04755}, {"setgid.sh", 02750}};
+    MakeFolder("work/tree");
+    MakeFolder("work/tree/sub");
+    for (const auto& file : files) {
+        for (const std::string folder : {"work/tree/", "work/tree/sub/"}) {
+            Write(folder + file.first, folder + file.first);
+            ASSERT_EQ(0, chmod(PathOf(folder + file.first).c_str(), file.second)) << file.first;
+        }
+    }
+    // The default ACL in its binary form: owner rwx, group and others nothing.
+    struct {
+        uint32_t version;
+        struct {
+            uint16_t tag;
+            uint16_t perm;
+            uint32_t id;
+        } entries[3];
+    } ownerOnly = {2, {{0x01, 7, 0xFFFFFFFFu}, {0x04, 0, 0xFFFFFFFFu}, {0x20, 0, 0xFFFFFFFFu}}};
+    MakeFolder("right/acl");
+    const bool acl = setxattr(PathOf("right/acl").c_str(), "system.posix_acl_default", &ownerOnly,
+                              sizeof ownerOnly, 0) == 0;
+    StartPair();
+    GoTo("tree");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"tree\" to", "");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return Exists("right/tree/sub/setgid.sh"); })) << host->ScreenText();
+    std::vector<std::string> targets = {"right/tree/"};
+    if (acl) {
+        host->SendKey(KEY_F5);
+        AnswerDialog("Copy \"tree\" to", "C:" + PathOf("right/acl") + "\\");
+        Settle();
+        ASSERT_TRUE(Eventually([&] { return Exists("right/acl/tree/sub/setgid.sh"); })) << host->ScreenText();
+        targets.push_back("right/acl/tree/");
+    }
+    for (const std::string& target : targets) {
+        for (const auto& file : files) {
+            for (const std::string sub : {"", "sub/"}) {
+                const std::string copy = PathOf(target + sub + file.first);
+                struct stat st;
+                ASSERT_EQ(0, stat(copy.c_str(), &st)) << copy;
+                EXPECT_EQ(file.second, st.st_mode & 07777) << copy << " " << std::oct << st.st_mode;
+                EXPECT_EQ("work/tree/" + sub + file.first, qvtest::ReadFileBytes(qvtest::W(copy))) << copy;
+            }
+        }
+    }
+    if (!acl) {
+        GTEST_SKIP() << "this file system keeps no default ACL: only the copy beside it was checked";
+    }
 }
 
 // What a move to another file system keeps, as the system's own move does:

@@ -348,6 +348,23 @@ TEST(FilesTest, CopyingAFileOntoItselfIsRefused) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
 }
 
+// A file may say it is empty and still hold text (the system's own files on
+// Linux do): its copy is read to its end, never cut at the size it gave.
+TEST(FilesTest, AFileThatSaysItIsEmptyIsCopiedToItsEnd) {
+    const WString from = W("C:\\proc\\version");
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(from.c_str(), GetFileExInfoStandard, &data) || data.nFileSizeLow != 0 ||
+        data.nFileSizeHigh != 0) {
+        GTEST_SKIP() << "no file here that says it is empty and holds text";
+    }
+    const std::string text = ReadFileBytes(from);
+    ASSERT_FALSE(text.empty());
+    TempDir dir;
+    const WString to = dir.Join(W("version"));
+    ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), TRUE)) << GetLastError();
+    EXPECT_EQ(text, ReadFileBytes(to));
+}
+
 TEST(FilesTest, DevicesAndStandardHandles) {
     HANDLE nul = CreateFileW(W("NUL").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_EXISTING, 0, nullptr);
