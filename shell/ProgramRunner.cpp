@@ -751,6 +751,7 @@ int RunProgram(const Westring& commandText, int flags) {
             break;
         }
         ChildProcessGroup = info.dwProcessId;
+        ChildTakesKeys = !onPipe;
         UserAbortState = UserAbortChildRunning;
         if (streams.outputWrite != nullptr) {
             // The child has its copy: the pipe ends when the child and what
@@ -816,6 +817,7 @@ int RunProgram(const Westring& commandText, int flags) {
     }
     UserAbortState = foundAbortState;
     ChildProcessGroup = 0;
+    ChildTakesKeys = true;
     if (streams.console != nullptr) {
         ClosePseudoConsole(streams.console);
     }
