@@ -96,6 +96,20 @@ protected:
         ASSERT_TRUE(Shows(prompt)) << host->ScreenText();
         host->PressKey("Enter");
     }
+    // F5 of a.txt out of x.zip to out by a program of the test's own: the
+    // script `script` in bin, first on the search path, that the zip
+    // definition names as its extract command.
+    void ExtractWithOwnProgram(const std::string& name, const std::string& script, const std::string& extract) {
+        Write("src/a.txt", "aa\n");
+        ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
+        MakeFolder("bin");
+        Write("bin/" + name, script);
+        ASSERT_EQ(0, chmod(PathOf("bin/" + name).c_str(), 0755));
+        StartOn("T:\\work", "T:\\out", "\r\n[Archiver:ZIP]\r\nExtract=" + extract + "\r\n", Root() + "/bin");
+        EnterFirstFile("x.zip");
+        Key("Down");
+        CopyOut("Extract \"a.txt\" to");
+    }
     // The panels are back and take keys: the cursor moves. (Keys sent
     // while an archiver runs are its own: a Home that went to it is sent
     // again once the panels have it.)
@@ -143,21 +157,14 @@ TEST_F(ArchiverRunsE2E, AZipWithTwoMembersOfOneNameGivesTheLaterWithoutAskingOnT
 // destination; the next extraction into that folder removes it.
 TEST_F(ArchiverRunsE2E, TheTemporaryFolderOfAKilledRunGoesWithTheNextExtraction) {
     QV_NEED_TOOL("zip");
-    Write("src/a.txt", "aa\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
     // An unzip that waits for the test before it extracts.
-    MakeFolder("bin");
-    Write("bin/slowunzip",
-          "#!/bin/sh\n"
-          "d=\"$(dirname \"$0\")/..\"\n"
-          "echo $$ > \"$d/slow.pid\"\n"
-          "while [ ! -e \"$d/go\" ]; do sleep 0.05; done\n"
-          "exec unzip \"$@\"\n");
-    ASSERT_EQ(0, chmod(PathOf("bin/slowunzip").c_str(), 0755));
-    StartOn("T:\\work", "T:\\out", "\r\n[Archiver:ZIP]\r\nExtract=slowunzip -o\r\n", Root() + "/bin");
-    EnterFirstFile("x.zip");
-    Key("Down");
-    CopyOut("Extract \"a.txt\" to");
+    ExtractWithOwnProgram("slowunzip",
+                          "#!/bin/sh\n"
+                          "d=\"$(dirname \"$0\")/..\"\n"
+                          "echo $$ > \"$d/slow.pid\"\n"
+                          "while [ ! -e \"$d/go\" ]; do sleep 0.05; done\n"
+                          "exec unzip \"$@\"\n",
+                          "slowunzip -o");
     ASSERT_TRUE(Eventually([&] { return Exists("slow.pid"); }));
     ASSERT_NE("", Output("ls -A out | grep '^QV#'")) << Output("ls -RA out");
     ASSERT_EQ(0, kill(host->Pid(), SIGKILL));
@@ -409,17 +416,6 @@ TEST_F(ArchiverRunsE2E, ExtractingIntoAFolderTheUserCannotWriteSaysAccessDenied)
 // that process, and under the panels each line begins at the left edge.
 TEST_F(ArchiverRunsE2E, AnArchiversLinesShowOneUnderTheOtherAndWhatItLeavesRunningIsNotWaitedFor) {
     QV_NEED_TOOL("zip");
-    Write("src/a.txt", "aa\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
-    MakeFolder("bin");
-    Write("bin/chattyunzip",
-          "#!/bin/sh\n"
-          "d=\"$(dirname \"$0\")/..\"\n"
-          "sleep 600 &\n"
-          "echo $! > \"$d/left.pid\"\n"
-          "printf 'first-line\\nsecond-line\\n'\n"
-          "exec unzip \"$@\"\n");
-    ASSERT_EQ(0, chmod(PathOf("bin/chattyunzip").c_str(), 0755));
     // The process left behind goes with the test, whatever the test found.
     struct TLeftBehind {
         std::string pidFile;
@@ -429,10 +425,14 @@ TEST_F(ArchiverRunsE2E, AnArchiversLinesShowOneUnderTheOtherAndWhatItLeavesRunni
                 kill(pid, SIGKILL);
         }
     } leftBehind{PathOf("left.pid")};
-    StartOn("T:\\work", "T:\\out", "\r\n[Archiver:ZIP]\r\nExtract=chattyunzip -o\r\n", Root() + "/bin");
-    EnterFirstFile("x.zip");
-    Key("Down");
-    CopyOut("Extract \"a.txt\" to");
+    ExtractWithOwnProgram("chattyunzip",
+                          "#!/bin/sh\n"
+                          "d=\"$(dirname \"$0\")/..\"\n"
+                          "sleep 600 &\n"
+                          "echo $! > \"$d/left.pid\"\n"
+                          "printf 'first-line\\nsecond-line\\n'\n"
+                          "exec unzip \"$@\"\n",
+                          "chattyunzip -o");
     EXPECT_TRUE(Eventually([&] { return Exists("out/a.txt") && Read("out/a.txt") == "aa\n"; }))
         << Output("ls -RA out") << host->ScreenText();
     StillAnswers();
@@ -456,18 +456,11 @@ TEST_F(ArchiverRunsE2E, AnArchiversLinesShowOneUnderTheOtherAndWhatItLeavesRunni
 // arrives, no temporary folder stays, and the panels answer.
 TEST_F(ArchiverRunsE2E, CtrlCEndsAnArchiverThatRunsOn) {
     QV_NEED_TOOL("zip");
-    Write("src/a.txt", "aa\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
-    MakeFolder("bin");
-    Write("bin/stuckunzip",
-          "#!/bin/sh\n"
-          "echo $$ > \"$(dirname \"$0\")/../stuck.pid\"\n"
-          "exec sleep 600\n");
-    ASSERT_EQ(0, chmod(PathOf("bin/stuckunzip").c_str(), 0755));
-    StartOn("T:\\work", "T:\\out", "\r\n[Archiver:ZIP]\r\nExtract=stuckunzip\r\n", Root() + "/bin");
-    EnterFirstFile("x.zip");
-    Key("Down");
-    CopyOut("Extract \"a.txt\" to");
+    ExtractWithOwnProgram("stuckunzip",
+                          "#!/bin/sh\n"
+                          "echo $$ > \"$(dirname \"$0\")/../stuck.pid\"\n"
+                          "exec sleep 600\n",
+                          "stuckunzip");
     ASSERT_TRUE(Eventually([&] { return Exists("stuck.pid") && !Read("stuck.pid").empty(); }));
     const pid_t stuck = std::atoi(Read("stuck.pid").c_str());
     ASSERT_GT(stuck, 0);
