@@ -206,11 +206,13 @@ Westring QuoteNameForRoad(const Westring& name, int road) {
 namespace {
 
 // The handles of one start: what the redirections opened and the pseudo
-// console with its pipes. Everything here is closed once, by its owner.
+// console with its pipes, or the one pipe of a child that takes no keys.
+// Everything here is closed once, by its owner.
 struct TChildStreams {
     HANDLE opened[3] = {nullptr, nullptr, nullptr};  // by redirection: input, output, error
     HANDLE keysWrite = nullptr;                      // the console's input, our end
-    HANDLE outputRead = nullptr;                     // the console's output, our end
+    HANDLE outputRead = nullptr;                     // the console's output (or the child's), our end
+    HANDLE outputWrite = nullptr;                    // the child's end of its output pipe, until it starts
     HPCON console = nullptr;
     int keysFd = -1;  // keysWrite as a descriptor, once attached
 
@@ -260,6 +262,28 @@ bool MakePseudoConsole(TChildStreams& streams) {
         streams.console = nullptr;
         SetLastError(ERROR_GEN_FAILURE);
         return false;
+    }
+    return true;
+}
+
+// A child that takes no keys writes its output and errors into one pipe,
+// with no pseudo console between: nothing to set up, no copying thread, and
+// its output is all read once it has ended. The streams a redirection took
+// keep their files.
+bool MakeOutputPipe(TChildStreams& streams, STARTUPINFOW& start) {
+    SECURITY_ATTRIBUTES security = {sizeof security, nullptr, TRUE};
+    if (!CreatePipe(&streams.outputRead, &streams.outputWrite, &security, 0)) {
+        streams.outputRead = streams.outputWrite = nullptr;
+        return false;
+    }
+    // The child inherits its end only: ours, inherited, would keep the pipe
+    // open after the child has ended.
+    SetHandleInformation(streams.outputRead, HANDLE_FLAG_INHERIT, 0);
+    if (start.hStdOutput == nullptr) {
+        start.hStdOutput = streams.outputWrite;
+    }
+    if (start.hStdError == nullptr) {
+        start.hStdError = streams.outputWrite;
     }
     return true;
 }
@@ -374,13 +398,31 @@ std::string LastChildOutput() {
     return ChildOutputTail;
 }
 
+// The output comes through a plain pipe (not a terminal) in the run going on.
+static std::atomic<bool> ChildOutputOnPipe{false};
+
 // What the child wrote goes to the terminal the console shows it in; the
-// console is brought up to date by PresentChildOutput.
+// console is brought up to date by PresentChildOutput. A terminal's line
+// discipline sends each line feed as a return and a line feed; a pipe passes
+// the child's bytes as written, so its line feeds get their returns here.
 static void ShowChildOutput(const char* bytes, DWORD count) {
     KeepChildOutputTail(bytes, count);
     TerminalEmulator* terminal = Console != nullptr ? Console->AttachedTerminal() : nullptr;
-    if (terminal != nullptr) {
-        terminal->Feed(bytes, static_cast<int>(count));
+    if (terminal == nullptr) {
+        return;
+    }
+    DWORD from = 0;
+    for (DWORD i = 0; ChildOutputOnPipe.load() && i < count; i++) {
+        if (bytes[i] == '\n') {
+            if (i > from) {
+                terminal->Feed(bytes + from, static_cast<int>(i - from));
+            }
+            terminal->Feed("\r\n", 2);
+            from = i + 1;
+        }
+    }
+    if (count > from) {
+        terminal->Feed(bytes + from, static_cast<int>(count - from));
     }
 }
 
@@ -498,6 +540,20 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
             break;
         }
     }
+    if (console == nullptr) {
+        // A pipe of its own: what the child wrote before it ended is in the
+        // pipe now. A process it left behind may hold the pipe open for as
+        // long as it likes; that is not waited for. A child that closed its
+        // output before it ended is.
+        ReadChildOutputChunk(output, buffer, bufferSize);
+        delete[] buffer;
+        PresentChildOutput();
+        if (Console != nullptr) {
+            Console->Flush();
+        }
+        WaitForSingleObject(process, INFINITE);
+        return;
+    }
     // What it wrote last is still on its way: the console passes it on when
     // it closes. Closing the console waits for the console to end, and the
     // console may first have to write its last screen into a full pipe, so
@@ -509,9 +565,7 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     TOutputDrain drain;
     drain.output = output;
     HANDLE reader = StartThread(DrainChildOutput, &drain);
-    if (console != nullptr) {
-        ClosePseudoConsole(console);
-    }
+    ClosePseudoConsole(console);
     drain.consoleClosed.store(true);
     if (reader != nullptr) {
         WaitForSingleObject(reader, INFINITE);
@@ -636,12 +690,13 @@ int RunProgram(const Westring& commandText, int flags) {
         }
     }
     const bool waited = kind != ProgramKindWin16 && kind != ProgramKindWindowed;
-
-    // A waited child runs on a pseudo console of its own; any other gets the
-    // null device, never the program's own channel to its host.
+    // A waited child that takes no keys writes into a pipe; another waited
+    // child runs on a pseudo console of its own; any other gets the null
+    // device, never the program's own channel to its host.
+    const bool onPipe = waited && (flags & RunNoKeyboard) != 0 && MakeOutputPipe(streams, start);
     LPPROC_THREAD_ATTRIBUTE_LIST attributes = nullptr;
     char* attributeStorage = nullptr;
-    if (waited) {
+    if (waited && !onPipe) {
         if (!MakePseudoConsole(streams)) {
             ShowMessageBox(Westring("debug: CreatePipe() failed"), FormatSystemError(GetLastError()), MessageBoxOk);
         } else {
@@ -696,7 +751,14 @@ int RunProgram(const Westring& commandText, int flags) {
             break;
         }
         ChildProcessGroup = info.dwProcessId;
+        ChildTakesKeys = !onPipe;
         UserAbortState = UserAbortChildRunning;
+        if (streams.outputWrite != nullptr) {
+            // The child has its copy: the pipe ends when the child and what
+            // it started have closed theirs.
+            CloseHandle(streams.outputWrite);
+            streams.outputWrite = nullptr;
+        }
         if (!waited) {
             CloseHandle(info.hProcess);
             CloseHandle(info.hThread);
@@ -709,8 +771,14 @@ int RunProgram(const Westring& commandText, int flags) {
                 streams.keysWrite = nullptr;  // the descriptor owns it now
             }
             Console->AttachTerminal(streams.keysFd);
+        } else if (onPipe && Console != nullptr) {
+            Console->AttachTerminal(-1);  // it shows the output; no key reaches the child
         }
-        if (streams.console != nullptr) {
+        if (onPipe) {
+            ChildOutputOnPipe = true;
+            PumpChildOutput(streams.outputRead, info.hProcess, nullptr);
+            ChildOutputOnPipe = false;
+        } else if (streams.console != nullptr) {
             SetRunningConsole(streams.console);
             // The console is closed inside, once the child is done.
             HPCON console = streams.console;
@@ -749,6 +817,7 @@ int RunProgram(const Westring& commandText, int flags) {
     }
     UserAbortState = foundAbortState;
     ChildProcessGroup = 0;
+    ChildTakesKeys = true;
     if (streams.console != nullptr) {
         ClosePseudoConsole(streams.console);
     }
@@ -760,6 +829,9 @@ int RunProgram(const Westring& commandText, int flags) {
     }
     if (streams.outputRead != nullptr) {
         CloseHandle(streams.outputRead);
+    }
+    if (streams.outputWrite != nullptr) {
+        CloseHandle(streams.outputWrite);
     }
     if (attributes != nullptr) {
         DeleteProcThreadAttributeList(attributes);

@@ -2,7 +2,8 @@
 // "$edit"), scripts, and programs, found along the search path and started
 // directly with the runner's own redirection, or through the command
 // interpreter. A waited program runs on a pseudo console whose output the
-// terminal emulator shows and whose input takes the keys.
+// terminal emulator shows and whose input takes the keys; one that takes no
+// keys (an archiver) writes into a pipe whose output the emulator shows.
 #pragma once
 
 #include <string>
@@ -70,7 +71,9 @@ bool InterpreterTakesSlashC(const Westring& interpreter);
 void ApplyRedirection(Westring& arguments, int position, bool output, STARTUPINFOW& start, HANDLE opened[3]);
 
 // Shows the output of a waited child, read from `output`, in the terminal
-// emulator until the child has ended and its output is drained.
+// emulator until the child has ended and its output is drained. Without a
+// console, `output` is the child's own pipe: what it holds when the child has
+// ended is the whole output.
 void PumpChildOutput(HANDLE output, HANDLE process, HPCON console);
 // The screen's new size reaches the terminal of the child that runs, if any.
 void ResizeRunningProgram(int columns, int rows);

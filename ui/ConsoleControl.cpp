@@ -8,6 +8,7 @@
 
 std::atomic<int> UserAbortState{UserAbortIdle};
 std::atomic<uint32_t> ChildProcessGroup{0};
+std::atomic<bool> ChildTakesKeys{true};
 void (*ConsoleControlWake)() = nullptr;
 void (*BeforeClosingEnd)() = nullptr;
 
@@ -28,11 +29,13 @@ bool IsClosing(DWORD type) {
 }
 
 // The host keeps its terminal raw and sends Ctrl-C and Ctrl-Break as keys.
-// While an operation polls for an abort they are the control event a console
-// with processed input raises; otherwise they stay keys (the panels' Ctrl-C
-// command, an editor's, a child program's on the terminal emulator).
+// While an operation polls for an abort, or a child that takes no keys runs,
+// they are the control event a console with processed input raises;
+// otherwise they stay keys (the panels' Ctrl-C command, an editor's, a child
+// program's on the terminal emulator).
 BOOL ControlKeyToHandler(DWORD controlType) {
-    if (UserAbortState != UserAbortPolling) {
+    const int state = UserAbortState;
+    if (state != UserAbortPolling && !(state == UserAbortChildRunning && !ChildTakesKeys)) {
         return FALSE;
     }
     ConsoleCtrlHandler(controlType);

@@ -35,6 +35,10 @@ unsigned GetUint16(const unsigned char*& at) {
 // Records go into blocks of this size, whole large pages (a longer record
 // would take a block of its own).
 const size_t BlockBytes = 2 << 20;
+// The first block is small, of ordinary pages: most programs leave a few
+// lines, and the first fault on a large page can cost milliseconds while the
+// system gathers one.
+const size_t FirstBlockBytes = 64 << 10;
 
 }  // namespace
 
@@ -48,7 +52,8 @@ void CScrollBackBuffer::Add(const TCell* cells, int n) {
     // the next one.
     const size_t most = 6 + 3 * static_cast<size_t>(n) + 4 * static_cast<size_t>(text);
     if (blocks.empty() || blocks.back().capacity - blocks.back().used < most) {
-        const size_t capacity = most > BlockBytes ? most : BlockBytes;
+        const size_t wanted = blocks.empty() ? FirstBlockBytes : BlockBytes;
+        const size_t capacity = most > wanted ? most : wanted;
         auto* bytes = static_cast<unsigned char*>(VirtualAlloc(nullptr, capacity, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
         if (bytes == nullptr) {
             throw std::bad_alloc();

@@ -3,7 +3,9 @@
 // member that did not arrive is said with the archiver's own words, members
 // of compressed tars are edited in place through the program's own zevoz,
 // a file whose name the archive would hold as another is refused by name,
-// and a folder the user may not write is reported, not tried for ever.
+// a folder the user may not write is reported, not tried for ever, an
+// archiver's output shows line under line and what it leaves running is not
+// waited for, and Ctrl-C ends an archiver that runs on.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -94,6 +96,20 @@ protected:
         ASSERT_TRUE(Shows(prompt)) << host->ScreenText();
         host->PressKey("Enter");
     }
+    // F5 of a.txt out of x.zip to out by a program of the test's own: the
+    // script `script` in bin, first on the search path, that the zip
+    // definition names as its extract command.
+    void ExtractWithOwnProgram(const std::string& name, const std::string& script, const std::string& extract) {
+        Write("src/a.txt", "aa\n");
+        ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
+        MakeFolder("bin");
+        Write("bin/" + name, script);
+        ASSERT_EQ(0, chmod(PathOf("bin/" + name).c_str(), 0755));
+        StartOn("T:\\work", "T:\\out", "\r\n[Archiver:ZIP]\r\nExtract=" + extract + "\r\n", Root() + "/bin");
+        EnterFirstFile("x.zip");
+        Key("Down");
+        CopyOut("Extract \"a.txt\" to");
+    }
     // The panels are back and take keys: the cursor moves. (Keys sent
     // while an archiver runs are its own: a Home that went to it is sent
     // again once the panels have it.)
@@ -141,21 +157,14 @@ TEST_F(ArchiverRunsE2E, AZipWithTwoMembersOfOneNameGivesTheLaterWithoutAskingOnT
 // destination; the next extraction into that folder removes it.
 TEST_F(ArchiverRunsE2E, TheTemporaryFolderOfAKilledRunGoesWithTheNextExtraction) {
     QV_NEED_TOOL("zip");
-    Write("src/a.txt", "aa\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
     // An unzip that waits for the test before it extracts.
-    MakeFolder("bin");
-    Write("bin/slowunzip",
-          "#!/bin/sh\n"
-          "d=\"$(dirname \"$0\")/..\"\n"
-          "echo $$ > \"$d/slow.pid\"\n"
-          "while [ ! -e \"$d/go\" ]; do sleep 0.05; done\n"
-          "exec unzip \"$@\"\n");
-    ASSERT_EQ(0, chmod(PathOf("bin/slowunzip").c_str(), 0755));
-    StartOn("T:\\work", "T:\\out", "\r\n[Archiver:ZIP]\r\nExtract=slowunzip -o\r\n", Root() + "/bin");
-    EnterFirstFile("x.zip");
-    Key("Down");
-    CopyOut("Extract \"a.txt\" to");
+    ExtractWithOwnProgram("slowunzip",
+                          "#!/bin/sh\n"
+                          "d=\"$(dirname \"$0\")/..\"\n"
+                          "echo $$ > \"$d/slow.pid\"\n"
+                          "while [ ! -e \"$d/go\" ]; do sleep 0.05; done\n"
+                          "exec unzip \"$@\"\n",
+                          "slowunzip -o");
     ASSERT_TRUE(Eventually([&] { return Exists("slow.pid"); }));
     ASSERT_NE("", Output("ls -A out | grep '^QV#'")) << Output("ls -RA out");
     ASSERT_EQ(0, kill(host->Pid(), SIGKILL));
@@ -400,6 +409,76 @@ TEST_F(ArchiverRunsE2E, ExtractingIntoAFolderTheUserCannotWriteSaysAccessDenied)
     ASSERT_TRUE(Shows("Are you sure you want to exit")) << host->ScreenText();
     host->PressKey("Enter");
     EXPECT_EQ(0, host->WaitExit());
+}
+
+// An archiver that says two lines and leaves a process behind that holds its
+// output open: the member arrives and the panels answer without waiting for
+// that process, and under the panels each line begins at the left edge.
+TEST_F(ArchiverRunsE2E, AnArchiversLinesShowOneUnderTheOtherAndWhatItLeavesRunningIsNotWaitedFor) {
+    QV_NEED_TOOL("zip");
+    // The process left behind goes with the test, whatever the test found.
+    struct TLeftBehind {
+        std::string pidFile;
+        ~TLeftBehind() {
+            int pid = 0;
+            if (std::ifstream(pidFile) >> pid && pid > 0)
+                kill(pid, SIGKILL);
+        }
+    } leftBehind{PathOf("left.pid")};
+    ExtractWithOwnProgram("chattyunzip",
+                          "#!/bin/sh\n"
+                          "d=\"$(dirname \"$0\")/..\"\n"
+                          "sleep 600 &\n"
+                          "echo $! > \"$d/left.pid\"\n"
+                          "printf 'first-line\\nsecond-line\\n'\n"
+                          "exec unzip \"$@\"\n",
+                          "chattyunzip -o");
+    EXPECT_TRUE(Eventually([&] { return Exists("out/a.txt") && Read("out/a.txt") == "aa\n"; }))
+        << Output("ls -RA out") << host->ScreenText();
+    StillAnswers();
+    ASSERT_TRUE(Exists("left.pid"));
+    EXPECT_EQ(0, kill(std::atoi(Read("left.pid").c_str()), 0)) << "the process left behind still runs";
+    EXPECT_EQ("", Output("ls -A out | grep '^QV#'"));
+
+    host->PressKey("Ctrl+O");
+    ASSERT_TRUE(Shows("second-line")) << host->ScreenText();
+    const ScreenModel screen = host->Snapshot();
+    for (const char* line : {"first-line", "second-line"}) {
+        const int row = RowOf(screen, line);
+        ASSERT_GE(row, 0) << line << "\n" << host->ScreenText();
+        EXPECT_EQ(0u, screen.RowText(row, 0, screen.Columns()).find(line)) << line << "\n" << host->ScreenText();
+    }
+    host->PressKey("Ctrl+O");
+    EXPECT_TRUE(Gone("second-line")) << host->ScreenText();
+}
+
+// Ctrl-C while an archiver works ends it: the failure is said, nothing
+// arrives, no temporary folder stays, and the panels answer.
+TEST_F(ArchiverRunsE2E, CtrlCEndsAnArchiverThatRunsOn) {
+    QV_NEED_TOOL("zip");
+    ExtractWithOwnProgram("stuckunzip",
+                          "#!/bin/sh\n"
+                          "echo $$ > \"$(dirname \"$0\")/../stuck.pid\"\n"
+                          "exec sleep 600\n",
+                          "stuckunzip");
+    ASSERT_TRUE(Eventually([&] { return Exists("stuck.pid") && !Read("stuck.pid").empty(); }));
+    const pid_t stuck = std::atoi(Read("stuck.pid").c_str());
+    ASSERT_GT(stuck, 0);
+    // The archiver counts as running once it has started; a Ctrl-C that came
+    // just before that is sent again.
+    bool ended = false;
+    for (int tries = 0; tries < 5 && !ended; tries++) {
+        host->SendKey(3, 3);
+        ended = host->WaitFor([&](const ScreenModel&) { return kill(stuck, 0) != 0; }, 2000);
+    }
+    if (!ended)
+        kill(stuck, SIGKILL);
+    ASSERT_TRUE(ended) << host->ScreenText();
+    EXPECT_TRUE(Says({"Not extracted: a.txt"})) << Flowing(host->Snapshot());
+    host->PressKey("Enter");
+    EXPECT_TRUE(Gone("Not extracted")) << host->ScreenText();
+    StillAnswers();
+    EXPECT_EQ("", Output("ls -A out"));
 }
 
 }  // namespace
