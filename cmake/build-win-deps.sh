@@ -56,7 +56,7 @@ mkdir -p "$prefix/lib" "$prefix/include"
     xzdir=$(find . -maxdepth 1 -type d -name 'xz-utils-*' | head -n1)
     (
         cd "$xzdir"
-        CC=$host-gcc-posix ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static --disable-xz --disable-xzdec \
+        CC=$host-gcc-posix ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static --disable-dependency-tracking --disable-xz --disable-xzdec \
             --disable-lzmadec --disable-lzmainfo --disable-lzma-links --disable-scripts --disable-doc --disable-nls \
             --enable-threads=vista
         make -j "$(qv_jobs)" -C src/liblzma

@@ -23,12 +23,24 @@ failures=()
 count() {  # count LABEL FILE: the N of gtest's "[  LABEL  ] N tests" summary line
     sed -n "s/^\[ *$1 *\] \([0-9]*\) tests\{0,1\}[,.].*/\1/p" "$2" | head -n1
 }
-out=$(mktemp)
-for exe in $(find "$build/tests" -name 'qv_test_*.exe' | sort); do
-    name=$(basename "$exe" .exe)
+# The programs run side by side, QV_WINE_JOBS at a time (the cores by
+# default): under wine most of a program's time is one thread, and the
+# programs share nothing but the prefix, as they share /dev/shm on Linux. The
+# largest start first, so that the longest program does not start last; each
+# one's output is printed whole when it ends.
+jobs=${QV_WINE_JOBS:-$(qv_jobs)}
+outs=$(mktemp -d)
+run_one() {  # run_one EXE OUT: the exit code of the program, 124 when stopped
+    timeout 900 "$wine" "$1" --gtest_brief=1 >"$2" 2>&1
+}
+declare -A running=()
+reap() {  # waits for one program and counts what it did
+    local pid rc=0 name out
+    wait -n -p pid "${!running[@]}" || rc=$?
+    name=${running[$pid]}
+    unset "running[$pid]"
+    out="$outs/$name"
     echo "-- $name"
-    timeout 900 "$wine" "$exe" --gtest_brief=1 >"$out" 2>&1
-    rc=$?
     [ "$rc" -eq 124 ] && echo "$name: stopped after 900 s" >>"$out"
     cat "$out"
     p=$(count PASSED "$out"); f=$(count FAILED "$out"); s=$(count SKIPPED "$out")
@@ -38,8 +50,15 @@ for exe in $(find "$build/tests" -name 'qv_test_*.exe' | sort); do
         failed=$((failed + ${f:-1}))
         failures+=("$name")
     fi
+}
+for exe in $(find "$build/tests" -name 'qv_test_*.exe' -printf '%s %p\n' | sort -rn | cut -d' ' -f2-); do
+    while [ ${#running[@]} -ge "$jobs" ]; do reap; done
+    name=$(basename "$exe" .exe)
+    run_one "$exe" "$outs/$name" &
+    running[$!]=$name
 done
-rm -f "$out"
+while [ ${#running[@]} -gt 0 ]; do reap; done
+rm -rf "$outs"
 "$(dirname "$wine")/wineserver" -k >/dev/null 2>&1 || wineserver -k >/dev/null 2>&1 || true
 [ "$failed" -eq 0 ] || echo "failed under wine: ${failures[*]}"
 echo "wine: $passed passed, $failed failed, $skipped skipped"
