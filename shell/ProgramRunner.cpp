@@ -398,21 +398,20 @@ std::string LastChildOutput() {
     return ChildOutputTail;
 }
 
-// The output comes through a plain pipe (not a terminal) in the run going on.
-static std::atomic<bool> ChildOutputOnPipe{false};
-
 // What the child wrote goes to the terminal the console shows it in; the
 // console is brought up to date by PresentChildOutput. A terminal's line
-// discipline sends each line feed as a return and a line feed; a pipe passes
-// the child's bytes as written, so its line feeds get their returns here.
+// discipline sends each line feed as a return and a line feed; the pipe of a
+// child that takes no keys passes its bytes as written, so its line feeds
+// get their returns here.
 static void ShowChildOutput(const char* bytes, DWORD count) {
     KeepChildOutputTail(bytes, count);
     TerminalEmulator* terminal = Console != nullptr ? Console->AttachedTerminal() : nullptr;
     if (terminal == nullptr) {
         return;
     }
+    const bool onPipe = !ChildTakesKeys.load();
     DWORD from = 0;
-    for (DWORD i = 0; ChildOutputOnPipe.load() && i < count; i++) {
+    for (DWORD i = 0; onPipe && i < count; i++) {
         if (bytes[i] == '\n') {
             if (i > from) {
                 terminal->Feed(bytes + from, static_cast<int>(i - from));
@@ -775,9 +774,7 @@ int RunProgram(const Westring& commandText, int flags) {
             Console->AttachTerminal(-1);  // it shows the output; no key reaches the child
         }
         if (onPipe) {
-            ChildOutputOnPipe = true;
             PumpChildOutput(streams.outputRead, info.hProcess, nullptr);
-            ChildOutputOnPipe = false;
         } else if (streams.console != nullptr) {
             SetRunningConsole(streams.console);
             // The console is closed inside, once the child is done.

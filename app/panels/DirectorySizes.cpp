@@ -174,8 +174,7 @@ unsigned __stdcall DirScanDisplayThread(void* parameter) {
     }
 }
 
-int64_t ScanDirectorySizes(CPanel* panel, const Westring& name, Win* box) {
-    (void)box;  // the display thread draws the counters
+int64_t ScanDirectorySizes(CPanel* panel, const Westring& name) {
     if (panel->archive) {
         // The archive's listing is in memory: the path row shows the folder
         // asked for, and the counters take the archive scan's figures.
@@ -286,7 +285,7 @@ bool ComputeDirectorySizes(CPanel* panel, bool quiet) {
             bool wanted = tagged ? item->tagged != 0 : i == panel->CursorIndex();
             if (!wanted || !Chosen(item))
                 continue;
-            int64_t size = ScanDirectorySizes(panel, Westring(item->name), &box);
+            int64_t size = ScanDirectorySizes(panel, Westring(item->name));
             if (size < 0) {
                 stopped = true;
                 break;

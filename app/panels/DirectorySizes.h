@@ -27,6 +27,6 @@ Westring GetDirScanText();
 // nothing to do). `quiet` leaves out the pause on the totals.
 bool ComputeDirectorySizes(CPanel* panel, bool quiet);
 // Total bytes of the files below a directory of the panel; -1 when stopped.
-int64_t ScanDirectorySizes(CPanel* panel, const Westring& name, Win* box);
+int64_t ScanDirectorySizes(CPanel* panel, const Westring& name);
 // The thread that redraws the counters every 100 ms until told to stop.
 unsigned __stdcall DirScanDisplayThread(void* parameter);

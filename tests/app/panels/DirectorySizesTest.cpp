@@ -80,7 +80,7 @@ protected:
         DirScanCounters.directories = 0;
         DirScanCounters.files = 0;
         DirScanCounters.bytes = 0;
-        int64_t total = ScanDirectorySizes(&panel, Westring(name), nullptr);
+        int64_t total = ScanDirectorySizes(&panel, Westring(name));
         return {total, DirScanCounters.directories, DirScanCounters.files, DirScanCounters.bytes};
     }
 
