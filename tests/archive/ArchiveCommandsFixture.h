@@ -56,7 +56,7 @@ protected:
             options.env[item.first] = item.second;
         Launch(options);
         ASSERT_TRUE(host->Started());
-        ASSERT_TRUE(KeyBarShown(ScriptedHost::DefaultTimeoutMs)) << host->ScreenText();
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     }
     // Starts on T:\work and enters the archive that is the folder's only file.
     void EnterOnlyFile(const std::string& archive, const std::string& iniLines = "",

@@ -394,7 +394,7 @@ TEST_F(ArchiverRunsE2E, ExtractingIntoAFolderTheUserCannotWriteSaysAccessDenied)
     qvtest::RunWithoutPrivileges(options);
     Launch(options);
     ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(KeyBarShown(ScriptedHost::DefaultTimeoutMs)) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     EnterFirstFile("x.zip");
     Key("Down");
     CopyOut("Extract \"a.txt\" to");

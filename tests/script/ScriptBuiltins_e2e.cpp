@@ -59,7 +59,7 @@ protected:
     void StartOnTheFolder(const std::string& iniLines) {
         Write("t.qvs", SharedScript());
         Launch(Options({"-l", "T:\\w", "-r", "T:\\w", Ini(iniLines)}));
-        ASSERT_TRUE(KeyBarShown(ScriptedHost::DefaultTimeoutMs)) << host->ScreenText();
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     }
     // The viewer shows a.txt while the script waits; Esc gives the script
     // its screen back.

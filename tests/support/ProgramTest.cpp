@@ -111,7 +111,7 @@ void ProgramTest::Start(const std::string& iniLines, const std::map<std::string,
     }
     Launch(options);
     ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(KeyBarShown(ScriptedHost::DefaultTimeoutMs)) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
 }
 
 std::string ProgramTest::Ini(const std::string& lines) {
@@ -150,6 +150,10 @@ bool ProgramTest::KeyBarShown(int timeoutMs) {
                    s.RowText(s.Rows() - 2).find(">") != std::string::npos;
         },
         timeoutMs);
+}
+
+bool ProgramTest::FirstScreenShown() {
+    return KeyBarShown(OnWindowsLeg() ? WindowsStartMs : ScriptedHost::DefaultTimeoutMs);
 }
 
 bool ProgramTest::PromptIs(const std::string& directory, int timeoutMs) {

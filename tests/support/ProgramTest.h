@@ -92,6 +92,9 @@ protected:
     bool Gone(const std::string& text, int timeoutMs = WaitMs);
     // The main loop's first pass is on the screen: the key bar and the prompt.
     bool KeyBarShown(int timeoutMs = WaitMs);
+    // The key bar of a program just launched: under wine, with many programs
+    // starting at once, its first screen may come long after its first request.
+    bool FirstScreenShown();
     // The command-line prompt names the directory (the active panel's).
     bool PromptIs(const std::string& directory, int timeoutMs = WaitMs);
     // Waits for a condition outside the screen (a file the program writes),

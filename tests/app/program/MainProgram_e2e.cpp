@@ -60,7 +60,7 @@ protected:
     }
 
     // The main loop has drawn its first pass: the key bar and the prompt.
-    bool WaitForKeyBar(ScriptedHost&) { return KeyBarShown(ScriptedHost::DefaultTimeoutMs); }
+    bool WaitForKeyBar(ScriptedHost&) { return FirstScreenShown(); }
 
     // Runs the program with its standard error going to a file; the exit
     // code, and what it wrote there.

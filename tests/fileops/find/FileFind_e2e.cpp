@@ -621,7 +621,7 @@ TEST_F(FileFindTest, AFolderItCannotEnterPastThePathLimitIsListed) {
     qvtest::RunWithoutPrivileges(options);
     Launch(options);
     ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(KeyBarShown(ScriptedHost::DefaultTimeoutMs)) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     Find("*.txt", "");
     ASSERT_TRUE(Shows("Search Complete", 120000)) << host->ScreenText();
     const ScreenModel screen = host->Snapshot();
