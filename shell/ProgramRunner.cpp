@@ -444,9 +444,11 @@ bool ReadChildOutputChunk(HANDLE output, char* buffer, int size, bool* moved) {
         if (available == 0) {
             return true;
         }
+        // A pipe's read gives what it holds by then, up to the size asked:
+        // more may have come since the look, and a terminal behind the
+        // pipe counts only part of what it holds.
         DWORD got = 0;
-        DWORD wanted = available < static_cast<DWORD>(size - 1) ? available : static_cast<DWORD>(size - 1);
-        if (!ReadFile(output, buffer, wanted, &got, nullptr) || got == 0) {
+        if (!ReadFile(output, buffer, static_cast<DWORD>(size - 1), &got, nullptr) || got == 0) {
             return false;
         }
         buffer[got] = 0;

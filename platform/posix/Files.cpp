@@ -378,7 +378,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
             static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
         got = w32::RetryEintr([&] { return ::pread(file->fd, lpBuffer, nNumberOfBytesToRead, offset); });
     } else {
-        got = w32::RetryEintr([&] { return ::read(file->fd, lpBuffer, nNumberOfBytesToRead); });
+        got = w32::ReadWaiting(*file, lpBuffer, nNumberOfBytesToRead);
     }
     if (got < 0) {
         // The handle is valid: a descriptor that refuses reading was opened without read access.

@@ -42,6 +42,9 @@ FileObject::~FileObject() {
     if (ownsFd && fd >= 0) {
         ::close(fd);  // never retried: after EINTR the descriptor is gone on Linux
     }
+    if (wakeFd >= 0) {
+        ::close(wakeFd);
+    }
     if (deleteOnClose && !posixPath.empty()) {
         if (isDirectory) {
             ::rmdir(posixPath.c_str());

@@ -70,6 +70,13 @@ public:
     bool isDirectory = false;  // opened with backup semantics
     bool isPipe = false;
     bool deleteOnClose = false;
+    // The write end of an anonymous pipe knows its read end, so that a
+    // pseudo console given the write end can hand the reader its terminal.
+    std::weak_ptr<FileObject> pipeReader;
+    // Owned, or -1: turns readable once `fd` has been put on another file
+    // under a reader waiting for the old one (a pseudo console's output
+    // when the console closes).
+    int wakeFd = -1;
     // A folder's entries were read through `fd` (ReadFolderNamesW): the next
     // listing goes back to its start first.
     bool listed = false;

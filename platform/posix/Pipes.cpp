@@ -225,6 +225,19 @@ HANDLE OpenNamedPipeClient(const std::string& utf8Name, DWORD access, DWORD flag
     return INVALID_HANDLE_VALUE;
 }
 
+ssize_t ReadWaiting(FileObject& file, void* buffer, size_t size) {
+    for (;;) {
+        ssize_t got = RetryEintr([&] { return ::read(file.fd, buffer, size); });
+        if (got >= 0 || errno != EAGAIN || !file.isPipe) {
+            return got;
+        }
+        pollfd fds[2] = {{file.fd, POLLIN, 0}, {file.wakeFd, POLLIN, 0}};
+        if (RetryEintr([&] { return ::poll(fds, 2, -1); }) < 0) {
+            return -1;
+        }
+    }
+}
+
 }  // namespace w32
 
 BOOL WINAPI CreatePipe(PHANDLE readPipe, PHANDLE writePipe, LPSECURITY_ATTRIBUTES, DWORD) {
@@ -239,6 +252,7 @@ BOOL WINAPI CreatePipe(PHANDLE readPipe, PHANDLE writePipe, LPSECURITY_ATTRIBUTE
     auto reader = std::make_shared<w32::FileObject>(fds[0], true, std::string());
     auto writer = std::make_shared<w32::FileObject>(fds[1], true, std::string());
     reader->isPipe = writer->isPipe = true;
+    writer->pipeReader = reader;
     reader->access = w32::kGenericRead;
     writer->access = w32::kGenericWrite;
     *readPipe = w32::RegisterHandle(reader);
@@ -330,13 +344,15 @@ BOOL WINAPI PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD bufferSize, LPDWORD 
     }
     if (available == 0) {
         pollfd probe{file->fd, POLLIN, 0};
-        if (w32::RetryEintr([&] { return poll(&probe, 1, 0); }) > 0 && (probe.revents & (POLLHUP | POLLERR)) != 0) {
+        if (w32::RetryEintr([&] { return poll(&probe, 1, 0); }) > 0 && (probe.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             // The writer may have put its last bytes in and closed after the
-            // count above: once it has closed, a second count is final.
+            // count above: once it has closed, a second count is final. A
+            // terminal counts only what its line discipline has taken in;
+            // the look above takes in what was still on its way.
             if (ioctl(file->fd, FIONREAD, &available) != 0) {
                 return w32::FailErrno();
             }
-            if (available == 0) {
+            if (available == 0 && (probe.revents & (POLLHUP | POLLERR)) != 0) {
                 return w32::Fail(ERROR_BROKEN_PIPE);
             }
         }

@@ -70,17 +70,23 @@ int FdOf(HANDLE handle) {
     return file ? file->fd : -1;
 }
 
-// One pseudo-terminal with the two copying threads that join it to the
-// caller's handles, as a console host would: input handle -> terminal,
-// terminal -> output handle.
+// One pseudo-terminal joined to the caller's handles, as a console host
+// would: input handle -> terminal by a copying thread; terminal -> output
+// handle either by a second copying thread or, when the output handle is
+// the write end of an anonymous pipe, by giving the pipe's read end the
+// terminal itself to read. That reader is given a pipe in its place when
+// the console closes, holding what the terminal still held, so that it
+// meets the end of its output as a pipe's reader does, whatever process
+// still holds the terminal.
 struct PseudoConsole {
     int master = -1;
     int slave = -1;
     int input = -1;   // our copy of the caller's input handle
-    int output = -1;  // our copy of the caller's output handle
+    int output = -1;  // our copy of the caller's output handle; -1 when the reader reads the terminal
     int wake[2] = {-1, -1};
     std::thread toTerminal;
     std::thread fromTerminal;
+    std::weak_ptr<FileObject> reader;  // the pipe's reader that reads the terminal
     std::atomic<bool> closing{false};
     std::string slaveName;
 };
@@ -92,9 +98,18 @@ void CloseFd(int& fd) {
     }
 }
 
+// Writes everything; a descriptor that does not wait (the terminal, when
+// its reader reads it directly) is waited for here.
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t put = RetryEintr([&] { return ::write(fd, data, size); });
+        if (put < 0 && errno == EAGAIN) {
+            struct pollfd room = {fd, POLLOUT, 0};
+            if (RetryEintr([&] { return ::poll(&room, 1, -1); }) < 0) {
+                return false;
+            }
+            continue;
+        }
         if (put <= 0) {
             return false;
         }
@@ -156,6 +171,71 @@ void CopyFromTerminal(PseudoConsole* pc) {
         }
     }
     CloseFd(pc->output);
+}
+
+// The reader of the anonymous pipe whose write end `outputFd` is, made to
+// read the terminal: the terminal's own buffer stands in for the pipe, with
+// no thread and no second copy between. The terminal does not wait in a
+// read (a read on the reader waits in a poll it can be woken from), so that
+// the console can take it away again on closing. False, changing nothing,
+// when the output is anything else.
+bool GiveReaderTheTerminal(PseudoConsole& pc, HANDLE output) {
+    auto writer = LookupHandleAs<FileObject>(output, HandleKind::File);
+    std::shared_ptr<FileObject> reader = writer ? writer->pipeReader.lock() : nullptr;
+    if (!reader || reader->wakeFd >= 0) {
+        return false;
+    }
+    int wakeFd = ::fcntl(pc.wake[0], F_DUPFD_CLOEXEC, 3);
+    if (wakeFd < 0) {
+        return false;
+    }
+    const int flags = ::fcntl(pc.master, F_GETFL);
+    if (flags < 0 || ::fcntl(pc.master, F_SETFL, flags | O_NONBLOCK) != 0 ||
+        ::dup3(pc.master, reader->fd, O_CLOEXEC) < 0) {
+        ::fcntl(pc.master, F_SETFL, flags);
+        ::close(wakeFd);
+        return false;
+    }
+    reader->wakeFd = wakeFd;
+    pc.reader = reader;
+    return true;
+}
+
+// The most of what the terminal still holds that the reader is given when
+// the console closes: a process left running that keeps writing must not
+// keep the close from ending.
+constexpr size_t kLastOutputBytes = 1 << 20;
+
+// Takes the terminal away from its reader: the reader reads a pipe from
+// now on, holding what the terminal held, and then its end. The pipe is
+// filled while the reader may be reading it, as the copy thread would.
+void TakeTheTerminalBack(PseudoConsole& pc) {
+    std::shared_ptr<FileObject> reader = pc.reader.lock();
+    int ends[2];
+    if (!reader || ::pipe2(ends, O_CLOEXEC) != 0) {
+        return;
+    }
+    // The reader is moved first, so that nothing it reads from now on comes
+    // before what the terminal held.
+    if (::dup3(ends[0], reader->fd, O_CLOEXEC) < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
+    ::close(ends[0]);
+    // A read waiting on the terminal looks again, at the pipe.
+    char one = 1;
+    ssize_t put = ::write(pc.wake[1], &one, 1);
+    (void)put;
+    char buffer[16 * 1024];
+    for (size_t moved = 0; moved < kLastOutputBytes;) {
+        ssize_t got = RetryEintr([&] { return ::read(pc.master, buffer, sizeof buffer); });
+        if (got <= 0 || !WriteAll(ends[1], buffer, static_cast<size_t>(got))) {
+            break;
+        }
+        moved += static_cast<size_t>(got);
+    }
+    ::close(ends[1]);
 }
 
 void SetTerminalSize(int fd, COORD size) {
@@ -232,8 +312,12 @@ HRESULT WINAPI CreatePseudoConsole(COORD size, HANDLE hInput, HANDLE hOutput, DW
     SetTerminalSize(pc->master, size);
     SetLineEditing(pc->slave);
     PseudoConsole* raw = pc.get();
+    if (GiveReaderTheTerminal(*raw, hOutput)) {
+        CloseFd(raw->output);
+    } else {
+        raw->fromTerminal = std::thread(CopyFromTerminal, raw);
+    }
     raw->toTerminal = std::thread(CopyToTerminal, raw);
-    raw->fromTerminal = std::thread(CopyFromTerminal, raw);
     {
         std::lock_guard<std::mutex> guard(ConsolesLock());
         Consoles().insert(raw);
@@ -260,12 +344,19 @@ void WINAPI ClosePseudoConsole(HPCON hPC) {
         }
     }
     pc->closing = true;
+    // The terminal stays open while its output is drained. Its reader is
+    // moved off it before the wake, which also tells a read waiting on it
+    // to look again.
+    if (!pc->fromTerminal.joinable()) {
+        w32::TakeTheTerminalBack(*pc);
+    }
     char one = 1;
     ssize_t put = ::write(pc->wake[1], &one, 1);
     (void)put;
     pc->toTerminal.join();
-    // The terminal stays open while its output is drained.
-    pc->fromTerminal.join();
+    if (pc->fromTerminal.joinable()) {
+        pc->fromTerminal.join();
+    }
     w32::CloseFd(pc->slave);
     w32::CloseFd(pc->input);
     w32::CloseFd(pc->output);

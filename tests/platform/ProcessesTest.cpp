@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,6 +50,9 @@ namespace {
 using qvtest::TempDir;
 using qvtest::W;
 
+// The lines the "many-lines" child writes.
+constexpr int kManyLines = 20000;
+
 // The test program runs itself as the child: with QV_PROCESS_CHILD set, the
 // test named by it does the child's part and ends the process.
 const char* ChildMode() {
@@ -88,6 +92,21 @@ TEST(ProcessesChild, Run) {
         // Written just before the end, with nothing after it.
         std::fputs("last line\n", stdout);
         std::fflush(stdout);
+        std::_Exit(0);
+    }
+    if (what == "many-lines") {
+        // More than a terminal holds: the child waits for its reader.
+        for (int i = 0; i < kManyLines; i++) {
+            std::printf("line %d\n", i);
+        }
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    if (what == "write-and-stay") {
+        // Its last line out, the child stays on its terminal.
+        std::fputs("last line\n", stdout);
+        std::fflush(stdout);
+        Sleep(120000);
         std::_Exit(0);
     }
     if (what == "echo-line") {
@@ -273,6 +292,14 @@ public:
     bool Start(const char* mode, PROCESS_INFORMATION& info) {
         return StartChild(mode, W(""), start.StartupInfo, EXTENDED_STARTUPINFO_PRESENT, info);
     }
+    // Starts the child in `mode` and waits for its end.
+    void RunToItsEnd(const char* mode) {
+        PROCESS_INFORMATION info = {};
+        ASSERT_TRUE(Start(mode, info));
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+    }
     void Close() {
         if (console != nullptr) {
             ClosePseudoConsole(console);
@@ -351,11 +378,7 @@ TEST(ProcessesTest, TheLastLineAChildWritesBeforeItEndsIsNotLost) {
     for (int round = 0; round < 10; round++) {
         SCOPED_TRACE(round);
         ChildOnPseudoConsole child;
-        PROCESS_INFORMATION info = {};
-        ASSERT_TRUE(child.Start("last-line", info));
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
+        child.RunToItsEnd("last-line");
         std::string text;
         HANDLE reader = qvtest::StartTestThread([&]() -> unsigned {
             for (;;) {
@@ -377,6 +400,82 @@ TEST(ProcessesTest, TheLastLineAChildWritesBeforeItEndsIsNotLost) {
     }
 }
 
+// Every line of an output larger than the terminal holds comes out once and
+// in order, read as the command runner reads it, while the child writes and
+// then while the console closes and passes on what it still holds.
+TEST(ProcessesTest, AChildsLongOutputComesOutWholeAndInOrder) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "wine's pseudo console does not pass a child's output through";
+    }
+    ChildOnPseudoConsole child;
+    std::string text;
+    HANDLE reader = qvtest::StartTestThread([&]() -> unsigned {
+        char buffer[4096];
+        for (;;) {
+            DWORD available = 0;
+            if (!PeekNamedPipe(child.outRead, nullptr, 0, nullptr, &available, nullptr)) {
+                return 0;
+            }
+            DWORD got = 0;
+            if (available > 0 && ReadFile(child.outRead, buffer, sizeof buffer, &got, nullptr)) {
+                text.append(buffer, got);
+            } else if (available == 0) {
+                Sleep(1);
+            }
+        }
+    });
+    ASSERT_NE(reader, nullptr);
+    child.RunToItsEnd("many-lines");
+    child.Close();
+    ASSERT_EQ(qvtest::JoinTestThread(reader), static_cast<DWORD>(WAIT_OBJECT_0));
+    std::string expected;
+    for (int i = 0; i < kManyLines; i++) {
+        expected += "line " + std::to_string(i) + "\r\n";
+    }
+    // The test program's own header comes first.
+    const size_t first = text.find("line 0\r\n");
+    ASSERT_NE(std::string::npos, first) << text.substr(0, 400);
+    text.erase(0, first);
+    ASSERT_EQ(expected.size(), text.size());
+    EXPECT_TRUE(expected == text) << "first difference at byte "
+                                  << std::mismatch(expected.begin(), expected.end(), text.begin()).first -
+                                         expected.begin();
+}
+
+// A process that stays on the terminal keeps it open, but not the output:
+// once the console closes, a read waiting for more ends as at the end of a
+// pipe, and the close itself does not wait for that process.
+TEST(ProcessesTest, AProcessStillOnTheTerminalDoesNotKeepTheOutputFromEnding) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "wine's pseudo console does not pass a child's output through";
+    }
+    ChildOnPseudoConsole child;
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(child.Start("write-and-stay", info));
+    std::string text = ReadUntil(child.outRead, "last line");
+    EXPECT_NE(std::string::npos, text.find("last line")) << text;
+    // Nothing more comes: this read waits until the console closes.
+    DWORD error = 0;
+    HANDLE reader = qvtest::StartTestThread([&]() -> unsigned {
+        char buffer[512];
+        DWORD got = 0;
+        while (ReadFile(child.outRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            text.append(buffer, got);
+        }
+        error = GetLastError();
+        return 0;
+    });
+    ASSERT_NE(reader, nullptr);
+    child.Close();
+    EXPECT_EQ(qvtest::JoinTestThread(reader), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_BROKEN_PIPE), error);
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(info.hProcess, 0)) << "the child was to stay";
+    TerminateProcess(info.hProcess, 1);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+}
+
 // The console's output may go into a file as well as into a pipe: the file
 // holds the child's last line once the console has closed.
 TEST(ProcessesTest, APseudoConsolePassesTheOutputIntoAFileToo) {
@@ -389,11 +488,7 @@ TEST(ProcessesTest, APseudoConsolePassesTheOutputIntoAFileToo) {
     {
         ChildOnPseudoConsole child(file);
         CloseHandle(file);
-        PROCESS_INFORMATION info = {};
-        ASSERT_TRUE(child.Start("last-line", info));
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
+        child.RunToItsEnd("last-line");
         child.Close();
     }
     const std::string text = qvtest::ReadFileBytes(dir.Join(W("out.txt")));
