@@ -492,7 +492,11 @@ static unsigned __stdcall DrainChildOutput(void* argument) {
                 break;
             }
         }
-        Sleep(5);
+        // What came may be followed at once by the end of the pipe: only an
+        // empty look waits before the next.
+        if (!moved) {
+            Sleep(5);
+        }
     }
     return 0;
 }
