@@ -99,13 +99,15 @@ void CloseFd(int& fd) {
 }
 
 // Writes everything; a descriptor that does not wait (the terminal, when
-// its reader reads it directly) is waited for here.
-bool WriteAll(int fd, const char* data, size_t size) {
+// its reader reads it directly) is waited for here, until `stop` (when
+// given) turns readable: keys the child never reads must not keep its
+// console from closing.
+bool WriteAll(int fd, const char* data, size_t size, int stop = -1) {
     while (size > 0) {
         ssize_t put = RetryEintr([&] { return ::write(fd, data, size); });
         if (put < 0 && errno == EAGAIN) {
-            struct pollfd room = {fd, POLLOUT, 0};
-            if (RetryEintr([&] { return ::poll(&room, 1, -1); }) < 0) {
+            struct pollfd fds[2] = {{fd, POLLOUT, 0}, {stop, POLLIN, 0}};
+            if (RetryEintr([&] { return ::poll(fds, 2, -1); }) < 0 || (fds[1].revents & POLLIN)) {
                 return false;
             }
             continue;
@@ -127,7 +129,7 @@ void CopyToTerminal(PseudoConsole* pc) {
             return;
         }
         ssize_t got = RetryEintr([&] { return ::read(pc->input, buffer, sizeof buffer); });
-        if (got <= 0 || !WriteAll(pc->master, buffer, static_cast<size_t>(got))) {
+        if (got <= 0 || !WriteAll(pc->master, buffer, static_cast<size_t>(got), pc->wake[0])) {
             return;
         }
     }
@@ -173,7 +175,7 @@ void CopyFromTerminal(PseudoConsole* pc) {
     CloseFd(pc->output);
 }
 
-// The reader of the anonymous pipe whose write end `outputFd` is, made to
+// The reader of the anonymous pipe whose write end `output` is, made to
 // read the terminal: the terminal's own buffer stands in for the pipe, with
 // no thread and no second copy between. The terminal does not wait in a
 // read (a read on the reader waits in a poll it can be woken from), so that
