@@ -750,7 +750,11 @@ void CConsole::AttachTerminal(int fd) {
     // A child's output shows as it comes, also during a first screen.
     Flush();
     terminal = new TerminalEmulator(*this, fd);
-    keyFeederThread.Reset(StartThread(KeyFeederThread, this));
+    // A child that takes no keys needs no thread to hand them over: starting
+    // one costs more than the whole of a short child's run on a small machine.
+    if (fd > 0) {
+        keyFeederThread.Reset(StartThread(KeyFeederThread, this));
+    }
 }
 
 void CConsole::DetachTerminal() {
@@ -760,6 +764,8 @@ void CConsole::DetachTerminal() {
     if (keyFeederThread.IsValid()) {
         queue.Push(nullptr);
         keyFeederThread.WaitAndClose();
+    } else {
+        ServeTerminalEvents();
     }
     delete terminal;
     terminal = nullptr;
@@ -782,26 +788,42 @@ void CConsole::KeyFeederLoop() {
             delete item;
             return;
         }
-        const bool closed = item->kind == TEvent::KindClosed;
-        if (item->kind == TEvent::KindKey) {
-            terminal->EncodeKey(item->code);
-        }
-        if (item->kind == TEvent::KindResized) {
-            if (TerminalHooks.resized != nullptr) {
-                TerminalHooks.resized(item->x, item->y);
-            }
-            // Kept for the main loop, which sees it once the child is done.
-            delete pendingResize;
-            pendingResize = item;
-            continue;
-        }
-        delete item;
-        if (closed) {
-            // No key comes after the host has gone; the close event stays
-            // queued for the main thread.
+        if (!FeedTerminal(item)) {
             return;
         }
     }
+}
+
+void CConsole::ServeTerminalEvents() {
+    if (terminal == nullptr || keyFeederThread.IsValid()) {
+        return;
+    }
+    // The close event stays at the head of the queue: it ends the round.
+    while (TEvent* item = queue.Pop(0)) {
+        if (!FeedTerminal(item)) {
+            return;
+        }
+    }
+}
+
+bool CConsole::FeedTerminal(TEvent* item) {
+    const bool closed = item->kind == TEvent::KindClosed;
+    if (item->kind == TEvent::KindKey) {
+        terminal->EncodeKey(item->code);
+    }
+    if (item->kind == TEvent::KindResized) {
+        if (TerminalHooks.resized != nullptr) {
+            TerminalHooks.resized(item->x, item->y);
+        }
+        // Kept for the main loop, which sees it once the child is done.
+        delete pendingResize;
+        pendingResize = item;
+        return true;
+    }
+    delete item;
+    // No key comes after the host has gone; the close event stays queued for
+    // the main thread.
+    return !closed;
 }
 
 // ---- Input ----

@@ -187,11 +187,17 @@ public:
     // The attached mode: a terminal emulator on this console takes the
     // WriteTty text, and a key-feeder thread takes every event from the queue
     // and hands the keys to the emulator, which writes them encoded to fd (a
-    // child's pseudo-terminal; <= 0 for none). Attaching detaches a previous
-    // emulator first. Detaching stops the thread and destroys the emulator.
+    // child's pseudo-terminal). Attaching detaches a previous emulator first.
+    // Detaching stops the thread and destroys the emulator.
+    // With fd <= 0 no key reaches anyone and no thread is started: the one
+    // who waits for the child calls ServeTerminalEvents now and then, and
+    // detaching serves what is left.
     void AttachTerminal(int fd);
     void DetachTerminal();
     TerminalEmulator* AttachedTerminal() const { return terminal; }
+    // Without a key feeder: takes what waits in the queue as the feeder
+    // would, without waiting. Nothing while a key feeder runs.
+    void ServeTerminalEvents();
 
     // Framing. Public for the tests of the wire format. The request is
     // gathered, not yet written (see Flush).
@@ -206,6 +212,8 @@ private:
     static unsigned __stdcall ReaderThread(void* self);
     static unsigned __stdcall KeyFeederThread(void* self);
     void KeyFeederLoop();
+    // One event of the attached mode; false once the host has closed.
+    bool FeedTerminal(TEvent* item);
     void ReaderLoop();
     void QueueInputEvent(const CParameterList& list);
     void QueueCloseEvent();

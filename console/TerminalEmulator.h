@@ -45,7 +45,8 @@ struct TTerminalHooks {
     // The attribute output starts in and SGR 0 returns to.
     uint8_t (*defaultAttribute)();
     // The screen took a new size while a child runs (called on the key
-    // feeder's thread): the child's terminal follows.
+    // feeder's thread, or by whoever serves the events of a child that takes
+    // no keys): the child's terminal follows.
     void (*resized)(int columns, int rows);
 };
 extern TTerminalHooks TerminalHooks;

@@ -539,6 +539,10 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
             shownAt = now;
         }
         emptyBefore = !moved;
+        if (Console != nullptr) {
+            // A child that takes no keys has no thread taking the events.
+            Console->ServeTerminalEvents();
+        }
         DWORD wait = moved ? 0 : idleWait;
         idleWait = moved ? 1 : (idleWait * 2 < OutputIdleWaitMs ? idleWait * 2 : OutputIdleWaitMs);
         if (WaitForSingleObject(process, wait) != WAIT_TIMEOUT) {

@@ -16,6 +16,7 @@
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -418,24 +419,129 @@ public:
     DWORD exitCode = STILL_ACTIVE;
 };
 
-// Waits for the child in the background, so that its handle signals and its
-// exit code is kept as soon as it ends.
+// Keeps the exit code of a child that ended (done: what waitpid returned)
+// and signals its handle.
+void Reaped(ProcessObject& process, pid_t done, int status) {
+    DWORD code = 1;
+    if (done == process.pid) {
+        code = WIFEXITED(status)     ? static_cast<DWORD>(WEXITSTATUS(status))
+               : WIFSIGNALED(status) ? 128 + static_cast<DWORD>(WTERMSIG(status))
+                                     : 1;
+    }
+    std::lock_guard<std::mutex> guard(WaitMutex());
+    process.exitCode = code;
+    process.exited = true;
+    SignalWaiters(process);
+}
+
+// Waits for the child on a thread of its own, so that its handle signals and
+// its exit code is kept as soon as it ends.
 void Reap(std::shared_ptr<ProcessObject> process) {
     int status = 0;
     pid_t done;
     do {
         done = ::waitpid(process->pid, &status, 0);
     } while (done < 0 && errno == EINTR);
-    DWORD code = 1;
-    if (done == process->pid) {
-        code = WIFEXITED(status)     ? static_cast<DWORD>(WEXITSTATUS(status))
-               : WIFSIGNALED(status) ? 128 + static_cast<DWORD>(WTERMSIG(status))
-                                     : 1;
+    Reaped(*process, done, status);
+}
+
+// One thread, started with the first child and kept, waits for every child
+// through a descriptor that becomes readable when the child ends: a thread
+// started and ended per child costs more than a short child's whole run on a
+// small machine. Where the system gives no such descriptor, each child gets
+// its own thread (Reap).
+class ChildWatch {
+public:
+    // False when the child cannot be watched here.
+    bool Watch(const std::shared_ptr<ProcessObject>& process) {
+#ifdef SYS_pidfd_open
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, process->pid, 0));
+#else
+        const int fd = -1;
+#endif
+        if (fd < 0) {
+            return false;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        if (wake[0] < 0) {
+            if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+                wake[0] = wake[1] = -1;
+                ::close(fd);
+                return false;
+            }
+            std::thread([this] { Loop(); }).detach();
+        }
+        watched.push_back({fd, process});
+        const char one = 1;
+        ssize_t put = ::write(wake[1], &one, 1);
+        (void)put;  // a full pipe already wakes the thread
+        return true;
     }
-    std::lock_guard<std::mutex> guard(WaitMutex());
-    process->exitCode = code;
-    process->exited = true;
-    SignalWaiters(*process);
+
+private:
+    struct Watched {
+        int fd;
+        std::shared_ptr<ProcessObject> process;
+    };
+
+    void Loop() {
+        std::vector<struct pollfd> fds;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                fds.assign(1, {wake[0], POLLIN, 0});
+                for (const Watched& one : watched) {
+                    fds.push_back({one.fd, POLLIN, 0});
+                }
+            }
+            if (::poll(fds.data(), fds.size(), -1) < 0) {
+                continue;  // EINTR; nothing else can fail with these descriptors
+            }
+            char drained[64];
+            while (::read(wake[0], drained, sizeof drained) > 0) {
+            }
+            for (size_t i = 1; i < fds.size(); i++) {
+                if (fds[i].revents != 0) {
+                    Collect(fds[i].fd);
+                }
+            }
+        }
+    }
+
+    // The child behind a readable descriptor has ended: reaped, signalled,
+    // and no longer watched.
+    void Collect(int fd) {
+        std::shared_ptr<ProcessObject> process;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (size_t i = 0; i < watched.size(); i++) {
+                if (watched[i].fd == fd) {
+                    process = watched[i].process;
+                    watched.erase(watched.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            }
+        }
+        if (!process) {
+            return;
+        }
+        int status = 0;
+        pid_t done;
+        do {
+            done = ::waitpid(process->pid, &status, 0);
+        } while (done < 0 && errno == EINTR);
+        ::close(fd);
+        Reaped(*process, done, status);
+    }
+
+    std::mutex lock;
+    int wake[2] = {-1, -1};
+    std::vector<Watched> watched;  // under lock
+};
+
+ChildWatch& Children() {
+    static ChildWatch* watch = new ChildWatch;  // its thread outlives every static
+    return *watch;
 }
 
 // UTF-8 NAME=VALUE texts of a block: UTF-16 or UTF-8.
@@ -695,7 +801,9 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
         return FailPathErrno(spawnError, program);
     }
     auto process = std::make_shared<ProcessObject>(pid);
-    std::thread(Reap, process).detach();
+    if (!Children().Watch(process)) {
+        std::thread(Reap, process).detach();
+    }
     lpProcessInformation->hProcess = RegisterHandle(process);
     lpProcessInformation->hThread = RegisterHandle(process);
     lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);

@@ -768,6 +768,55 @@ TEST_F(TerminalEmulatorTest, AttachingAgainReplacesTheEmulator) {
     EXPECT_EQ(TakeReplies(), "k");
 }
 
+int g_resizedTo = 0;
+
+// Attached for a child that takes no keys, no thread takes the events: serving
+// them, or detaching, drops the keys and the mouse, tells the child's side of
+// a new size and keeps it for the main loop.
+TEST_F(TerminalEmulatorTest, WithoutAChildsInputTheEventsAreServedWhenAskedAndKeysDropped) {
+    g_resizedTo = 0;
+    TerminalHooks.resized = [](int columns, int rows) { g_resizedTo = columns * 1000 + rows; };
+    console->AttachTerminal(-1);
+    ASSERT_NE(console->AttachedTerminal(), nullptr);
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'x', 0, 0, 0, 'x'));
+    Feed(qvhost::EncodeEvent(qvhost::kEventResized, 0, 0, 90, 30, 0));
+    Feed(qvhost::EncodeEvent(qvhost::kEventMousePress, 1, 0, 3, 3, 0));
+    Sync();  // the host's reply comes after the events: they are queued
+    EXPECT_EQ(g_resizedTo, 0);  // nobody took them yet
+    console->ServeTerminalEvents();
+    EXPECT_EQ(g_resizedTo, 90030);
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'y', 0, 0, 0, 'y'));
+    Sync();
+    console->DetachTerminal();
+    EXPECT_EQ(console->AttachedTerminal(), nullptr);
+    CConsole::TEvent event{};
+    ASSERT_TRUE(console->GetEvent(event, 0));
+    EXPECT_EQ(event.kind, CConsole::TEvent::KindResized);
+    EXPECT_EQ(event.x, 90);
+    EXPECT_EQ(event.y, 30);
+    EXPECT_FALSE(console->GetEvent(event, 0));  // 'x' and 'y' went nowhere
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'z', 0, 0, 0, 'z'));
+    ASSERT_TRUE(console->GetEvent(event, 10000));
+    EXPECT_EQ(event.code, 'z');
+}
+
+// The close event stays at the head of the queue: serving stops there
+// instead of taking it again and again.
+TEST_F(TerminalEmulatorTest, AClosedHostEndsTheServingOfATerminalWithoutKeys) {
+    console->AttachTerminal(-1);
+    const uint64_t before = console->EventsReceived();
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'x', 0, 0, 0, 'x'));
+    CloseHostInput();
+    while (console->EventsReceived() < before + 2) {
+        Sleep(1);  // until the reader has queued the key and the close
+    }
+    console->ServeTerminalEvents();
+    console->DetachTerminal();
+    CConsole::TEvent event{};
+    ASSERT_TRUE(console->GetEvent(event, 0));
+    EXPECT_EQ(event.kind, CConsole::TEvent::KindClosed);
+}
+
 TEST_F(TerminalEmulatorTest, ClosedHostEndsTheKeyFeeder) {
     OpenReplyPipe();
     console->AttachTerminal(replyWrite);

@@ -109,6 +109,14 @@ TEST(ProcessesChild, Run) {
         Sleep(120000);
         std::_Exit(0);
     }
+    if (what == "exit-as-told") {
+        // Ends with the number it reads, once it reads one.
+        char line[32] = {};
+        if (std::fgets(line, sizeof line, stdin) == nullptr) {
+            std::_Exit(3);
+        }
+        std::_Exit(std::atoi(line));
+    }
     if (what == "echo-line") {
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
@@ -182,6 +190,57 @@ TEST(ProcessesTest, ChildStreamsGoToTheGivenHandlesAndItsExitCodeIsKept) {
     CloseHandle(err);
     EXPECT_NE(std::string::npos, qvtest::ReadFileBytes(dir.Join(W("out.txt"))).find("to-out"));
     EXPECT_EQ("to-err", qvtest::ReadFileBytes(dir.Join(W("err.txt"))).substr(0, 6));
+}
+
+// Several children at once, ended in another order than they started: each
+// handle signals when its own child ends, not before, and keeps that child's
+// exit code; a child ended from outside signals too.
+TEST(ProcessesTest, ChildrenRunningTogetherEachSignalWithTheirOwnCode) {
+    const DWORD codes[] = {11, 0, 42, 7};
+    const int count = sizeof codes / sizeof codes[0];
+    HANDLE told[count + 1] = {};
+    PROCESS_INFORMATION infos[count + 1] = {};
+    for (int i = 0; i < count + 1; i++) {
+        SECURITY_ATTRIBUTES security = {sizeof security, nullptr, TRUE};
+        HANDLE read = nullptr;
+        HANDLE write = nullptr;
+        ASSERT_TRUE(CreatePipe(&read, &write, &security, 0));
+        SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW start = {};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = read;
+        ASSERT_TRUE(StartChild("exit-as-told", W(""), start, 0, infos[i]));
+        CloseHandle(read);
+        told[i] = write;
+    }
+    // The last one waits for a line that never comes, until it is ended.
+    ASSERT_TRUE(TerminateProcess(infos[count].hProcess, 9));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(infos[count].hProcess, 60000));
+    DWORD ended = STILL_ACTIVE;
+    ASSERT_TRUE(GetExitCodeProcess(infos[count].hProcess, &ended));
+    EXPECT_NE(STILL_ACTIVE, ended);
+    EXPECT_NE(0u, ended);
+    const int order[] = {2, 0, 3, 1};
+    for (int step = 0; step < count; step++) {
+        const int i = order[step];
+        for (int later = step; later < count; later++) {
+            EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(infos[order[later]].hProcess, 0))
+                << "child " << order[later] << " before child " << i << " was told";
+        }
+        const std::string line = std::to_string(codes[i]) + "\n";
+        DWORD put = 0;
+        ASSERT_TRUE(WriteFile(told[i], line.data(), static_cast<DWORD>(line.size()), &put, nullptr));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(infos[i].hProcess, 60000));
+        DWORD code = STILL_ACTIVE;
+        ASSERT_TRUE(GetExitCodeProcess(infos[i].hProcess, &code));
+        EXPECT_EQ(codes[i], code) << "child " << i;
+    }
+    for (int i = 0; i < count + 1; i++) {
+        CloseHandle(told[i]);
+        CloseHandle(infos[i].hProcess);
+        CloseHandle(infos[i].hThread);
+    }
 }
 
 TEST(ProcessesTest, CommandLineIsSplitByTheRuntimeRulesAndTheBlockReachesTheChild) {
