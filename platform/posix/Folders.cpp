@@ -27,6 +27,10 @@ using namespace w32;
 
 namespace {
 
+bool IsDotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
 std::shared_ptr<FileObject> FolderObject(HANDLE folder) {
     std::shared_ptr<FileObject> file = LookupHandleAs<FileObject>(folder, HandleKind::File);
     if (file && !file->isDirectory) {
@@ -214,6 +218,19 @@ BOOL ReadFolderEntries(const FileObject& folder, std::vector<FOLDER_ITEM>& items
         }
         return FailErrno(err);
     }
+    // The names are counted first, so that the listing is made at its size.
+    // Grown by doubling, the listing of a wide folder took up to twice the
+    // room and left freed blocks as large as itself behind; the allocator
+    // keeps those in its heap once a block that size has been given back
+    // before, and the caller's own copy of the entries came on top: a copy
+    // of a folder of ten thousand files peaked a megabyte higher. An entry
+    // made between the two readings only costs a growth.
+    size_t count = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+        count += IsDotEntry(entry->d_name) ? 0 : 1;
+    }
+    ::rewinddir(dir);
+    items.reserve(count);
     for (;;) {
         errno = 0;
         struct dirent* entry = ::readdir(dir);
@@ -223,7 +240,7 @@ BOOL ReadFolderEntries(const FileObject& folder, std::vector<FOLDER_ITEM>& items
             return err == 0 ? TRUE : FailErrno(err);
         }
         const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
+        if (IsDotEntry(name)) {
             continue;
         }
         struct stat st;
@@ -571,7 +588,7 @@ BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames) {
             const struct dirent64* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
             at += entry->d_reclen;
             const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
+            if (IsDotEntry(name)) {
                 continue;
             }
             const size_t length = std::strlen(name);

@@ -229,6 +229,40 @@ TEST(Folders, TheListingForARemovalIdentifiesEachEntryAsTheFullListingDoes) {
     EXPECT_TRUE(Exists(dir.Join(W("tree"))));
 }
 
+// A listing is made at its size: a folder of a few thousand entries, read
+// by either listing, comes back in a block that holds just its entries.
+// Grown by doubling, the block left freed pieces as large as itself behind
+// and ended up to twice the size, which a copy or a size scan of a wide
+// folder paid for in peak memory.
+TEST(Folders, AListingOfAWideFolderIsMadeAtItsSize) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows listing grows as the system hands its records over";
+#endif
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("wide")).c_str(), nullptr));
+    const size_t files = 2500;
+    const size_t folders = 7;
+    for (size_t i = 0; i < files; i++) {
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("wide\\f" + std::to_string(i))), "x")) << i;
+    }
+    for (size_t i = 0; i < folders; i++) {
+        ASSERT_TRUE(CreateDirectoryW(dir.Join(W("wide\\d" + std::to_string(i))).c_str(), nullptr)) << i;
+    }
+    Folder wide(OpenFolderW(dir.Join(W("wide")).c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, wide.handle) << GetLastError();
+    const struct {
+        const char* name;
+        BOOL (*list)(HANDLE, std::vector<FOLDER_ITEM>*);
+    } listings[] = {{"full", ListFolderW}, {"for a removal", ListFolderForRemovalW}};
+    for (const auto& listing : listings) {
+        SCOPED_TRACE(listing.name);
+        std::vector<FOLDER_ITEM> items;
+        ASSERT_TRUE(listing.list(wide.handle, &items)) << GetLastError();
+        EXPECT_EQ(files + folders, items.size());
+        EXPECT_EQ(items.size(), items.capacity());
+    }
+}
+
 }  // namespace
 
 namespace {
