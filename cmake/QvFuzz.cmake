@@ -15,8 +15,12 @@ function(qv_fuzz_enable)
     message(FATAL_ERROR "QV_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
   endif()
   # Everything carries the coverage hooks; only the fuzzers get libFuzzer's main.
+  # The hooks cost the other programs of the tree nothing but a little speed,
+  # so ./test builds its sanitized test programs in the same tree and
+  # compiles the libraries once for both. The debug information is the build
+  # type's (./test: line tables, which a report's frames need).
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer -g)
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(QV_FUZZING=1)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "")

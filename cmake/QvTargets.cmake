@@ -99,8 +99,8 @@ set(QV_TEST_TIMEOUT 90 CACHE STRING "Time limit of one test, in seconds")
 set(QV_TEST_PROGRAM_TIMEOUT 600 CACHE STRING "Time limit of one test program, in seconds")
 # The optimisation of the tests' own sources (empty: the build type's). The
 # code under test keeps the build type's; the tests' long functions of
-# assertions cost far more to optimise than they gain (./test builds them at -O0
-# under the sanitizers, at -O1 for Windows).
+# assertions cost far more to optimise than they gain (./test builds them at -O0,
+# under the sanitizers and for Windows alike).
 set(QV_TEST_OPTIMIZE "" CACHE STRING "Optimisation flag of the test sources alone, e.g. -O0")
 function(qv_test_sources_optimize target)
   if(QV_TEST_OPTIMIZE)

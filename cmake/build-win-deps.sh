@@ -4,7 +4,9 @@
 # only the first run on a machine pays for it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 source cmake/setup.sh
+jobs=$(qv_jobs)
 
 host=x86_64-w64-mingw32
 log="$QV_CACHE/win-deps.log"
@@ -47,21 +49,22 @@ mkdir -p "$prefix/lib" "$prefix/include"
     bzdir=$(find . -maxdepth 1 -type d -name 'bzip2-*' | head -n1)
     (
         cd "$bzdir"
-        for f in blocksort huffman crctable randtable compress decompress bzlib; do
-            $host-gcc-posix -O2 -D_FILE_OFFSET_BITS=64 -c $f.c -o $f.o
-        done
+        # The library's seven sources side by side, one compiler per core.
+        printf '%s\n' blocksort huffman crctable randtable compress decompress bzlib |
+            xargs -P "$jobs" -I{} $host-gcc-posix -O2 -D_FILE_OFFSET_BITS=64 -c {}.c -o {}.o
         $host-ar rcs "$prefix/lib/libbz2.a" blocksort.o huffman.o crctable.o randtable.o compress.o decompress.o bzlib.o
         cp bzlib.h "$prefix/include/"
     )
     xzdir=$(find . -maxdepth 1 -type d -name 'xz-utils-*' | head -n1)
-    (
-        cd "$xzdir"
-        CC=$host-gcc-posix ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static --disable-dependency-tracking --disable-xz --disable-xzdec \
-            --disable-lzmadec --disable-lzmainfo --disable-lzma-links --disable-scripts --disable-doc --disable-nls \
-            --enable-threads=vista
-        make -j "$(qv_jobs)" -C src/liblzma
-        make -C src/liblzma install
-    )
+    # liblzma alone, through the source's CMake build: the autoconf script and
+    # libtool cost as much again as its compile (a shell process per check and
+    # per file). The same library: every filter and check, -O2 and no
+    # assertions as the configure script's default, Vista's threads.
+    cmake -S "$xzdir" -B xz-build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+          -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" -DBUILD_SHARED_LIBS=OFF
+    cmake --build xz-build -j "$jobs" --target liblzma
+    cp xz-build/liblzma.a "$prefix/lib/"
+    cp -R "$xzdir"/src/liblzma/api/lzma.h "$xzdir"/src/liblzma/api/lzma "$prefix/include/"
 ) >>"$log" 2>&1 || { echo "building the Windows libraries failed; see $log" >&2; exit 1; }
 touch "$prefix/.complete"
 echo "$prefix"

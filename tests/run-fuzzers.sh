@@ -5,26 +5,35 @@
 #   tests/run-fuzzers.sh                  every target, 5 seconds each
 #   tests/run-fuzzers.sh -t 600 HostFrames   one target for ten minutes
 #   tests/run-fuzzers.sh -t 60 -k            keep what the runs found as corpus
-# A crash leaves its input in build/fuzz/artifacts/<Name>/ and fails the run;
-# replay it with build/fuzz/fuzz/fuzz_<Name> <file>.
+#   tests/run-fuzzers.sh -b build/test       the targets of a tree configured
+#                                            with -DQV_FUZZ=ON already (./test's)
+# A crash leaves its input in BUILD/artifacts/<Name>/ and fails the run;
+# replay it with BUILD/fuzz/fuzz_<Name> <file> (BUILD: build/fuzz unless -b).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source cmake/setup.sh
 
 seconds=5
 keep=0
-while getopts "t:kh" opt; do
+build=""
+while getopts "t:kb:h" opt; do
     case $opt in
         t) seconds=$OPTARG ;;
         k) keep=1 ;;
-        *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+        b) build=$OPTARG ;;
+        *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 
-build=build/fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DQV_FUZZ=ON >/dev/null
+if [ -z "$build" ]; then
+    build=build/fuzz
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+          -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DQV_FUZZ=ON >/dev/null
+elif [ ! -f "$build/fuzz-targets.txt" ]; then
+    echo "$build is not configured with -DQV_FUZZ=ON" >&2
+    exit 2
+fi
 cmake --build "$build" -j "${QV_FUZZ_JOBS:-$(qv_jobs)}" --target qv_fuzz_all
 
 # The environment of the tests: a fixed time zone and the drive map.

@@ -385,8 +385,8 @@ TEST(SyncWaits, WaitsOnTheMostObjectsAWaitMayName) {
     }
     const DWORD count = MAXIMUM_WAIT_OBJECTS;
     Waiters waiters;
-    waiters.Start([&events, count] { return WaitForMultipleObjects(count, events.data(), FALSE, 15000); });
-    waiters.Start([&events, count] { return WaitForMultipleObjects(count, events.data(), TRUE, 15000); });
+    waiters.Start([&events] { return WaitForMultipleObjects(count, events.data(), FALSE, 15000); });
+    waiters.Start([&events] { return WaitForMultipleObjects(count, events.data(), TRUE, 15000); });
     ASSERT_TRUE(waiters.AllBlocked());
     SetEvent(events[37]);
     ASSERT_EQ(waiters.CountOf(WAIT_OBJECT_0 + 37, 1), 1);

@@ -223,8 +223,17 @@ TEST_F(ScriptE2E, CtrlCInTheEditorAScriptOpenedIsTheEditorsKey) {
     EXPECT_EQ(-1, RowOf(run.Snapshot(), "User Break")) << run.ScreenText();
 }
 
-TEST_F(ScriptE2E, AScriptThatRunsOutOfMemoryEndsWithAnErrorAndTheProgramGoesOn) {
+// gcc says AddressSanitizer is on with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QV_TEST_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_TEST_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_F(ScriptE2E, AScriptThatRunsOutOfMemoryEndsWithAnErrorAndTheProgramGoesOn) {
+#if defined(QV_TEST_UNDER_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit leaves, and ends the process "
                     "where an allocation would fail; InterpreterLimitsTest runs out of the interpreter's own limit "
                     "instead, and tests/script/bench_script_loop.sh runs this test in the optimised build";

@@ -125,7 +125,7 @@ TEST(CellString, AppendingAndAssigningItsOwnCells) {
     EXPECT_EQ(U'9', s.Data()[160].character);
     s.AssignCells(s.Data() + 5, 3);
     EXPECT_EQ(U"567", Chars(s));
-    s = s;
+    s = *&s;  // a self-assignment, written so that no compiler takes it for a slip
     EXPECT_EQ(U"567", Chars(s));
 }
 

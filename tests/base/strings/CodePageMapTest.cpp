@@ -42,7 +42,7 @@ TEST(CodePageMap, BuildKeepsByteZeroAndCountsAllBytes) {
     TCodePageMap map;
     EXPECT_EQ(256, map.Build(850, 1252));
     EXPECT_EQ(0, map.table[0]);
-    EXPECT_EQ('A', map.table['A']);
+    EXPECT_EQ('A', map.table[static_cast<unsigned char>('A')]);
     EXPECT_EQ(0xE9, map.table[0x82]);
 }
 

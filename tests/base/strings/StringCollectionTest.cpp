@@ -32,8 +32,8 @@ TEST(StringCollections, FileNamesAreUniqueWithoutRegardToCase) {
 TEST(StringCollections, WestringsSortWithoutRegardToCase) {
     WestringCollection set;
     const char* words[] = {"b\xC3\xA9ta", "Alpha", "gamma",
-                           "\xC3\x89"
-                           "clair",
+                           ("\xC3\x89"
+                            "clair"),
                            "BETA"};
     int inserted = 0;
     for (const char* w : words)

@@ -43,7 +43,7 @@ TEST(WestringBuffer, AppendingAndAssigningItsOwnText) {
     Westring t("abcdef");
     t = t.Data() + 2;
     EXPECT_TRUE(SameUnits(t, Westring("cdef")));
-    t = t;
+    t = *&t;  // a self-assignment, written so that no compiler takes it for a slip
     EXPECT_TRUE(SameUnits(t, Westring("cdef")));
 }
 

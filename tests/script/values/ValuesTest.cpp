@@ -38,7 +38,7 @@ TEST(ValueHandleTest, TheLastHandleOfARingDeletesTheObject) {
     EXPECT_EQ(2, b->GetInt());
     b = a;
     EXPECT_EQ(1, tracker.Count());
-    b = b;
+    b = *&b;  // a self-assignment, written so that no compiler takes it for a slip
     EXPECT_EQ(3, b->GetInt());
 }
 
