@@ -1,7 +1,9 @@
 # Precompiled headers: the standard headers that most sources read, the test
 # framework's for the tests, and on Windows platform/win32.h, whose system
-# headers (the shell's and COM's among them) are four seconds of every source
-# file there. They are parsed once for all the tests, and on Windows once for
+# headers are a second and a half of every source file there (COM's and the
+# shell objects', twice that again, are read only by the sources that include
+# platform/win32com.h: loaded with the rest into every source, they made the
+# header two and a half times as large and each source a second slower). They are parsed once for all the tests, and on Windows once for
 # all the libraries, instead of once per file: the first library (or test target) makes
 # them and the others reuse them, which their flags allow (they differ only in
 # definitions the headers never read; -Winvalid-pch, an error here, would say
@@ -105,6 +107,12 @@ set(QV_TEST_OPTIMIZE "" CACHE STRING "Optimisation flag of the test sources alon
 function(qv_test_sources_optimize target)
   if(QV_TEST_OPTIMIZE)
     target_compile_options(${target} PRIVATE ${QV_TEST_OPTIMIZE})
+  endif()
+  # In a tree that builds the fuzz targets too, the tests' own sources go
+  # without the fuzzer's coverage hooks: only the code a fuzzer drives needs
+  # them, and on the tests' long functions they cost half again the compile.
+  if(QV_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
 endfunction()
 

@@ -2,7 +2,7 @@
 
 #include "base/os/SystemError.h"
 #include "base/strings/Utf16String.h"
-#include "platform/win32.h"
+#include "platform/win32com.h"
 #include "ui/MessageBox.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // COM's shell link object, saved as a desktop entry: the link's target and
 // arguments become Exec, its description Name, its working directory Path.
-#include "platform/win32.h"
+#include "platform/win32com.h"
 
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"

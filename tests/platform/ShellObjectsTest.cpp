@@ -1,6 +1,6 @@
 // The shell's objects: the desktop folder in the registry, the shell link
 // saved as a desktop entry, and DDE, which has no server here.
-#include "platform/win32.h"
+#include "platform/win32com.h"
 #include "tests/platform/PosixPathOf.h"
 #include "tests/platform/RunningUnderWine.h"
 #include "tests/support/TempDir.h"
