@@ -113,16 +113,20 @@ public:
             if (!dirty[y] && !relaid) {
                 continue;
             }
+            m_row.resize(static_cast<size_t>(layout.columns));
             for (int x = 0; x < layout.columns; ++x) {
                 const Cell& cell = model.At(x, y);
-                PutCell(y, x, TerminalGlyph(cell.ch), TerminalAttribute(cell.ch, cell.attr), rows, cols);
+                MakeCell(m_row[x], TerminalGlyph(cell.ch), TerminalAttribute(cell.ch, cell.attr));
             }
+            PutRow(y);
         }
         if (layout.noticeRow >= 0) {
             const std::u32string notice = SizeNotice(model.Columns(), model.Rows(), cols, rows);
+            m_row.resize(static_cast<size_t>(cols));
             for (int x = 0; x < cols; ++x) {
-                PutCell(layout.noticeRow, x, x < static_cast<int>(notice.size()) ? notice[x] : U' ', 0x4F, rows, cols);
+                MakeCell(m_row[x], x < static_cast<int>(notice.size()) ? notice[x] : U' ', 0x4F);
             }
+            PutRow(layout.noticeRow);
         }
         m_layout = layout;
         if (model.TakeTitleChanged()) {
@@ -178,21 +182,25 @@ private:
     short Colour(int c) const { return static_cast<short>(kCursesColour[c & 7] + ((c & 8) ? 8 : 0)); }
 
     // One terminal column; `shown` is already a one-column character.
-    void PutCell(int y, int x, char32_t shown, uint8_t attribute, int rows, int cols) {
+    void MakeCell(cchar_t& cc, char32_t shown, uint8_t attribute) {
         short pair;
         attr_t attr = AttrFor(attribute, pair);
         wchar_t text[2] = {static_cast<wchar_t>(shown), 0};
-        cchar_t cc;
         setcchar(&cc, text, attr, pair, nullptr);
-        // The bottom-right cell cannot be written with a moving cursor.
-        if (y == rows - 1 && x == cols - 1) {
-            mvins_wch(y, x, &cc);
-        } else {
-            mvadd_wch(y, x, &cc);
-        }
+    }
+
+    // The row made in m_row, from the left edge. Its cells are one column
+    // each, so they go in as they are: adding them one by one would have the
+    // terminal library weigh each character's width and printability again
+    // (most of a full screen's cost), and the bottom-right cell, past which
+    // the cursor cannot move, would need a way of its own. Putting a row
+    // leaves the cursor where it is.
+    void PutRow(int y) {
+        mvadd_wchnstr(y, 0, m_row.data(), static_cast<int>(m_row.size()));
     }
 
     TerminalLayout m_layout;
+    std::vector<cchar_t> m_row;
 
     bool m_colour = false;
     bool m_bright = false;

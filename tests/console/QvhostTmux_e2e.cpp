@@ -348,6 +348,40 @@ TEST_F(QvhostInTmux, EveryCellTakesOneTerminalColumn) {
     EXPECT_EQ(row.substr(0, shown.size()), shown);
 }
 
+TEST_F(QvhostInTmux, AWholeScreenReachesEveryCellTheBottomRightOneTooWithoutScrolling) {
+    // Each press fills every cell with letters and colours that move on, so
+    // a second fill changes every cell a first one wrote.
+    const auto expected = [](int fills) {
+        std::string pane;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 90; ++x) {
+                pane += static_cast<char>('A' + (y + x + fills) % 26);
+            }
+            pane += '\n';
+        }
+        return pane;
+    };
+    for (int fills = 0; fills < 2; ++fills) {
+        Tmux("send-keys -t 0 f");
+        ASSERT_TRUE(WaitFor([&] { return Pane() == expected(fills); })) << Pane();
+        // Every row in one colour, the bottom one to its last cell: after
+        // the colour it starts with, a row holds nothing but its letters.
+        std::istringstream styled(Tmux("capture-pane -e -p -t 0"));
+        std::vector<std::string> starts;
+        std::string row;
+        for (int y = 0; std::getline(styled, row); ++y) {
+            const std::string letters = expected(fills).substr(static_cast<size_t>(y) * 91, 90);
+            const size_t at = row.find(letters);
+            ASSERT_NE(at, std::string::npos) << "row " << y << ": " << row;
+            starts.push_back(row.substr(0, at));
+        }
+        ASSERT_EQ(starts.size(), 30u);
+        EXPECT_EQ(starts[29], starts[22]);
+        EXPECT_NE(starts[29], starts[28]);
+        EXPECT_NE(starts[29].find('\033'), std::string::npos) << starts[29];
+    }
+}
+
 // The mouse and the modified keys under terminal descriptions that name
 // neither the SGR mouse reports nor the xterm forms of modified keys.
 class QvhostUnderTerm : public QvhostInTmux, public ::testing::WithParamInterface<const char*> {};

@@ -7,6 +7,9 @@
 //   g  writes control characters, which the screen shows as glyphs
 //   t  sets a title that carries escape sequences
 //   u  writes wide, combining and zero-width characters between bars
+//   f  fills the whole screen, every cell, the bottom-right one too: row y
+//      holds letters from 'A' + y, and each press moves them one on, in a
+//      colour of the row and the press
 //   q  ends with exit code 0
 // When the host closes the input it reads once more, shows both codes and
 // ends with exit code 3.
@@ -16,6 +19,7 @@
 namespace {
 
 int g_count = 0;
+int g_fills = 0;
 
 void Show(const Estring& text) {
     Console->WriteText(0, 1 + (g_count - 1) % 20, text.Pad(70).Data(), 0x07);
@@ -69,6 +73,15 @@ int main() {
             Console->SetTitle(Westring(U"evil\a\x1b[2J\x1b[5;5HPWNED"));
         } else if (code == 'u') {
             Console->WriteWideText(0, 26, Westring(U"[\u65E5\u672C\u8A9E|\U0001F600|e\u0301|\u200B]"), 0x07);
+        } else if (code == 'f') {
+            for (int y = 0; y < rows; ++y) {
+                Estring fill;
+                for (int x = 0; x < columns; ++x) {
+                    fill += static_cast<char>('A' + (y + x + g_fills) % 26);
+                }
+                Console->WriteText(0, y, fill.Data(), static_cast<uint8_t>(0x10 * ((y + g_fills) % 7 + 1) + 0x0F));
+            }
+            ++g_fills;
         } else if (code == 'q') {
             return 0;
         }
