@@ -181,12 +181,20 @@ private:
 
     short Colour(int c) const { return static_cast<short>(kCursesColour[c & 7] + ((c & 8) ? 8 : 0)); }
 
-    // One terminal column; `shown` is already a one-column character.
+    // One terminal column; `shown` is already a one-column character. A
+    // screen repeats a few dozen glyphs in a few colours: the cells made are
+    // kept, as making one has the terminal library weigh the character.
     void MakeCell(cchar_t& cc, char32_t shown, uint8_t attribute) {
-        short pair;
-        attr_t attr = AttrFor(attribute, pair);
-        wchar_t text[2] = {static_cast<wchar_t>(shown), 0};
-        setcchar(&cc, text, attr, pair, nullptr);
+        MadeCell& made = m_cells[(static_cast<uint32_t>(shown) * 263u + attribute) % kMadeCells];
+        if (made.glyph != shown || made.attribute != attribute) {
+            short pair;
+            attr_t attr = AttrFor(attribute, pair);
+            wchar_t text[2] = {static_cast<wchar_t>(shown), 0};
+            setcchar(&made.cell, text, attr, pair, nullptr);
+            made.glyph = shown;
+            made.attribute = attribute;
+        }
+        cc = made.cell;
     }
 
     // The row made in m_row, from the left edge. Its cells are one column
@@ -201,6 +209,13 @@ private:
 
     TerminalLayout m_layout;
     std::vector<cchar_t> m_row;
+    struct MadeCell {
+        char32_t glyph = U'\xFFFFFFFF';  // no character: the slot is empty
+        uint8_t attribute = 0;
+        cchar_t cell;
+    };
+    static constexpr size_t kMadeCells = 2039;
+    std::vector<MadeCell> m_cells = std::vector<MadeCell>(kMadeCells);
 
     bool m_colour = false;
     bool m_bright = false;
