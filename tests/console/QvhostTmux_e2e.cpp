@@ -53,7 +53,7 @@ protected:
     void Launch(const std::string& env, const std::string& args, int columns, int rows) {
         // Each session on a server of its own: a server just told to end may
         // still hold its socket.
-        RunShell("tmux -L " + socket + " kill-server 2>/dev/null");
+        EndSession();
         socket = "qvtest-" + std::to_string(getpid()) + "-" + std::to_string(++launches);
         fs::remove(dir + "/rc");
         // The test's own time zone, data folder and drives, then the case's.
@@ -93,10 +93,46 @@ protected:
     }
 
     void TearDown() override {
-        if (!socket.empty()) {
-            RunShell("tmux -L " + socket + " kill-server 2>/dev/null");
-        }
+        EndSession();
         ProgramTest::TearDown();
+    }
+
+    // Ends the tmux server, whose hang-up ends qvhost and the program, and
+    // then whatever of theirs is still running. A program built with the
+    // leak checker stops its own threads at its exit; when the hang-up's
+    // SIGCONT (sent again to a process group left without its session's
+    // shell) crosses that stop, the checker waits for a stop that never
+    // comes and spins on a core for good, slowing every test after it.
+    void EndSession() {
+        if (socket.empty()) {
+            return;
+        }
+        RunShell("tmux -L " + socket + " kill-server 2>/dev/null");
+        if (!Eventually([&] { return ProcessesFromDir().empty(); }, 5000)) {
+            for (pid_t pid : ProcessesFromDir()) {
+                kill(pid, SIGKILL);
+            }
+            Eventually([&] { return ProcessesFromDir().empty(); }, 5000);
+        }
+    }
+
+    // The processes running a file of the test's folder (qvhost and the
+    // program copied there, and their forks).
+    std::vector<pid_t> ProcessesFromDir() const {
+        std::vector<pid_t> found;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::error_code gone;
+            const std::string exe = fs::read_symlink(entry.path() / "exe", gone).string();
+            if (!gone && exe.compare(0, dir.size() + 1, dir + "/") == 0) {
+                found.push_back(static_cast<pid_t>(std::stol(name)));
+            }
+        }
+        return found;
     }
 
     std::string Tmux(const std::string& args) { return RunShell("tmux -L " + socket + " " + args + " 2>&1"); }
