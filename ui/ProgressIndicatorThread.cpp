@@ -5,40 +5,113 @@
 #include "base/os/Threads.h"
 #include "console/Console.h"
 
-ProgressIndicatorThread::ProgressIndicatorThread() : window(nullptr) {}
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+// The thread that draws every started indicator. It waits for the earliest
+// update due and runs the updates under its lock, so that Stop, which takes
+// the lock, returns only when none of the indicator's updates runs.
+class ProgressIndicatorDrawer {
+public:
+    typedef std::chrono::steady_clock Clock;
+
+    // Never destroyed: its thread may still wait in it as the program ends.
+    static ProgressIndicatorDrawer& Instance() {
+        static ProgressIndicatorDrawer* drawer = new ProgressIndicatorDrawer;
+        return *drawer;
+    }
+
+    void Add(ProgressIndicatorThread* indicator) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!running) {
+            HANDLE thread = StartThread(&ProgressIndicatorDrawer::ThreadMain, this);
+            if (thread == nullptr)
+                return;  // no updates: the operation runs on without a window
+            CloseHandle(thread);
+            running = true;
+        }
+        started.push_back({indicator, Clock::now() + std::chrono::milliseconds(ProgressIndicatorThread::FirstUpdateDelay)});
+        wake.notify_one();
+    }
+
+    void Remove(ProgressIndicatorThread* indicator) {
+        std::lock_guard<std::mutex> hold(lock);
+        for (size_t i = 0; i < started.size(); i++) {
+            if (started[i].indicator == indicator) {
+                started.erase(started.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        }
+    }
+
+private:
+    struct TStarted {
+        ProgressIndicatorThread* indicator;
+        Clock::time_point due;
+    };
+
+    static unsigned __stdcall ThreadMain(void* self) {
+        static_cast<ProgressIndicatorDrawer*>(self)->Run();
+        return 0;
+    }
+
+    void Run() {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            if (started.empty()) {
+                wake.wait(hold);
+                continue;
+            }
+            Clock::time_point next = started[0].due;
+            for (const TStarted& item : started)
+                next = item.due < next ? item.due : next;
+            if (Clock::now() < next) {
+                wake.wait_until(hold, next);
+                continue;
+            }
+            for (TStarted& item : started) {
+                if (item.due <= Clock::now()) {
+                    item.indicator->Update();
+                    item.due = Clock::now() + std::chrono::milliseconds(ProgressIndicatorThread::UpdateInterval);
+                }
+            }
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<TStarted> started;
+    bool running = false;
+};
+
+ProgressIndicatorThread::ProgressIndicatorThread() : window(nullptr), started(false) {}
 
 ProgressIndicatorThread::~ProgressIndicatorThread() {
     Stop();
     delete window;
 }
 
+bool ProgressIndicatorThread::CanShow() const {
+    return Console != nullptr;
+}
+
 void ProgressIndicatorThread::Start() {
-    // Without a console (a part of the program run on its own, as the tests
-    // do) there is nothing to draw on: a slow operation must not bring down
-    // the process through a window it cannot show.
-    if (Console == nullptr)
+    // A slow operation must not bring down the process through a window it
+    // cannot show.
+    if (!CanShow())
         return;
-    thread.Reset(StartThread(&ProgressIndicatorThread::ThreadMain, this));
+    started = true;
+    ProgressIndicatorDrawer::Instance().Add(this);
 }
 
 void ProgressIndicatorThread::Stop() {
-    if (thread.IsValid()) {
-        stopEvent.Set();
-        thread.WaitAndClose();
-    }
-}
-
-unsigned __stdcall ProgressIndicatorThread::ThreadMain(void* self) {
-    static_cast<ProgressIndicatorThread*>(self)->Run();
-    return 0;
-}
-
-void ProgressIndicatorThread::Run() {
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
-    DWORD wait = FirstUpdateDelay;
-    while (stopEvent.Wait(wait) == WAIT_TIMEOUT) {
-        Update();
-        wait = UpdateInterval;
+    if (started) {
+        started = false;
+        ProgressIndicatorDrawer::Instance().Remove(this);
     }
 }
 

@@ -1,8 +1,10 @@
 // Progress windows of long operations that run on the main thread (reading a
-// directory, reading or saving a file, the synchroniser's scans). A thread of
-// their own draws them, so an operation that ends within a second never shows
-// a window and a longer one is refreshed four times a second without drawing
-// anything itself.
+// directory, reading or saving a file, the synchroniser's scans). A thread
+// draws them, so an operation that ends within a second never shows a window
+// and a longer one is refreshed four times a second without drawing anything
+// itself. One thread, started with the first indicator and kept, serves every
+// indicator: most operations end long before their first update, and a
+// thread started and ended for each would cost more than many of them.
 //
 // The operation keeps counting in variables of its own that the thread only
 // reads; they are atomic, since two threads touch them. While an indicator
@@ -13,8 +15,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "base/os/CEvent.h"
-#include "base/os/CWinHandle.h"
 #include "base/strings/Estring.h"
 #include "base/strings/Westring.h"
 #include "ui/Dialog.h"
@@ -33,26 +33,27 @@ public:
     ProgressIndicatorThread(const ProgressIndicatorThread&) = delete;
     ProgressIndicatorThread& operator=(const ProgressIndicatorThread&) = delete;
 
-    // Ends the thread (waiting for it) when it runs; the window stays until
-    // the indicator is deleted.
+    // Ends the updates: once it returns, no update of this indicator runs or
+    // will run. The window stays until the indicator is deleted.
     void Stop();
 
 protected:
     ProgressIndicatorThread();
-    // Starts the thread. Subclass constructors call it last, once the fields
+    // Starts the updates. Subclass constructors call it last, once the fields
     // that Update reads are set.
     void Start();
-    // Called on the thread: builds the window on the first call, then draws.
+    // Called on the drawing thread: builds the window on the first call, then
+    // draws.
     virtual void Update() = 0;
+    // Whether there is a screen to draw on: without a console (a part of the
+    // program run on its own, as the tests do) there is none.
+    virtual bool CanShow() const;
 
     Dialog* window;  // owned; none until the first update
 
 private:
-    static unsigned __stdcall ThreadMain(void* self);
-    void Run();
-
-    CEvent stopEvent;
-    CWinHandle thread;
+    friend class ProgressIndicatorDrawer;
+    bool started;
 };
 
 // A spinner and the running count of entries read.

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 TEST(ProgressIndicatorTest, FilledCellsStayWithinTheBar) {
     struct Case {
@@ -39,4 +43,48 @@ TEST(ProgressIndicatorTest, ASlowOperationWithoutAConsoleDrawsNothing) {
     }
     Console = saved;
     EXPECT_FALSE(hadWindow);
+}
+
+// An indicator that counts its updates instead of drawing.
+struct TCountingIndicator : ProgressIndicatorThread {
+    TCountingIndicator() { Start(); }
+    ~TCountingIndicator() override { Stop(); }
+    void Update() override { ++updates; }
+    bool CanShow() const override { return true; }
+    std::atomic<int> updates{0};
+};
+
+// Waits (at most a minute) until the condition holds.
+template <class Condition>
+bool Within(Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(ProgressIndicatorTest, EveryStartedIndicatorIsUpdatedUntilItStopsAndAQuickOneNever) {
+    // Ended at once: no update, and no thread kept busy by it.
+    for (int i = 0; i < 100; i++) {
+        TCountingIndicator quick;
+        EXPECT_EQ(0, quick.updates.load());
+    }
+    // Two at once: each is updated, again and again.
+    TCountingIndicator first;
+    auto second = std::make_unique<TCountingIndicator>();
+    ASSERT_TRUE(Within([&] { return first.updates >= 2 && second->updates >= 2; }))
+        << first.updates << " " << second->updates;
+    // One stops: its updates end there, the other's go on.
+    second->Stop();
+    const int stoppedAt = second->updates;
+    const int firstAt = first.updates;
+    ASSERT_TRUE(Within([&] { return first.updates >= firstAt + 2; }));
+    EXPECT_EQ(stoppedAt, second->updates.load());
+    second.reset();
+    // One started later is served by the same drawing as before.
+    TCountingIndicator third;
+    EXPECT_TRUE(Within([&] { return third.updates >= 1; }));
 }
