@@ -98,10 +98,19 @@ bool HasAt(const Westring& name, int at, const char* text) {
     return true;
 }
 
-bool IsGone(unsigned long process) {
-    DWORD session = 0;
-    // Only "no such process" counts: a process we may not look at is alive.
-    return !ProcessIdToSessionId(static_cast<DWORD>(process), &session) && GetLastError() == ERROR_INVALID_PARAMETER;
+// Whether the process of that id has ended: no process has the id, or the
+// process has ended although the system still keeps it (while a handle to it
+// is open somewhere, its id names it still). A process we may not look at
+// counts as alive.
+bool IsGone(unsigned long id) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (process == nullptr) {
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    }
+    DWORD code = STILL_ACTIVE;
+    const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended;
 }
 
 }  // namespace

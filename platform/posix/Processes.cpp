@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -411,13 +412,73 @@ namespace {
 class ProcessObject : public HandleObject {
 public:
     explicit ProcessObject(pid_t pid) : HandleObject(HandleKind::Process), pid(pid) {}
-    bool IsWaitable() const override { return true; }
+    // A process that is not this one's child, opened to be looked at:
+    // `descriptor` follows it (-1 where the system gives none).
+    ProcessObject(pid_t pid, int descriptor)
+        : HandleObject(HandleKind::Process), pid(pid), viewed(true), descriptor(descriptor) {}
+    ~ProcessObject() override {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+    bool IsWaitable() const override { return !viewed; }
     bool IsSignaledFor(unsigned long) override { return exited; }
 
     const pid_t pid;
     bool exited = false;  // under WaitMutex()
     DWORD exitCode = STILL_ACTIVE;
+    const bool viewed = false;
+    const int descriptor = -1;
 };
+
+// The state and exit status of a process from /proc: false when it is not
+// there. `status` is set for a process that ended and waits for its parent.
+bool ReadProcessState(pid_t pid, char& state, DWORD& status) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* file = std::fopen(path, "re");
+    if (file == nullptr) {
+        return false;
+    }
+    char text[1024];
+    const size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[got] = 0;
+    // The name, in parentheses, may hold anything: the fields start after
+    // its last closing one.
+    const char* after = std::strrchr(text, ')');
+    if (after == nullptr || after[1] != ' ') {
+        return false;
+    }
+    state = after[2];
+    // The exit status in waitpid's form is the last field (52nd).
+    const char* last = std::strrchr(after, ' ');
+    const int raw = last != nullptr ? std::atoi(last + 1) : 0;
+    status = WIFEXITED(raw) ? static_cast<DWORD>(WEXITSTATUS(raw))
+             : WIFSIGNALED(raw) ? 128 + static_cast<DWORD>(WTERMSIG(raw))
+                                : 0;
+    return true;
+}
+
+// STILL_ACTIVE while a viewed process runs; its exit code, as far as known,
+// once it ended.
+DWORD ViewedExitCode(const ProcessObject& process) {
+    char state = 0;
+    DWORD status = 0;
+    const bool listed = ReadProcessState(process.pid, state, status);
+    bool ended;
+    if (process.descriptor >= 0) {
+        pollfd look = {process.descriptor, POLLIN, 0};
+        ended = ::poll(&look, 1, 0) > 0;
+    } else {
+        ended = !listed || state == 'Z' || state == 'X';
+    }
+    if (!ended) {
+        return STILL_ACTIVE;
+    }
+    // While it waits for its parent, /proc still names this process.
+    return listed && (state == 'Z' || state == 'X') ? status : 0;
+}
 
 // Keeps the exit code of a child that ended (done: what waitpid returned)
 // and signals its handle.
@@ -811,10 +872,38 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
     return TRUE;
 }
 
+HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
+    if (dwProcessId == 0 || dwProcessId > static_cast<DWORD>(INT32_MAX)) {
+        w32::Fail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const pid_t pid = static_cast<pid_t>(dwProcessId);
+    int descriptor = -1;
+#ifdef SYS_pidfd_open
+    descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (descriptor < 0 && errno == ESRCH) {
+        w32::Fail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+#endif
+    if (descriptor < 0 && ::kill(pid, 0) != 0 && errno == ESRCH) {
+        w32::Fail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (descriptor >= 0) {
+        ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    }
+    return w32::RegisterHandle(std::make_shared<w32::ProcessObject>(pid, descriptor));
+}
+
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
     auto process = w32::LookupHandleAs<w32::ProcessObject>(hProcess, w32::HandleKind::Process);
     if (!process || lpExitCode == nullptr) {
         return process ? w32::Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    }
+    if (process->viewed) {
+        *lpExitCode = w32::ViewedExitCode(*process);
+        return TRUE;
     }
     std::lock_guard<std::mutex> guard(w32::WaitMutex());
     *lpExitCode = process->exitCode;
@@ -825,6 +914,9 @@ BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT) {
     auto process = w32::LookupHandleAs<w32::ProcessObject>(hProcess, w32::HandleKind::Process);
     if (!process) {
         return FALSE;
+    }
+    if (process->viewed) {
+        return w32::Fail(ERROR_ACCESS_DENIED);  // opened to be looked at only
     }
     {
         std::lock_guard<std::mutex> guard(w32::WaitMutex());
@@ -843,15 +935,3 @@ DWORD WINAPI GetProcessId(HANDLE process) {
     return object ? static_cast<DWORD>(object->pid) : 0;
 }
 
-BOOL WINAPI ProcessIdToSessionId(DWORD dwProcessId, DWORD* pSessionId) {
-    if (pSessionId == nullptr || dwProcessId == 0 || dwProcessId > static_cast<DWORD>(INT32_MAX)) {
-        return w32::Fail(ERROR_INVALID_PARAMETER);
-    }
-    pid_t session = ::getsid(static_cast<pid_t>(dwProcessId));
-    if (session < 0) {
-        // No such process (ESRCH) answers as Windows does for an unknown id.
-        return errno == ESRCH ? w32::Fail(ERROR_INVALID_PARAMETER) : w32::FailErrno();
-    }
-    *pSessionId = static_cast<DWORD>(session);
-    return TRUE;
-}

@@ -121,7 +121,12 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 DWORD WINAPI GetProcessId(HANDLE process);
-// The session of any process by its id; fails with ERROR_INVALID_PARAMETER
-// when no process has that id, which is how a caller learns that a process
-// has gone.
-BOOL WINAPI ProcessIdToSessionId(DWORD dwProcessId, DWORD* pSessionId);
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+// A handle to look at any process by its id, for GetExitCodeProcess and
+// GetProcessId only (query access: it cannot be waited on or ended). Fails
+// with ERROR_INVALID_PARAMETER when no process has that id. The handle keeps
+// to the process it was opened on, also once the id is given again where the
+// system can tell (a process descriptor). The exit code of a process that is
+// not this one's child is known only while it waits for its parent; once it
+// is gone, 0.
+HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);

@@ -192,6 +192,43 @@ TEST(ProcessesTest, ChildStreamsGoToTheGivenHandlesAndItsExitCodeIsKept) {
     EXPECT_EQ("to-err", qvtest::ReadFileBytes(dir.Join(W("err.txt"))).substr(0, 6));
 }
 
+// A process looked at by its id: this one runs; a child that ended is either
+// gone from the system or kept there with its exit code (while a handle to it
+// is open, Windows keeps it), never taken for running; an id no process has
+// is told apart. The handle only looks: the process cannot be ended with it.
+TEST(ProcessesTest, AProcessIsLookedAtByItsIdRunningEndedOrNone) {
+    HANDLE self = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentProcessId());
+    ASSERT_NE(nullptr, self);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(self, &code));
+    EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), code);
+    EXPECT_EQ(GetCurrentProcessId(), GetProcessId(self));
+    EXPECT_FALSE(TerminateProcess(self, 1));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    CloseHandle(self);
+
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(StartChild("streams", W(""), start, 0, info));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+    HANDLE ended = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, info.dwProcessId);
+    if (ended == nullptr) {
+        EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+    } else {
+        code = 0;
+        ASSERT_TRUE(GetExitCodeProcess(ended, &code));
+        EXPECT_EQ(7u, code);
+        CloseHandle(ended);
+    }
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+
+    // Above Linux's largest id, and not a Windows one (a multiple of four).
+    EXPECT_EQ(nullptr, OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0x7ffffff1));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+}
+
 // Several children at once, ended in another order than they started: each
 // handle signals when its own child ends, not before, and keeps that child's
 // exit code; a child ended from outside signals too.

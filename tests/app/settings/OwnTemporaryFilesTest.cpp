@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/os/FileTimes.h"
 #include "tests/app/settings/ConfigTestSupport.h"
@@ -132,6 +133,33 @@ TEST(OwnTemporaryFiles, TheSweepTakesOnlyADeadRunsLeftoversFromBeforeThisRun) {
         EXPECT_EQ(!c.gone, there) << c.name;
     }
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str()));
+}
+
+// A killed run's id may still name it while something holds a handle to it
+// (Windows keeps an ended process so long): it has ended all the same, and
+// its leftover goes.
+TEST(OwnTemporaryFiles, TheLeftoverOfARunThatEndedGoesWhileItsProcessIsStillHeld) {
+    TempDir dir;
+    WCHAR own[1024];
+    const DWORD length = GetModuleFileNameW(nullptr, own, 1024);
+    ASSERT_GT(length, 0u);
+    // This test program, running no test: it ends at once.
+    WString line = W("\"") + WString(own, length) + W("\" --gtest_filter=NoSuchTest.None");
+    std::vector<WCHAR> mutableLine(line.begin(), line.end());
+    mutableLine.push_back(0);
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(CreateProcessW(own, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+    const std::string name = ".qv" + Hex(info.dwProcessId) + Hex(ThisRun().stamp + 7) + "0001.tmp";
+    const WString path = dir.Join(WString(name.begin(), name.end()));
+    ASSERT_TRUE(WriteFileBytes(path, "x"));
+    ASSERT_EQ(0u, SetFileModifyTime(ToWestring(path), TTimestamp{0, 1000000000}));
+    RemoveStaleTemporaryFiles(ToWestring(dir.Path()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << name;
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
 }
 
 }  // namespace
