@@ -147,10 +147,19 @@ TEST(OwnTemporaryFiles, TheLeftoverOfARunThatEndedGoesWhileItsProcessIsStillHeld
     WString line = W("\"") + WString(own, length) + W("\" --gtest_filter=NoSuchTest.None");
     std::vector<WCHAR> mutableLine(line.begin(), line.end());
     mutableLine.push_back(0);
+    // Its output goes nowhere: what it prints would stand among this
+    // program's results.
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE nowhere = CreateFileW(W("NUL").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, nowhere);
     STARTUPINFOW start = {};
     start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = start.hStdOutput = start.hStdError = nowhere;
     PROCESS_INFORMATION info = {};
-    ASSERT_TRUE(CreateProcessW(own, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info));
+    ASSERT_TRUE(CreateProcessW(own, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &info));
+    CloseHandle(nowhere);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
     const std::string name = ".qv" + Hex(info.dwProcessId) + Hex(ThisRun().stamp + 7) + "0001.tmp";
     const WString path = dir.Join(WString(name.begin(), name.end()));
