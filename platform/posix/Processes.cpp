@@ -431,6 +431,25 @@ public:
     const int descriptor = -1;
 };
 
+// The exit code of a process from its status in waitpid's form: 128 + the
+// signal's number when a signal ended it.
+DWORD ExitCodeOf(int status) {
+    return WIFEXITED(status)     ? static_cast<DWORD>(WEXITSTATUS(status))
+           : WIFSIGNALED(status) ? 128 + static_cast<DWORD>(WTERMSIG(status))
+                                 : 1;
+}
+
+// A descriptor that follows the process and turns readable when it ends
+// (close-on-exec); -1 where the system gives none, with errno set.
+int ProcessDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 // The state and exit status of a process from /proc: false when it is not
 // there. `status` is set for a process that ended and waits for its parent.
 bool ReadProcessState(pid_t pid, char& state, DWORD& status) {
@@ -453,42 +472,34 @@ bool ReadProcessState(pid_t pid, char& state, DWORD& status) {
     state = after[2];
     // The exit status in waitpid's form is the last field (52nd).
     const char* last = std::strrchr(after, ' ');
-    const int raw = last != nullptr ? std::atoi(last + 1) : 0;
-    status = WIFEXITED(raw) ? static_cast<DWORD>(WEXITSTATUS(raw))
-             : WIFSIGNALED(raw) ? 128 + static_cast<DWORD>(WTERMSIG(raw))
-                                : 0;
+    status = ExitCodeOf(last != nullptr ? std::atoi(last + 1) : 0);
     return true;
 }
 
 // STILL_ACTIVE while a viewed process runs; its exit code, as far as known,
 // once it ended.
 DWORD ViewedExitCode(const ProcessObject& process) {
+    if (process.descriptor >= 0) {
+        pollfd look = {process.descriptor, POLLIN, 0};
+        if (::poll(&look, 1, 0) <= 0) {
+            return STILL_ACTIVE;
+        }
+    }
     char state = 0;
     DWORD status = 0;
     const bool listed = ReadProcessState(process.pid, state, status);
-    bool ended;
-    if (process.descriptor >= 0) {
-        pollfd look = {process.descriptor, POLLIN, 0};
-        ended = ::poll(&look, 1, 0) > 0;
-    } else {
-        ended = !listed || state == 'Z' || state == 'X';
-    }
-    if (!ended) {
+    // Ended, it waits for its parent: /proc still names this process.
+    const bool waiting = listed && (state == 'Z' || state == 'X');
+    if (process.descriptor < 0 && listed && !waiting) {
         return STILL_ACTIVE;
     }
-    // While it waits for its parent, /proc still names this process.
-    return listed && (state == 'Z' || state == 'X') ? status : 0;
+    return waiting ? status : 0;
 }
 
 // Keeps the exit code of a child that ended (done: what waitpid returned)
 // and signals its handle.
 void Reaped(ProcessObject& process, pid_t done, int status) {
-    DWORD code = 1;
-    if (done == process.pid) {
-        code = WIFEXITED(status)     ? static_cast<DWORD>(WEXITSTATUS(status))
-               : WIFSIGNALED(status) ? 128 + static_cast<DWORD>(WTERMSIG(status))
-                                     : 1;
-    }
+    const DWORD code = done == process.pid ? ExitCodeOf(status) : 1;
     std::lock_guard<std::mutex> guard(WaitMutex());
     process.exitCode = code;
     process.exited = true;
@@ -515,11 +526,7 @@ class ChildWatch {
 public:
     // False when the child cannot be watched here.
     bool Watch(const std::shared_ptr<ProcessObject>& process) {
-#ifdef SYS_pidfd_open
-        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, process->pid, 0));
-#else
-        const int fd = -1;
-#endif
+        const int fd = ProcessDescriptor(process->pid);
         if (fd < 0) {
             return false;
         }
@@ -878,20 +885,10 @@ HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
         return nullptr;
     }
     const pid_t pid = static_cast<pid_t>(dwProcessId);
-    int descriptor = -1;
-#ifdef SYS_pidfd_open
-    descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (descriptor < 0 && errno == ESRCH) {
+    const int descriptor = w32::ProcessDescriptor(pid);
+    if (descriptor < 0 && (errno == ESRCH || (::kill(pid, 0) != 0 && errno == ESRCH))) {
         w32::Fail(ERROR_INVALID_PARAMETER);
         return nullptr;
-    }
-#endif
-    if (descriptor < 0 && ::kill(pid, 0) != 0 && errno == ESRCH) {
-        w32::Fail(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (descriptor >= 0) {
-        ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
     }
     return w32::RegisterHandle(std::make_shared<w32::ProcessObject>(pid, descriptor));
 }
