@@ -41,12 +41,6 @@
 namespace qvtest {
 
 class ProgramTest : public ::testing::Test {
-public:
-    // Waits for a condition outside the screen (a file the program writes,
-    // or a state of another thread), looking again every few milliseconds;
-    // true when it held in time.
-    static bool Eventually(const std::function<bool()>& condition, int timeoutMs = WaitMs);
-
 protected:
     using ScriptedHost = qvhost::ScriptedHost;
     using ScreenModel = qvhost::ScreenModel;
@@ -103,6 +97,9 @@ protected:
     bool FirstScreenShown();
     // The command-line prompt names the directory (the active panel's).
     bool PromptIs(const std::string& directory, int timeoutMs = WaitMs);
+    // Waits for a condition outside the screen (a file the program writes),
+    // looking again every few milliseconds; true when it held in time.
+    static bool Eventually(const std::function<bool()>& condition, int timeoutMs = WaitMs);
     // What the program shows for a system error: the system's text and the
     // code, "The system cannot find the path specified. (3)". Wine words its
     // texts its own way, so on the Windows leg only " (3)" is looked for.

@@ -1,14 +1,14 @@
 #include "ui/ProgressIndicator.h"
 #include "ui/ProgressIndicatorThread.h"
 #include "console/Console.h"
-#include "tests/support/ProgramTest.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
-#include <functional>
 #include <memory>
+#include <thread>
 
 TEST(ProgressIndicatorTest, FilledCellsStayWithinTheBar) {
     struct Case {
@@ -54,9 +54,16 @@ struct TCountingIndicator : ProgressIndicatorThread {
     std::atomic<int> updates{0};
 };
 
-// At most a minute: the drawing thread updates a second after the start.
-bool Within(const std::function<bool()>& condition) {
-    return qvtest::ProgramTest::Eventually(condition, 60000);
+// Waits (at most a minute) until the condition holds.
+template <class Condition>
+bool Within(Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 TEST(ProgressIndicatorTest, EveryStartedIndicatorIsUpdatedUntilItStopsAndAQuickOneNever) {
