@@ -85,6 +85,9 @@ public:
     bool WaitForSeen(const std::string& utf8, int timeoutMs = DefaultTimeoutMs);
     // Until no request has arrived for `quietMs`; false when the time ran out first.
     bool WaitQuiet(int quietMs = 200, int timeoutMs = DefaultTimeoutMs);
+    // Until anything but blanks stands on the screen, or the program ended;
+    // false when the time ran out first.
+    bool WaitForFirstScreen(int timeoutMs = DefaultTimeoutMs);
     // Waits for the program to end; returns its exit code, or -1 on time-out.
     int WaitExit(int timeoutMs = DefaultTimeoutMs);
 

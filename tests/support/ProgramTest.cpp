@@ -93,10 +93,13 @@ qvhost::ScriptedHost& ProgramTest::Launch(const ScriptedHost::Options& options) 
     host.reset(new ScriptedHost(options));
     EXPECT_TRUE(host->Started()) << "could not start " << options.program;
     // Under wine a program may take well over the usual wait to reach its
-    // first request while many tests start at once; what a test then waits
-    // for is the program's own answer, not wine's start.
-    if (OnWindowsLeg())
+    // first request, and to draw its first screen after it (every file it
+    // reads goes through the emulator), while many tests start at once; what
+    // a test then waits for is the program's own answer, not wine's start.
+    if (OnWindowsLeg()) {
         host->WaitForRequests(ConsoleOpInit, 1, WindowsStartMs);
+        host->WaitForFirstScreen(WindowsStartMs);
+    }
     return *host;
 }
 
