@@ -145,10 +145,11 @@ public:
     }
 
 private:
-    // The terminal library writes a change line by line, one write each (60
-    // for a full screen); the terminal, and a multiplexer in between, then
-    // wake and redraw for every piece. The pieces are gathered in a memory
-    // file and reach the terminal in one write.
+    // The terminal library writes a large change in pieces of its buffer's
+    // size (and the title and cursor come on their own); the terminal, and a
+    // multiplexer in between, would wake and redraw for every piece. The
+    // pieces are gathered in a memory file and reach the terminal in one
+    // write.
     template <class Draw>
     void Gathered(Draw draw) {
         if (m_gather < 0 && !m_gatherTried) {
@@ -657,6 +658,13 @@ int main(int argc, char** argv) {
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    // Until the screen has once been left and resumed, the terminal library
+    // writes out every cursor move on its own: a full screen then took some
+    // sixty writes where it now takes one or two. Nothing is drawn yet, so
+    // leaving and resuming shows nothing; the modes set above are kept.
+    refresh();
+    endwin();
+    refresh();
     DefineKeys();
     // Button presses and releases, moves with a button held, in SGR reports:
     // no limit on the column, and releases name their button.

@@ -384,29 +384,31 @@ TEST_F(QvhostInTmux, EveryCellTakesOneTerminalColumn) {
     EXPECT_EQ(row.substr(0, shown.size()), shown);
 }
 
-TEST_F(QvhostInTmux, AWholeScreenReachesEveryCellTheBottomRightOneTooWithoutScrolling) {
-    // Each press fills every cell with letters and colours that move on, so
-    // a second fill changes every cell a first one wrote.
-    const auto expected = [](int fills) {
-        std::string pane;
-        for (int y = 0; y < 30; ++y) {
-            for (int x = 0; x < 90; ++x) {
-                pane += static_cast<char>('A' + (y + x + fills) % 26);
-            }
-            pane += '\n';
+// The probe's pane of 90x30 after its fill key was pressed `fills` + 1
+// times: each press fills every cell with letters and colours that move on,
+// so a second fill changes every cell a first one wrote.
+std::string FilledPane(int fills) {
+    std::string pane;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 90; ++x) {
+            pane += static_cast<char>('A' + (y + x + fills) % 26);
         }
-        return pane;
-    };
+        pane += '\n';
+    }
+    return pane;
+}
+
+TEST_F(QvhostInTmux, AWholeScreenReachesEveryCellTheBottomRightOneTooWithoutScrolling) {
     for (int fills = 0; fills < 2; ++fills) {
         Tmux("send-keys -t 0 f");
-        ASSERT_TRUE(WaitFor([&] { return Pane() == expected(fills); })) << Pane();
+        ASSERT_TRUE(WaitFor([&] { return Pane() == FilledPane(fills); })) << Pane();
         // Every row in one colour, the bottom one to its last cell: after
         // the colour it starts with, a row holds nothing but its letters.
         std::istringstream styled(Tmux("capture-pane -e -p -t 0"));
         std::vector<std::string> starts;
         std::string row;
         for (int y = 0; std::getline(styled, row); ++y) {
-            const std::string letters = expected(fills).substr(static_cast<size_t>(y) * 91, 90);
+            const std::string letters = FilledPane(fills).substr(static_cast<size_t>(y) * 91, 90);
             const size_t at = row.find(letters);
             ASSERT_NE(at, std::string::npos) << "row " << y << ": " << row;
             starts.push_back(row.substr(0, at));
@@ -415,6 +417,44 @@ TEST_F(QvhostInTmux, AWholeScreenReachesEveryCellTheBottomRightOneTooWithoutScro
         EXPECT_EQ(starts[29], starts[22]);
         EXPECT_NE(starts[29], starts[28]);
         EXPECT_NE(starts[29].find('\033'), std::string::npos) << starts[29];
+    }
+}
+
+// A screen that changes on every row reaches the terminal in a few writes:
+// a write per row would wake the terminal (and tmux) thirty times over and
+// have it redraw a screen half old, half new.
+TEST_F(QvhostInTmux, AFullScreenChangeReachesTheTerminalInAFewWritesNotOneARow) {
+    pid_t host = -1;
+    for (pid_t pid : ProcessesFromDir()) {
+        std::error_code gone;
+        if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).filename() == "qvhost") {
+            host = pid;
+        }
+    }
+    ASSERT_GT(host, 0);
+    // The write calls the host has made so far.
+    const auto writes = [&] {
+        std::ifstream io("/proc/" + std::to_string(host) + "/io");
+        std::string key;
+        long long value = -1;
+        while (io >> key >> value) {
+            if (key == "syscw:") {
+                return value;
+            }
+        }
+        return -1LL;
+    };
+    for (int fills = 0; fills < 2; ++fills) {
+        const long long start = writes();
+        ASSERT_GE(start, 0);
+        Tmux("send-keys -t 0 f");
+        ASSERT_TRUE(WaitFor([&] { return Pane() == FilledPane(fills); })) << Pane();
+        // What follows the frame (the cursor) goes with it; a moment lets a
+        // straggler show.
+        usleep(200 * 1000);
+        // The key to the program, the frame gathered in the library's pieces
+        // and the one write to the terminal.
+        EXPECT_LT(writes() - start, 12) << "fill " << fills;
     }
 }
 
