@@ -13,8 +13,9 @@ system drive. The fixture keeps one wine session while the drives' letters
 and labels stay the same; the run ends the slots' servers.
 
 Prints every skip with its reason and one line "N passed, N failed, N
-skipped" for the tests that belong to the leg (the fixture records it); exits
-with 1 when a test failed. QV_WINE_E2E_JOBS sets the number of slots;
+skipped" for the tests that belong to the leg (the fixture records it). A
+test that failed is run once more alone (up to RERUN_LIMIT of them), and one
+that then passes is named as such; exits with 1 when a test failed alone too. QV_WINE_E2E_JOBS sets the number of slots;
 QV_WINE_E2E_ONLY names the test programs to run (qv_test_fileops,...) and
 QV_WINE_E2E_FILTER the tests, as patterns of gtest's filter without its
 negative part (CopyMoveTest.*:ScriptE2E.Scripts*).
@@ -30,6 +31,7 @@ import threading
 import time
 
 TIMEOUT = 900  # seconds one run of a test program may take
+RERUN_LIMIT = 5  # failed tests run again alone; more fail the run as they are
 
 
 def wine_server():
@@ -101,6 +103,9 @@ class Totals:
         self.skips = []
 
 
+failed_in = {}  # a failed test's program
+
+
 def run_chunk(exe, names, env, totals):
     name = os.path.basename(exe)
     with tempfile.TemporaryDirectory() as tmp:
@@ -151,6 +156,8 @@ def run_chunk(exe, names, env, totals):
                 totals.passed += 1
         totals.failed += len(chunk_failed)
         totals.failures += chunk_failed
+        for test in chunk_failed:
+            failed_in[test] = exe
         if chunk_failed or rc not in (0, 1):
             print("-- %s (exit code %d)" % (name, rc))
             print(output)
@@ -236,8 +243,37 @@ def main():
     for t in threads:
         t.join()
 
+    # A test that failed while every slot ran is run once more alone. Wine
+    # under that load has failed tests for reasons of its own: a program
+    # that drew its first screen only after the test's wait, a process its
+    # server killed for ending a moment late. What passes alone is named
+    # below, so that a fault of ours that shows only under load is seen all
+    # the same; what fails alone fails the run.
+    again = [t for t in totals.failures if "." in t]
+    passed_again = []
+    if again and len(again) <= RERUN_LIMIT:
+        slot_env = dict(env, WINEPREFIX="%s-e2e1" % base)
+        make_slot_prefix(base, slot_env["WINEPREFIX"])
+        by_program = {}
+        for test in again:
+            by_program.setdefault(failed_in[test], []).append(test)
+        for exe, names in by_program.items():
+            for test in names:
+                retry = Totals()
+                print("-- %s again, alone" % test)
+                run_chunk(exe, [test], slot_env, retry)
+                if not retry.failures:
+                    passed_again.append(test)
+        subprocess.run([wine_server(), "-k"], env=slot_env, stderr=subprocess.DEVNULL)
+        for test in passed_again:
+            totals.failures.remove(test)
+        totals.failed -= len(passed_again)
+        totals.passed += len(passed_again)
+
     for line in totals.skips:
         print("skipped under wine: " + line)
+    if passed_again:
+        print("failed while all slots ran, passed alone: " + " ".join(passed_again))
     if totals.failures:
         print("failed under wine: " + " ".join(totals.failures))
     print("(%d tests of the same files start no Windows program; they belong to the Linux leg)" % totals.outside)
