@@ -100,10 +100,8 @@ class Totals:
         self.skipped = 0
         self.outside = 0
         self.failures = []
+        self.program_of = {}  # a failed test's program
         self.skips = []
-
-
-failed_in = {}  # a failed test's program
 
 
 def run_chunk(exe, names, env, totals):
@@ -157,7 +155,7 @@ def run_chunk(exe, names, env, totals):
         totals.failed += len(chunk_failed)
         totals.failures += chunk_failed
         for test in chunk_failed:
-            failed_in[test] = exe
+            totals.program_of[test] = exe
         if chunk_failed or rc not in (0, 1):
             print("-- %s (exit code %d)" % (name, rc))
             print(output)
@@ -249,21 +247,17 @@ def main():
     # server killed for ending a moment late. What passes alone is named
     # below, so that a fault of ours that shows only under load is seen all
     # the same; what fails alone fails the run.
-    again = [t for t in totals.failures if "." in t]
+    again = [t for t in totals.failures if t in totals.program_of]
     passed_again = []
     if again and len(again) <= RERUN_LIMIT:
         slot_env = dict(env, WINEPREFIX="%s-e2e1" % base)
         make_slot_prefix(base, slot_env["WINEPREFIX"])
-        by_program = {}
         for test in again:
-            by_program.setdefault(failed_in[test], []).append(test)
-        for exe, names in by_program.items():
-            for test in names:
-                retry = Totals()
-                print("-- %s again, alone" % test)
-                run_chunk(exe, [test], slot_env, retry)
-                if not retry.failures:
-                    passed_again.append(test)
+            retry = Totals()
+            print("-- %s again, alone" % test)
+            run_chunk(totals.program_of[test], [test], slot_env, retry)
+            if not retry.failures:
+                passed_again.append(test)
         subprocess.run([wine_server(), "-k"], env=slot_env, stderr=subprocess.DEVNULL)
         for test in passed_again:
             totals.failures.remove(test)

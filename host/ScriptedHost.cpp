@@ -333,17 +333,8 @@ bool ScriptedHost::WaitQuiet(int quietMs, int timeoutMs) {
 
 bool ScriptedHost::WaitForFirstScreen(int timeoutMs) {
     std::unique_lock<std::mutex> guard(m_lock);
-    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
-        if (m_ended) {
-            return true;
-        }
-        for (int y = 0; y < m_model.Rows(); ++y) {
-            if (m_model.RowText(y).find_first_not_of(' ') != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    });
+    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_ended || !m_model.TextRows().empty(); });
 }
 
 int ScriptedHost::WaitExit(int timeoutMs) {
