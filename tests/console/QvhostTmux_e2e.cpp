@@ -448,12 +448,10 @@ TEST_F(QvhostInTmux, AFullScreenChangeReachesTheTerminalInAFewWritesNotOneARow) 
         const long long start = writes();
         ASSERT_GE(start, 0);
         Tmux("send-keys -t 0 f");
+        // Every write of the frame comes before the one that shows it: the
+        // key to the program, the frame gathered in the library's pieces and
+        // the one write to the terminal.
         ASSERT_TRUE(WaitFor([&] { return Pane() == FilledPane(fills); })) << Pane();
-        // What follows the frame (the cursor) goes with it; a moment lets a
-        // straggler show.
-        usleep(200 * 1000);
-        // The key to the program, the frame gathered in the library's pieces
-        // and the one write to the terminal.
         EXPECT_LT(writes() - start, 12) << "fill " << fills;
     }
 }
