@@ -12,6 +12,7 @@
 #include "host/TerminalInput.h"
 #include "host/TerminalKeys.h"
 #include "host/TerminalScreen.h"
+#include "host/TerminalWriter.h"
 #include "platform/posix/Paths.h"
 
 #include <cerrno>
@@ -21,6 +22,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
+// For tputs; its capability names would stand for the words of the code.
+#include <term.h>
+#undef columns
+#undef lines
 #include <chrono>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -37,9 +42,8 @@ namespace {
 using namespace qvhost;
 
 pid_t g_child = -1;
-// The terminal's own descriptor while a paint writes into the memory file
-// in its place; -1 otherwise.
-int g_gatheredTerminal = -1;
+// What leaves the terminal plain, for the way out; set once painting starts.
+const std::string* g_leaving = nullptr;
 
 bool WriteAll(int fd, const char* bytes, size_t size) {
     size_t done = 0;
@@ -60,44 +64,109 @@ bool WriteAll(int fd, const std::string& bytes) {
     return WriteAll(fd, bytes.data(), bytes.size());
 }
 
-// Windows console colours in the order of the attribute's four bits, as curses colour numbers.
-const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// Windows console colours in the order of the attribute's four bits, as the
+// terminal's (ANSI) colour numbers.
+const int kAnsiColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-class Painter {
-public:
-    void Init() {
-        m_colour = has_colors();
-        if (!m_colour) {
-            return;
-        }
-        start_color();
-        m_bright = COLORS >= 16;
-        m_fullPairs = COLOR_PAIRS > 256;
+const char* Capability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value == nullptr || value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// A capability as the terminal is to receive it: the terminal library
+// turns its delays into what this terminal needs (nothing, or padding).
+std::string* g_sequence = nullptr;
+
+int AddToSequence(int c) {
+    g_sequence->push_back(static_cast<char>(c));
+    return c;
+}
+
+std::string Sendable(const char* text) {
+    std::string sequence;
+    if (text != nullptr) {
+        g_sequence = &sequence;
+        tputs(text, 1, AddToSequence);
+        g_sequence = nullptr;
     }
+    return sequence;
+}
 
-    attr_t AttrFor(uint8_t attribute, short& pair) {
-        pair = 0;
-        if (!m_colour) {
-            return (attribute & 0x70) ? A_REVERSE : A_NORMAL;
+std::string Parameterized(const char* capability, int a, int b = 0) {
+    return capability ? Sendable(tiparm(capability, a, b)) : "";
+}
+
+// The control sequences of the terminal the terminal library set up, from
+// its description.
+TerminalControls ControlsOfTerminal() {
+    TerminalControls controls;
+    const char* cup = Capability("cup");
+    if (cup == nullptr || std::strcmp(cup, "\033[%i%p1%d;%p2%dH") == 0) {
+        // The usual form (or none named): made here, as every move of a
+        // frame needs one.
+        controls.moveTo = [](int row, int column) {
+            return "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+        };
+    } else {
+        const std::string form = cup;
+        controls.moveTo = [form](int row, int column) { return Parameterized(form.c_str(), row, column); };
+    }
+    auto text = [](const char* name) { return Sendable(Capability(name)); };
+    controls.reset = text("sgr0");
+    controls.clear = text("clear");
+    if (controls.clear.empty()) {
+        controls.clear = controls.moveTo(0, 0) + "\033[2J";
+    }
+    controls.hideCursor = text("civis");
+    controls.showCursor = text("cnorm");
+    controls.lastCellScrolls = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+    controls.moveKeepsAttribute = tigetflag(const_cast<char*>("msgr")) > 0;
+
+    const char* setaf = Capability("setaf");
+    const char* setab = Capability("setab");
+    const char* setf = Capability("setf");
+    const char* setb = Capability("setb");
+    const bool ansi = setaf != nullptr && setab != nullptr;
+    const int colours = tigetnum(const_cast<char*>("colors"));
+    const bool colour = (ansi || (setf != nullptr && setb != nullptr)) && colours >= 8;
+    const bool bright = colours >= 16;
+    const std::string bold = text("bold");
+    const std::string reverse = text("rev");
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        std::string& sequence = controls.attributes[static_cast<size_t>(attribute)];
+        sequence = controls.reset;
+        if (!colour) {
+            if (attribute & 0x70) {
+                sequence += reverse;
+            }
+            continue;
         }
         int fg = attribute & 0x0F;
-        int bg = (attribute >> 4) & 0x0F;
-        attr_t extra = A_NORMAL;
-        if (!m_bright) {
-            if (fg & 8)
-                extra |= A_BOLD;
+        int bg = attribute >> 4;
+        if (!bright) {
+            if (fg & 8) {
+                sequence += bold;
+            }
             fg &= 7;
             bg &= 7;
         }
-        int index = m_fullPairs ? (bg << 4 | fg) : ((bg & 7) << 3 | (fg & 7));
-        pair = static_cast<short>(index + 1);
-        if (!m_made[index]) {
-            init_pair(pair, Colour(fg), Colour(bg));
-            m_made[index] = true;
+        if (ansi) {
+            sequence += Parameterized(setaf, kAnsiColour[fg & 7] + (fg & 8));
+            sequence += Parameterized(setab, kAnsiColour[bg & 7] + (bg & 8));
+        } else {
+            // These number the colours as the console's attribute does.
+            sequence += Parameterized(setf, fg);
+            sequence += Parameterized(setb, bg);
         }
-        return extra;
     }
+    return controls;
+}
+
+class Painter {
+public:
+    Painter() : m_writer(ControlsOfTerminal()) { g_leaving = &m_writer.Leaving(); }
+    ~Painter() { g_leaving = nullptr; }
 
     void Paint(ScreenModel& model) {
         std::vector<bool> dirty = model.TakeDirtyRows();
@@ -105,128 +174,70 @@ public:
         getmaxyx(stdscr, rows, cols);
         const TerminalLayout layout = LayoutOnTerminal(model.Columns(), model.Rows(), cols, rows);
         const bool relaid = layout.columns != m_layout.columns || layout.rows != m_layout.rows ||
-                            layout.noticeRow != m_layout.noticeRow;
+                            layout.noticeRow != m_layout.noticeRow || cols != m_writer.Columns() ||
+                            rows != m_writer.Rows() || m_resized;
         if (relaid) {
-            erase();
+            m_writer.Reset(cols, rows);
+            m_resized = false;
         }
+        m_row.resize(static_cast<size_t>(std::max(layout.columns, cols)));
         for (int y = 0; y < layout.rows; ++y) {
             if (!dirty[y] && !relaid) {
                 continue;
             }
-            m_row.resize(static_cast<size_t>(layout.columns));
             for (int x = 0; x < layout.columns; ++x) {
                 const Cell& cell = model.At(x, y);
-                MakeCell(m_row[x], TerminalGlyph(cell.ch), TerminalAttribute(cell.ch, cell.attr));
+                m_row[x] = TerminalCell{Glyph(cell.ch), TerminalAttribute(cell.ch, cell.attr)};
             }
-            PutRow(y);
+            m_writer.PutRow(y, m_row.data(), layout.columns);
         }
         if (layout.noticeRow >= 0) {
             const std::u32string notice = SizeNotice(model.Columns(), model.Rows(), cols, rows);
-            m_row.resize(static_cast<size_t>(cols));
             for (int x = 0; x < cols; ++x) {
-                MakeCell(m_row[x], x < static_cast<int>(notice.size()) ? notice[x] : U' ', 0x4F);
+                m_row[x] = TerminalCell{x < static_cast<int>(notice.size()) ? notice[x] : U' ', 0x4F};
             }
-            PutRow(layout.noticeRow);
+            m_writer.PutRow(layout.noticeRow, m_row.data(), cols);
         }
         m_layout = layout;
         if (model.TakeTitleChanged()) {
             // Nothing of the program's title can end the title sequence or
             // start one of its own.
-            std::string title = TerminalTitle(model.Title());
-            std::printf("\033]0;%s\007", title.c_str());
-            std::fflush(stdout);
+            m_writer.Append("\033]0;" + TerminalTitle(model.Title()) + "\007");
         }
         const bool cursorShown = model.CursorX() < layout.columns && model.CursorY() < layout.rows;
-        Gathered([&] {
-            curs_set(model.CursorSize() > 0 && cursorShown ? 1 : 0);
-            move(cursorShown ? model.CursorY() : rows - 1, cursorShown ? model.CursorX() : 0);
-            refresh();
-        });
+        m_writer.PlaceCursor(model.CursorSize() > 0 && cursorShown, model.CursorX(), model.CursorY());
+        if (!m_writer.Frame().empty()) {
+            WriteAll(STDOUT_FILENO, m_writer.Frame());
+            m_writer.Sent();
+        }
     }
+
+    // The terminal library cleared the screen for a new size: everything is
+    // painted again.
+    void Resized() { m_resized = true; }
 
 private:
-    // The terminal library writes a large change in pieces of its buffer's
-    // size (and the title and cursor come on their own); the terminal, and a
-    // multiplexer in between, would wake and redraw for every piece. The
-    // pieces are gathered in a memory file and reach the terminal in one
-    // write.
-    template <class Draw>
-    void Gathered(Draw draw) {
-        if (m_gather < 0 && !m_gatherTried) {
-            m_gatherTried = true;
-            m_gather = memfd_create("qvhost-frame", MFD_CLOEXEC);
-            m_terminal = m_gather >= 0 ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
-            if (m_terminal < 0 && m_gather >= 0) {
-                close(m_gather);
-                m_gather = -1;
-            }
+    // A screen repeats a few dozen characters: their glyphs are kept, as
+    // finding one has the C library weigh the character.
+    char32_t Glyph(char32_t ch) {
+        GlyphSlot& slot = m_glyphs[ch % kGlyphSlots];
+        if (!slot.made || slot.ch != ch) {
+            slot = GlyphSlot{ch, TerminalGlyph(ch), true};
         }
-        std::fflush(stdout);
-        if (m_gather < 0 || lseek(m_gather, 0, SEEK_SET) != 0 || dup2(m_gather, STDOUT_FILENO) < 0) {
-            draw();
-            return;
-        }
-        g_gatheredTerminal = m_terminal;
-        draw();
-        dup2(m_terminal, STDOUT_FILENO);
-        g_gatheredTerminal = -1;
-        const off_t size = lseek(m_gather, 0, SEEK_CUR);
-        if (size <= 0) {
-            return;
-        }
-        m_frame.resize(static_cast<size_t>(size));
-        if (pread(m_gather, &m_frame[0], m_frame.size(), 0) == size) {
-            WriteAll(STDOUT_FILENO, m_frame);
-        }
+        return slot.glyph;
     }
 
-    short Colour(int c) const { return static_cast<short>(kCursesColour[c & 7] + ((c & 8) ? 8 : 0)); }
-
-    // One terminal column; `shown` is already a one-column character. A
-    // screen repeats a few dozen glyphs in a few colours: the cells made are
-    // kept, as making one has the terminal library weigh the character.
-    void MakeCell(cchar_t& cc, char32_t shown, uint8_t attribute) {
-        MadeCell& made = m_cells[(static_cast<uint32_t>(shown) * 263u + attribute) % kMadeCells];
-        if (made.glyph != shown || made.attribute != attribute) {
-            short pair;
-            attr_t attr = AttrFor(attribute, pair);
-            wchar_t text[2] = {static_cast<wchar_t>(shown), 0};
-            setcchar(&made.cell, text, attr, pair, nullptr);
-            made.glyph = shown;
-            made.attribute = attribute;
-        }
-        cc = made.cell;
-    }
-
-    // The row made in m_row, from the left edge. Its cells are one column
-    // each, so they go in as they are: adding them one by one would have the
-    // terminal library weigh each character's width and printability again
-    // (most of a full screen's cost), and the bottom-right cell, past which
-    // the cursor cannot move, would need a way of its own. Putting a row
-    // leaves the cursor where it is.
-    void PutRow(int y) {
-        mvadd_wchnstr(y, 0, m_row.data(), static_cast<int>(m_row.size()));
-    }
-
+    TerminalWriter m_writer;
     TerminalLayout m_layout;
-    std::vector<cchar_t> m_row;
-    struct MadeCell {
-        char32_t glyph = U'\xFFFFFFFF';  // no character: the slot is empty
-        uint8_t attribute = 0;
-        cchar_t cell;
+    bool m_resized = false;
+    std::vector<TerminalCell> m_row;
+    struct GlyphSlot {
+        char32_t ch = 0;
+        char32_t glyph = 0;
+        bool made = false;
     };
-    static constexpr size_t kMadeCells = 2039;
-    std::vector<MadeCell> m_cells = std::vector<MadeCell>(kMadeCells);
-
-    bool m_colour = false;
-    bool m_bright = false;
-    bool m_fullPairs = false;
-    bool m_made[256] = {};
-
-    int m_gather = -1;
-    int m_terminal = -1;
-    bool m_gatherTried = false;
-    std::string m_frame;
+    static constexpr size_t kGlyphSlots = 1021;
+    std::vector<GlyphSlot> m_glyphs = std::vector<GlyphSlot>(kGlyphSlots);
 };
 
 // Keys that qvhost teaches the terminal library: the lead-in of SGR mouse
@@ -401,7 +412,7 @@ void SkipControlString(wint_t first) {
 }
 
 // Reads everything the terminal has ready and turns it into event frames.
-std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input) {
+std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input, Painter& painter) {
     wint_t ch;
     int kind;
     while ((kind = get_wch(&ch)) != ERR) {
@@ -455,7 +466,10 @@ std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input) {
                 int rows, cols;
                 getmaxyx(stdscr, rows, cols);
                 model.SetTerminalSize(cols, rows);
-                clearok(stdscr, TRUE);
+                // The terminal library redraws its own (empty) screen for the
+                // new size now rather than at a later read, after a paint.
+                refresh();
+                painter.Resized();
                 input.Resized(cols, rows);
                 continue;
             }
@@ -596,14 +610,14 @@ void ForwardSignal(int sig) {
 // Every way out leaves the terminal as it was found: also a fatal signal of
 // qvhost's own, so the reports are switched off with plain writes.
 void RestoreTerminal() {
-    if (g_gatheredTerminal >= 0) {
-        // A fatal signal inside a paint: the terminal gets its descriptor back.
-        dup2(g_gatheredTerminal, STDOUT_FILENO);
-        g_gatheredTerminal = -1;
-    }
     if (!isendwin()) {
-        // Mouse reporting and the extended key reports off before the screen goes back.
+        // Mouse reporting and the extended key reports off before the screen
+        // goes back, and the colours and the cursor the frames left as the
+        // terminal's own.
         std::fflush(stdout);
+        if (g_leaving != nullptr) {
+            WriteAll(STDOUT_FILENO, *g_leaving);
+        }
         for (const char* off : {"\033[?1006l\033[?1002l\033[?1000l", kExtendedKeysOff}) {
             WriteAll(STDOUT_FILENO, off, std::strlen(off));
         }
@@ -658,12 +672,9 @@ int main(int argc, char** argv) {
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    // Until the screen has once been left and resumed, the terminal library
-    // writes out every cursor move on its own: a full screen then took some
-    // sixty writes where it now takes one or two. Nothing is drawn yet, so
-    // leaving and resuming shows nothing; the modes set above are kept.
-    refresh();
-    endwin();
+    // The terminal library takes the terminal over (its full-screen mode and
+    // keypad) and clears it; from here on it only reads keys, and the
+    // painter writes the screen.
     refresh();
     DefineKeys();
     // Button presses and releases, moves with a button held, in SGR reports:
@@ -674,7 +685,6 @@ int main(int argc, char** argv) {
     std::fputs(kExtendedKeysOn, stdout);
     std::fflush(stdout);
     Painter painter;
-    painter.Init();
 
     int rows, cols;
     getmaxyx(stdscr, rows, cols);
@@ -712,7 +722,7 @@ int main(int argc, char** argv) {
         if (n < 0) {
             // A signal, most likely SIGWINCH: curses reports the new size as a key.
             if (inputOpen) {
-                std::string events = ReadTerminalInput(model, input);
+                std::string events = ReadTerminalInput(model, input, painter);
                 if (!events.empty() && !WriteAll(toChild, events)) {
                     inputOpen = false;
                 }
@@ -724,7 +734,7 @@ int main(int argc, char** argv) {
             errorsOpen = errors.Read(errorsFromChild);
         }
         if (inputOpen && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
-            std::string events = ReadTerminalInput(model, input);
+            std::string events = ReadTerminalInput(model, input, painter);
             if (!events.empty() && !WriteAll(toChild, events)) {
                 inputOpen = false;
             }

@@ -449,8 +449,7 @@ TEST_F(QvhostInTmux, AFullScreenChangeReachesTheTerminalInAFewWritesNotOneARow) 
         ASSERT_GE(start, 0);
         Tmux("send-keys -t 0 f");
         // Every write of the frame comes before the one that shows it: the
-        // key to the program, the frame gathered in the library's pieces and
-        // the one write to the terminal.
+        // key to the program and the frame's one write to the terminal.
         ASSERT_TRUE(WaitFor([&] { return Pane() == FilledPane(fills); })) << Pane();
         EXPECT_LT(writes() - start, 12) << "fill " << fills;
     }

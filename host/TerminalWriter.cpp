@@ -1,0 +1,124 @@
+#include "host/TerminalWriter.h"
+
+#include "base/strings/Utf8Codec.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qvhost {
+
+namespace {
+
+// Unchanged cells between two changes that are written again rather than
+// moved over: a move takes about as many bytes as this many cells.
+constexpr int kLongestRewrite = 4;
+
+}  // namespace
+
+TerminalWriter::TerminalWriter(TerminalControls controls) : m_controls(std::move(controls)) {
+    m_controls.attributes.resize(256);
+}
+
+void TerminalWriter::Reset(int columns, int rows) {
+    m_columns = std::max(0, columns);
+    m_rows = std::max(0, rows);
+    m_shown.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), TerminalCell{kUnknown, 0});
+    m_clearPending = true;
+    m_leaving = m_controls.reset + m_controls.showCursor;
+    if (m_rows > 0) {
+        m_leaving += m_controls.moveTo(m_rows - 1, 0);
+    }
+}
+
+void TerminalWriter::ClearIfPending() {
+    if (!m_clearPending) {
+        return;
+    }
+    m_frame += m_controls.reset;
+    m_frame += m_controls.clear;
+    m_clearPending = false;
+    m_attribute = -1;
+    m_cursorX = -1;
+    m_cursorY = -1;
+}
+
+void TerminalWriter::MoveTo(int x, int y) {
+    if (m_cursorY == y && m_cursorX == x) {
+        return;
+    }
+    if (m_cursorY == y && m_cursorX >= 0 && m_cursorX < x && x - m_cursorX <= kLongestRewrite) {
+        // A short stretch the terminal shows in the attribute in use is
+        // cheaper written again than moved over.
+        bool rewritable = true;
+        for (int at = m_cursorX; at < x && rewritable; ++at) {
+            const TerminalCell& shown = m_shown[static_cast<size_t>(y) * m_columns + at];
+            rewritable = shown.glyph != kUnknown && shown.attribute == m_attribute;
+        }
+        if (rewritable) {
+            for (int at = m_cursorX; at < x; ++at) {
+                char bytes[4];
+                m_frame.append(bytes, static_cast<size_t>(
+                                          EncodeUtf8(m_shown[static_cast<size_t>(y) * m_columns + at].glyph, bytes)));
+            }
+            m_cursorX = x;
+            return;
+        }
+    }
+    if (!m_controls.moveKeepsAttribute && m_attribute >= 0) {
+        m_frame += m_controls.reset;
+        m_attribute = -1;
+    }
+    m_frame += m_controls.moveTo(y, x);
+    m_cursorX = x;
+    m_cursorY = y;
+}
+
+void TerminalWriter::Write(int x, int y, const TerminalCell& cell) {
+    if (m_controls.lastCellScrolls && y == m_rows - 1 && x == m_columns - 1) {
+        return;  // stays as it was: the terminal would scroll the whole screen
+    }
+    MoveTo(x, y);
+    if (cell.attribute != m_attribute) {
+        m_frame += m_controls.attributes[cell.attribute];
+        m_attribute = cell.attribute;
+    }
+    char bytes[4];
+    m_frame.append(bytes, static_cast<size_t>(EncodeUtf8(cell.glyph, bytes)));
+    m_shown[static_cast<size_t>(y) * m_columns + x] = cell;
+    // After the last column the terminal's cursor waits to wrap, or has:
+    // where it is depends on the terminal.
+    m_cursorX = x + 1 < m_columns ? x + 1 : -1;
+}
+
+void TerminalWriter::PutRow(int y, const TerminalCell* cells, int count) {
+    if (y < 0 || y >= m_rows) {
+        return;
+    }
+    ClearIfPending();
+    count = std::min(count, m_columns);
+    for (int x = 0; x < count; ++x) {
+        if (!Shows(x, y, cells[x])) {
+            Write(x, y, cells[x]);
+        }
+    }
+}
+
+void TerminalWriter::PlaceCursor(bool shown, int x, int y) {
+    if (m_rows <= 0 || m_columns <= 0) {
+        return;
+    }
+    if (!shown || x < 0 || y < 0 || x >= m_columns || y >= m_rows) {
+        shown = false;
+        x = 0;
+        y = m_rows - 1;
+    }
+    ClearIfPending();
+    if (m_cursorShown != static_cast<int>(shown)) {
+        const std::string& sequence = shown ? m_controls.showCursor : m_controls.hideCursor;
+        m_frame += sequence;
+        m_cursorShown = sequence.empty() ? -1 : static_cast<int>(shown);
+    }
+    MoveTo(x, y);
+}
+
+}  // namespace qvhost
