@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -10,6 +11,22 @@ namespace w32 {
 namespace {
 
 thread_local DWORD t_lastError = 0;
+// The path of a miss whose error is still to be settled (FailMissingPath).
+thread_local bool t_missingPending = false;
+thread_local std::string t_missingPath;
+
+// "File not found" where the missing path's parent is a folder, "path not
+// found" where it is not.
+DWORD MissingPathError(const std::string& posix) {
+    std::string parent = posix;
+    while (parent.size() > 1 && parent.back() == '/') {
+        parent.pop_back();
+    }
+    const size_t slash = parent.rfind('/');
+    parent = slash == 0 ? "/" : (slash == std::string::npos ? "." : parent.substr(0, slash));
+    struct stat st;
+    return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
 
 // The table is split into shards by handle value, each with its own lock:
 // threads that read and write their own files at once (a find's helpers
@@ -137,6 +154,7 @@ DWORD ErrnoToWin32(int err) {
 }
 
 BOOL FailErrno(int err) {
+    t_missingPending = false;
     t_lastError = ErrnoToWin32(err);
     return FALSE;
 }
@@ -146,17 +164,29 @@ BOOL FailErrno() {
 }
 
 BOOL Fail(DWORD code) {
+    t_missingPending = false;
     t_lastError = code;
+    return FALSE;
+}
+
+BOOL FailMissingPath(const std::string& posix) {
+    t_missingPath = posix;
+    t_missingPending = true;
     return FALSE;
 }
 
 }  // namespace w32
 
 DWORD WINAPI GetLastError() {
+    if (w32::t_missingPending) {
+        w32::t_missingPending = false;
+        w32::t_lastError = w32::MissingPathError(w32::t_missingPath);
+    }
     return w32::t_lastError;
 }
 
 void WINAPI SetLastError(DWORD code) {
+    w32::t_missingPending = false;
     w32::t_lastError = code;
 }
 

@@ -121,6 +121,12 @@ BOOL FailErrno(int err);
 BOOL FailErrno();
 // Sets the last error and returns FALSE.
 BOOL Fail(DWORD code);
+// A path that is not there (ENOENT): the last error becomes "file not found"
+// where its parent is a folder and "path not found" where not. That takes a
+// look at the parent, which is made only when the error is asked for: most
+// look-ups that miss (a program searched along PATH, a file that may be
+// there) never ask. Returns FALSE.
+BOOL FailMissingPath(const std::string& posix);
 
 // Retries a system call that was interrupted by a signal.
 template <class F>

@@ -490,18 +490,10 @@ bool ToWindowsPath(const std::string& posixIn, WString& windowsPath) {
 }
 
 BOOL FailPathErrno(int err, const std::string& posix) {
-    if (err == ENOENT || err == ENOTDIR) {
-        std::string parent = posix;
-        while (parent.size() > 1 && parent.back() == '/') {
-            parent.pop_back();
-        }
-        size_t slash = parent.rfind('/');
-        parent = slash == 0 ? "/" : (slash == std::string::npos ? "." : parent.substr(0, slash));
-        struct stat st;
-        bool parentIsDir = ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        return Fail(parentIsDir && err == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    if (err == ENOENT) {
+        return FailMissingPath(posix);
     }
-    return FailErrno(err);
+    return err == ENOTDIR ? Fail(ERROR_PATH_NOT_FOUND) : FailErrno(err);
 }
 
 DWORD CopyOut(const WString& text, LPWSTR buffer, DWORD size) {

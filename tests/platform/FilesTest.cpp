@@ -77,6 +77,18 @@ TEST(FilesTest, MissingDirectoryIsAPathError) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(GetFileAttributesW(dir.Join(W("missing.txt")).c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    // The error of a miss is the same asked once or twice, until another
+    // error or SetLastError replaces it.
+    EXPECT_EQ(GetFileAttributesW(dir.Join(W("nodir\\f.txt")).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesW(dir.Join(W("missing.txt")).c_str()), INVALID_FILE_ATTRIBUTES);
+    SetLastError(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(GetFileAttributesW(dir.Join(W("missing.txt")).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(CloseHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7FF0))), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 TEST(FilesTest, ReadWriteSeekTruncate) {
