@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <set>
 #include <spawn.h>
 #include <strings.h>
@@ -517,6 +518,35 @@ void Reap(std::shared_ptr<ProcessObject> process) {
     Reaped(*process, done, status);
 }
 
+// Starts `body` on a detached thread with a small stack: a thread that waits
+// and hands results on needs little, and making one with the default stack
+// (megabytes of address space, mapped and guarded) cost as much as half a
+// short child's run. False when no thread could be started.
+template <class Body>
+bool StartDetachedThread(Body body) {
+    constexpr size_t kStack = 256 * 1024;
+    auto* owned = new Body(std::move(body));
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attr, kStack);
+    pthread_t id;
+    const int err = pthread_create(
+        &id, &attr,
+        [](void* argument) -> void* {
+            std::unique_ptr<Body> run(static_cast<Body*>(argument));
+            (*run)();
+            return nullptr;
+        },
+        owned);
+    pthread_attr_destroy(&attr);
+    if (err != 0) {
+        delete owned;
+        return false;
+    }
+    return true;
+}
+
 // One thread, started with the first child and kept, waits for every child
 // through a descriptor that becomes readable when the child ends: a thread
 // started and ended per child costs more than a short child's whole run on a
@@ -537,7 +567,13 @@ public:
                 ::close(fd);
                 return false;
             }
-            std::thread([this] { Loop(); }).detach();
+            if (!StartDetachedThread([this] { Loop(); })) {
+                ::close(wake[0]);
+                ::close(wake[1]);
+                wake[0] = wake[1] = -1;
+                ::close(fd);
+                return false;
+            }
         }
         watched.push_back({fd, process});
         const char one = 1;
