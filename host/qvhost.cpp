@@ -22,7 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
-// For tputs; its capability names would stand for the words of the code.
+// For tputs. It defines every capability name as a macro; the two that are
+// also words of this file are taken back.
 #include <term.h>
 #undef columns
 #undef lines
