@@ -15,9 +15,7 @@ constexpr int kLongestRewrite = 4;
 
 }  // namespace
 
-TerminalWriter::TerminalWriter(TerminalControls controls) : m_controls(std::move(controls)) {
-    m_controls.attributes.resize(256);
-}
+TerminalWriter::TerminalWriter(TerminalControls controls) : m_controls(std::move(controls)) {}
 
 void TerminalWriter::Reset(int columns, int rows) {
     m_columns = std::max(0, columns);

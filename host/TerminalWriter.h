@@ -4,6 +4,7 @@
 // in a single write. Its cells are already one column each (TerminalGlyph).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,7 +25,7 @@ struct TerminalControls {
     std::string showCursor;
     // For each cell attribute: the sequence that sets it, starting from any
     // attribute (it begins with `reset` or says everything itself).
-    std::vector<std::string> attributes = std::vector<std::string>(256);
+    std::array<std::string, 256> attributes;
     // Writing the bottom-right cell scrolls the screen (automatic margins
     // without the delayed wrap): that one cell is then never written.
     bool lastCellScrolls = false;
