@@ -28,6 +28,42 @@ void PutInt(std::string& out, int32_t v) {
 
 const std::u32string kEmpty;
 
+// A cells record: text up to a NUL, then one attribute per character. False
+// for a record too short for them all, which is dropped, as the program does.
+bool DecodeCells(const uint8_t* payload, size_t len, std::vector<Cell>& cells) {
+    size_t nul = 0;
+    bool ascii = true;
+    while (nul < len && payload[nul] != 0) {
+        ascii = ascii && payload[nul] < 0x80;
+        ++nul;
+    }
+    if (nul >= len) {
+        return false;
+    }
+    const uint8_t* attrs = payload + nul + 1;
+    const size_t attrCount = len - nul - 1;
+    if (ascii) {
+        // The common case, a child's output: one byte per character.
+        if (attrCount < nul) {
+            return false;
+        }
+        cells.resize(nul);
+        for (size_t k = 0; k < nul; ++k) {
+            cells[k] = Cell{payload[k], attrs[k]};
+        }
+        return true;
+    }
+    for (size_t k = 0; k < nul;) {
+        const TUtf8Step step = DecodeUtf8Step(payload + k, nul - k);
+        if (cells.size() == attrCount) {
+            return false;
+        }
+        cells.push_back(Cell{step.code, attrs[cells.size()]});
+        k += static_cast<size_t>(step.length);
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t Request::Int(size_t i, int32_t fallback) const {
@@ -93,15 +129,29 @@ bool RequestDecoder::Next(Request& out) {
         }
     }
     out.opcode = U16(p + 2);
-    out.params.clear();
+    // The records go into the parameters the last request left, so that
+    // their text and cells keep their storage: a screen is thousands of
+    // requests of the same shape.
+    size_t used = 0;
     off = 6;
     for (uint16_t i = 0; i < count; ++i) {
-        Param param;
-        param.type = static_cast<ParamType>(U16(p + off));
+        const ParamType type = static_cast<ParamType>(U16(p + off));
         const uint16_t len = U16(p + off + 2);
         const uint8_t* payload = p + off + 4;
         off += 4 + len;
-        switch (param.type) {
+        if (type > kParamCells) {
+            continue;  // unknown record: skipped by its length
+        }
+        if (used == out.params.size()) {
+            out.params.emplace_back();
+        }
+        Param& param = out.params[used];
+        param.type = type;
+        param.value = 0;
+        param.text.clear();
+        param.cells.clear();
+        bool kept = true;
+        switch (type) {
         case kParamInt: {
             uint32_t v = 0;
             for (int k = 0; k < len && k < 4; ++k) {
@@ -115,47 +165,21 @@ bool RequestDecoder::Next(Request& out) {
                 param.text += static_cast<char32_t>(payload[k]);
             }
             break;
-        case kParamText32: param.text = Utf8ToUtf32(std::string(reinterpret_cast<const char*>(payload), len)); break;
-        case kParamAttr: param.value = len >= 1 ? payload[0] : 0; break;
-        case kParamCells: {
-            // Text up to the NUL, then one attribute per character; a
-            // record too short for them all is dropped, as the program does.
-            size_t nul = 0;
-            bool ascii = true;
-            while (nul < len && payload[nul] != 0) {
-                ascii = ascii && payload[nul] < 0x80;
-                ++nul;
-            }
-            if (nul >= len) {
-                continue;
-            }
-            const uint8_t* attrs = payload + nul + 1;
-            const size_t attrCount = len - nul - 1;
-            if (ascii) {
-                // The common case, a child's output: one byte per character.
-                if (attrCount < nul) {
-                    continue;
-                }
-                param.cells.resize(nul);
-                for (size_t k = 0; k < nul; ++k) {
-                    param.cells[k] = Cell{payload[k], attrs[k]};
-                }
-                break;
-            }
-            std::u32string chars = Utf8ToUtf32(std::string(reinterpret_cast<const char*>(payload), nul));
-            if (attrCount < chars.size()) {
-                continue;
-            }
-            param.cells.resize(chars.size());
-            for (size_t k = 0; k < chars.size(); ++k) {
-                param.cells[k] = Cell{chars[k], attrs[k]};
+        case kParamText32:
+            for (size_t k = 0; k < len;) {
+                const TUtf8Step step = DecodeUtf8Step(payload + k, len - k);
+                param.text += step.code;
+                k += static_cast<size_t>(step.length);
             }
             break;
+        case kParamAttr: param.value = len >= 1 ? payload[0] : 0; break;
+        case kParamCells: kept = DecodeCells(payload, len, param.cells); break;
         }
-        default: continue;  // unknown record: skipped by its length
+        if (kept) {
+            ++used;
         }
-        out.params.push_back(std::move(param));
     }
+    out.params.resize(used);
     m_pos += off;
     return true;
 }

@@ -36,11 +36,11 @@ ProgramOutput::Result ProgramOutput::Drain(int fd, ScreenModel& model,
         }
         total += static_cast<size_t>(got);
         m_decoder.Feed(buf, static_cast<size_t>(got));
-        Request request;
-        while (m_decoder.Next(request)) {
+        std::string answer;
+        while (m_decoder.Next(m_request)) {
             ++m_applied;
-            std::string answer;
-            if (model.Apply(request, answer)) {
+            answer.clear();
+            if (model.Apply(m_request, answer)) {
                 reply(answer);
             }
         }

@@ -33,6 +33,7 @@ public:
 
 private:
     RequestDecoder m_decoder;
+    Request m_request;  // kept from one request to the next, with its storage
     long long m_applied = 0;
 };
 

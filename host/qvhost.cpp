@@ -182,13 +182,26 @@ public:
             m_resized = false;
         }
         m_row.resize(static_cast<size_t>(std::max(layout.columns, cols)));
+        const size_t width = static_cast<size_t>(layout.columns);
+        if (relaid) {
+            m_painted.assign(width * static_cast<size_t>(layout.rows), Cell{0, 0});
+        }
         for (int y = 0; y < layout.rows; ++y) {
             if (!dirty[y] && !relaid) {
                 continue;
             }
+            // A row touched but as it was when last painted (the panels
+            // hidden and shown again before the terminal saw either) is on
+            // the terminal already.
+            Cell* painted = m_painted.data() + static_cast<size_t>(y) * width;
+            const Cell* now = &model.At(0, y);
+            if (!relaid && SameCells(painted, now, width)) {
+                continue;
+            }
             for (int x = 0; x < layout.columns; ++x) {
-                const Cell& cell = model.At(x, y);
+                const Cell& cell = now[x];
                 m_row[x] = TerminalCell{Glyph(cell.ch), TerminalAttribute(cell.ch, cell.attr)};
+                painted[x] = cell;
             }
             m_writer.PutRow(y, m_row.data(), layout.columns);
         }
@@ -228,10 +241,20 @@ private:
         return slot.glyph;
     }
 
+    static bool SameCells(const Cell* a, const Cell* b, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     TerminalWriter m_writer;
     TerminalLayout m_layout;
     bool m_resized = false;
     std::vector<TerminalCell> m_row;
+    std::vector<Cell> m_painted;  // the model's cells as last painted, row by row
     struct GlyphSlot {
         char32_t ch = 0;
         char32_t glyph = 0;

@@ -249,3 +249,95 @@ TEST(HostFrames, ShortCellRecordsAreDropped) {
     EXPECT_EQ(r.params.size(), 2u);
     EXPECT_EQ(r.Cells(2), nullptr);
 }
+
+namespace {
+
+// One request frame of the given records, each (type, payload).
+std::string Frame(int opcode, const std::vector<std::pair<int, std::string>>& records) {
+    std::string out = Bytes({0xBF, 0xFB, opcode & 0xFF, opcode >> 8, static_cast<int>(records.size()), 0});
+    for (const auto& record : records) {
+        out += Bytes({record.first, 0, static_cast<int>(record.second.size() & 0xFF),
+                      static_cast<int>(record.second.size() >> 8)});
+        out += record.second;
+    }
+    return out;
+}
+
+std::string Int32(int v) {
+    return Bytes({v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, (v >> 24) & 0xFF});
+}
+
+}  // namespace
+
+// One Request object takes request after request, as the host's loop uses
+// it: nothing of one request may show in the next, whatever their shapes.
+TEST(HostFrames, ARequestTakesEachFrameWholeWhateverCameBefore) {
+    const std::string box = "\xE2\x94\x82";  // U+2502
+    std::string stream =
+        Frame(15, {{0, Int32(1)}, {0, Int32(2)}, {4, box + "A" + std::string(1, '\0') + "\x1F\x70"}}) +
+        Frame(4, {{0, Int32(7)}}) +
+        Frame(9, {{2, "x" + box}, {9, "unknown"}, {1, std::string("ab\0c", 4)}}) +
+        // Three characters, two attributes: the cells record is dropped.
+        Frame(15, {{0, Int32(0)}, {4, box + "AB" + std::string(1, '\0') + "\x01\x02"}, {3, "\x4E"}}) +
+        // A sequence cut short decodes byte by byte, as the program's text does.
+        Frame(15, {{4, std::string("\xE2\x94", 2) + std::string(1, '\0') + "\x05\x06"}}) +
+        Frame(15, {{2, "z"}, {4, box + std::string(1, '\0') + "\x07"}}) +
+        Frame(15, {{4, box + std::string(1, '\0') + "\x08"}});
+    RequestDecoder d;
+    Feed(d, stream);
+    Request r;
+
+    ASSERT_TRUE(d.Next(r));
+    EXPECT_EQ(r.opcode, 15);
+    ASSERT_EQ(r.params.size(), 3u);
+    ASSERT_NE(r.Cells(2), nullptr);
+    ASSERT_EQ(r.Cells(2)->size(), 2u);
+    EXPECT_EQ((*r.Cells(2))[0].ch, U'\u2502');
+    EXPECT_EQ((*r.Cells(2))[0].attr, 0x1F);
+    EXPECT_EQ((*r.Cells(2))[1].ch, U'A');
+    EXPECT_EQ((*r.Cells(2))[1].attr, 0x70);
+
+    ASSERT_TRUE(d.Next(r));
+    EXPECT_EQ(r.opcode, 4);
+    ASSERT_EQ(r.params.size(), 1u);
+    EXPECT_EQ(r.Int(0), 7);
+    EXPECT_EQ(r.Cells(0), nullptr);
+
+    ASSERT_TRUE(d.Next(r));
+    EXPECT_EQ(r.opcode, 9);
+    ASSERT_EQ(r.params.size(), 2u);  // the unknown record is skipped
+    EXPECT_EQ(r.Text(0), U"x\u2502");
+    EXPECT_EQ(r.Text(1), U"ab");
+    EXPECT_EQ(r.Int(0, -1), -1);
+
+    ASSERT_TRUE(d.Next(r));
+    ASSERT_EQ(r.params.size(), 2u);
+    EXPECT_EQ(r.Int(0, -1), 0);
+    EXPECT_EQ(r.Int(1), 0x4E);
+    EXPECT_EQ(r.Cells(1), nullptr);
+    EXPECT_TRUE(r.Text(0).empty());
+
+    ASSERT_TRUE(d.Next(r));
+    ASSERT_EQ(r.params.size(), 1u);
+    ASSERT_NE(r.Cells(0), nullptr);
+    ASSERT_EQ(r.Cells(0)->size(), 2u);
+    EXPECT_EQ((*r.Cells(0))[0].ch, U'\xE2');
+    EXPECT_EQ((*r.Cells(0))[1].ch, U'\x94');
+    EXPECT_EQ((*r.Cells(0))[1].attr, 0x06);
+
+    ASSERT_TRUE(d.Next(r));
+    ASSERT_EQ(r.params.size(), 2u);
+    EXPECT_EQ(r.Text(0), U"z");
+    ASSERT_NE(r.Cells(1), nullptr);
+    ASSERT_EQ(r.Cells(1)->size(), 1u);
+    EXPECT_EQ((*r.Cells(1))[0].ch, U'\u2502');
+
+    ASSERT_TRUE(d.Next(r));
+    ASSERT_EQ(r.params.size(), 1u);
+    ASSERT_NE(r.Cells(0), nullptr);
+    ASSERT_EQ(r.Cells(0)->size(), 1u);
+    EXPECT_EQ((*r.Cells(0))[0].attr, 0x08);
+
+    EXPECT_FALSE(d.Next(r));
+    EXPECT_FALSE(d.Broken());
+}
