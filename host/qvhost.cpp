@@ -194,7 +194,7 @@ public:
             // hidden and shown again before the terminal saw either) is on
             // the terminal already.
             Cell* painted = m_painted.data() + static_cast<size_t>(y) * width;
-            const Cell* now = &model.At(0, y);
+            const Cell* now = width > 0 ? &model.At(0, y) : nullptr;
             if (!relaid && SameCells(painted, now, width)) {
                 continue;
             }
