@@ -165,13 +165,7 @@ bool RequestDecoder::Next(Request& out) {
                 param.text += static_cast<char32_t>(payload[k]);
             }
             break;
-        case kParamText32:
-            for (size_t k = 0; k < len;) {
-                const TUtf8Step step = DecodeUtf8Step(payload + k, len - k);
-                param.text += step.code;
-                k += static_cast<size_t>(step.length);
-            }
-            break;
+        case kParamText32: AppendUtf8ToUtf32(payload, len, param.text); break;
         case kParamAttr: param.value = len >= 1 ? payload[0] : 0; break;
         case kParamCells: kept = DecodeCells(payload, len, param.cells); break;
         }

@@ -25,6 +25,8 @@ enum ParamType : uint16_t {
 struct Cell {
     char32_t ch;
     uint8_t attr;
+
+    bool operator==(const Cell& other) const { return ch == other.ch && attr == other.attr; }
 };
 
 // One decoded parameter record of a request.

@@ -15,6 +15,7 @@
 #include "host/TerminalWriter.h"
 #include "platform/posix/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -177,15 +178,13 @@ public:
         const bool relaid = layout.columns != m_layout.columns || layout.rows != m_layout.rows ||
                             layout.noticeRow != m_layout.noticeRow || cols != m_writer.Columns() ||
                             rows != m_writer.Rows() || m_resized;
+        const size_t width = static_cast<size_t>(layout.columns);
         if (relaid) {
             m_writer.Reset(cols, rows);
             m_resized = false;
-        }
-        m_row.resize(static_cast<size_t>(std::max(layout.columns, cols)));
-        const size_t width = static_cast<size_t>(layout.columns);
-        if (relaid) {
             m_painted.assign(width * static_cast<size_t>(layout.rows), Cell{0, 0});
         }
+        m_row.resize(static_cast<size_t>(std::max(layout.columns, cols)));
         for (int y = 0; y < layout.rows; ++y) {
             if (!dirty[y] && !relaid) {
                 continue;
@@ -195,7 +194,7 @@ public:
             // the terminal already.
             Cell* painted = m_painted.data() + static_cast<size_t>(y) * width;
             const Cell* now = width > 0 ? &model.At(0, y) : nullptr;
-            if (!relaid && SameCells(painted, now, width)) {
+            if (!relaid && std::equal(now, now + width, painted)) {
                 continue;
             }
             for (int x = 0; x < layout.columns; ++x) {
@@ -235,19 +234,10 @@ private:
     // finding one has the C library weigh the character.
     char32_t Glyph(char32_t ch) {
         GlyphSlot& slot = m_glyphs[ch % kGlyphSlots];
-        if (!slot.made || slot.ch != ch) {
-            slot = GlyphSlot{ch, TerminalGlyph(ch), true};
+        if (slot.ch != ch) {
+            slot = GlyphSlot{ch, TerminalGlyph(ch)};
         }
         return slot.glyph;
-    }
-
-    static bool SameCells(const Cell* a, const Cell* b, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) {
-                return false;
-            }
-        }
-        return true;
     }
 
     TerminalWriter m_writer;
@@ -256,9 +246,8 @@ private:
     std::vector<TerminalCell> m_row;
     std::vector<Cell> m_painted;  // the model's cells as last painted, row by row
     struct GlyphSlot {
-        char32_t ch = 0;
+        char32_t ch = U'\xFFFFFFFF';  // no character: the slot is empty
         char32_t glyph = 0;
-        bool made = false;
     };
     static constexpr size_t kGlyphSlots = 1021;
     std::vector<GlyphSlot> m_glyphs = std::vector<GlyphSlot>(kGlyphSlots);

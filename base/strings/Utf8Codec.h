@@ -126,14 +126,17 @@ inline int EncodeUtf16(char32_t code, char16_t* out) {
 
 // Whole texts. Stray bytes stand for their Latin-1 characters; a surrogate
 // without its partner stands for itself.
-inline std::u32string Utf8ToUtf32(const std::string& bytes) {
-    std::u32string out;
-    const unsigned char* p = (const unsigned char*)bytes.data();
-    for (size_t i = 0; i < bytes.size();) {
-        TUtf8Step step = DecodeUtf8Step(p + i, bytes.size() - i);
+inline void AppendUtf8ToUtf32(const unsigned char* bytes, size_t n, std::u32string& out) {
+    for (size_t i = 0; i < n;) {
+        TUtf8Step step = DecodeUtf8Step(bytes + i, n - i);
         out += step.code;
         i += (size_t)step.length;
     }
+}
+
+inline std::u32string Utf8ToUtf32(const std::string& bytes) {
+    std::u32string out;
+    AppendUtf8ToUtf32((const unsigned char*)bytes.data(), bytes.size(), out);
     return out;
 }
 
