@@ -3,6 +3,7 @@
 #include "base/strings/Utf8Codec.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace qvhost {
 
@@ -31,36 +32,32 @@ const std::u32string kEmpty;
 // A cells record: text up to a NUL, then one attribute per character. False
 // for a record too short for them all, which is dropped, as the program does.
 bool DecodeCells(const uint8_t* payload, size_t len, std::vector<Cell>& cells) {
-    size_t nul = 0;
-    bool ascii = true;
-    while (nul < len && payload[nul] != 0) {
-        ascii = ascii && payload[nul] < 0x80;
-        ++nul;
-    }
-    if (nul >= len) {
+    const void* end = std::memchr(payload, 0, len);
+    if (end == nullptr) {
         return false;
     }
+    const size_t nul = static_cast<size_t>(static_cast<const uint8_t*>(end) - payload);
     const uint8_t* attrs = payload + nul + 1;
     const size_t attrCount = len - nul - 1;
-    if (ascii) {
-        // The common case, a child's output: one byte per character.
-        if (attrCount < nul) {
+    // A child's output, a frame's lines, a panel's names: mostly one byte a
+    // character, never more characters than bytes.
+    cells.resize(nul);
+    size_t count = 0;
+    for (size_t k = 0; k < nul; ++count) {
+        if (count == attrCount) {
             return false;
         }
-        cells.resize(nul);
-        for (size_t k = 0; k < nul; ++k) {
-            cells[k] = Cell{payload[k], attrs[k]};
+        char32_t code = payload[k];
+        if (code < 0x80) {
+            ++k;
+        } else {
+            const TUtf8Step step = DecodeUtf8Step(payload + k, nul - k);
+            code = step.code;
+            k += static_cast<size_t>(step.length);
         }
-        return true;
+        cells[count] = Cell{code, attrs[count]};
     }
-    for (size_t k = 0; k < nul;) {
-        const TUtf8Step step = DecodeUtf8Step(payload + k, nul - k);
-        if (cells.size() == attrCount) {
-            return false;
-        }
-        cells.push_back(Cell{step.code, attrs[cells.size()]});
-        k += static_cast<size_t>(step.length);
-    }
+    cells.resize(count);
     return true;
 }
 
@@ -143,7 +140,12 @@ bool RequestDecoder::Next(Request& out) {
             continue;  // unknown record: skipped by its length
         }
         if (used == out.params.size()) {
-            out.params.emplace_back();
+            if (m_spare.empty()) {
+                out.params.emplace_back();
+            } else {
+                out.params.push_back(std::move(m_spare.back()));
+                m_spare.pop_back();
+            }
         }
         Param& param = out.params[used];
         param.type = type;
@@ -173,7 +175,12 @@ bool RequestDecoder::Next(Request& out) {
             ++used;
         }
     }
-    out.params.resize(used);
+    // Parameters this request did not use keep their storage for the next
+    // request of a longer shape.
+    while (out.params.size() > used) {
+        m_spare.push_back(std::move(out.params.back()));
+        out.params.pop_back();
+    }
     m_pos += off;
     return true;
 }

@@ -65,6 +65,7 @@ public:
 
 private:
     std::vector<uint8_t> m_buf;
+    std::vector<Param> m_spare;  // parameters a shorter request left over
     size_t m_pos = 0;
     bool m_broken = false;
 };

@@ -168,6 +168,27 @@ void ScreenModel::PutRow(int32_t x, int32_t y, const char32_t* chars, const uint
     }
 }
 
+void ScreenModel::PutCells(int32_t x, int32_t y, const Cell* cells, size_t n, GlyphRule rule) {
+    int first, count;
+    if (y < 0 || y >= m_rows || !ClipSpan(x, static_cast<int64_t>(n), m_columns, first, count)) {
+        return;
+    }
+    const Cell* from = cells + (static_cast<int64_t>(first) - x);
+    Cell* to = &m_cells[static_cast<size_t>(y) * m_columns + first];
+    for (int i = 0; i < count; ++i) {
+        char32_t ch = from[i].ch;
+        if (rule == kMapAll) {
+            ch = ConsoleGlyphs::MapGlyph(ch);
+        } else if (rule == kMapLow) {
+            ch = ConsoleGlyphs::MapRepeatGlyph(ch);
+        }
+        to[i] = Cell{ch == 0 ? U' ' : ch, from[i].attr};
+    }
+    if (count > 0) {
+        MarkDirty(y);
+    }
+}
+
 void ScreenModel::Scroll(int32_t x0, int32_t y0, int32_t w0, int32_t h0, int32_t lines0, uint8_t attr, bool up) {
     int x, w, y, h;
     if (lines0 < 0 || !ClipSpan(x0, w0, m_columns, x, w) || !ClipSpan(y0, h0, m_rows, y, h)) {
@@ -283,13 +304,7 @@ bool ScreenModel::Apply(const Request& r, std::string& reply) {
     case kOpWrite: {
         const int32_t x = r.Int(0), y = r.Int(1);
         if (const std::vector<Cell>* cells = r.Cells(2)) {
-            std::u32string chars;
-            std::vector<uint8_t> attrs;
-            for (const Cell& c : *cells) {
-                chars += c.ch;
-                attrs.push_back(c.attr);
-            }
-            PutRow(x, y, chars.data(), attrs.data(), chars.size(), 0, kMapAll);
+            PutCells(x, y, cells->data(), cells->size(), kMapAll);
         } else {
             uint8_t attr = static_cast<uint8_t>(r.Int(3, m_attribute));
             bool narrow = r.params.size() > 2 && r.params[2].type == kParamText8;
@@ -329,17 +344,9 @@ bool ScreenModel::Apply(const Request& r, std::string& reply) {
         if (!cells || w <= 0 || !ClipSpan(y, h, m_rows, top, rows)) {
             break;
         }
-        std::u32string chars;
-        std::vector<uint8_t> attrs;
         for (int row = top; row < top + rows; ++row) {
             const size_t first = static_cast<size_t>((row - y) * w);
-            chars.clear();
-            attrs.clear();
-            for (size_t i = first; i < first + static_cast<size_t>(w); ++i) {
-                chars += (*cells)[i].ch;
-                attrs.push_back((*cells)[i].attr);
-            }
-            PutRow(static_cast<int32_t>(x), row, chars.data(), attrs.data(), chars.size(), 0, kMapNone);
+            PutCells(static_cast<int32_t>(x), row, cells->data() + first, static_cast<size_t>(w), kMapNone);
         }
         break;
     }

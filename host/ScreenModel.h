@@ -71,6 +71,8 @@ private:
     // skipped without walking it.
     void PutRow(int32_t x, int32_t y, const char32_t* chars, const uint8_t* attrs, size_t n, uint8_t attr,
                 GlyphRule rule);
+    // The same for cells that carry their own attributes.
+    void PutCells(int32_t x, int32_t y, const Cell* cells, size_t n, GlyphRule rule);
     void SetAttr(int x, int y, uint8_t attr);
     void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t attr);
     void Scroll(int32_t x, int32_t y, int32_t w, int32_t h, int32_t lines, uint8_t attr, bool up);

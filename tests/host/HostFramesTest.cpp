@@ -282,7 +282,10 @@ TEST(HostFrames, ARequestTakesEachFrameWholeWhateverCameBefore) {
         // A sequence cut short decodes byte by byte, as the program's text does.
         Frame(15, {{4, std::string("\xE2\x94", 2) + std::string(1, '\0') + "\x05\x06"}}) +
         Frame(15, {{2, "z"}, {4, box + std::string(1, '\0') + "\x07"}}) +
-        Frame(15, {{4, box + std::string(1, '\0') + "\x08"}});
+        Frame(15, {{4, box + std::string(1, '\0') + "\x08"}}) +
+        // Longer again: its parameters come back from those the shorter ones
+        // left, with nothing of what they held.
+        Frame(15, {{0, Int32(5)}, {0, Int32(6)}, {4, "hi" + std::string(1, '\0') + "\x11\x12"}});
     RequestDecoder d;
     Feed(d, stream);
     Request r;
@@ -337,6 +340,15 @@ TEST(HostFrames, ARequestTakesEachFrameWholeWhateverCameBefore) {
     ASSERT_NE(r.Cells(0), nullptr);
     ASSERT_EQ(r.Cells(0)->size(), 1u);
     EXPECT_EQ((*r.Cells(0))[0].attr, 0x08);
+
+    ASSERT_TRUE(d.Next(r));
+    ASSERT_EQ(r.params.size(), 3u);
+    EXPECT_EQ(r.Int(0), 5);
+    EXPECT_EQ(r.Int(1), 6);
+    ASSERT_NE(r.Cells(2), nullptr);
+    ASSERT_EQ(r.Cells(2)->size(), 2u);
+    EXPECT_EQ((*r.Cells(2))[0], (Cell{U'h', 0x11}));
+    EXPECT_EQ((*r.Cells(2))[1], (Cell{U'i', 0x12}));
 
     EXPECT_FALSE(d.Next(r));
     EXPECT_FALSE(d.Broken());
