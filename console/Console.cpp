@@ -252,6 +252,15 @@ void CConsole::HoldOutputUntilFlush() {
     outputHeld = true;
 }
 
+void CConsole::ReleaseHeldOutput() {
+    TRequestHold hold(requestLock);
+    outputHeld = false;
+    // The flusher left what was held and waits for a wake.
+    if (outputWaiting) {
+        flushWake.Set();
+    }
+}
+
 unsigned __stdcall CConsole::FlusherThread(void* self) {
     static_cast<CConsole*>(self)->FlusherLoop();
     return 0;
@@ -747,8 +756,11 @@ TCell* CConsole::SaveRect(int x, int y, int width, int height) {
 
 void CConsole::AttachTerminal(int fd) {
     DetachTerminal();
-    // A child's output shows as it comes, also during a first screen.
-    Flush();
+    // A child's output shows as it comes, also during a first screen. The
+    // screen under it goes out with the flusher's next round: a child done
+    // by then (an archiver taking one member) costs the host one screen,
+    // not the output area and then the panels again.
+    ReleaseHeldOutput();
     terminal = new TerminalEmulator(*this, fd);
     // A child that takes no keys needs no thread to hand them over: starting
     // one costs more than the whole of a short child's run on a small machine.

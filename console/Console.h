@@ -166,6 +166,9 @@ public:
     bool GetEvent(TEvent& event, DWORD timeout);
     // True when an event waits in the queue.
     bool HasPendingEvents();
+    // The same without writing the requests gathered first: for a look
+    // between the steps of work that goes on anyway.
+    bool HasQueuedEvents() { return !queue.IsEmpty(); }
     // Drops the events that wait (a close event stays).
     void FlushEvents();
     // Events are numbered as they arrive: EventsReceived is the number the
@@ -183,6 +186,9 @@ public:
     // event or a reply waited for, or Flush): the flusher leaves it. A first
     // screen built in steps goes out as one frame.
     void HoldOutputUntilFlush();
+    // Ends such a hold without writing: what is gathered goes out with the
+    // flusher's next round, together with what follows it by then.
+    void ReleaseHeldOutput();
 
     // The attached mode: a terminal emulator on this console takes the
     // WriteTty text, and a key-feeder thread takes every event from the queue

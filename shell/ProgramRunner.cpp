@@ -554,12 +554,11 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
         // pipe now. A process it left behind may hold the pipe open for as
         // long as it likes; that is not waited for. A child that closed its
         // output before it ended is.
+        // Its last lines go out with what the caller draws next (the
+        // panels back), within the console's moment at the latest.
         ReadChildOutputChunk(output, buffer, bufferSize);
         delete[] buffer;
         PresentChildOutput();
-        if (Console != nullptr) {
-            Console->Flush();
-        }
         WaitForSingleObject(process, INFINITE);
         return;
     }

@@ -15,7 +15,7 @@ bool PollEscapeKey() {
     }
     lastCheck = now;
     // The keyboard belongs to the host: its events wait in the client's queue.
-    if (Console == nullptr || !Console->HasPendingEvents()) {
+    if (Console == nullptr || !Console->HasQueuedEvents()) {
         return false;
     }
     // Read as a loop nested in the one that started the operation: a size
