@@ -2,6 +2,7 @@
 
 #include "base/strings/Utf8Codec.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -85,20 +86,35 @@ const std::vector<Cell>* Request::Cells(size_t i) const {
 }
 
 void RequestDecoder::Feed(const uint8_t* data, size_t n) {
+    if (n > 0) {
+        std::memcpy(Space(n), data, n);
+        Commit(n);
+    }
+}
+
+uint8_t* RequestDecoder::Space(size_t n) {
     // What was decoded goes, so that a stream whose reads keep ending inside a
     // frame does not grow the buffer for ever.
     if (m_pos > 0) {
-        m_buf.erase(m_buf.begin(), m_buf.begin() + static_cast<std::ptrdiff_t>(m_pos));
+        std::memmove(m_buf.data(), m_buf.data() + m_pos, m_end - m_pos);
+        m_end -= m_pos;
         m_pos = 0;
     }
-    m_buf.insert(m_buf.end(), data, data + n);
+    if (m_buf.size() < m_end + n) {
+        m_buf.resize(m_end + n);
+    }
+    return m_buf.data() + m_end;
+}
+
+void RequestDecoder::Commit(size_t n) {
+    m_end += std::min(n, m_buf.size() - m_end);
 }
 
 bool RequestDecoder::Next(Request& out) {
     if (m_broken) {
         return false;
     }
-    const size_t avail = m_buf.size() - m_pos;
+    const size_t avail = m_end - m_pos;
     if (avail < 6) {
         return false;
     }

@@ -54,19 +54,24 @@ public:
     static constexpr uint16_t kMaxRecords = 64;
 
     void Feed(const uint8_t* data, size_t n);
+    // Room for up to n bytes after those buffered, for a read straight into
+    // it (valid until the next call); Commit then counts the bytes that came.
+    uint8_t* Space(size_t n);
+    void Commit(size_t n);
     // True and fills `out` when a whole request is buffered. A frame with a
     // bad magic or too many records sets Broken() and yields nothing further.
     bool Next(Request& out);
     bool Broken() const { return m_broken; }
     // The bytes of a frame still waiting for the rest.
-    size_t Buffered() const { return m_buf.size() - m_pos; }
+    size_t Buffered() const { return m_end - m_pos; }
     // The bytes held in memory, decoded ones included until the next Feed.
-    size_t Held() const { return m_buf.size(); }
+    size_t Held() const { return m_end; }
 
 private:
-    std::vector<uint8_t> m_buf;
+    std::vector<uint8_t> m_buf;  // the bytes up to m_end are the stream's
     std::vector<Param> m_spare;  // parameters a shorter request left over
-    size_t m_pos = 0;
+    size_t m_pos = 0;            // where the next request starts
+    size_t m_end = 0;
     bool m_broken = false;
 };
 

@@ -22,10 +22,12 @@ bool Readable(int fd, int timeoutMs) {
 
 ProgramOutput::Result ProgramOutput::Drain(int fd, ScreenModel& model,
                                            const std::function<void(const std::string&)>& reply) {
-    uint8_t buf[65536];
+    // Read straight into the decoder: a screen is tens of kilobytes, and a
+    // copy of them costs more than their decoding.
+    const size_t kReadBytes = 65536;
     size_t total = 0;
     for (;;) {
-        ssize_t got = read(fd, buf, sizeof buf);
+        ssize_t got = read(fd, m_decoder.Space(kReadBytes), kReadBytes);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -35,7 +37,7 @@ ProgramOutput::Result ProgramOutput::Drain(int fd, ScreenModel& model,
             return kEnded;
         }
         total += static_cast<size_t>(got);
-        m_decoder.Feed(buf, static_cast<size_t>(got));
+        m_decoder.Commit(static_cast<size_t>(got));
         std::string answer;
         while (m_decoder.Next(m_request)) {
             ++m_applied;
