@@ -504,6 +504,10 @@ static unsigned __stdcall DrainChildOutput(void* argument) {
 // The longest look away from a quiet child's pipe: the delay before its next
 // output shows. A child that is writing is looked at again at once.
 const DWORD OutputIdleWaitMs = 15;
+// The first look away: what a look finds goes out with the console's next
+// round, a few times this later, so looking more often shows nothing sooner
+// and only wakes the program (a short child's whole run is a few looks).
+const DWORD OutputFirstWaitMs = 4;
 
 // While a child keeps writing, the screen is brought up to date this often:
 // the lines in between reach the scroll-back but never the host, which
@@ -517,12 +521,12 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     const int bufferSize = 64 * 1024 + 1;
     char* buffer = new char[bufferSize];
     // While the child runs, its output is shown as it comes. An anonymous
-    // pipe cannot be waited on, so the wait on the process doubles from 1 ms
-    // while the pipe stays empty and starts again from 1 ms when output came.
-    DWORD idleWait = 1;
+    // pipe cannot be waited on, so the wait on the process doubles from
+    // OutputFirstWaitMs while the pipe stays empty and starts again from there
+    // when output came.
+    DWORD idleWait = OutputFirstWaitMs;
     // What came shows once the child pauses (the pipe was empty at two looks
-    // in a row, the second a millisecond after the first), or while it keeps
-    // writing, every OutputShowEveryMs.
+    // in a row), or while it keeps writing, every OutputShowEveryMs.
     bool unshown = false;
     bool emptyBefore = false;
     DWORD shownAt = GetTickCount();
@@ -544,7 +548,7 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
             Console->ServeTerminalEvents();
         }
         DWORD wait = moved ? 0 : idleWait;
-        idleWait = moved ? 1 : (idleWait * 2 < OutputIdleWaitMs ? idleWait * 2 : OutputIdleWaitMs);
+        idleWait = moved ? OutputFirstWaitMs : (idleWait * 2 < OutputIdleWaitMs ? idleWait * 2 : OutputIdleWaitMs);
         if (WaitForSingleObject(process, wait) != WAIT_TIMEOUT) {
             break;
         }
