@@ -4,6 +4,8 @@
 #include "console/ConsoleProtocol.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -305,6 +307,15 @@ TEST_F(ConsoleFrames, HeldOutputGoesWithTheNextFlushAndTheHoldEndsThere) {
     EXPECT_EQ(TakeFrame().opcode, 8);
     console->ClearScreen();
     EXPECT_EQ(TakeFrame().opcode, 8);
+    // A child started during a first screen ends the hold: what was held
+    // reaches the host while the child runs, with no flush asked for.
+    console->HoldOutputUntilFlush();
+    console->SetCursorPos(5, 6);
+    // Long enough for the flusher to have passed the held request by.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    console->AttachTerminal(-1);
+    EXPECT_EQ(TakeFrame().opcode, 4);
+    console->DetachTerminal();
 }
 
 class ConsoleHandshake : public ConsoleOnPipes {};
