@@ -853,7 +853,7 @@ bool CConsole::GetEvent(TEvent& event, DWORD timeout) {
 
 bool CConsole::HasPendingEvents() {
     Flush();
-    return !queue.IsEmpty();
+    return HasQueuedEvents();
 }
 
 void CConsole::FlushEvents() {

@@ -109,16 +109,20 @@ void ScreenModel::MarkDirty(int y) {
     }
 }
 
-void ScreenModel::Put(int x, int y, char32_t ch, uint8_t attr, GlyphRule rule) {
-    if (!Inside(x, y)) {
-        return;
-    }
+Cell ScreenModel::Shown(char32_t ch, uint8_t attr, GlyphRule rule) {
     if (rule == kMapAll) {
         ch = ConsoleGlyphs::MapGlyph(ch);
     } else if (rule == kMapLow) {
         ch = ConsoleGlyphs::MapRepeatGlyph(ch);
     }
-    m_cells[static_cast<size_t>(y) * m_columns + x] = Cell{ch == 0 ? U' ' : ch, attr};
+    return Cell{ch == 0 ? U' ' : ch, attr};
+}
+
+void ScreenModel::Put(int x, int y, char32_t ch, uint8_t attr, GlyphRule rule) {
+    if (!Inside(x, y)) {
+        return;
+    }
+    m_cells[static_cast<size_t>(y) * m_columns + x] = Shown(ch, attr, rule);
     MarkDirty(y);
 }
 
@@ -176,13 +180,7 @@ void ScreenModel::PutCells(int32_t x, int32_t y, const Cell* cells, size_t n, Gl
     const Cell* from = cells + (static_cast<int64_t>(first) - x);
     Cell* to = &m_cells[static_cast<size_t>(y) * m_columns + first];
     for (int i = 0; i < count; ++i) {
-        char32_t ch = from[i].ch;
-        if (rule == kMapAll) {
-            ch = ConsoleGlyphs::MapGlyph(ch);
-        } else if (rule == kMapLow) {
-            ch = ConsoleGlyphs::MapRepeatGlyph(ch);
-        }
-        to[i] = Cell{ch == 0 ? U' ' : ch, from[i].attr};
+        to[i] = Shown(from[i].ch, from[i].attr, rule);
     }
     if (count > 0) {
         MarkDirty(y);

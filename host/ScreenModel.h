@@ -63,6 +63,7 @@ private:
     // mapped for text and cell writes, only 1-31 for repeated cells, not at all
     // for rectangles put back.
     enum GlyphRule { kMapAll, kMapLow, kMapNone };
+    static Cell Shown(char32_t ch, uint8_t attr, GlyphRule rule);
     void Put(int x, int y, char32_t ch, uint8_t attr, GlyphRule rule = kMapNone);
     std::u32string DecodeText8(const std::u32string& bytes) const;
     void LineFeed();
