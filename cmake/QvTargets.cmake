@@ -120,8 +120,12 @@ endfunction()
 # folder's own layer (and so to the layers below it) and the test helpers.
 # Files named *_e2e.cpp drive the real program through the scripted host and are
 # built only where that host runs (not in the Windows unit-test leg).
+# SHARDS n runs the program as n CTest tests, each a GoogleTest shard of its
+# tests (GTEST_TOTAL_SHARDS): a folder of many end-to-end tests then spreads
+# over the cores and no single run nears the program's time limit on a busy
+# machine. The tests' folders are made per process, so shards never meet.
 function(qv_test_folder folder)
-  cmake_parse_arguments(QV "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(QV "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(QV_UNIT_TESTS_ONLY OR WIN32)
     list(FILTER srcs EXCLUDE REGEX "_e2e\\.cpp$")
@@ -140,9 +144,19 @@ function(qv_test_folder folder)
   target_link_libraries(${exe} PRIVATE qv_testsupport ${QV_DEPS} ${layer} GTest::gtest_main)
   # The Windows leg cannot run the programs at build time to list their tests
   # (cmake/run-wine-tests.sh runs them under wine).
-  add_test(NAME ${tname} COMMAND ${exe})
-  set_tests_properties(${tname} PROPERTIES LABELS program TIMEOUT ${QV_TEST_PROGRAM_TIMEOUT} ENVIRONMENT
-    "TZ=UTC;LANG=C.UTF-8;LC_ALL=;LC_CTYPE=;QUORVANE_DRIVES=C=/\\;S=/dev/shm;QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  set(env "TZ=UTC;LANG=C.UTF-8;LC_ALL=;LC_CTYPE=;QUORVANE_DRIVES=C=/\\;S=/dev/shm;QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(NOT QV_SHARDS OR QV_SHARDS LESS 2)
+    add_test(NAME ${tname} COMMAND ${exe})
+    set_tests_properties(${tname} PROPERTIES LABELS program TIMEOUT ${QV_TEST_PROGRAM_TIMEOUT} ENVIRONMENT "${env}")
+  else()
+    math(EXPR last "${QV_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      math(EXPR n "${shard} + 1")
+      add_test(NAME ${tname}-${n}of${QV_SHARDS} COMMAND ${exe})
+      set_tests_properties(${tname}-${n}of${QV_SHARDS} PROPERTIES LABELS program TIMEOUT ${QV_TEST_PROGRAM_TIMEOUT}
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${QV_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  endif()
   if(QV_DISCOVER_TESTS AND NOT CMAKE_CROSSCOMPILING)
     # Named <folder>.<suite>.<test>. The environment comes from a wrapper: the
     # drive list holds a ';', which a test property cannot carry through the
