@@ -238,8 +238,24 @@ int ReloadPanelArchive(CPanel* panel) {
     delete old;
     CArchive* fresh = new CArchive(path, parent);
     if (fresh->status != 0) {
+        // An archiver may take the archive away with its last member (arj
+        // does): the panel leaves it for the folder that held it, which is
+        // where the user is then, rather than reading the archive's name as
+        // a folder that is not there.
+        DWORD attributes = 0;
+        const DWORD error = ReadFileAttributes(path, attributes);
+        const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        Westring holder;
+        ParentPath(holder, GetArchiveDisplayPath(fresh));
+        CArchive* outer = fresh->parent;
+        if (gone) {
+            fresh->parent = nullptr;
+        }
         delete fresh;
-        panel->archive = nullptr;
+        panel->archive = gone ? outer : nullptr;
+        if (gone) {
+            SetPanelPath(panel, holder);
+        }
         return -1;
     }
     panel->archive = fresh;

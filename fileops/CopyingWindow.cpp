@@ -27,6 +27,12 @@ void PrepareCopyingWindow(const char* verb, const Westring& source, const Westri
     CopyingWindow->WriteCentred(2, "to", colour);
     if (progress != nullptr) {
         progress->SetWindow(CopyingWindow);
+        // The names go into the new window now, on this thread (the redraw
+        // thread was stopped above): a question asked before the progress
+        // runs (a rename onto an existing file) has them behind it. The
+        // count line is the caller's to give.
+        progress->SetNames(source, destination, Westring());
+        DrawCopyProgress(progress);
     }
 }
 

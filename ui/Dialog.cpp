@@ -519,6 +519,19 @@ bool Dialog::ActivateByKey(const TDialogEvent& event) {
         }
         return false;
     };
+    // A hot letter drawn in the dialog goes to its control before an exit key
+    // bound to the same Alt letter: what the user sees marked is what the key
+    // does, never something done to another field.
+    if (code & KEY_EXTENDED) {
+        int letter = TranslateKeyChar(code, event.input);
+        int limit = hotLetterCount < count ? hotLetterCount : count;
+        for (int i = 0; letter > 0 && i < limit; ++i) {
+            if (hotLetters[i] != 0 && static_cast<unsigned char>(hotLetters[i]) == letter) {
+                elements[i]->Activate();
+                return true;
+            }
+        }
+    }
     if (activateAccelerator(code)) {
         return true;
     }
@@ -530,16 +543,6 @@ bool Dialog::ActivateByKey(const TDialogEvent& event) {
         int lower = static_cast<signed char>(LocaleLowerTable[code]);
         if ((upper > 0 && activateAccelerator(upper)) || (lower > 0 && activateAccelerator(lower))) {
             return true;
-        }
-    }
-    if (code & KEY_EXTENDED) {
-        int letter = TranslateKeyChar(code, event.input);
-        int limit = hotLetterCount < count ? hotLetterCount : count;
-        for (int i = 0; i < limit; ++i) {
-            if (hotLetters[i] != 0 && static_cast<unsigned char>(hotLetters[i]) == letter) {
-                elements[i]->Activate();
-                return true;
-            }
         }
     }
     return false;

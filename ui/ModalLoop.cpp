@@ -11,6 +11,8 @@ namespace {
 
 // Loops run on the main thread only, one inside the other.
 CModalLoop* Innermost = nullptr;
+// The shift state of the last event read that brought one.
+int LastShiftState = 0;
 
 bool HavePendingSize = false;
 int PendingColumns = 0;
@@ -76,6 +78,10 @@ void CModalLoop::FollowSize(int columns, int rows) {
 
 CModalLoop* CModalLoop::Current() {
     return Innermost;
+}
+
+int CModalLoop::HeldShiftState() {
+    return LastShiftState;
 }
 
 int CModalLoop::ReadMerged(TInputEvent& event, int timeout) {
@@ -153,6 +159,9 @@ int CModalLoop::Read(TInputEvent& event, int timeout) {
                 Console->Repaint();
             }
             continue;  // the outermost loop applies it at the top
+        }
+        if (event.shiftState != -1) {
+            LastShiftState = event.shiftState;
         }
         if (key == KEY_IGNORED && shiftKeys == PassesOverShiftKeys) {
             continue;

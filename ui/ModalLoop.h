@@ -85,6 +85,11 @@ public:
 
     // The innermost running loop, null when none runs.
     static CModalLoop* Current();
+    // The shift state (1 Alt, 2 Ctrl, 4 Shift) of the last event any loop
+    // read that brought one: what is held now, as far as the host told. A
+    // loop that ran a command (a dialog ended with Enter) leaves it there for
+    // the loop it returns to, whose own last event is older.
+    static int HeldShiftState();
 
 private:
     // Whether this loop and every one it runs inside, but the outermost,

@@ -10,7 +10,6 @@
 #include "app/settings/DataFiles.h"
 #include "app/settings/FieldKinds.h"
 #include "base/os/FileAttributes.h"
-#include "base/os/PathDisplay.h"
 #include "base/os/SystemError.h"
 #include "base/strings/ConsoleCodePage.h"
 #include "base/strings/WordChars.h"
@@ -191,8 +190,7 @@ void QVEditor::Run(const Westring& filePath, int startOffset, int highlightLengt
 
     drawWindow = window.get();
     SetEditorKeyBarLabels();
-    displayName = path;
-    ShortenPathForDisplay(displayName, columns - StatusNameReserve > 0 ? columns - StatusNameReserve : 1);
+    displayName = ShownFilePath(path, columns - StatusNameReserve > 0 ? columns - StatusNameReserve : 1);
     const int32_t savedClock = Config.Clock;
     Config.Clock = 0;
     CloseClockWindow();
@@ -905,8 +903,7 @@ bool QVEditor::HandleKey(int key) {
         CommitLine();
         Westring name = path;
         SaveAs(name);
-        displayName = path;
-        ShortenPathForDisplay(displayName, columns - StatusNameReserve > 0 ? columns - StatusNameReserve : 1);
+        displayName = ShownFilePath(path, columns - StatusNameReserve > 0 ? columns - StatusNameReserve : 1);
         redraw = 1;
         return true;
     }
@@ -1075,8 +1072,7 @@ void QVEditor::FollowScreenSize(int newColumns, int newRows) {
     if (ownWindow)
         drawWindow = window.get();
     SetEditorKeyBarLabels();
-    displayName = path;
-    ShortenPathForDisplay(displayName, columns - StatusNameReserve > 0 ? columns - StatusNameReserve : 1);
+    displayName = ShownFilePath(path, columns - StatusNameReserve > 0 ? columns - StatusNameReserve : 1);
     // The cursor line stays on the screen; the loop scrolls the cursor's
     // column into it.
     if (cursorRow > rows - 3) {

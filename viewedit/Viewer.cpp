@@ -4,9 +4,9 @@
 
 #include "app/settings/Colours.h"
 #include "app/settings/Config.h"
-#include "base/os/PathDisplay.h"
 #include "console/Console.h"
 #include "console/ScreenSize.h"
+#include "viewedit/ViewerEditor.h"
 #include "viewedit/ViewerScan.h"
 #include "viewedit/ViewerSearchState.h"
 
@@ -609,7 +609,7 @@ void CViewer::ShowPosition(int64_t& lineStart, int64_t column, int length) {
 Westring CViewer::StatusText() {
     const int columns = width;
     Westring text("View: ");
-    text += ShortenedPathForDisplay(name, columns - 22);
+    text += ShownFilePath(name, columns - 22);
     text = text.Pad(columns - 15);
     text += Westring(GetEncodingName().Data());
     text = text.Pad(columns - 7);

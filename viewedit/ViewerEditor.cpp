@@ -4,6 +4,7 @@
 #include "shell/CommandMacros.h"
 #include "app/panels/Panel.h"
 #include "app/panels/PanelNavigation.h"
+#include "base/os/PathDisplay.h"
 #include "base/os/SystemError.h"
 #include "base/strings/Utf16String.h"
 #include "console/KeyCodes.h"
@@ -46,6 +47,14 @@ void RefreshEntry(entry* item, const Westring& path) {
 }
 
 }  // namespace
+
+Westring ShownFilePath(const Westring& path, int width) {
+    Westring shown = path;
+    if (NormalizePath(shown) != 0) {
+        shown = path;
+    }
+    return ShortenedPathForDisplay(shown, width);
+}
 
 void ViewFile(const Westring& path, int startLine) {
     CViewer viewer;

@@ -13,3 +13,9 @@ void ViewPanelFiles(CPanel* panel);
 // becomes the top line, -1 for none; a positive highlightLength marks that
 // many characters from there.
 void EditFile(const Westring& path, int startOffset, int highlightLength);
+
+// The path as the viewer's and the editor's status lines show it: normalised
+// ("." and ".." steps resolved, as a member taken out of an archive into a
+// temporary folder can arrive), then shortened to `width` cells. The path the
+// file is opened and saved by stays as it was given.
+Westring ShownFilePath(const Westring& path, int width);

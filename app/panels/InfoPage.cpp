@@ -10,12 +10,14 @@
 #include "app/settings/FieldKinds.h"
 #include "base/io/StdFile.h"
 #include "base/os/PathDisplay.h"
+#include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
 #include "base/os/Volumes.h"
 #include "base/strings/CaseTable.h"
 #include "base/strings/CellString.h"
 #include "base/strings/ConsoleCodePage.h"
 #include "base/strings/NumberFormat.h"
+#include "base/strings/Utf16String.h"
 #include "console/KeyCodes.h"
 #include "console/ScreenSize.h"
 #include "ui/Dialog.h"
@@ -102,6 +104,46 @@ int WriteFactLines(Win* window, int row, int lastRow, const WestringStore& lines
 
 void AddFact(WestringStore& lines, const char* label, const Westring& value) {
     lines.Add(new Westring(Westring(label) + value));
+}
+
+// What the page says of the file system a folder is on.
+struct TVolumeFacts {
+    Westring label;
+    Westring mountPoint;
+    Westring fileSystem;
+    uint32_t serial = 0;
+};
+
+// The panel's drive answers for its folders, unless another file system is
+// mounted on a folder of the drive above this one: then that one answers,
+// as the sizes on the page come from it too.
+TVolumeFacts VolumeFactsOf(const CPanel* described, const Westring& directory) {
+    TVolumeFacts facts;
+    facts.label = Westring(described->volumeLabel);
+    facts.mountPoint = described->mountPoint;
+    facts.fileSystem = Westring(described->fileSystemName);
+    facts.serial = described->volumeSerial;
+    const DWORD room = 1024;
+    WCHAR mounted[room];
+    if (!GetVolumePathNameW(Utf16String(directory).Data(), mounted, room)) {
+        return facts;
+    }
+    const Westring root(mounted);
+    if (root.Length() <= 3 || !HasDrivePrefix(root)) {
+        return facts;
+    }
+    WCHAR label[CPanel::VolumeLabelUnits];
+    WCHAR fileSystem[CPanel::FileSystemNameUnits];
+    DWORD serial = 0;
+    if (!GetVolumeInformationW(mounted, label, CPanel::VolumeLabelUnits, &serial, nullptr, nullptr, fileSystem,
+                               CPanel::FileSystemNameUnits)) {
+        return facts;
+    }
+    facts.label = Westring(label);
+    facts.mountPoint = RemoveTrailingBackslash(root);
+    facts.fileSystem = Westring(fileSystem);
+    facts.serial = serial;
+    return facts;
 }
 
 }  // namespace
@@ -207,18 +249,18 @@ void FillInfoPanel(int side) {
         WriteNumber(window, 9, static_cast<int64_t>(free), label.Data());
         WriteFileSpaceLine(window, 10, described, InfoPageFileSpace(described, cluster));
         pathRow = 11;
-        Westring volumeLabel(described->volumeLabel);
-        if (!volumeLabel.IsEmpty()) {
-            AddFact(facts, "Label       : ", volumeLabel);
-        } else if (!described->mountPoint.IsEmpty()) {
-            AddFact(facts, "Mount Point : ", described->mountPoint);
+        const TVolumeFacts volume = VolumeFactsOf(described, directory);
+        if (!volume.label.IsEmpty()) {
+            AddFact(facts, "Label       : ", volume.label);
+        } else if (!volume.mountPoint.IsEmpty()) {
+            AddFact(facts, "Mount Point : ", volume.mountPoint);
         }
-        if (described->fileSystemName[0] != 0) {
-            AddFact(facts, "File System : ", Westring(described->fileSystemName));
+        if (!volume.fileSystem.IsEmpty()) {
+            AddFact(facts, "File System : ", volume.fileSystem);
         }
-        if (described->volumeSerial != 0) {
+        if (volume.serial != 0) {
             Estring serial;
-            serial.Format("Serial No   : %X", static_cast<unsigned>(described->volumeSerial));
+            serial.Format("Serial No   : %X", static_cast<unsigned>(volume.serial));
             facts.Add(new Westring(serial.Data()));
         }
     } else {

@@ -434,5 +434,8 @@ void RunMainLoop() {
             continue;
         }
         DispatchCommand(state, key, event);
+        // A command that ran a loop of its own (a dialog ended with Enter)
+        // read the keys after this one: the bar follows what they held.
+        state.shiftState = CModalLoop::HeldShiftState();
     }
 }

@@ -34,11 +34,16 @@ DWORD QueryVolume(char32_t letter, DWORD labelRoom, DWORD& serial, Westring& lab
     return error;
 }
 
-// The root a free-space query takes: X:\ of a drive path, \\server\share\ of a
-// UNC path.
+// The root a free-space query takes: X:\ of a drive path, or the folder of
+// it where another file system is mounted; \\server\share\ of a UNC path.
 Westring SpaceRoot(const Westring& full) {
     if (IsUncPath(full)) {
         return AddTrailingBackslash(UncShareRoot(full));
+    }
+    const DWORD room = 1024;
+    WCHAR mounted[room];
+    if (GetVolumePathNameW(Utf16String(full).Data(), mounted, room)) {
+        return Westring(mounted);
     }
     return full.Left(3);
 }

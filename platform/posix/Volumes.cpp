@@ -4,6 +4,7 @@
 #include "platform/posix/Shares.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -46,10 +47,61 @@ uint64_t Fnv1a(const std::string& text) {
     return hash;
 }
 
-// Stable from run to run: made from the letter and the directory only.
-DWORD SerialOf(const DriveMapItem& drive) {
-    uint64_t hash = Fnv1a(std::string(1, drive.letter) + ":" + drive.dir);
+// Stable from run to run: made from the letter and the directory only (the
+// drive's, or that of a file system mounted inside it).
+DWORD SerialOf(char letter, const std::string& dir) {
+    uint64_t hash = Fnv1a(std::string(1, letter) + ":" + dir);
     return static_cast<DWORD>(hash ^ (hash >> 32));
+}
+
+// Whether the directory is the root of a mount (a bind mount too); a link is
+// no mount root. Without the kernel's flag, a device other than the parent's.
+bool IsMountRoot(const std::string& posix) {
+    struct statx sx;
+    if (w32::RetryEintr([&] {
+            return ::statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &sx);
+        }) != 0 ||
+        !S_ISDIR(sx.stx_mode)) {
+        return false;
+    }
+#ifdef STATX_ATTR_MOUNT_ROOT
+    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
+        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    }
+#endif
+    struct stat self;
+    struct stat parent;
+    return ::lstat(posix.c_str(), &self) == 0 && ::stat((posix + "/..").c_str(), &parent) == 0 &&
+           self.st_dev != parent.st_dev;
+}
+
+// A directory below a drive's root given as "X:\dir\" (the form the
+// system takes for a mounted folder) that is the root of a mount: its POSIX
+// path; false, with the error Windows gives, for anything else.
+bool MountedFolder(LPCWSTR root, const DriveMapItem*& drive, std::string& posix) {
+    WString path = root ? WString(root) : WString();
+    if (path.size() <= 3 || path[1] != u':' || (path.back() != u'\\' && path.back() != u'/')) {
+        return w32::Fail(ERROR_INVALID_NAME);
+    }
+    drive = w32::FindDrive(path[0]);
+    if (!drive) {
+        return w32::Fail(ERROR_PATH_NOT_FOUND);
+    }
+    WString full;
+    w32::PathForm form;
+    if (DWORD error = w32::FullPath(path, full, &form)) {
+        return w32::Fail(error);
+    }
+    if (!w32::ToPosixPath(full, posix)) {
+        return false;
+    }
+    while (posix.size() > 1 && posix.back() == '/') {
+        posix.pop_back();
+    }
+    if (posix == drive->dir || !IsMountRoot(posix)) {
+        return w32::Fail(ERROR_INVALID_NAME);
+    }
+    return true;
 }
 
 struct FsName {
@@ -156,21 +208,35 @@ UINT WINAPI GetDriveTypeA(LPCSTR lpRootPathName) {
 BOOL WINAPI GetVolumeInformationW(LPCWSTR lpRootPathName, LPWSTR lpVolumeNameBuffer, DWORD nVolumeNameSize,
                                   LPDWORD lpVolumeSerialNumber, LPDWORD lpMaximumComponentLength,
                                   LPDWORD lpFileSystemFlags, LPWSTR lpFileSystemNameBuffer, DWORD nFileSystemNameSize) {
-    const DriveMapItem* drive = DriveOfRoot(lpRootPathName, true);
-    if (!drive) {
-        return FALSE;
+    const DriveMapItem* drive = nullptr;
+    std::string dir;
+    std::string label;
+    // A drive's root, or a folder inside a drive where another file system
+    // is mounted: that file system answers, with no label of its own.
+    WString given = lpRootPathName ? WString(lpRootPathName) : WString();
+    if (given.size() > 3 && given[1] == u':') {
+        if (!MountedFolder(lpRootPathName, drive, dir)) {
+            return FALSE;
+        }
+    } else {
+        drive = DriveOfRoot(lpRootPathName, true);
+        if (!drive) {
+            return FALSE;
+        }
+        dir = drive->dir;
+        label = drive->label;
+        struct stat st;
+        if (::stat(dir.c_str(), &st) != 0) {
+            return w32::Fail(ERROR_NOT_READY);  // the mapped directory is gone: like a drive without its medium
+        }
     }
-    struct stat st;
-    if (::stat(drive->dir.c_str(), &st) != 0) {
-        return w32::Fail(ERROR_NOT_READY);  // the mapped directory is gone: like a drive without its medium
-    }
-    WString fsName = FsNameOf(drive->dir, lpFileSystemFlags, lpMaximumComponentLength);
-    if (!FillText(w32::ToUtf16(drive->label), lpVolumeNameBuffer, nVolumeNameSize) ||
+    WString fsName = FsNameOf(dir, lpFileSystemFlags, lpMaximumComponentLength);
+    if (!FillText(w32::ToUtf16(label), lpVolumeNameBuffer, nVolumeNameSize) ||
         !FillText(fsName, lpFileSystemNameBuffer, nFileSystemNameSize)) {
         return w32::Fail(ERROR_BAD_LENGTH);
     }
     if (lpVolumeSerialNumber) {
-        *lpVolumeSerialNumber = SerialOf(*drive);
+        *lpVolumeSerialNumber = SerialOf(drive->letter, dir);
     }
     return TRUE;
 }
@@ -247,7 +313,24 @@ BOOL WINAPI GetVolumePathNameW(LPCWSTR lpszFileName, LPWSTR lpszVolumePathName, 
         size_t share = server == WString::npos ? WString::npos : full.find(u'\\', server + 1);
         mount = share == WString::npos ? full + u'\\' : full.substr(0, share + 1);
     } else if (form == w32::PathForm::Drive && full.size() >= 2 && full[1] == u':') {
+        // The drive's root, or the innermost folder below it where another
+        // file system is mounted (the path itself need not exist).
         mount = full.substr(0, 2) + u'\\';
+        const DriveMapItem* drive = w32::FindDrive(full[0]);
+        WString candidate = full;
+        while (drive != nullptr && candidate.size() > 3) {
+            while (candidate.size() > 3 && candidate.back() == u'\\') {
+                candidate.pop_back();
+            }
+            std::string posix;
+            if (candidate.size() > 3 && w32::ToPosixPath(candidate, posix) && posix != drive->dir &&
+                IsMountRoot(posix)) {
+                mount = candidate + u'\\';
+                break;
+            }
+            size_t cut = candidate.rfind(u'\\');
+            candidate.resize(cut == WString::npos || cut < 2 ? 3 : cut);
+        }
     } else {
         return w32::Fail(ERROR_INVALID_NAME);
     }
@@ -262,14 +345,23 @@ BOOL WINAPI GetVolumeNameForVolumeMountPointW(LPCWSTR lpszVolumeMountPoint, LPWS
     if (!lpszVolumeMountPoint) {
         return w32::Fail(ERROR_INVALID_PARAMETER);
     }
-    const DriveMapItem* drive = DriveOfRoot(lpszVolumeMountPoint, true);
-    if (!drive) {
-        return FALSE;
+    const DriveMapItem* drive = nullptr;
+    std::string dir;
+    if (std::char_traits<WCHAR>::length(lpszVolumeMountPoint) > 3) {
+        if (!MountedFolder(lpszVolumeMountPoint, drive, dir)) {
+            return FALSE;
+        }
+    } else {
+        drive = DriveOfRoot(lpszVolumeMountPoint, true);
+        if (!drive) {
+            return FALSE;
+        }
+        dir = drive->dir;
     }
     // A volume GUID made from the letter and the directory: the same drive map
     // gives the same names in every run.
-    uint64_t a = Fnv1a(std::string("volume:") + drive->letter + ":" + drive->dir);
-    uint64_t b = Fnv1a(drive->dir + ":" + drive->letter + ":volume");
+    uint64_t a = Fnv1a(std::string("volume:") + drive->letter + ":" + dir);
+    uint64_t b = Fnv1a(dir + ":" + drive->letter + ":volume");
     char text[64];
     std::snprintf(text, sizeof text, "\\\\?\\Volume{%08x-%04x-%04x-%04x-%012llx}\\", static_cast<unsigned>(a >> 32),
                   static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF),

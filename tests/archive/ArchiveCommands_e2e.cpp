@@ -111,6 +111,54 @@ TEST_F(ArchiveCommandsTest, AMemberEditedWithF4IsPutBackWhenTheArchiveIsLeft) {
     EXPECT_TRUE(Eventually([&] { return NoTemporaryFolderLeft(); })) << Output("ls -R tmp");
 }
 
+// A member stored as ./readme.txt comes out into the temporary folder by
+// that stored name; the status line of the viewer and the editor shows the
+// path it was taken to without the "." step.
+TEST_F(ArchiveCommandsTest, TheViewerAndTheEditorShowAMemberPathWithoutDotSteps) {
+    QV_NEED_TOOL("tar");
+    Write("src/readme.txt", "read me\n");
+    ASSERT_TRUE(Run("tar cf ../work/x.tar ./readme.txt"));
+    EnterOnlyFile("x.tar");
+    Key("Down");
+    const char* const keys[] = {"F3", "F4"};
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        host->PressKey(key);
+        ASSERT_TRUE(Shows("read me")) << host->ScreenText();
+        const std::string status = host->Snapshot().RowText(0);
+        EXPECT_NE(std::string::npos, status.find("T:\\tmp\\QV#")) << status;
+        EXPECT_NE(std::string::npos, status.find("\\readme.txt")) << status;
+        EXPECT_EQ(std::string::npos, status.find("\\.\\")) << status;
+        Key("Esc");
+        ASSERT_TRUE(Gone("read me")) << host->ScreenText();
+    }
+}
+
+// arj takes the archive away with its last member: the panel goes to the
+// folder that held it, and nothing reports the archive's absence as a fault.
+TEST_F(ArchiveCommandsTest, DeletingTheLastMemberOfAnArjLeavesTheArchiveItRemoved) {
+    QV_NEED_TOOL("arj");
+    Write("src/only.txt", "alone\n");
+    Write("work/beside.txt", "stays\n");
+    ASSERT_TRUE(Run("arj a ../work/x.arj only.txt"));
+    StartOn("T:\\work", "T:\\work");
+    CursorTo("x.arj");
+    host->PressKey("Ctrl+PgDn");
+    ASSERT_TRUE(Shows("T:\\work\\x.arj")) << host->ScreenText();
+    CursorTo("only.txt");
+    host->PressKey("F8");
+    ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Eventually([&] { return !Exists("work/x.arj"); })) << host->ScreenText();
+    ASSERT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
+    ASSERT_TRUE(host->WaitQuiet());
+    const std::string screen = host->ScreenText();
+    EXPECT_EQ(std::string::npos, screen.find("cannot find")) << screen;
+    EXPECT_EQ(std::string::npos, screen.find("(3)")) << screen;
+    EXPECT_NE(std::string::npos, screen.find("beside.txt")) << screen;
+    EXPECT_TRUE(Gone("x.arj")) << host->ScreenText();
+}
+
 TEST_F(ArchiveCommandsTest, TaggedMembersOfA7zAreCopiedOutAndAMovedOneLeavesTheArchive) {
     QV_NEED_TOOL("7z");
     Write("src/a.txt", "aa\n");

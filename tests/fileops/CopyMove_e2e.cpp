@@ -209,6 +209,67 @@ TEST_F(CopyMoveTest, F6RenamesInPlaceAndTheDescriptionFollows) {
     EXPECT_EQ("new.txt the old one\r\nother.txt kept\n", Read("work/descript.ion"));
 }
 
+// Alt+D in the copy dialog is the D drawn in "Dereference Symbolic Links":
+// it turns that box, and the destination stays as it was.
+TEST_F(CopyMoveTest, AltDInTheCopyDialogTurnsTheBoxItMarksAndLeavesTheDestination) {
+    Write("work/a.txt", "a");
+    StartPair();
+    GoTo("a.txt");
+    host->SendKey(KEY_F5);
+    ASSERT_TRUE(Shows("Copy \"a.txt\" to")) << host->ScreenText();
+    const int field = RowOf(host->Snapshot(), "Copy \"a.txt\" to") + 2;
+    ASSERT_TRUE(Shows("[ ]  Dereference Symbolic Links")) << host->ScreenText();
+    const char* const boxes[] = {"[X]  Dereference Symbolic Links", "[ ]  Dereference Symbolic Links"};
+    for (const char* box : boxes) {
+        host->SendKey(KeyAltLetter('d'), 'd', ShiftAlt);
+        ASSERT_TRUE(Shows(box)) << host->ScreenText();
+        EXPECT_NE(std::string::npos, host->Snapshot().RowText(field).find(" U:\\a.txt ")) << host->ScreenText();
+    }
+    host->SendKey(KEY_ESC, KEY_ESC);
+    ASSERT_TRUE(Gone("Copy \"a.txt\" to")) << host->ScreenText();
+    EXPECT_FALSE(Exists("right/a.txt"));
+}
+
+// The window behind "Overwrite?" names what goes where, for a copy onto a
+// file of the same folder and for a rename onto one alike (the rename asks
+// before any byte moves).
+TEST_F(CopyMoveTest, TheWindowBehindTheOverwriteQuestionNamesSourceAndDestination) {
+    struct {
+        int key;
+        const char* dialog;
+        const char* window;
+    } cases[] = {{KEY_F5, "Copy \"a.txt\" to", " Copying "}, {KEY_F6, "Move/Rename", " Moving "}};
+    Write("work/a.txt", "a");
+    Write("work/b.txt", "b");
+    // A screen tall enough for the question to leave the window's lines
+    // in sight.
+    ScriptedHost::Options options = Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"});
+    options.columns = 120;
+    options.rows = 50;
+    options.sizeFixed = true;
+    Launch(options);
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        GoTo("a.txt");
+        host->SendKey(c.key);
+        AnswerDialog(c.dialog, "T:\\work\\b.txt");
+        ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+        const ScreenModel screen = host->Snapshot();
+        const int title = RowOf(screen, c.window);
+        ASSERT_GE(title, 0) << host->ScreenText();
+        // Its source line, "to", and its destination line, under the title.
+        EXPECT_NE(std::string::npos, screen.RowText(title + 1).find("T:\\work\\a.txt")) << host->ScreenText();
+        EXPECT_NE(std::string::npos, screen.RowText(title + 2).find(" to ")) << host->ScreenText();
+        EXPECT_NE(std::string::npos, screen.RowText(title + 3).find("T:\\work\\b.txt")) << host->ScreenText();
+        host->SendKey(KEY_ESC, KEY_ESC);
+        ASSERT_TRUE(Gone("File already exists, Overwrite?")) << host->ScreenText();
+        ASSERT_TRUE(Gone(c.window)) << host->ScreenText();
+    }
+    EXPECT_EQ("a", Read("work/a.txt"));
+    EXPECT_EQ("b", Read("work/b.txt"));
+}
+
 // A renamed directory keeps its branch in the drive's tree: the chooser shows
 // it under its new name with the folder below it, which no panel has read.
 TEST_F(CopyMoveTest, ARenamedDirectoryKeepsItsBranchInTheTree) {

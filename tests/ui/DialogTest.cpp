@@ -57,6 +57,45 @@ TEST_F(DialogTest, TabShiftTabAndHotLettersMoveTheFocus) {
     EXPECT_EQ(d.events, 8);
 }
 
+// An exit key bound to an Alt letter that a control also shows as its hot
+// letter: the marked control takes the key (a check box is toggled), and the
+// exit keys keep every other Alt letter.
+TEST_F(DialogTest, ADrawnHotLetterWinsOverAnExitKeyOfTheSameAltLetter) {
+    RecordingDialog d;
+    Westring text("O:\\f.txt");
+    uint8_t dereference = 0;
+    EXPECT_EQ(d.AddStringField(2, 1, 1, text, 20, -1, 14), 0);
+    EXPECT_EQ(d.AddCheckBox(2, 3, 1, &dereference, "_Dereference", 1), 1);
+    EXPECT_EQ(d.AddOkCancelButtons(-1, -1, 1), 2);
+    const int exitKeys[] = {KeyAltLetter('d'), KeyAltLetter('x')};
+    for (int key : exitKeys) {
+        d.AddExitKey(key);
+    }
+    d.SetFocus(0);
+    struct {
+        int key;
+        int ch;
+        int expectedExit;
+        uint8_t expectedBox;
+    } cases[] = {
+        {KeyAltLetter('d'), 'd', KEY_ESC, 1},        // the box, toggled; Esc ends
+        {KeyAltLetter('d'), 'D', KEY_ESC, 0},        // either case, toggled back
+        {KeyAltLetter('x'), 'x', KeyAltLetter('x'), 0},  // no control shows X: the exit key
+    };
+    for (const auto& c : cases) {
+        Key(c.key, c.ch, ALT);
+        Key(KEY_ESC);
+        EXPECT_EQ(d.Run(), c.expectedExit) << c.ch;
+        EXPECT_EQ(dereference, c.expectedBox) << c.ch;
+        EXPECT_EQ(text, Westring("O:\\f.txt")) << c.ch;
+        if (c.expectedExit != KEY_ESC) {
+            Key(KEY_ESC);
+            EXPECT_EQ(d.Run(), KEY_ESC);
+        }
+    }
+    EXPECT_EQ(d.Focused(), 1);  // the box the hot letter went to
+}
+
 TEST_F(DialogTest, TabEntersAGroupAtItsFirstOrItsCurrentMember) {
     for (int newGroup : {1, 2}) {
         Dialog d(-1, -2, 40, 10, 0x70);

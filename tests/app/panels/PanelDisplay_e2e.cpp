@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -477,6 +478,78 @@ TEST_F(PanelDisplayTest, TheInformationPageCountsTheSpaceTheUserCanUse) {
     }
     host->SendKey(KEY_CTRL_L);
     ASSERT_TRUE(Gone(label)) << host->ScreenText();
+}
+
+// A tmpfs mounted on a folder for the test's time; Mounted() is false when
+// the system refused it (no privilege to mount).
+class TemporaryMount {
+public:
+    explicit TemporaryMount(const std::string& folder) : path(folder) {
+        mounted = ::mount("qvtest", path.c_str(), "tmpfs", 0, "size=4m") == 0;
+    }
+    ~TemporaryMount() {
+        if (mounted)
+            ::umount2(path.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted; }
+
+private:
+    std::string path;
+    bool mounted;
+};
+
+// The text after a label on the information page, "" when no row has it.
+std::string FactOf(const ScreenModel& screen, const std::string& label) {
+    for (int y = 0; y < screen.Rows(); y++) {
+        const std::string row = screen.RowText(y);
+        size_t at = row.find(label);
+        if (at == std::string::npos)
+            continue;
+        std::string value = row.substr(at + label.size());
+        value = value.substr(0, value.find_first_of(" \xE2"));  // up to a blank or the frame
+        return value;
+    }
+    return "";
+}
+
+// A folder where another file system is mounted: every line of the page
+// tells of that file system (its name, its own serial number, where it is
+// mounted), not of the drive the folder is reached through.
+TEST_F(PanelDisplayTest, TheInformationPageOnAMountedFolderDescribesTheMountedFileSystem) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "mounts a Linux tmpfs";
+    }
+    MakeFolder("left/work/m");
+    TemporaryMount mount(PathOf("left/work/m"));
+    if (!mount.Mounted()) {
+        GTEST_SKIP() << "no privilege to mount a tmpfs here";
+    }
+    struct TPage {
+        const char* folder;
+        std::string fileSystem;
+        std::string serial;
+        std::string mountPoint;
+    } pages[] = {{"T:\\work", "", "", ""}, {"T:\\work\\m", "", "", ""}};
+    for (TPage& page : pages) {
+        SCOPED_TRACE(page.folder);
+        Write("test.ini", "[General Options]\r\n");
+        Launch(ProgramTest::Options({"V:\\test.ini", "-l", page.folder, "-r", "U:\\"}));
+        ASSERT_TRUE(host->Started());
+        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        host->SendKey(KEY_CTRL_L);
+        ASSERT_TRUE(Shows("Serial No   : ")) << host->ScreenText();
+        const ScreenModel screen = host->Snapshot();
+        page.fileSystem = FactOf(screen, "File System : ");
+        page.serial = FactOf(screen, "Serial No   : ");
+        page.mountPoint = FactOf(screen, "Mount Point : ");
+    }
+    EXPECT_EQ("tmpfs", pages[1].fileSystem);
+    EXPECT_EQ("T:\\work\\m", pages[1].mountPoint);
+    EXPECT_FALSE(pages[1].serial.empty());
+    EXPECT_NE(pages[0].serial, pages[1].serial);
+    // The drive's own folder still tells of the drive.
+    EXPECT_FALSE(pages[0].fileSystem.empty());
+    EXPECT_EQ("", pages[0].mountPoint);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // screen opens its own page, F1 on a page the index, F7 and Shift+F7 search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "console/KeyCodes.h"
 #include "tests/support/ProgramTest.h"
@@ -166,6 +170,139 @@ TEST_F(HelpTest, ViewerAndEditorPagesFollowTheFile) {
         ASSERT_TRUE(Shows(c.shown)) << host->ScreenText();
         ShowsPage(c.page);
         ClosePage(c.page, c.shown);
+    }
+}
+
+// The index tells on which screens F1 shows a page: every way its table
+// names is taken here and shows the page of its row, no row names a way
+// that is not, and the screens the index says have no page show none.
+TEST_F(HelpTest, TheIndexNamesExactlyThePagesF1ReachesFromTheirScreens) {
+    std::string ini = Ini("PauseAfterRun=off\r\n");
+    auto launch = [&](const std::vector<std::string>& args) {
+        ScriptedHost::Options options = Options(args);
+        options.rows = 60;
+        options.sizeFixed = true;
+        Launch(options);
+        const bool editor = std::find(args.begin(), args.end(), "-e") != args.end();
+        ASSERT_TRUE(editor ? Shows("Edit: ") : FirstScreenShown()) << host->ScreenText();
+    };
+    const std::vector<std::string> panels = {"-l", "T:\\work", "-r", "T:\\other", ini};
+    auto keys = [this](std::vector<int> codes) {
+        return [this, codes] {
+            for (int code : codes) {
+                host->SendKey(code, code < 256 ? code : 0,
+                              code == KEY_CTRL_A || code == KEY_CTRL_K ? SHIFT_CTRL
+                              : code == KEY_CTRL_SHIFT_F9              ? SHIFT_CTRL | SHIFT_SHIFT
+                              : code == KEY_ALT_F7 || code == KEY_ALT_F8 || code == KEY_ALT_F10 ? SHIFT_ALT
+                                                                          : 0);
+            }
+        };
+    };
+    auto menu = [this](int rights, const char* item) {
+        return [this, rights, item] {
+            host->SendKey(KEY_F9);
+            ASSERT_TRUE(Shows("    Left    Files    Commands    Options    Right"));
+            for (int i = 0; i < rights; i++)
+                host->SendKey(KEY_RIGHT);
+            for (const char* c = item; *c != 0; c++)
+                Letter(*c);
+        };
+    };
+    struct TWay {
+        std::vector<std::string> args;
+        std::function<void()> open;
+        const char* page;  // a line of the page only
+    };
+    // Keyed by the index's "How to reach it" column.
+    const std::map<std::string, TWay> ways = {
+        {"F1 in the panels", {panels, [] {}, PanelsLine}},
+        {"F1 in the history list (Alt+F8)", {panels, keys({KEY_ALT_F8}), "Type a command and press Enter."}},
+        {"F9, then F1 on Left or Right", {panels, menu(4, ""), "F9 opens the menu bar on the active panel"}},
+        {"F9, then F1 on Files", {panels, menu(1, ""), "The Files menu"}},
+        {"F9, then F1 on Commands", {panels, menu(2, ""), "The Commands menu"}},
+        {"F9, then F1 on Options", {panels, menu(3, ""), "The Options menu"}},
+        {"F1 in the viewer (F3)", {panels, keys({KEY_HOME, KEY_DOWN, KEY_F3}), "F3 shows the file under the cursor"}},
+        {"F1 in the editor (F4)", {panels, keys({KEY_HOME, KEY_DOWN, KEY_F4}), "F4 edits the file under the cursor"}},
+        {"F1 while editing a .mnu file",
+         {{"-e", "T:\\work\\tools.mnu"}, [] {}, "F2 shows the user menu, read from a menu file"}},
+        {"F1 while editing the ini file", {{ini, "-e", ini}, [] {}, "quorvane.ini keeps the setup"}},
+        {"Help in Options, Configuration", {panels, menu(0, "oc"), "Options, Configuration. Every field is kept"}},
+        {"Help in Options, Confirmations", {panels, menu(0, "on"), "Options, Confirmations: which questions"}},
+        {"Help in the File Find window (Alt+F7)",
+         {panels, keys({KEY_ALT_F7}), "Alt+F7 (Commands, File Find) searches from the panel's directory"}},
+        {"Help in File Attributes (Ctrl-A)",
+         {panels, keys({KEY_HOME, KEY_DOWN, KEY_CTRL_A}), "Ctrl-A (Files, File Attributes) changes the attributes"}},
+        {"Help in Compare Directories (Ctrl-K)",
+         {panels, keys({KEY_CTRL_K}), "Ctrl-K (Commands, Compare Directories) compares the files"}},
+        {"Help in Synchronize (Ctrl+Shift+F9)",
+         {panels, keys({KEY_CTRL_SHIFT_F9}), "Ctrl+Shift+F9 (Commands, Synchronize) makes the other panel's tree"}},
+    };
+    // The index's table, read off the screen: from the rule under its
+    // heading to the first empty line.
+    launch(panels);
+    ShowsPage(PanelsLine);
+    ShowsPage(IndexLine);
+    ASSERT_TRUE(Shows("How to reach it")) << host->ScreenText();
+    ASSERT_TRUE(Shows("The script language")) << host->ScreenText();
+    const ScreenModel index = host->Snapshot();
+    const int heading = RowOf(index, "How to reach it");
+    // The heading's cell: the characters before it, not their UTF-8 bytes.
+    const std::string headingRow = index.RowText(heading);
+    int column = 0;
+    for (size_t i = 0; i < headingRow.find("How to reach it"); i++)
+        column += (static_cast<unsigned char>(headingRow[i]) & 0xC0) != 0x80 ? 1 : 0;
+    // The text of a part of a row without the blanks and the frame around it.
+    auto trimmed = [](const std::string& text) {
+        size_t first = 0;
+        size_t last = text.size();
+        auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+        while (first < last && !(ascii(text[first]) && text[first] != ' '))
+            first++;
+        while (last > first && !(ascii(text[last - 1]) && text[last - 1] != ' '))
+            last--;
+        return text.substr(first, last - first);
+    };
+    std::set<std::string> named;
+    for (int y = heading + 2; y < index.Rows(); y++) {
+        const std::string page = trimmed(index.RowText(y, 0, column));
+        const std::string way = trimmed(index.RowText(y, column, index.Columns() - column));
+        if (page.empty())
+            break;
+        if (way == "below on this page")
+            continue;  // a part of the index itself
+        named.insert(way);
+        EXPECT_EQ(1u, ways.count(way)) << "the index names a way this test does not take: " << way;
+    }
+    for (const auto& way : ways)
+        EXPECT_EQ(1u, named.count(way.first)) << "a way to a page the index leaves out: " << way.first;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.first);
+        launch(way.second.args);
+        way.second.open();
+        ASSERT_TRUE(host->WaitQuiet());
+        ShowsPage(way.second.page);
+    }
+    // Screens the index says have no page: F1 leaves them as they are.
+    struct TBare {
+        const char* screen;
+        std::vector<int> codes;
+        const char* shown;
+    } bare[] = {
+        {"copy", {KEY_HOME, KEY_DOWN, KEY_F5}, "Copy \"a.txt\" to"},
+        {"move", {KEY_HOME, KEY_DOWN, KEY_F6}, "Move/Rename \"a.txt\" to"},
+        {"make directory", {KEY_F7}, "Create the directory"},
+        {"delete", {KEY_HOME, KEY_DOWN, KEY_F8}, "Do you wish to delete"},
+        {"tree chooser", {KEY_ALT_F10}, "Tree"},
+    };
+    for (const TBare& b : bare) {
+        SCOPED_TRACE(b.screen);
+        launch(panels);
+        keys(b.codes)();
+        ASSERT_TRUE(Shows(b.shown)) << host->ScreenText();
+        host->SendKey(KEY_F1);
+        ASSERT_TRUE(host->WaitQuiet());
+        EXPECT_LT(RowOf(host->Snapshot(), " Help "), 0) << host->ScreenText();
+        EXPECT_TRUE(Shows(b.shown)) << host->ScreenText();
     }
 }
 

@@ -218,6 +218,49 @@ TEST_F(MainProgramTest, KeyBarFollowsTheShiftKeysAHostReportsHeld) {
     }
 }
 
+// A command whose dialog read the keys after it: once it is done, the bar
+// shows the labels of what the last key held (nothing), not those of the key
+// that opened the dialog, nor of an Alt letter used in it.
+TEST_F(MainProgramTest, KeyBarShowsWhatIsHeldAfterACommandsDialog) {
+    Write("work/a.txt", "a");
+    MakeFolder("other");
+    struct TStep {
+        int key;
+        int shift;
+    };
+    struct TCase {
+        const char* what;
+        std::vector<TStep> opening;  // keys in the panels
+        const char* dialog;
+        std::vector<TStep> inDialog;  // keys in the dialog, the last one ends it
+    };
+    const TCase cases[] = {
+        {"Ctrl-K", {{KEY_CTRL_K, SHIFT_CTRL}}, " Directory Compare ", {{KEY_ENTER, 0}}},
+        {"Alt-S in the copy dialog",
+         {{KEY_HOME, 0}, {KEY_DOWN, 0}, {KEY_F5, 0}},
+         "Copy \"a.txt\" to",
+         {{KeyAltLetter('s'), SHIFT_ALT}, {KEY_ENTER, 0}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedHost& host = Launch(ProgramTest::Options({"-l", "T:\\work", "-r", "T:\\other"}));
+        ASSERT_TRUE(WaitForKeyBar(host));
+        for (const TStep& step : c.opening) {
+            host.SendKey(step.key, step.key < 256 ? step.key : 0, step.shift);
+        }
+        ASSERT_TRUE(Shows(c.dialog)) << host.ScreenText();
+        for (const TStep& step : c.inDialog) {
+            host.SendKey(step.key, step.shift == SHIFT_ALT ? 's' : (step.key < 256 ? step.key : 0), step.shift);
+        }
+        ASSERT_TRUE(Gone(c.dialog)) << host.ScreenText();
+        EXPECT_TRUE(host.WaitFor([](const ScreenModel& s) {
+            const std::string bar = s.RowText(s.Rows() - 1);
+            return bar.find("1Help") != std::string::npos && bar.find("3View ") != std::string::npos &&
+                   bar.find("5Copy") != std::string::npos;
+        })) << host.ScreenText();
+    }
+}
+
 TEST_F(MainProgramTest, ClockShowsTheTimeInBothModes) {
     struct TCase {
         const char* mode;
