@@ -644,11 +644,8 @@ TEST_F(SynchronizeTest, LinksToFoldersAreCopiedAndDeletedAsLinks) {
 // target is deleted (it may well be in the source); the rest of the plan
 // stands.
 TEST_F(SynchronizeTest, ASourceFolderThatCannotBeReadKeepsWhatLiesBelowItInTheTarget) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads any folder: no source folder can be made unreadable";
-    }
-    if (qvtest::OnWindowsLeg()) {
-        GTEST_SKIP() << "the folder is made unreadable by its POSIX permissions, which wine does not map";
+    if (getuid() == 0 && (qvtest::OnWindowsLeg() || access("/usr/bin/setpriv", X_OK) != 0)) {
+        GTEST_SKIP() << "root reads every folder, and cannot run the program as another user here";
     }
     MakeFolder("work/locked");
     MakeFolder("right/locked");
@@ -657,10 +654,17 @@ TEST_F(SynchronizeTest, ASourceFolderThatCannotBeReadKeepsWhatLiesBelowItInTheTa
         {"right/locked/keep.txt", "keep", 1000000000, 0},
         {"right/gone.txt", "gone", 1000000000, 0},
     });
-    chmod(PathOf("work/locked").c_str(), 0);
-    StartPair();
+    for (const char* folder : {"", "/work", "/right", "/right/locked", "/appdata"}) {
+        ASSERT_EQ(0, chmod((Root() + folder).c_str(), 0777)) << folder;
+    }
+    ASSERT_EQ(0, chmod(PathOf("work/locked").c_str(), 0));
+    auto options = Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"});
+    qvtest::RunWithoutPrivileges(options);
+    Launch(options);
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
     SynchronizeWith({DeleteExtra});
-    const bool named = Shows(" Not Read ") && Shows("T:\\work\\locked") && Shows("nothing below it is deleted");
+    const bool named = Shows(" Not Read ") && ShowsKept("T:\\work\\locked", "not read: Access Denied");
     chmod(PathOf("work/locked").c_str(), 0755);
     ASSERT_TRUE(named) << host->ScreenText();
     host->SendKey(KEY_ENTER);
@@ -670,6 +674,7 @@ TEST_F(SynchronizeTest, ASourceFolderThatCannotBeReadKeepsWhatLiesBelowItInTheTa
     ConfirmAgain();
     ASSERT_TRUE(Eventually([&] { return !Exists("right/gone.txt"); })) << host->ScreenText();
     EXPECT_EQ("keep", Read("right/locked/keep.txt"));
+    EXPECT_EQ("keep", Read("work/locked/keep.txt"));
 }
 
 // Two trees 3,000 folders deep, far past any path the system takes, the
