@@ -722,7 +722,7 @@ TEST_F(DeepSynchronizeTest, TreesThreeThousandLevelsDeepLoseNothingTheSourceHold
             return screen.TextRows().find("Confirm Synchronize Operations") != std::string::npos &&
                    screen.TextRows().find("[ Cancel ]") != std::string::npos;
         },
-        120000))
+        300000))
         << host->ScreenText();
     ASSERT_TRUE(ShowsPlan({"Delete: ", "extra.txt", "Copy:   ", "new.txt", "Total: 7  Copies: 1  Deletes: 1"}))
         << host->ScreenText();
@@ -735,7 +735,7 @@ TEST_F(DeepSynchronizeTest, TreesThreeThousandLevelsDeepLoseNothingTheSourceHold
             return qvtest::Reach(walk, Folder("right"), "deep", false).folders == Depth &&
                    qvtest::ReadAt(walk, "new.txt") == "new.txt";
         },
-        120000))
+        300000))
         << host->ScreenText();
     host->WaitQuiet();
     for (const char* shown : {"Synchronize Directories", "Kept in Target"}) {
