@@ -671,18 +671,21 @@ int RemoveWalkedEmptyFolder(CFolderWalk& walk, const TFolderItem& listed, CCopyP
     return RemovedOrKept(error, full, progress);
 }
 
-EListedRemoval RemoveListedEntry(const Westring& path, const TFileIdentity* parent, const TFileIdentity* listed,
-                                 bool folder, CCopyProgressWindow* progress) {
-    Westring full = path;
-    if (NormalizePath(full, nullptr) != 0) {
-        return ListedGone;
-    }
+EListedRemoval RemoveListedEntry(CFolderWalk& walk, const Westring& name, const TFileIdentity* listed, bool folder,
+                                 CCopyProgressWindow* progress) {
+    const Westring full = walk.PathOf(name);
     if (!folder) {
         ShowDeletingPath(full, DeleteQuietly);
     }
     EListedRemoval outcome = RemoveWithQuestions(full, !folder, progress, [&](bool evenReadOnly, TFolderItem& found) {
-        return RemoveEntryAtParent(full, KnownIdentity(parent) ? parent : nullptr,
-                                   KnownIdentity(listed) ? listed : nullptr, folder, evenReadOnly, &found);
+        DWORD error = walk.Examine(name, found);
+        if (error != 0) {
+            return error;
+        }
+        if (found.IsFolder() != folder) {
+            return static_cast<DWORD>(ERROR_FOLDER_ITEM_CHANGED);
+        }
+        return walk.Remove(name, KnownIdentity(listed) ? *listed : found.identity, evenReadOnly);
     });
     if (outcome == ListedRemoved) {
         if (folder) {

@@ -60,15 +60,14 @@ enum EListedRemoval {
     ListedSkipped,    // the user passed it by after a question or an error
     ListedCancelled   // the user ended the operation
 };
-// Removes the entry `path` that a plan listed, relative to the folder that
-// holds it and checked at the removal itself: only while that folder is
-// `parent` (when known), the entry is the file of `listed` (when known; else
-// whatever is there now), a folder exactly when `folder` says,
-// and a folder only when it is empty. Nothing is said of what stays: the
-// caller lists it. A read-only file is asked about, an error offers Retry,
-// Skip and Cancel.
-EListedRemoval RemoveListedEntry(const Westring& path, const TFileIdentity* parent, const TFileIdentity* listed,
-                                 bool folder, CCopyProgressWindow* progress);
+// Removes the entry `name` of the walk's current folder that a plan listed,
+// checked at the removal itself: only while it is the file of `listed` (when
+// known; else whatever is there now), a folder exactly when `folder` says (a
+// link is no folder: it goes as itself), and a folder only when it is empty.
+// Nothing is said of what stays: the caller lists it. A read-only file is
+// asked about, an error offers Retry, Skip and Cancel.
+EListedRemoval RemoveListedEntry(CFolderWalk& walk, const Westring& name, const TFileIdentity* listed, bool folder,
+                                 CCopyProgressWindow* progress);
 
 // The read-only question ("File is Read Only, Delete anyway?") with the
 // operation's remembered answer: 1 go on, 0 skip, -1 cancel. The copy engine

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "base/os/FileIdentity.h"
-#include "base/strings/Str32.h"
+#include "fileops/CopyFailures.h"
+#include "fileops/FileErrors.h"
 #include "fileops/TimestampResolution.h"
 #include "fileops/sync/DirectoryContents.h"
 #include "fileops/sync/SyncOperationList.h"
@@ -44,8 +45,8 @@ Westring NameOf(const Westring& path) {
 class CTreeMerge {
 public:
     CTreeMerge(CSynchronizer::CSyncOperationList& plan, const CSynchronizer::TSyncOptions& options, int resolution,
-               const CSynchronizer::TSpellingTest& oneItem)
-        : plan(plan), options(options), resolution(resolution), oneItem(oneItem) {}
+               const CSynchronizer::TSpellingTest& oneItem, const CSynchronizer::CDirectoryContents& source)
+        : plan(plan), options(options), resolution(resolution), oneItem(oneItem), source(source) {}
 
     // One run of spellings of the same path: source items [s, s + ns),
     // target items [t, t + nt).
@@ -77,6 +78,7 @@ private:
     const CSynchronizer::TSyncOptions& options;
     int resolution;
     const CSynchronizer::TSpellingTest& oneItem;
+    const CSynchronizer::CDirectoryContents& source;
     // Source directories whose target spelling differs from their own.
     std::map<std::u32string, std::u32string> directories;
 };
@@ -88,12 +90,14 @@ void CTreeMerge::Missing(const TItem& s, const Westring& targetPath) {
             plan.Add(TOp::MkDir, s.path, 0, &targetPath);
         }
     } else if (options.copyMissing) {
-        plan.Add(TOp::Copy, s.path, s.size, &targetPath, nullptr, &s);
+        plan.Add(TOp::Copy, s.path, s.size, &targetPath);
     }
 }
 
 void CTreeMerge::Extra(const TItem& t) {
-    if (options.deleteExtra) {
+    // Below a source folder that could not be read, what the target holds
+    // may well be in the source: it is not the plan's to delete.
+    if (options.deleteExtra && !source.LiesUnread(t.path)) {
         plan.Add(t.IsDirectory() ? TOp::DelDir : TOp::Delete, t.path, 0, nullptr, &t);
     }
 }
@@ -112,7 +116,7 @@ void CTreeMerge::BothFiles(const TItem& s, const TItem& t) {
     }
     if (kind >= 0) {
         // The copy writes onto the target item's own name.
-        plan.Add(kind, s.path, s.size, &t.path, &t, &s);
+        plan.Add(kind, s.path, s.size, &t.path, &t);
     }
 }
 
@@ -171,13 +175,47 @@ void CTreeMerge::MergeRun(TItem* const* s, int ns, TItem* const* t, int nt) {
     }
 }
 
+// Every folder read, by the folder it lies in and its name.
+void NoteFolders(const CSynchronizer::CDirectoryContents& tree, CSeenFolders& folders) {
+    for (int i = 0; i < tree.Count(); i++) {
+        const TItem* item = tree.At(i);
+        if (item->IsDirectory() && (item->attributes & TItem::AttrReparsePoint) == 0 &&
+            item->identity != TFileIdentity()) {
+            folders.Add(item->parent, NameOf(item->path), item->identity);
+        }
+    }
+}
+
+// Names the folders that could not be read, before the plan is shown: the
+// plan deletes nothing below an unread source folder, and copies nothing
+// that lay in one.
+void ShowUnread(const CSynchronizer::CDirectoryContents& source, const Westring& sourceRoot,
+                const CSynchronizer::CDirectoryContents& target, const Westring& targetRoot) {
+    CSkippedCopyList unread;
+    const struct {
+        const CSynchronizer::CDirectoryContents& tree;
+        const Westring& root;
+        const char* consequence;
+    } sides[] = {{source, sourceRoot, "; nothing below it is deleted"}, {target, targetRoot, ""}};
+    for (const auto& side : sides) {
+        for (const auto& folder : side.tree.unread) {
+            Westring path = folder.path.IsEmpty() ? side.root : AddTrailingBackslash(side.root) + folder.path;
+            unread.Append(path, Westring("not read: ") + DescribeFileError(static_cast<int>(folder.error)).text +
+                                    Westring(side.consequence));
+        }
+    }
+    if (unread.Count() > 0) {
+        ShowFailureList(unread, " Not Read ");
+    }
+}
+
 }  // namespace
 
 bool CSynchronizer::CompareTrees(CSyncOperationList& plan, CDirectoryContents& source, CDirectoryContents& target,
                                  const TSyncOptions& options, std::atomic<uint32_t>* compared,
                                  const TSpellingTest& oneItem) {
     int resolution = source.resolution < target.resolution ? source.resolution : target.resolution;
-    CTreeMerge merge(plan, options, resolution, oneItem);
+    CTreeMerge merge(plan, options, resolution, oneItem, source);
     int n = source.Count();
     int m = target.Count();
     int i = 0;
@@ -191,15 +229,15 @@ bool CSynchronizer::CompareTrees(CSyncOperationList& plan, CDirectoryContents& s
         }
         // The run of the path that sorts first on either side.
         const Westring& key =
-            i < n && (j >= m || Str32CompareNoCase(source.At(i)->path.Data(), target.At(j)->path.Data()) <= 0)
+            i < n && (j >= m || CDirectoryContents::ComparePathsNoCase(source.At(i)->path, target.At(j)->path) <= 0)
                 ? source.At(i)->path
                 : target.At(j)->path;
         int endI = i;
-        while (endI < n && Str32CompareNoCase(source.At(endI)->path.Data(), key.Data()) == 0) {
+        while (endI < n && CDirectoryContents::ComparePathsNoCase(source.At(endI)->path, key) == 0) {
             endI++;
         }
         int endJ = j;
-        while (endJ < m && Str32CompareNoCase(target.At(endJ)->path.Data(), key.Data()) == 0) {
+        while (endJ < m && CDirectoryContents::ComparePathsNoCase(target.At(endJ)->path, key) == 0) {
             endJ++;
         }
         std::vector<TItem*> runS;
@@ -228,6 +266,11 @@ bool CSynchronizer::CompareTrees(CSyncOperationList& plan, const TSyncOptions& o
     if (ReadTree(source, options.source) != 0 || ReadTree(target, options.target) != 0) {
         return false;
     }
+    ShowUnread(source, options.source, target, options.target);
+    plan.sourceRoot = source.root;
+    plan.targetRoot = target.root;
+    NoteFolders(source, plan.sourceFolders);
+    NoteFolders(target, plan.targetFolders);
     TProgressCount compared(0);
     DirReadProgress progress(&compared, Westring("Comparing:"));
     // Asked of the target as it is: the source spelling names the listed

@@ -1,9 +1,11 @@
 #include "fileops/sync/DirectoryContents.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
-#include "base/io/DirScanner.h"
+#include "base/io/Entry.h"
 #include "base/os/FolderWalk.h"
 #include "base/mask/MaskExpression.h"
 #include "base/strings/Str32.h"
@@ -34,76 +36,140 @@ CSynchronizer::TDirectoryItem* CSynchronizer::CDirectoryContents::Append(const W
     return item;
 }
 
+int CSynchronizer::CDirectoryContents::ComparePathsNoCase(const Westring& a, const Westring& b) {
+    // Paths of a deep tree share long leading parts; what is equal exactly
+    // is equal without regard to case too, and costs far less to pass.
+    const char32_t* p = a.Data();
+    const char32_t* q = b.Data();
+    while (*p != 0 && *p == *q) {
+        p++;
+        q++;
+    }
+    return Str32CompareNoCase(p, q);
+}
+
 int CSynchronizer::CDirectoryContents::ComparePaths(const Westring& a, const Westring& b) {
-    int c = Str32CompareNoCase(a.Data(), b.Data());
+    int c = ComparePathsNoCase(a, b);
     return c != 0 ? c : Str32Compare(a.Data(), b.Data());
+}
+
+bool CSynchronizer::CDirectoryContents::LiesUnread(const Westring& path) const {
+    for (const TUnread& folder : unread) {
+        const int n = folder.path.Length();
+        if (n == 0) {
+            return true;  // the root itself
+        }
+        if (path.Length() >= n && (path.Length() == n || path[n] == '\\') &&
+            Str32CompareNoCase(path.Left(n).Data(), folder.path.Data()) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {
 
-const uint32_t AttrReparsePoint = CSynchronizer::TDirectoryItem::AttrReparsePoint;
+// One folder of the reading: its entries as listed, how far the reading got,
+// and its path below the root.
+struct TReadLevel {
+    std::vector<TFolderItem> items;
+    size_t next = 0;
+    Westring relative;
+};
 
-bool IsDotName(const char32_t* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+// The entry as the mask expressions take it (name, kind, size, time).
+struct TMaskEntry {
+    explicit TMaskEntry(const TFolderItem& item) : made(entry::Allocate(item.name.Length())) {
+        if (made == nullptr) {
+            return;
+        }
+        memcpy(made->name, item.name.Data(), sizeof(char32_t) * static_cast<size_t>(item.name.Length()));
+        made->attributes = static_cast<uint16_t>(item.attributes);
+        made->size = item.size;
+        made->time = TTimestamp::FromFileTime(item.lastWrite);
+        made->matchOffset = -1;
+    }
+    ~TMaskEntry() { free(made); }
+    TMaskEntry(const TMaskEntry&) = delete;
+    TMaskEntry& operator=(const TMaskEntry&) = delete;
+    entry* made;
+};
+
+// Goes into the folder listed as `item` and lists it; the error when either
+// fails (the walk then stays where it was).
+DWORD EnterAndList(CFolderWalk& walk, const TFolderItem& item, TReadLevel& level) {
+    DWORD error = walk.Enter(item.name, &item.identity);
+    if (error != 0) {
+        return error;
+    }
+    error = walk.List(level.items);
+    if (error != 0) {
+        level.items.clear();
+        walk.Leave();
+    }
+    return error;
 }
 
-// One directory, then the directories below it that passed the filter (after
-// the listing is closed, so that a deep tree holds one open search at a time).
-// `self` is the directory's own item (null for the root); it and every item
-// listed here learn the directory's identity, and each item its own.
-int ReadDirectory(CSynchronizer::CDirectoryContents& contents, MaskExpression& mask, const Westring& directory,
-                  const Westring& relative, CSynchronizer::TDirectoryItem* self) {
-    std::vector<std::pair<CSynchronizer::TDirectoryItem*, Westring>> subdirectories;  // item, name
-    // The folder opened once: each entry is identified through it as itself
-    // (a link not followed), what a later removal checks it against.
-    CFolderWalk folder;
-    TFileIdentity identity;
-    if (folder.OpenRoot(directory) == 0) {
-        identity = folder.Identity();
+// The tree relative to the folders the walk opened, each entered only while
+// it is the folder listed: no path is spelled out whole, so depth is no
+// limit, and a link is an entry like a file, never followed. A folder that
+// cannot be opened or listed is noted as unread, not taken for empty.
+int ReadFolders(CSynchronizer::CDirectoryContents& contents, MaskExpression& mask, const Westring& root) {
+    typedef CSynchronizer::CDirectoryContents::TUnread TUnread;
+    CFolderWalk walk;
+    DWORD error = walk.OpenRoot(root);
+    std::vector<TReadLevel> levels(1);
+    if (error == 0) {
+        contents.root = walk.Identity();
+        error = walk.List(levels[0].items);
     }
-    if (self != nullptr) {
-        self->identity = identity;
+    if (error != 0) {
+        contents.unread.push_back(TUnread{Westring(), error});
+        return 0;
     }
-    {
-        CDirScanner scanner(directory);
-        entry* item = nullptr;
-        DWORD error = scanner.FindFirst(Westring("*"), CDirScanner::ScanEverything, &item);
-        // A directory that cannot be listed contributes nothing.
-        while (error == 0) {
-            contents.count++;
-            if (UserAbortState == UserAbortRequested || PollEscapeKey()) {
-                return 1;
-            }
-            if (!IsDotName(item->name)) {
-                int resolution = GetTimestampResolution(item->time);
-                if (resolution > contents.resolution) {
-                    contents.resolution = resolution;
+    while (!levels.empty()) {
+        if (levels.back().next >= levels.back().items.size()) {
+            levels.pop_back();
+            if (!levels.empty() && (error = walk.Leave()) != 0) {
+                // A folder above was moved away meanwhile: what is left of
+                // each open level was not read.
+                for (const TReadLevel& level : levels) {
+                    contents.unread.push_back(TUnread{level.relative, error});
                 }
-                bool isDirectory = (item->attributes & CSynchronizer::TDirectoryItem::AttrDirectory) != 0;
-                const Westring& filter = isDirectory ? contents.directoryFilter : contents.fileFilter;
-                if (mask.Match(filter, directory, item) == 1) {
-                    Westring name(item->name);
-                    Westring path = relative.IsEmpty() ? name : relative + Westring("\\") + name;
-                    CSynchronizer::TDirectoryItem* listed =
-                        contents.Append(path, item->time, item->size, item->attributes, identity);
-                    TFolderItem examined;
-                    if (folder.IsOpen() && folder.Examine(name, examined) == 0) {
-                        listed->identity = examined.identity;
-                    }
-                    // A link is listed but never entered: it may lead back up.
-                    if (isDirectory && (item->attributes & AttrReparsePoint) == 0) {
-                        subdirectories.emplace_back(listed, name);
-                    }
-                }
+                return 0;
             }
-            error = scanner.FindNext(&item);
+            continue;
         }
-    }
-    folder.Close();  // a deep tree holds no folder open per level
-    for (const auto& sub : subdirectories) {
-        if (ReadDirectory(contents, mask, AddTrailingBackslash(directory) + sub.second, sub.first->path, sub.first) !=
-            0) {
+        TReadLevel& level = levels.back();
+        const TFolderItem item = std::move(level.items[level.next++]);
+        contents.count++;
+        if (UserAbortState == UserAbortRequested || PollEscapeKey()) {
             return 1;
+        }
+        TTimestamp time = TTimestamp::FromFileTime(item.lastWrite);
+        int resolution = GetTimestampResolution(time);
+        if (resolution > contents.resolution) {
+            contents.resolution = resolution;
+        }
+        const bool folder = item.IsFolder();
+        TMaskEntry tested(item);
+        if (tested.made == nullptr ||
+            mask.Match(folder ? contents.directoryFilter : contents.fileFilter, walk.Path(), tested.made) != 1) {
+            continue;
+        }
+        Westring path = level.relative.IsEmpty() ? item.name : level.relative + Westring("\\") + item.name;
+        CSynchronizer::TDirectoryItem* listed =
+            contents.Append(path, time, item.size, item.attributes, walk.Identity());
+        listed->identity = item.identity;
+        if (folder) {
+            TReadLevel below;
+            below.relative = path;
+            error = EnterAndList(walk, item, below);
+            if (error != 0) {
+                contents.unread.push_back(TUnread{path, error});
+            } else {
+                levels.push_back(std::move(below));
+            }
         }
     }
     return 0;
@@ -117,7 +183,7 @@ int CSynchronizer::ReadTree(CDirectoryContents& contents, const Westring& root) 
         Westring title = Westring("Reading ") + Westring(contents.label.Data()) + Westring(":");
         DirReadProgress progress(&contents.count, title);
         MaskExpression mask;
-        result = ReadDirectory(contents, mask, root, Westring(), nullptr);
+        result = ReadFolders(contents, mask, root);
     }
     contents.Sort();
     return result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/containers/SortedCollection.h"
 #include "base/strings/Estring.h"
@@ -30,9 +31,23 @@ public:
     TProgressCount count;  // entries read so far (the progress window shows it)
     Westring fileFilter;
     Westring directoryFilter;
+    // The root as the reading opened it (all zero when it could not).
+    TFileIdentity root;
+    // Folders that could not be opened or listed (the root as an empty
+    // path), with the error: what lies below them is not known, so the
+    // comparison may take nothing there for missing.
+    struct TUnread {
+        Westring path;
+        DWORD error;
+    };
+    std::vector<TUnread> unread;
+    // Whether `path` is an unread folder or lies below one.
+    bool LiesUnread(const Westring& path) const;
 
     // The order of the list: case-blind, then exact.
     static int ComparePaths(const Westring& a, const Westring& b);
+    // The case-blind part of that order alone.
+    static int ComparePathsNoCase(const Westring& a, const Westring& b);
 
 protected:
     const Westring* KeyOf(const TDirectoryItem* item) override { return &item->path; }

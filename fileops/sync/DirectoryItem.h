@@ -17,6 +17,8 @@ struct CSynchronizer::TDirectoryItem {
     Westring path;  // below the root, components joined by "\"
     TTimestamp time;
     uint64_t size = 0;
+    // A link has the reparse-point bit and never the directory bit, whatever
+    // it leads to: it is an entry like a file, copied and removed as itself.
     uint32_t attributes = 0;
     // The entry itself (a link as itself, not what it leads to; all zero when
     // it could not be read) and the directory it was listed in.

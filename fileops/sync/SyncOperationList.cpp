@@ -24,8 +24,7 @@ CSynchronizer::CSyncOperationList::CSyncOperationList() : totalBytes(0), copies(
 
 CSynchronizer::TSyncOperation* CSynchronizer::CSyncOperationList::Add(int kind, const Westring& path, uint64_t size,
                                                                       const Westring* targetPath,
-                                                                      const TDirectoryItem* listed,
-                                                                      const TDirectoryItem* source) {
+                                                                      const TDirectoryItem* listed) {
     TSyncOperation* op = new TSyncOperation;
     op->path = path;
     op->kind = kind;
@@ -33,10 +32,6 @@ CSynchronizer::TSyncOperation* CSynchronizer::CSyncOperationList::Add(int kind, 
     op->hasListed = listed != nullptr;
     if (listed != nullptr) {
         op->listed = *listed;
-    }
-    op->sourceIsLink = source != nullptr && (source->attributes & TDirectoryItem::AttrReparsePoint) != 0;
-    if (source != nullptr) {
-        op->sourceTime = source->time;
     }
     bool saved = appendUnsorted;
     appendUnsorted = true;
@@ -60,6 +55,10 @@ void CSynchronizer::CSyncOperationList::Clear() {
     updates = 0;
     reverts = 0;
     deletes = 0;
+    sourceRoot = TFileIdentity();
+    targetRoot = TFileIdentity();
+    sourceFolders.Clear();
+    targetFolders.Clear();
 }
 
 int CSynchronizer::CSyncOperationList::ComparePathComponents(const Westring& a, const Westring& b) {

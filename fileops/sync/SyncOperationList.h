@@ -7,6 +7,7 @@
 #include "base/containers/SortedCollection.h"
 #include "base/strings/Westring.h"
 #include "fileops/sync/DirectoryItem.h"
+#include "fileops/sync/SeenFolders.h"
 #include "fileops/sync/Synchronizer.h"
 
 struct CSynchronizer::TSyncOperation {
@@ -28,9 +29,6 @@ struct CSynchronizer::TSyncOperation {
     // that one.
     bool hasListed;
     TDirectoryItem listed;
-    // The source item is a link: its copy takes the link's own time.
-    bool sourceIsLink;
-    TTimestamp sourceTime;
 };
 
 // Ordered by kind (deletes, directory removals, directory creations, then
@@ -44,9 +42,9 @@ public:
     // Appends an operation (unsorted while the comparison runs; Sort orders
     // the plan at its end) and counts it. Without a target path the target
     // takes the same relative path. `listed` is the target item the
-    // operation removes or writes over, `source` the item it copies.
+    // operation removes or writes over.
     TSyncOperation* Add(int kind, const Westring& path, uint64_t size, const Westring* targetPath = nullptr,
-                        const TDirectoryItem* listed = nullptr, const TDirectoryItem* source = nullptr);
+                        const TDirectoryItem* listed = nullptr);
     // Empties the plan, the total and the counters.
     void Clear();
 
@@ -55,6 +53,13 @@ public:
     int32_t updates;
     int32_t reverts;
     int32_t deletes;
+
+    // What the comparison went through: both roots and every folder below
+    // them. The execution acts only inside these (or in folders it made).
+    TFileIdentity sourceRoot;
+    TFileIdentity targetRoot;
+    CSeenFolders sourceFolders;
+    CSeenFolders targetFolders;
 
     // Component by component, each pair without regard to case; a path whose
     // components all lead a longer one sorts first.

@@ -3,9 +3,12 @@
 // A run reads both trees into sorted lists of paths relative to their roots,
 // merges the lists into a plan of operations (delete, remove directory, make
 // directory, copy, update, revert), shows the plan for confirmation and
-// carries it out with the copy engine and the delete workers under the copy
-// progress window. The record types and lists live in the scope of this
-// class, each in a header of its own.
+// carries it out under the copy progress window. Both the reading and the
+// execution go through the folder walk (CFolderWalk): relative to folders
+// they opened, with no link followed (a link is an entry like a file) and no
+// depth limit; the plan keeps the identities of the folders it read, and the
+// execution enters only those. The record types and lists live in the scope
+// of this class, each in a header of its own.
 #pragma once
 
 #include <atomic>
@@ -29,11 +32,14 @@ public:
     // folds case. Empty: every case-only pair is one item, as on Windows.
     typedef std::function<bool(const Westring& spelling, const Westring& listed)> TSpellingTest;
 
-    // Reads the tree below `root` into the contents, under a progress window.
-    // 0 when complete, 1 when the user broke off (Esc or Ctrl-C).
+    // Reads the tree below `root` into the contents, under a progress window;
+    // a folder that cannot be opened or listed is noted in the contents as
+    // unread. 0 when complete, 1 when the user broke off (Esc or Ctrl-C).
     static int ReadTree(CDirectoryContents& contents, const Westring& root);
-    // Reads the source tree, then the target tree, and merges them into the
-    // plan. False when the user broke off (the plan may then be partial).
+    // Reads the source tree, then the target tree, names the folders either
+    // could not read, and merges them into the plan (which deletes nothing
+    // below an unread source folder). False when the user broke off (the
+    // plan may then be partial).
     static bool CompareTrees(CSyncOperationList& plan, const TSyncOptions& options);
     // The merge alone, over lists read already (sorted); `compared` (when
     // given) counts the items merged for a progress window. Items pair by

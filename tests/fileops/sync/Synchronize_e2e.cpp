@@ -1,7 +1,9 @@
 // Ctrl+Shift+F9 through the real program: the options dialog, the plan and
 // its two confirmations, the target tree made equal to the source, a skipped
 // copy bringing the options back, and trees that lie in one another refused
-// (also when a second drive letter leads to the same folder).
+// (also when a second drive letter leads to the same folder); the run goes
+// through folders it opened and checked, whatever is swapped in meanwhile,
+// at any depth, and takes links to folders as links.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "base/os/FolderWalk.h"
 #include "console/KeyCodes.h"
+#include "tests/base/os/DeepTreeSupport.h"
 #include "tests/fileops/PanelPairTest.h"
 
 namespace {
@@ -545,6 +549,209 @@ TEST_F(SynchronizeTest, ACopiedLinkKeepsItsOwnTimeAndASecondRunPlansNothing) {
         ASSERT_EQ(0, lstat(PathOf("work/alink").c_str(), &info));
         EXPECT_EQ(1000086400, info.st_mtime) << "the source link was touched";
         EXPECT_EQ("target", Read("right/alink"));
+    }
+}
+
+// While the plan waits, the target's folder "sub" is swapped for a link to a
+// folder outside the target: nothing the plan copies, makes or updates there
+// lands outside, and the window at the end names each item not done.
+TEST_F(SynchronizeTest, AFolderSwappedForALinkOutsideWhileThePlanWaitsReceivesNothing) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    for (const char* made : {"work/sub", "work/sub/newdir", "right/sub", "outside"}) {
+        MakeFolder(made);
+    }
+    WriteAll({
+        {"work/sub/new.txt", "new", 1000000000, 0},
+        {"work/sub/newdir/f.txt", "f", 1000000000, 0},
+        {"work/sub/upd.txt", "newer", 1000086400, 0},
+        {"right/sub/upd.txt", "older", 1000000000, 0},
+        {"outside/upd.txt", "older", 1000000000, 0},
+    });
+    StartPair();
+    PressSynchronize();
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(ShowsPlan({"MkDir:  sub\\newdir", "Copy:   sub\\new.txt", "Copy:   sub\\newdir\\f.txt",
+                           "Update: sub\\upd.txt"}))
+        << host->ScreenText();
+    fs::rename(PathOf("right/sub"), PathOf("right/sub.moved"));
+    fs::create_directory_symlink(PathOf("outside"), PathOf("right/sub"));
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
+    const struct {
+        const char* path;
+        const char* reason;
+    } kept[] = {
+        {"U:\\sub\\newdir", "changed since the comparison, not made"},
+        {"U:\\sub\\new.txt", "changed since the comparison, not replaced"},
+        {"U:\\sub\\newdir\\f.txt", "changed since the comparison, not replaced"},
+        {"U:\\sub\\upd.txt", "changed since the comparison, not replaced"},
+    };
+    for (const auto& k : kept) {
+        EXPECT_TRUE(ShowsKept(k.path, k.reason)) << k.path << "\n" << host->ScreenText();
+    }
+    EXPECT_EQ((std::map<std::string, std::string>{{"upd.txt", "older"}}), Tree("outside"));
+    EXPECT_EQ((std::map<std::string, std::string>{{"upd.txt", "older"}}), Tree("right/sub.moved"));
+    EXPECT_TRUE(fs::is_symlink(PathOf("right/sub")));
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone("Synchronize Directories")) << host->ScreenText();
+}
+
+// A link to a folder is an entry like a file, on either side: one only in
+// the source is copied as a link (as F5 copies it), one only in the target
+// is deleted as a link with what it leads to left alone; the plan lists and
+// counts both, and with everything done the options do not come back.
+TEST_F(SynchronizeTest, LinksToFoldersAreCopiedAndDeletedAsLinks) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeFolder("data");
+    MakeFolder("outside");
+    WriteAll({
+        {"data/a.txt", "abc", 1000000000, 0},
+        {"data/b.txt", "def", 1000000000, 0},
+        {"outside/keep.txt", "keep", 1000000000, 0},
+    });
+    ASSERT_EQ(0, symlink("../data", PathOf("work/dlink").c_str()));
+    ASSERT_EQ(0, symlink("../outside", PathOf("right/outlink").c_str()));
+    StartPair();
+    SynchronizeWith({DeleteExtra});
+    ASSERT_TRUE(ShowsPlan({"Delete: outlink", "Copy:   dlink", "Total: 0  Copies: 1  Deletes: 1"}))
+        << host->ScreenText();
+    for (const char* wrong : {"MkDir:", "DelDir:", "a.txt"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(wrong)) << host->ScreenText();
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Eventually([&] { return fs::is_symlink(PathOf("right/dlink")) && !fs::exists(fs::symlink_status(PathOf("right/outlink"))); }))
+        << host->ScreenText();
+    ASSERT_TRUE(RightPanelShows("dlink")) << host->ScreenText();
+    host->WaitQuiet();
+    for (const char* shown : {"Synchronize Directories", "Kept in Target", "changed since"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(shown)) << host->ScreenText();
+    }
+    EXPECT_EQ("../data", fs::read_symlink(PathOf("right/dlink")).string());
+    EXPECT_EQ((std::map<std::string, std::string>{{"keep.txt", "keep"}}), Tree("outside"));
+    EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", "abc"}, {"b.txt", "def"}}), Tree("data"));
+}
+
+// A source folder that cannot be read is named, and nothing below it in the
+// target is deleted (it may well be in the source); the rest of the plan
+// stands.
+TEST_F(SynchronizeTest, ASourceFolderThatCannotBeReadKeepsWhatLiesBelowItInTheTarget) {
+    if (getuid() == 0 && (qvtest::OnWindowsLeg() || access("/usr/bin/setpriv", X_OK) != 0)) {
+        GTEST_SKIP() << "root reads every folder, and cannot run the program as another user here";
+    }
+    MakeFolder("work/locked");
+    MakeFolder("right/locked");
+    WriteAll({
+        {"work/locked/keep.txt", "keep", 1000000000, 0},
+        {"right/locked/keep.txt", "keep", 1000000000, 0},
+        {"right/gone.txt", "gone", 1000000000, 0},
+    });
+    for (const char* folder : {"", "/work", "/right", "/right/locked", "/appdata"}) {
+        ASSERT_EQ(0, chmod((Root() + folder).c_str(), 0777)) << folder;
+    }
+    ASSERT_EQ(0, chmod(PathOf("work/locked").c_str(), 0));
+    auto options = Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"});
+    qvtest::RunWithoutPrivileges(options);
+    Launch(options);
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    SynchronizeWith({DeleteExtra});
+    const bool named = Shows(" Not Read ") && ShowsKept("T:\\work\\locked", "not read: Access Denied");
+    chmod(PathOf("work/locked").c_str(), 0755);
+    ASSERT_TRUE(named) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(ShowsPlan({"Delete: gone.txt", "Total: 0  Deletes: 1"})) << host->ScreenText();
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("keep.txt")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Eventually([&] { return !Exists("right/gone.txt"); })) << host->ScreenText();
+    EXPECT_EQ("keep", Read("right/locked/keep.txt"));
+    EXPECT_EQ("keep", Read("work/locked/keep.txt"));
+}
+
+// Two trees 3,000 folders deep, far past any path the system takes, the
+// source's root 200 bytes longer than the target's: the comparison reads
+// both to the bottom through the folders it opened, plans only what differs
+// there (a copy and a deletion), and the run deletes nothing the source holds.
+class DeepSynchronizeTest : public SynchronizeTest {
+protected:
+    static constexpr int Depth = 3000;
+    const std::string longName = std::string(200, 'L');
+    void TearDown() override {
+        host.reset();
+        qvtest::RemoveDeepTree(Folder("work\\" + longName), "deep");
+        qvtest::RemoveDeepTree(Folder("right"), "deep");
+        SynchronizeTest::TearDown();
+    }
+    Westring Folder(const std::string& name) const {
+        return Westring(reinterpret_cast<const WCHAR*>(folder->Join(qvtest::W(name.c_str())).c_str()));
+    }
+    // Each level holds "f.txt" with its number; the bottom one also
+    // "bottom.txt" and the file `own`.
+    static int MakeTree(const Westring& where, const char* own) {
+        return qvtest::MakeDeepTree(where, "deep", Depth, [own](CFolderWalk& walk, int level) {
+            if (!qvtest::WriteAt(walk, "f.txt", std::to_string(level))) {
+                return false;
+            }
+            return level + 1 < Depth || (qvtest::WriteAt(walk, "bottom.txt", "bottom") && qvtest::WriteAt(walk, own, own));
+        });
+    }
+};
+
+TEST_F(DeepSynchronizeTest, TreesThreeThousandLevelsDeepLoseNothingTheSourceHolds) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine's GetFinalPathNameByHandleW gives no path longer than MAX_PATH (ERROR_MORE_DATA), "
+                        "so no folder about a hundred levels down can be opened there";
+    }
+    MakeFolder("work/" + longName);
+    // The source first: its files are no newer than the target's.
+    ASSERT_EQ(-1, MakeTree(Folder("work\\" + longName), "new.txt"));
+    ASSERT_EQ(-1, MakeTree(Folder("right"), "extra.txt"));
+    StartPair("", "T:\\work\\" + longName);
+    SynchronizeWith({DeleteExtra});
+    ASSERT_TRUE(host->WaitFor(
+        [](const qvhost::ScreenModel& screen) {
+            return screen.TextRows().find("Confirm Synchronize Operations") != std::string::npos &&
+                   screen.TextRows().find("[ Cancel ]") != std::string::npos;
+        },
+        300000))
+        << host->ScreenText();
+    ASSERT_TRUE(ShowsPlan({"Delete: ", "extra.txt", "Copy:   ", "new.txt", "Total: 7  Copies: 1  Deletes: 1"}))
+        << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    // Done when the copy at the bottom is there (it comes after the deletion).
+    ASSERT_TRUE(Eventually(
+        [&] {
+            CFolderWalk walk;
+            return qvtest::Reach(walk, Folder("right"), "deep", false).folders == Depth &&
+                   qvtest::ReadAt(walk, "new.txt") == "new.txt";
+        },
+        300000))
+        << host->ScreenText();
+    host->WaitQuiet();
+    for (const char* shown : {"Synchronize Directories", "Kept in Target"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(shown)) << host->ScreenText();
+    }
+    for (const char* side : {"right", "source"}) {
+        SCOPED_TRACE(side);
+        CFolderWalk walk;
+        const qvtest::TReached reached =
+            qvtest::Reach(walk, std::string(side) == "right" ? Folder("right") : Folder("work\\" + longName), "deep");
+        EXPECT_EQ(Depth, reached.folders);
+        EXPECT_EQ(Depth, reached.files);
+        EXPECT_EQ("bottom", qvtest::ReadAt(walk, "bottom.txt"));
+        EXPECT_EQ("new.txt", qvtest::ReadAt(walk, "new.txt"));
+        TFolderItem extra;
+        EXPECT_NE(0u, walk.Examine(Westring("extra.txt"), extra));
     }
 }
 

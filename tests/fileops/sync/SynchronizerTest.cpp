@@ -125,6 +125,8 @@ struct TMergeCase {
     // The target's file system tells spellings apart (every Linux one):
     // no case-only pair is one item. Otherwise they are, as on Windows.
     bool spellingsApart = false;
+    // Source folders that could not be read ("" the root).
+    std::vector<std::string> unread = {};
 };
 
 TEST(CompareTrees, PreparedTreesGiveTheirPlans) {
@@ -236,6 +238,24 @@ TEST(CompareTrees, PreparedTreesGiveTheirPlans) {
          "curdsl",
          {},
          true},
+        {"a source folder not read: nothing in or below it goes, a name that only begins alike does",
+         {"d\\ 0 1", "g 1 1"},
+         {"d\\ 0 1", "d\\x 1 1", "d\\e\\ 0 1", "d\\e\\f 1 1", "D\\y 1 1", "dd 1 1", "d.txt 1 1"},
+         3,
+         3,
+         "cd",
+         {"Delete: d.txt", "Delete: dd", "Copy: g"},
+         false,
+         {"d"}},
+        {"the source's root not read: nothing goes",
+         {},
+         {"x 1 1", "e\\ 0 1"},
+         3,
+         3,
+         "cd",
+         {},
+         false,
+         {""}},
     };
     for (const TMergeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,6 +271,9 @@ TEST(CompareTrees, PreparedTreesGiveTheirPlans) {
         CSynchronizer::CDirectoryContents target("Target", Westring("*"), Westring("*"));
         Fill(source, c.source, c.sourceResolution);
         Fill(target, c.target, c.targetResolution);
+        for (const std::string& folder : c.unread) {
+            source.unread.push_back({Westring(folder.c_str()), ERROR_ACCESS_DENIED});
+        }
         CSynchronizer::CSyncOperationList plan;
         CSynchronizer::TSpellingTest apart = [](const Westring& spelling, const Westring& listed) {
             EXPECT_FALSE(spelling.EqualsExact(listed)) << "an exact pair was asked about";
