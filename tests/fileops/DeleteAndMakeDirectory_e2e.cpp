@@ -97,9 +97,10 @@ TEST_F(DeleteMakeDirectoryTest, F8DeletesAFileWithItsDescription) {
     EXPECT_TRUE(Shows("gone.txt")) << host->ScreenText();
     host->SendKey(KEY_ENTER);
     ASSERT_TRUE(Eventually([&] { return !Exists("work/gone.txt"); })) << host->ScreenText();
-    Settle("Do you wish to delete");
+    // The description file is rewritten after the file is gone: wait for it.
+    EXPECT_TRUE(Eventually([&] { return Read("work/descript.ion") == "keep.txt stays\r\n"; }))
+        << Read("work/descript.ion");
     EXPECT_EQ("y", Read("work/keep.txt"));
-    EXPECT_EQ("keep.txt stays\r\n", Read("work/descript.ion"));
 }
 
 TEST_F(DeleteMakeDirectoryTest, ANonEmptyDirectoryGoesOnlyAfterYes) {
