@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,81 @@ protected:
         ASSERT_EQ(0, rename(PathOf(name).c_str(), PathOf(away).c_str())) << name;
         ASSERT_EQ(0, symlink(PathOf(target).c_str(), PathOf(name).c_str())) << name;
     }
+
+    // One case of the panel folder's swap: the command `key` on the tagged
+    // names (or the cursor's), p swapped while `question` is open.
+    void SwapUnderQuestion(int key, const std::vector<std::string>& tagged, const char* cursor,
+                           const char* question) {
+        MakeNames("work/p", "p");
+        MakeNames("work/twin", "twin");
+        const std::vector<std::string> listed = TreeState("work/p");
+        const std::vector<std::string> twin = TreeState("work/twin");
+        StartPair("T:\\work\\p");
+        for (const std::string& name : tagged) {
+            Tag(name);
+        }
+        if (cursor != nullptr) {
+            GoTo(cursor);
+        }
+        host->SendKey(key);
+        ASSERT_TRUE(Shows(question)) << host->ScreenText();
+        SwapForLink("work/p", "work/p-moved", "work/twin");
+        host->SendKey(KEY_ENTER);
+        if (key == KEY_F8 && !tagged.empty()) {
+            Press("You are deleting 2 selected files from", KEY_ENTER);
+        }
+        ASSERT_TRUE(Shows(PanelFolderReplaced)) << host->ScreenText();
+        const qvhost::ScreenModel screen = host->Snapshot();
+        const int row = RowOf(screen, PanelFolderReplaced);
+        ASSERT_GE(row, 0);
+        EXPECT_NE(std::string::npos, screen.RowText(row + 1).find("T:\\work\\p")) << host->ScreenText();
+        host->SendKey(KEY_ENTER);
+        Settle(PanelFolderReplaced);
+        EXPECT_EQ(twin, TreeState("work/twin"));
+        EXPECT_EQ(listed, TreeState("work/p-moved"));
+        EXPECT_TRUE(TreeState("right").empty());
+    }
+
+    // F6 of T:\work\tree into U:\p, the folder `swapped` (below "right")
+    // swapped for a link to the canary under the overwrite question.
+    void MoveUnderOverwriteQuestion(const std::string& swapped, const std::string& landing) {
+        MakeFolder("work/tree");
+        Write("work/tree/f.txt", "new");
+        MakeFolder("right/p");
+        MakeFolder("right/p/tree");
+        Write("right/p/tree/f.txt", "old");
+        MakeFolder("canary");
+        MakeFolder("canary/tree");
+        Write("canary/f.txt", "canary");
+        Write("canary/tree/f.txt", "canary");
+        const std::vector<std::string> canary = TreeState("canary");
+        StartPair("T:\\work");
+        GoTo("tree");
+        host->SendKey(KEY_F6);
+        ASSERT_TRUE(Shows("Move/Rename \"tree\" to")) << host->ScreenText();
+        host->SendText("U:\\p\\");
+        host->SendKey(KEY_ENTER);
+        ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+        const std::string link = std::string("right/") + swapped;
+        const std::string away = link.substr(0, link.find_last_of('/')) + "/moved";
+        SwapForLink(link, away, "canary");
+        host->SendKey(KEY_ENTER);
+        Settle("Overwrite?");
+        EXPECT_EQ(canary, TreeState("canary"));
+        EXPECT_EQ("new", Read(landing));
+        EXPECT_FALSE(Exists("work/tree/f.txt"));
+    }
+
+    // The program ended and the folders made empty again for the next case.
+    void Reset(std::initializer_list<const char*> folders) {
+        host.reset();
+        for (const char* name : folders) {
+            std::filesystem::remove_all(PathOf(name));
+        }
+        for (const char* name : {"work", "right"}) {
+            MakeFolder(name);
+        }
+    }
 };
 
 // F8, F5 and F6 on the entries of T:\work\p: while the command's first
@@ -74,39 +150,8 @@ TEST_F(SwappedFoldersTest, APanelFolderSwappedWhileTheQuestionIsOpenIsToldAndLef
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MakeNames("work/p", "p");
-        MakeNames("work/twin", "twin");
-        const std::vector<std::string> listed = TreeState("work/p");
-        const std::vector<std::string> twin = TreeState("work/twin");
-        StartPair("T:\\work\\p");
-        for (const std::string& name : c.tagged) {
-            Tag(name);
-        }
-        if (c.cursor != nullptr) {
-            GoTo(c.cursor);
-        }
-        host->SendKey(c.key);
-        ASSERT_TRUE(Shows(c.question)) << host->ScreenText();
-        SwapForLink("work/p", "work/p-moved", "work/twin");
-        host->SendKey(KEY_ENTER);
-        if (c.key == KEY_F8 && !c.tagged.empty()) {
-            Press("You are deleting 2 selected files from", KEY_ENTER);
-        }
-        ASSERT_TRUE(Shows(PanelFolderReplaced)) << host->ScreenText();
-        const qvhost::ScreenModel screen = host->Snapshot();
-        const int row = RowOf(screen, PanelFolderReplaced);
-        ASSERT_GE(row, 0);
-        EXPECT_NE(std::string::npos, screen.RowText(row + 1).find("T:\\work\\p")) << host->ScreenText();
-        host->SendKey(KEY_ENTER);
-        Settle(PanelFolderReplaced);
-        EXPECT_EQ(twin, TreeState("work/twin"));
-        EXPECT_EQ(listed, TreeState("work/p-moved"));
-        EXPECT_TRUE(TreeState("right").empty());
-        host.reset();
-        for (const char* folder : {"work", "right"}) {
-            std::filesystem::remove_all(PathOf(folder));
-            MakeFolder(folder);
-        }
+        SwapUnderQuestion(c.key, c.tagged, c.cursor, c.question);
+        Reset({"work", "right"});
     }
 }
 
@@ -127,37 +172,8 @@ TEST_F(SwappedFoldersTest, AMoveOverwritesOnlyInTheDestinationFoldersItOpened) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.swapped);
-        MakeFolder("work/tree");
-        Write("work/tree/f.txt", "new");
-        MakeFolder("right/p");
-        MakeFolder("right/p/tree");
-        Write("right/p/tree/f.txt", "old");
-        MakeFolder("canary");
-        MakeFolder("canary/tree");
-        Write("canary/f.txt", "canary");
-        Write("canary/tree/f.txt", "canary");
-        const std::vector<std::string> canary = TreeState("canary");
-        StartPair("T:\\work");
-        GoTo("tree");
-        host->SendKey(KEY_F6);
-        ASSERT_TRUE(Shows("Move/Rename \"tree\" to")) << host->ScreenText();
-        host->SendText("U:\\p\\");
-        host->SendKey(KEY_ENTER);
-        ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
-        const std::string swapped = std::string("right/") + c.swapped;
-        const std::string away = swapped.substr(0, swapped.find_last_of('/')) + "/moved";
-        SwapForLink(swapped, away, "canary");
-        host->SendKey(KEY_ENTER);
-        Settle("Overwrite?");
-        EXPECT_EQ(canary, TreeState("canary"));
-        EXPECT_EQ("new", Read(c.landing));
-        EXPECT_FALSE(Exists("work/tree/f.txt"));
-        host.reset();
-        for (const char* folder : {"work", "right", "canary"}) {
-            std::filesystem::remove_all(PathOf(folder));
-        }
-        MakeFolder("work");
-        MakeFolder("right");
+        MoveUnderOverwriteQuestion(c.swapped, c.landing);
+        Reset({"work", "right", "canary"});
     }
 }
 
