@@ -26,7 +26,9 @@
 #include "fileops/FileCommands.h"
 #include "fileops/FileErrors.h"
 #include "fileops/FileOpAnswers.h"
+#include "fileops/FolderMove.h"
 #include "fileops/NameField.h"
+#include "fileops/PanelFolder.h"
 #include "ui/ConsoleControl.h"
 #include "ui/EscapePoll.h"
 #include "ui/MessageBox.h"
@@ -98,6 +100,24 @@ bool MoveDirectoryInTree(CPanel* panel, const Westring& from, const Westring& to
         return false;
     RenameTreeNode(from, to, PanelSide(panel));
     return true;
+}
+
+// The destination folder of a move, opened once: when it is the folder
+// either panel lists, it must still be that folder. 0 or the error (said).
+DWORD OpenMoveDestination(const CPanel* source, const CPanel* other, const Westring& directory, CFolderWalk& walk) {
+    for (const CPanel* panel : {other, source}) {
+        if (PanelListsDiskFolder(panel) &&
+            AddTrailingBackslash(GetPanelDirectory(panel)).EqualsExact(AddTrailingBackslash(directory))) {
+            return OpenListedPanelFolder(panel, walk);
+        }
+    }
+    DWORD error = walk.OpenRoot(directory);
+    if (error != 0) {
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, directory.Data(), nullptr, 0);
+    }
+    return error;
 }
 
 }  // namespace
@@ -230,7 +250,21 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         // each entry by its full path: the device is asked for per item,
         // and there is no one description file to carry lines from.
         const bool byFullPath = sourceDirectory.IsEmpty();
+        // The panel's folder is opened and checked once; a move on one
+        // volume renames relative to it and to the destination folder it
+        // opened, a copy or a move across volumes starts only when the
+        // folder is still the one listed.
+        CFolderWalk fromFolder;
+        CFolderWalk toFolder;
+        const bool listed = !byFullPath && PanelListsDiskFolder(source);
+        if (listed && OpenListedPanelFolder(source, fromFolder) != 0) {
+            return false;
+        }
         bool renameFirst = move && !byFullPath && OnOneDevice(sourceDirectory, targetDirectory);
+        if (listed && renameFirst && !IsCharacterDevice(target) &&
+            OpenMoveDestination(source, destinationPanel, targetDirectory, toFolder) != 0) {
+            return false;
+        }
         if ((!move || !renameFirst) && !byFullPath && TagsDirectory(source)) {
             // Esc in the size scan gives up the whole command.
             if (!ComputeDirectorySizes(source, false)) {
@@ -264,8 +298,12 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
             Westring from = byFullPath ? name : AddTrailingBackslash(sourceDirectory) + name;
             const bool renameItem =
                 byFullPath ? move && OnOneDevice(ExtractDirectory(from), targetDirectory) : renameFirst;
-            int r = move ? MoveOneFile(from, itemTarget, index, tagged, &progress, descriptions, renameItem, options)
-                         : CopyOneFile(from, itemTarget, index, tagged, &progress, descriptions, options);
+            const bool inOpenFolders = toFolder.IsOpen() && AddTrailingBackslash(ExtractDirectory(itemTarget))
+                                                                .EqualsExact(AddTrailingBackslash(targetDirectory));
+            int r = inOpenFolders ? MoveBetweenFolders(fromFolder, toFolder, name, LastComponent(itemTarget),
+                                                       &progress, descriptions, options)
+                    : move ? MoveOneFile(from, itemTarget, index, tagged, &progress, descriptions, renameItem, options)
+                           : CopyOneFile(from, itemTarget, index, tagged, &progress, descriptions, options);
             if (r == 0) {
                 if (move && (item->attributes & AttrDirectory) != 0)
                     treeMoved = MoveDirectoryInTree(source, from, itemTarget) || treeMoved;
@@ -304,9 +342,21 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
             BuildDestinationName(itemName, AddTrailingBackslash(directoryPart) + namePart, full);
         }
         bool renameFirst = move && OnOneDevice(ExtractDirectory(from), ExtractDirectory(full));
+        CFolderWalk fromFolder;
+        CFolderWalk toFolder;
+        const bool listed = cursorName.Find('\\') < 0 && PanelListsDiskFolder(source);
+        if (listed && OpenListedPanelFolder(source, fromFolder) != 0) {
+            return false;
+        }
+        if (listed && renameFirst && !IsCharacterDevice(full) &&
+            OpenMoveDestination(source, destinationPanel, ExtractDirectory(full), toFolder) != 0) {
+            return false;
+        }
         DWORD fromAttributes = 0;
+        TFolderItem fromItem;
         const bool fromIsDirectory =
-            ReadFileAttributes(from, fromAttributes) == 0 && (fromAttributes & AttrDirectory) != 0;
+            fromFolder.IsOpen() ? fromFolder.Examine(itemName, fromItem) == 0 && fromItem.IsFolder()
+                                : ReadFileAttributes(from, fromAttributes) == 0 && (fromAttributes & AttrDirectory) != 0;
         if ((!move || !renameFirst) && fromIsDirectory) {
             // Esc in the size scan gives up the whole command.
             if (!ComputeDirectorySizes(source, false)) {
@@ -318,8 +368,10 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         entry* item = source->CursorEntry();
         progress.bytesTotal = item != nullptr ? static_cast<int64_t>(item->size) : 0;
         progress.StartTiming();
-        int r = move ? MoveOneFile(from, full, 1, 1, &progress, descriptions, renameFirst, options)
-                     : CopyOneFile(from, full, 1, 1, &progress, descriptions, options);
+        int r = toFolder.IsOpen() ? MoveBetweenFolders(fromFolder, toFolder, itemName, LastComponent(full), &progress,
+                                                       descriptions, options)
+                : move ? MoveOneFile(from, full, 1, 1, &progress, descriptions, renameFirst, options)
+                       : CopyOneFile(from, full, 1, 1, &progress, descriptions, options);
         allDone = r == 0;
         if (r == 0 && move && fromIsDirectory)
             treeMoved = MoveDirectoryInTree(source, from, full);

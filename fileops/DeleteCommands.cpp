@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/panels/Panel.h"
 #include "app/panels/PanelTree.h"
@@ -18,6 +19,7 @@
 #include "fileops/FileCommands.h"
 #include "fileops/FileOpAnswers.h"
 #include "fileops/NameField.h"
+#include "fileops/PanelFolder.h"
 #include "ui/ConsoleControl.h"
 #include "ui/Dialog.h"
 #include "ui/EscapePoll.h"
@@ -87,6 +89,43 @@ bool Confirmed(uint32_t bit) {
     return (Config.Confirmations & bit) == 0;
 }
 
+// The chosen entries of a file list on disk (the tagged ones, else the
+// cursor's), each deleted relative to the panel's folder as it was listed:
+// a folder put in its place meanwhile is said and left alone.
+void DeleteListedEntries(CPanel* panel) {
+    std::vector<Westring> names;
+    bool folders = false;
+    if (panel->taggedCount == 0) {
+        if (DeletableCursorPath(panel).IsEmpty()) {
+            return;
+        }
+        entry* item = panel->CursorEntry();
+        names.push_back(Westring(item->name));
+        folders = IsPlainDirectory(item->attributes);
+    } else {
+        for (int i = 0; i < panel->entryCount; i++) {
+            entry* item = panel->entries[i];
+            if (item->tagged && !IsParentName(Westring(item->name))) {
+                names.push_back(Westring(item->name));
+                folders = folders || IsPlainDirectory(item->attributes);
+            }
+        }
+    }
+    CFolderWalk walk;
+    if (OpenListedPanelFolder(panel, walk) != 0) {
+        return;
+    }
+    for (const Westring& name : names) {
+        if (DeleteFolderEntry(walk, name, nullptr) < 0 || UserAbortState == UserAbortRequested || PollEscapeKey()) {
+            break;
+        }
+    }
+    DeleteOneFile(Westring(), DeleteCloseWindow, nullptr);
+    if (folders) {
+        SaveTreeAfterDelete(panel);
+    }
+}
+
 }  // namespace
 
 void ForgetDirectoryInPanelTrees(const Westring& path) {
@@ -125,6 +164,10 @@ void DeletePanelEntries(CPanel* panel) {
         } else {
             ReportNotAvailable("Deleting inside archives");
         }
+        return;
+    }
+    if (PanelListsDiskFolder(panel)) {
+        DeleteListedEntries(panel);
         return;
     }
     if (panel->taggedCount == 0 || panel->viewStyle == VIEW_TREE) {

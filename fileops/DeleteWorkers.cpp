@@ -432,19 +432,15 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
 // The tree question, then the removal of the folder the question named:
 // when another folder or a link took its place while the question was open,
 // nothing is deleted and the user is told.
-int ConfirmAndDeleteTreeOf(const Westring& full, const TFolderItem& listed, CCopyProgressWindow* progress) {
-    if (FileOpAnswers.treeDepth > 0) {
-        return 0;
-    }
-    if ((Config.Confirmations & ConfirmNonEmptyDirectoryOff) == 0 && !FileOpAnswers.treeAll) {
-        if (!ConfirmTree(full)) {
-            return -1;
-        }
-    }
-    CFolderWalk walk;
-    TFolderItem now;
-    DWORD error = OpenAtParent(full, walk, now);
-    if (error != 0 || now.identity != listed.identity || !now.IsFolder()) {
+bool TreeQuestionAnswered(const Westring& full) {
+    return (Config.Confirmations & ConfirmNonEmptyDirectoryOff) != 0 || FileOpAnswers.treeAll || ConfirmTree(full);
+}
+
+// The tree removal once the user said yes: the walk stands in the folder
+// that holds the tree, and `now` is what its name holds.
+int DeleteAnsweredTree(CFolderWalk& walk, const Westring& full, const TFolderItem& listed, const TFolderItem& now,
+                       CCopyProgressWindow* progress) {
+    if (now.identity != listed.identity || !now.IsFolder()) {
         return SayKept(FolderReplacedText, full, progress) < 0 ? -1 : 0;
     }
     FileOpAnswers.treeDepth++;
@@ -457,7 +453,78 @@ int ConfirmAndDeleteTreeOf(const Westring& full, const TFolderItem& listed, CCop
     return removed;
 }
 
+int ConfirmAndDeleteTreeOf(const Westring& full, const TFolderItem& listed, CCopyProgressWindow* progress) {
+    if (FileOpAnswers.treeDepth > 0) {
+        return 0;
+    }
+    if (!TreeQuestionAnswered(full)) {
+        return -1;
+    }
+    CFolderWalk walk;
+    TFolderItem now;
+    if (OpenAtParent(full, walk, now) != 0) {
+        return SayKept(FolderReplacedText, full, progress) < 0 ? -1 : 0;
+    }
+    return DeleteAnsweredTree(walk, full, listed, now, progress);
+}
+
 }  // namespace
+
+int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWindow* progress) {
+    Westring full = walk.PathOf(name);
+    TFolderItem item;
+    DWORD error = walk.Examine(name, item);
+    if (error != 0) {
+        StopProgress(progress);
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, full.Data(), nullptr, 0);
+        return code == -1 ? -1 : 0;
+    }
+    if (!item.IsFolder()) {
+        // A file, or a link (to a folder too) removed as itself.
+        int removed = RemoveWalkedFile(walk, item, progress);
+        if (removed == 1) {
+            RemoveDescription(full);
+        }
+        return removed;
+    }
+    std::vector<TFolderItem> inside;
+    error = walk.Enter(item.name, &item.identity);
+    if (error == 0) {
+        error = ListLean(walk, inside);
+        DWORD left = walk.Leave();
+        error = error != 0 ? error : left;
+    }
+    if (error == 0 && inside.empty()) {
+        error = walk.Remove(item.name, item.identity, false);
+        if (error == 0) {
+            ForgetRemovedDirectory(full);
+            return 1;
+        }
+    }
+    if (error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK || error == ERROR_DIRECTORY) {
+        return SayKept(FolderReplacedText, full, progress);
+    }
+    if (error != 0 && error != ERROR_DIR_NOT_EMPTY) {
+        StopProgress(progress);
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, full.Data(), nullptr, 0);
+        return code == -1 ? -1 : 0;
+    }
+    if (FileOpAnswers.treeDepth > 0) {
+        return 0;
+    }
+    if (!TreeQuestionAnswered(full)) {
+        return -1;
+    }
+    TFolderItem now;
+    if (walk.Examine(item.name, now) != 0) {
+        return SayKept(FolderReplacedText, full, progress) < 0 ? -1 : 0;
+    }
+    return DeleteAnsweredTree(walk, full, item, now, progress);
+}
 
 DWORD ListLean(CFolderWalk& walk, std::vector<TFolderItem>& items) {
     items.clear();

@@ -30,6 +30,12 @@ int DeleteOneFile(const Westring& path, int mode, CCopyProgressWindow* progress)
 // ConfirmAndDeleteTree. `forced` removes a read-only directory without the
 // question (the emptied source of a move).
 int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool forced = false);
+// The entry `name` of the folder the walk stands in, deleted relative to
+// that open folder: a file or a link as itself, an empty folder, or (after
+// the tree question) a folder with everything in it, each only while it is
+// what the name held when it was looked at. The "Deleting the file" window
+// stays for the next call. 1 deleted, 0 not (and said why), -1 cancel.
+int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWindow* progress);
 // Asks before a non-empty directory goes (unless switched off or answered
 // All), then deletes its contents and itself, provided the name still holds
 // the directory the question named. 1 done, 0 something kept (and said so),

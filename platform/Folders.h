@@ -81,6 +81,10 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
 // name gives ERROR_FILE_EXISTS; with it a file there (read-only or not, never
 // a folder) is replaced in one step.
 BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bReplace);
+// The same from an entry of one open folder to a name in another open folder
+// on the same volume (ERROR_NOT_SAME_DEVICE across volumes); a link is moved
+// as itself.
+BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo, BOOL bReplace);
 // Gives an entry of an open folder the attributes (FILE_ATTRIBUTE_*); a link
 // is left as it is.
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes);

@@ -354,9 +354,13 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
 }
 
 BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bReplace) {
+    return MoveFolderItemW(hFolder, lpFrom, hFolder, lpTo, bReplace);
+}
+
+BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo, BOOL bReplace) {
     WString from;
     WString to;
-    if (!EntryPath(hFolder, lpFrom, from) || !EntryPath(hFolder, lpTo, to)) {
+    if (!EntryPath(hFromFolder, lpFrom, from) || !EntryPath(hToFolder, lpTo, to)) {
         return FALSE;
     }
     DWORD old = bReplace ? GetFileAttributesW(to.c_str()) : INVALID_FILE_ATTRIBUTES;

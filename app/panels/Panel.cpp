@@ -16,6 +16,7 @@
 #include "app/panels/PanelSort.h"
 #include "app/panels/PanelArchive.h"
 #include "base/mask/MaskExpression.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/SystemError.h"
 #include "base/strings/CaseTable.h"
 #include "base/strings/Str32.h"
@@ -524,6 +525,7 @@ void ReadPanelEntries(CPanel* panel) {
     LeaveStaleArchives(panel);
     bool rememberedDriveError = panel->driveError != 0;
     DWORD volumeError = CheckPanelVolume(panel);
+    panel->listedFolder = TFileIdentity();
     if (panel->panelType == PANEL_FILES && panel->viewStyle == VIEW_TREE) {
         ShowPanelTree(panel);  // the tree view's lines come from the tree
         return;
@@ -541,6 +543,14 @@ void ReadPanelEntries(CPanel* panel) {
     }
     EntryStore kept;
     ParkOldEntries(panel, reread, kept);
+
+    if (!panel->archive && !volumeError && !IsUncPath(path)) {
+        // Taken before the listing: a folder put in its place meanwhile has
+        // another identity, and an operation on what was listed refuses it.
+        CFolderWalk listed;
+        if (listed.OpenRoot(path) == 0)
+            panel->listedFolder = listed.Identity();
+    }
 
     CReadProgress progress;
     TListingRules rules(panel);

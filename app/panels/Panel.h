@@ -14,6 +14,7 @@
 #include "app/panels/LinkTargetCache.h"
 #include "app/panels/PosStack.h"
 #include "base/io/Entry.h"
+#include "base/os/FileIdentity.h"
 #include "base/strings/StringCollection.h"
 #include "base/strings/Westring.h"
 
@@ -120,6 +121,12 @@ public:
     int32_t dirInfoRow;                    // where the information page shows "dirinfo"
     FnStringCollection subdirectoryNames;  // every subdirectory of the last read
     CLinkTargetCache linkTargets;
+    // The folder a file list on disk was read from, taken as the read began:
+    // an operation on the entries acts only inside that folder (the same
+    // volume and index), whatever its name leads to by then. Zero when the
+    // panel lists no disk folder (an archive, the network, the tree view) or
+    // the folder could not be opened.
+    TFileIdentity listedFolder;
 };
 
 // The pair of panels (left = 0, right = 1), allocated by `main`, and the side

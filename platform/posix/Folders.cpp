@@ -403,14 +403,19 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
 }
 
 BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bReplace) {
+    return MoveFolderItemW(hFolder, lpFrom, hFolder, lpTo, bReplace);
+}
+
+BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo, BOOL bReplace) {
     std::shared_ptr<FileObject> folder;
+    std::shared_ptr<FileObject> target;
     std::string from;
     std::string to;
-    if (!FolderEntry(hFolder, lpFrom, folder, from) || !EntryBytes(lpTo, to)) {
+    if (!FolderEntry(hFromFolder, lpFrom, folder, from) || !FolderEntry(hToFolder, lpTo, target, to)) {
         return FALSE;
     }
     if (!bReplace) {
-        if (::renameat2(folder->fd, from.c_str(), folder->fd, to.c_str(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(folder->fd, from.c_str(), target->fd, to.c_str(), RENAME_NOREPLACE) == 0) {
             return TRUE;
         }
         if (errno == EEXIST) {
@@ -421,17 +426,17 @@ BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bRepla
         }
         // A file system without the no-replace rename: a hard link is as
         // atomic, and refuses a taken name too.
-        if (::linkat(folder->fd, from.c_str(), folder->fd, to.c_str(), 0) != 0) {
+        if (::linkat(folder->fd, from.c_str(), target->fd, to.c_str(), 0) != 0) {
             return errno == EEXIST ? Fail(ERROR_FILE_EXISTS) : FailErrno();
         }
         ::unlinkat(folder->fd, from.c_str(), 0);
         return TRUE;
     }
     struct stat st;
-    if (::fstatat(folder->fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstatat(target->fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
         return Fail(ERROR_ACCESS_DENIED);
     }
-    return ::renameat(folder->fd, from.c_str(), folder->fd, to.c_str()) == 0 ? TRUE : FailErrno();
+    return ::renameat(folder->fd, from.c_str(), target->fd, to.c_str()) == 0 ? TRUE : FailErrno();
 }
 
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes) {

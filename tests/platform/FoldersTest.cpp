@@ -329,4 +329,48 @@ TEST(Folders, ANamesFirstListingReadsWholeEachTimeAndExaminesAsASearchDoes) {
     }
 }
 
+// An entry moved between two open folders lands in the folder opened, even
+// when that folder was renamed after it was opened; a taken name is refused
+// unless replacing was asked for, and a folder is never replaced.
+TEST(Folders, AMoveBetweenOpenFoldersLandsInTheFolderOpened) {
+    TempDir dir;
+    for (const char* folder : {"from", "to", "to\\kept"}) {
+        ASSERT_TRUE(CreateDirectoryW(dir.Join(W(folder)).c_str(), nullptr)) << folder;
+    }
+    for (const char* file : {"from\\a.txt", "from\\b.txt", "to\\b.txt", "from\\kept"}) {
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(file)), file)) << file;
+    }
+    Folder from(OpenFolderW(dir.Join(W("from")).c_str()));
+    Folder to(OpenFolderW(dir.Join(W("to")).c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, from.handle) << GetLastError();
+    ASSERT_NE(INVALID_HANDLE_VALUE, to.handle) << GetLastError();
+    const bool renamed = MoveFileW(dir.Join(W("to")).c_str(), dir.Join(W("moved")).c_str()) != FALSE;
+    const WString landing = dir.Join(W(renamed ? "moved" : "to"));
+
+    struct Case {
+        const char* name;
+        BOOL replace;
+        DWORD error;        // 0: moved
+        const char* there;  // what the destination's name holds afterwards
+    } cases[] = {
+        {"a.txt", FALSE, 0, "from\\a.txt"},
+        {"b.txt", FALSE, ERROR_FILE_EXISTS, "to\\b.txt"},
+        {"b.txt", TRUE, 0, "from\\b.txt"},
+        {"kept", TRUE, ERROR_ACCESS_DENIED, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.replace ? " replacing" : ""));
+        BOOL moved = MoveFolderItemW(from.handle, W(c.name).c_str(), to.handle, W(c.name).c_str(), c.replace);
+        EXPECT_EQ(c.error == 0, moved != FALSE);
+        if (c.error != 0) {
+            EXPECT_EQ(c.error, GetLastError());
+        }
+        EXPECT_EQ(c.error != 0, Exists(dir.Join(W("from\\") + W(c.name))));
+        if (c.there != nullptr) {
+            EXPECT_EQ(c.there, qvtest::ReadFileBytes(landing + W("\\") + W(c.name)));
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"kept"}), Names(from.handle));
+}
+
 }  // namespace

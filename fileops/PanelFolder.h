@@ -1,0 +1,17 @@
+// The folder a panel lists, opened for an operation on its entries: the
+// entries the user chose are acted on relative to this open folder, so a
+// folder renamed, or a link put in its place, while a question was open can
+// never lead the operation elsewhere.
+#pragma once
+
+#include "base/os/FolderWalk.h"
+
+class CPanel;
+
+// Whether the panel's entries are names in a folder on disk that it listed
+// (not an archive, the network, the tree view or a list of found files).
+bool PanelListsDiskFolder(const CPanel* panel);
+// Opens the panel's folder into `walk` and checks it is the folder the panel
+// listed. When it is not (or cannot be opened) the user is told that nothing
+// is done, and the error comes back; 0 when the walk stands in the folder.
+DWORD OpenListedPanelFolder(const CPanel* panel, CFolderWalk& walk);

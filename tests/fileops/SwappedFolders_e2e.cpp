@@ -1,0 +1,180 @@
+// Folders swapped for links while a question of a file command is open: the
+// panel's own folder under F8, F5 and F6, and the destination folders of a
+// move under its overwrite question. A command acts only inside the folders
+// it opened and checked; when the panel's folder is another than the one it
+// listed, it says so and does nothing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "tests/fileops/PanelStepsTest.h"
+
+namespace {
+
+const char* const PanelFolderReplaced = "Directory was replaced since it was listed; nothing done";
+
+class SwappedFoldersTest : public qvtest::PanelStepsTest {
+protected:
+    void SetUp() override {
+        PanelStepsTest::SetUp();
+        MakeFolder("right");
+        MapDrive('U', "right");
+    }
+
+    void StartPair(const std::string& left) {
+        Launch(Options({Ini("StickyAlt=off\r\n"), "-l", left, "-r", "U:\\"}));
+        ASSERT_TRUE(host->Started());
+        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    }
+
+    // The same names in `folder`: a folder "sub" with a file, and three files.
+    void MakeNames(const std::string& folder, const std::string& mark) {
+        MakeFolder(folder);
+        MakeFolder(folder + "/sub");
+        Write(folder + "/sub/f.txt", "f of " + mark);
+        for (const char* name : {"a.txt", "b.txt", "keep.txt"}) {
+            Write(folder + "/" + name, std::string(name) + " of " + mark);
+        }
+    }
+
+    // `name` renamed to `away` and a link to `target` put in its place.
+    void SwapForLink(const std::string& name, const std::string& away, const std::string& target) {
+        ASSERT_EQ(0, rename(PathOf(name).c_str(), PathOf(away).c_str())) << name;
+        ASSERT_EQ(0, symlink(PathOf(target).c_str(), PathOf(name).c_str())) << name;
+    }
+
+    // One case of the panel folder's swap: the command `key` on the tagged
+    // names (or the cursor's), p swapped while `question` is open.
+    void SwapUnderQuestion(int key, const std::vector<std::string>& tagged, const char* cursor,
+                           const char* question) {
+        MakeNames("work/p", "p");
+        MakeNames("work/twin", "twin");
+        const std::vector<std::string> listed = TreeState("work/p");
+        const std::vector<std::string> twin = TreeState("work/twin");
+        StartPair("T:\\work\\p");
+        for (const std::string& name : tagged) {
+            Tag(name);
+        }
+        if (cursor != nullptr) {
+            GoTo(cursor);
+        }
+        host->SendKey(key);
+        ASSERT_TRUE(Shows(question)) << host->ScreenText();
+        SwapForLink("work/p", "work/p-moved", "work/twin");
+        host->SendKey(KEY_ENTER);
+        if (key == KEY_F8 && !tagged.empty()) {
+            Press("You are deleting 2 selected files from", KEY_ENTER);
+        }
+        ASSERT_TRUE(Shows(PanelFolderReplaced)) << host->ScreenText();
+        const qvhost::ScreenModel screen = host->Snapshot();
+        const int row = RowOf(screen, PanelFolderReplaced);
+        ASSERT_GE(row, 0);
+        EXPECT_NE(std::string::npos, screen.RowText(row + 1).find("T:\\work\\p")) << host->ScreenText();
+        host->SendKey(KEY_ENTER);
+        Settle(PanelFolderReplaced);
+        EXPECT_EQ(twin, TreeState("work/twin"));
+        EXPECT_EQ(listed, TreeState("work/p-moved"));
+        EXPECT_TRUE(TreeState("right").empty());
+    }
+
+    // F6 of T:\work\tree into U:\p, the folder `swapped` (below "right")
+    // swapped for a link to the canary under the overwrite question.
+    void MoveUnderOverwriteQuestion(const std::string& swapped, const std::string& landing) {
+        MakeFolder("work/tree");
+        Write("work/tree/f.txt", "new");
+        MakeFolder("right/p");
+        MakeFolder("right/p/tree");
+        Write("right/p/tree/f.txt", "old");
+        MakeFolder("canary");
+        MakeFolder("canary/tree");
+        Write("canary/f.txt", "canary");
+        Write("canary/tree/f.txt", "canary");
+        const std::vector<std::string> canary = TreeState("canary");
+        StartPair("T:\\work");
+        GoTo("tree");
+        host->SendKey(KEY_F6);
+        ASSERT_TRUE(Shows("Move/Rename \"tree\" to")) << host->ScreenText();
+        host->SendText("U:\\p\\");
+        host->SendKey(KEY_ENTER);
+        ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+        const std::string link = std::string("right/") + swapped;
+        const std::string away = link.substr(0, link.find_last_of('/')) + "/moved";
+        SwapForLink(link, away, "canary");
+        host->SendKey(KEY_ENTER);
+        Settle("Overwrite?");
+        EXPECT_EQ(canary, TreeState("canary"));
+        EXPECT_EQ("new", Read(landing));
+        EXPECT_FALSE(Exists("work/tree/f.txt"));
+    }
+
+    // The program ended and the folders made empty again for the next case.
+    void Reset(std::initializer_list<const char*> folders) {
+        host.reset();
+        for (const char* name : folders) {
+            std::filesystem::remove_all(PathOf(name));
+        }
+        for (const char* name : {"work", "right"}) {
+            MakeFolder(name);
+        }
+    }
+};
+
+// F8, F5 and F6 on the entries of T:\work\p: while the command's first
+// question is open, p is renamed and a link to a folder holding the same
+// names takes its place. Nothing is deleted, copied or moved, neither in the
+// folder the link leads to nor in the one moved away, and the user is told.
+TEST_F(SwappedFoldersTest, APanelFolderSwappedWhileTheQuestionIsOpenIsToldAndLeftAlone) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    struct Case {
+        const char* what;
+        int key;
+        std::vector<std::string> tagged;  // none: the cursor's entry
+        const char* cursor;
+        const char* question;
+    } cases[] = {
+        {"F8 on a folder", KEY_F8, {}, "sub", "Do you wish to delete"},
+        {"F8 on a file", KEY_F8, {}, "a.txt", "Do you wish to delete"},
+        {"F8 on tagged files", KEY_F8, {"a.txt", "b.txt"}, nullptr, "You have selected 2 files"},
+        {"F5 on tagged files", KEY_F5, {"a.txt", "b.txt"}, nullptr, "Copy 2 files to"},
+        {"F6 on tagged files", KEY_F6, {"a.txt", "b.txt"}, nullptr, "Move 2 files to"},
+        {"F6 on a folder", KEY_F6, {}, "sub", "Move/Rename \"sub\" to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SwapUnderQuestion(c.key, c.tagged, c.cursor, c.question);
+        Reset({"work", "right"});
+    }
+}
+
+// F6 of T:\work\tree into U:\p, where p\tree holds a file of the same name:
+// while "File already exists, Overwrite?" is open, p\tree (or p) is renamed
+// and a link to a canary folder takes its place. OK moves the file into the
+// folder the move opened (where it went), never through the link.
+TEST_F(SwappedFoldersTest, AMoveOverwritesOnlyInTheDestinationFoldersItOpened) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    struct Case {
+        const char* swapped;  // below "right"
+        const char* landing;  // where the moved file is found afterwards
+    } cases[] = {
+        {"p/tree", "right/p/moved/f.txt"},
+        {"p", "right/moved/tree/f.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.swapped);
+        MoveUnderOverwriteQuestion(c.swapped, c.landing);
+        Reset({"work", "right", "canary"});
+    }
+}
+
+}  // namespace
