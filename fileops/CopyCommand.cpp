@@ -20,6 +20,7 @@
 #include "fileops/CaseFilter.h"
 #include "fileops/CopyDialog.h"
 #include "fileops/CopyEngine.h"
+#include "fileops/CopyingWindow.h"
 #include "fileops/CopyFailures.h"
 #include "fileops/CopyProgressWindow.h"
 #include "fileops/Descriptions.h"
@@ -300,6 +301,9 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
                 byFullPath ? move && OnOneDevice(ExtractDirectory(from), targetDirectory) : renameFirst;
             const bool inOpenFolders = toFolder.IsOpen() && AddTrailingBackslash(ExtractDirectory(itemTarget))
                                                                 .EqualsExact(AddTrailingBackslash(targetDirectory));
+            if (inOpenFolders) {
+                ShowCopyingNames("Moving", from, itemTarget, index, tagged, &progress);
+            }
             int r = inOpenFolders ? MoveBetweenFolders(fromFolder, toFolder, name, LastComponent(itemTarget),
                                                        &progress, descriptions, options)
                     : move ? MoveOneFile(from, itemTarget, index, tagged, &progress, descriptions, renameItem, options)
@@ -368,6 +372,9 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         entry* item = source->CursorEntry();
         progress.bytesTotal = item != nullptr ? static_cast<int64_t>(item->size) : 0;
         progress.StartTiming();
+        if (toFolder.IsOpen()) {
+            ShowCopyingNames("Moving", from, full, 1, 1, &progress);
+        }
         int r = toFolder.IsOpen() ? MoveBetweenFolders(fromFolder, toFolder, itemName, LastComponent(full), &progress,
                                                        descriptions, options)
                 : move ? MoveOneFile(from, full, 1, 1, &progress, descriptions, renameFirst, options)

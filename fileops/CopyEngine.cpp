@@ -711,13 +711,7 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
                 CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const TSourceData* listed,
                 bool freshFolder) {
     CUserAbortScope abortScope(UserAbortPolling);
-    Westring shownSource = ShortenedPathForDisplay(source, ScreenColumns - 10);
-    Westring shownDestination = ShortenedPathForDisplay(destination, ScreenColumns - 10);
-    Westring count_ = CountText(index, count);
-    PrepareCopyingWindow("Copying", shownSource, shownDestination, count_, progress);
-    if (progress != nullptr) {
-        progress->SetNames(shownSource, shownDestination, count > 1 ? count_ : Westring());
-    }
+    ShowCopyingNames("Copying", source, destination, index, count, progress);
     DWORD destinationAttributes = 0;
     bool destinationExists = !freshFolder && ReadFileAttributes(destination, destinationAttributes) == 0;
     bool destinationIsDirectory = destinationExists && (destinationAttributes & AttrDirectory) != 0;

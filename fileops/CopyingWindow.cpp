@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/settings/Colours.h"
+#include "base/os/PathDisplay.h"
+#include "console/ScreenSize.h"
 #include "fileops/CopyProgressWindow.h"
 #include "fileops/CopyQuestions.h"
 #include "ui/Win.h"
@@ -33,6 +35,17 @@ void PrepareCopyingWindow(const char* verb, const Westring& source, const Westri
         // count line is the caller's to give.
         progress->SetNames(source, destination, Westring());
         DrawCopyProgress(progress);
+    }
+}
+
+void ShowCopyingNames(const char* verb, const Westring& source, const Westring& destination, int index, int count,
+                      CCopyProgressWindow* progress) {
+    Westring shownSource = ShortenedPathForDisplay(source, ScreenColumns - 10);
+    Westring shownDestination = ShortenedPathForDisplay(destination, ScreenColumns - 10);
+    Westring count_ = CountText(index, count);
+    PrepareCopyingWindow(verb, shownSource, shownDestination, count_, progress);
+    if (progress != nullptr) {
+        progress->SetNames(shownSource, shownDestination, count > 1 ? count_ : Westring());
     }
 }
 

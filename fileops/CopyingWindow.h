@@ -13,6 +13,10 @@ extern Win* CopyingWindow;
 // wide enough already.
 void PrepareCopyingWindow(const char* verb, const Westring& source, const Westring& destination, const Westring& count,
                           CCopyProgressWindow* progress);
+// The window for one item of `count`: its paths shortened to the screen, the
+// count line only when there is more than one item.
+void ShowCopyingNames(const char* verb, const Westring& source, const Westring& destination, int index, int count,
+                      CCopyProgressWindow* progress);
 // Puts the progress into the window and runs it.
 void StartInCopyingWindow(CCopyProgressWindow* progress);
 // "(index of count)".
