@@ -82,8 +82,11 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
 // a folder) is replaced in one step.
 BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bReplace);
 // Gives an entry of an open folder the attributes (FILE_ATTRIBUTE_*); a link
-// is left as it is.
+// is left as it is. A null name gives them to the open folder itself.
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes);
+// Gives the open file or folder `hTarget` the owner and group of the open
+// file or folder `hModel` where the system permits; its permissions stay.
+BOOL TakeOwnerFromW(HANDLE hTarget, HANDLE hModel);
 // Makes `lpName` in an open folder a symbolic link to `lpTarget` (a target as
 // CreateSymbolicLinkW takes it).
 BOOL CreateLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpTarget, BOOL bDirectory);

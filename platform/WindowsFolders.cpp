@@ -378,13 +378,28 @@ BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bRepla
 
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes) {
     WString path;
-    if (!EntryPath(hFolder, lpName, path)) {
+    if (lpName == nullptr ? !FolderPath(hFolder, path) : !EntryPath(hFolder, lpName, path)) {
         return FALSE;
     }
     if (IsReparsePoint(path)) {
         return TRUE;
     }
     return SetFileAttributesW(path.c_str(), dwAttributes);
+}
+
+BOOL TakeOwnerFromW(HANDLE hTarget, HANDLE hModel) {
+    WString from;
+    WString to;
+    if (!FolderPath(hModel, from) || !FolderPath(hTarget, to)) {
+        return FALSE;
+    }
+    const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+    BYTE descriptor[4096];
+    DWORD needed = 0;
+    if (!GetFileSecurityW(from.c_str(), wanted, descriptor, sizeof descriptor, &needed)) {
+        return FALSE;
+    }
+    return SetFileSecurityW(to.c_str(), wanted, descriptor);
 }
 
 BOOL CreateLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpTarget, BOOL bDirectory) {
