@@ -880,22 +880,25 @@ TEST_F(CopyMoveTest, EscMidCopyLeavesEveryFileWholeOrUntouched) {
 // with that file's old target as it was, and nothing is asked again about a
 // file already replaced.
 TEST_F(CopyMoveTest, EscInsideTheLastTaggedFileEndsTheCommandAndKeepsItsOldTarget) {
+    // Names the quick search tells apart by their first letter; the last
+    // one is large.
+    const std::vector<std::string> names = {"apple.txt", "berry.txt", "cherry.txt",
+                                             "date.txt",  "elder.txt", "fig.txt"};
     bool escInsideTheFile = false;
     for (size_t size = 256u << 20; !escInsideTheFile && size <= (1u << 30); size *= 2) {
         SCOPED_TRACE(size);
-        const std::string big = Pattern("f5", size);
-        for (int i = 0; i < 6; i++) {
-            const std::string name = "f" + std::to_string(i) + ".txt";
-            Write("work/" + name, i == 5 ? big : "new " + name);
+        const std::string big = Pattern("fig", size);
+        for (const std::string& name : names) {
+            Write("work/" + name, name == names.back() ? big : "new " + name);
             Write("right/" + name, "old " + name);
         }
         StartPair();
-        for (int i = 0; i < 6; i++) {
-            Tag("f" + std::to_string(i) + ".txt");
+        for (const std::string& name : names) {
+            Tag(name);
         }
         host->SendKey(KEY_F5);
         AnswerDialog("Copy 6 files to", "");
-        Answer("File already exists, Overwrite?", "a", "U:\\f0.txt");
+        Answer("File already exists, Overwrite?", "a", "U:\\apple.txt");
         // The Esc goes once the last file's copy has begun under its
         // temporary name; it is inside the file when that name is still
         // there afterwards, with the old target unchanged.
@@ -921,15 +924,14 @@ TEST_F(CopyMoveTest, EscInsideTheLastTaggedFileEndsTheCommandAndKeepsItsOldTarge
         }
         Settle();
         EXPECT_EQ(std::string::npos, host->ScreenText().find("Overwrite?")) << host->ScreenText();
-        for (int i = 0; i < 5; i++) {
-            const std::string name = "f" + std::to_string(i) + ".txt";
-            EXPECT_EQ("new " + name, Read("right/" + name)) << name;
+        for (size_t i = 0; i + 1 < names.size(); i++) {
+            EXPECT_EQ("new " + names[i], Read("right/" + names[i])) << names[i];
         }
         // Whole or untouched; untouched when the Esc came inside it.
-        const std::string last = Read("right/f5.txt");
+        const std::string last = Read("right/fig.txt");
         escInsideTheFile = last != big;
         if (escInsideTheFile) {
-            EXPECT_EQ("old f5.txt", last);
+            EXPECT_EQ("old fig.txt", last);
         }
         EXPECT_EQ(0, Temporaries("right"));
         host->CloseInput();
