@@ -456,7 +456,8 @@ int CopyWithPlatform(const COpenedFolder& from, const COpenedFolder& into, const
     Utf16String fromName(from.name);
     Utf16String toName(temp);
     DWORD flags = ((options & CopyOptionDereference) != 0 ? FOLDER_COPY_FOLLOW_SOURCE : 0) |
-                  (move ? FOLDER_COPY_KEEP_OWNER : 0);
+                  (move ? FOLDER_COPY_KEEP_OWNER : 0) |
+                  ((options & CopyOptionAllowDecrypted) != 0 ? FOLDER_COPY_ALLOW_DECRYPTED : 0);
     retry = false;
     int copied = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
         return CopyFileAtW(from.handle, fromName.Data(), into.handle, toName.Data(), routine, data, cancel, flags);

@@ -71,6 +71,7 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
 // CopyFileAtW's flags.
 #define FOLDER_COPY_FOLLOW_SOURCE 0x1  // the source's name may be a link to the file
 #define FOLDER_COPY_KEEP_OWNER 0x2     // the copy takes the source's owner where permitted
+#define FOLDER_COPY_ALLOW_DECRYPTED 0x4  // an encrypted source may arrive decrypted
 // Copies the file `lpFrom` of one open folder to the new file `lpTo` of
 // another: bytes, times, attributes and extended attributes, as CopyFileExW
 // with COPY_FILE_FAIL_IF_EXISTS (ERROR_FILE_EXISTS when `lpTo` is taken),

@@ -339,7 +339,9 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
         SetLastError(ERROR_STOPPED_ON_SYMLINK);
         return FALSE;
     }
-    if (!CopyFileExW(from.c_str(), to.c_str(), lpProgressRoutine, lpData, pbCancel, COPY_FILE_FAIL_IF_EXISTS)) {
+    DWORD copyFlags = COPY_FILE_FAIL_IF_EXISTS |
+                      ((dwFlags & FOLDER_COPY_ALLOW_DECRYPTED) != 0 ? COPY_FILE_ALLOW_DECRYPTED_DESTINATION : 0);
+    if (!CopyFileExW(from.c_str(), to.c_str(), lpProgressRoutine, lpData, pbCancel, copyFlags)) {
         return FALSE;
     }
     if ((dwFlags & FOLDER_COPY_KEEP_OWNER) != 0) {
