@@ -106,10 +106,52 @@ bool IsNameTaken(DWORD error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-void RemoveTemporary(const Westring& temp) {
+// The folder a file is copied into (or out of), opened once: the copy is
+// made, given its owner and attributes and put in place relative to it, so
+// that nothing the copy made is reached by its full name again, where
+// another program may have put something else meanwhile.
+class COpenedFolder {
+public:
+    COpenedFolder() = default;
+    COpenedFolder(const COpenedFolder&) = delete;
+    COpenedFolder& operator=(const COpenedFolder&) = delete;
+    ~COpenedFolder() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+    // Opens the folder that holds `path` (links on the way followed: it is
+    // where the user named); 0 or the error.
+    DWORD Open(const Westring& path) {
+        Westring full = path;
+        if (NormalizePath(full, nullptr) != 0) {
+            return ERROR_INVALID_NAME;
+        }
+        Westring folder = DirectoryPart(full);
+        name = full.Mid(folder.Length(), 0);
+        if (folder.IsEmpty() || name.IsEmpty()) {
+            return ERROR_INVALID_NAME;
+        }
+        handle = OpenFolderW(Utf16String(folder).Data());
+        if (handle != INVALID_HANDLE_VALUE) {
+            return 0;
+        }
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
+    }
+
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    Westring name;  // the entry the path names in it
+};
+
+// Removes what a failed copy left under its temporary name in `folder`,
+// while it is the file found there.
+void RemoveTemporaryAt(HANDLE folder, const Westring& temp) {
     Utf16String wide(temp);
-    SetFileAttributesW(wide.Data(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(wide.Data());
+    FOLDER_ITEM left;
+    if (GetFolderItemW(folder, wide.Data(), &left)) {
+        RemoveFolderItemW(folder, wide.Data(), left.volume, left.index, TRUE);
+    }
 }
 
 // Puts the finished temporary file in the destination's place in one rename:
@@ -141,16 +183,16 @@ DWORD PutInPlace(const Westring& temp, const Westring& destination, bool overwri
     return error;
 }
 
-// Gives the copy the source's attributes; bits the target's file system
-// cannot keep are dropped, which does not fail the copy.
-void TakeAttributes(const Westring& path, DWORD attributes) {
-    Utf16String wide(path);
+// Gives the copy `name` in `folder` the source's attributes; bits the
+// target's file system cannot keep are dropped, which does not fail the copy.
+void TakeAttributes(HANDLE folder, const Westring& name, DWORD attributes) {
+    Utf16String wide(name);
     DWORD wanted = attributes & ~(AttrDirectory | AttrReparse);
     if (wanted == 0) {
         wanted = FILE_ATTRIBUTE_NORMAL;
     }
-    if (!SetFileAttributesW(wide.Data(), wanted)) {
-        SetFileAttributesW(wide.Data(), (wanted & AttrReadOnly) ? AttrReadOnly : FILE_ATTRIBUTE_NORMAL);
+    if (!SetFolderItemAttributesW(folder, wide.Data(), wanted)) {
+        SetFolderItemAttributesW(folder, wide.Data(), (wanted & AttrReadOnly) ? AttrReadOnly : FILE_ATTRIBUTE_NORMAL);
     }
 }
 
@@ -170,11 +212,27 @@ bool IsOpenForWriting(const Westring& source) {
     return probe.Open(source, StdFile::ModeRead, StdFile::ShareReadWrite) == 0;
 }
 
-// The own copy loop: source into `target` (a new temporary file, or a device
-// written as it is). 0, -1, 0x10001 or the error; a temporary file is left to
-// the caller to remove.
-int CopyWithOwnLoop(const Westring& source, const Westring& target, bool device, const TSourceData& data,
-                    CCopyProgressWindow* progress, uint32_t options) {
+// The size and times of an open file, as ReadSourceData gives them.
+DWORD ReadHandleData(HANDLE handle, TSourceData& data) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) {
+        return GetLastError();
+    }
+    data.attributes = info.dwFileAttributes;
+    data.creation = info.ftCreationTime;
+    data.access = info.ftLastAccessTime;
+    data.write = info.ftLastWriteTime;
+    data.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return 0;
+}
+
+// The own copy loop: source into `target`, a new temporary file of the open
+// folder `folder` (a move gives it the source's owner), or with a null
+// folder a device path written as it is. 0, -1, 0x10001 or the error; a
+// temporary file is left to the caller to remove.
+int CopyWithOwnLoop(const Westring& source, HANDLE folder, const Westring& target, const TSourceData& data,
+                    CCopyProgressWindow* progress, uint32_t options, bool move) {
+    const bool device = folder == nullptr;
     Utf16String from(source);
     Utf16String to(target);
     bool sharedOpen = (options & CopyOptionOpenForWriting) != 0;
@@ -192,13 +250,10 @@ int CopyWithOwnLoop(const Westring& source, const Westring& target, bool device,
     if (in == INVALID_HANDLE_VALUE) {
         return static_cast<int>(GetLastError());
     }
-    DWORD createAttributes = data.attributes & ~(AttrReadOnly | AttrDirectory | AttrReparse | FILE_ATTRIBUTE_HIDDEN);
     HANDLE out =
         device
             ? CreateFileW(to.Data(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
-            : CreateFileW(to.Data(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                          (createAttributes ? createAttributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN,
-                          nullptr);
+            : CreateFileAtW(folder, to.Data(), CREATE_NEW);
     if (out == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         CloseHandle(in);
@@ -261,11 +316,20 @@ int CopyWithOwnLoop(const Westring& source, const Westring& target, bool device,
         }
     }
     if (!device) {
-        // The file ends where the data ended (a source that shrank), and
-        // takes the source's times when everything went.
+        // The file ends where the data ended, and takes the source's times
+        // (and a moved file its owner) when everything went. A source that
+        // shrank, grew or was written meanwhile gave no whole copy.
         SetEndOfFile(out);
+        TSourceData now;
+        if (result == 0 && (ReadHandleData(in, now) != 0 || now.size != data.size ||
+                            CompareFileTime(&now.write, &data.write) != 0)) {
+            result = ERROR_FILE_INVALID;
+        }
         if (result == 0 && !SetFileTime(out, &data.creation, &data.access, &data.write)) {
             result = static_cast<int>(GetLastError());
+        }
+        if (result == 0 && move) {
+            TakeOwnerFromW(out, in);
         }
     }
     CloseHandle(in);
@@ -384,15 +448,19 @@ int RemoveMovedSource(const Westring& source, const TSourceStamp& before, CCopyP
     return deleted == 1 ? 0 : deleted < 0 ? CopyResultStop : CopyResultDeclined;
 }
 
-// The platform's routine, into a new temporary file. 0, -1 or the error.
-int CopyWithPlatform(const Westring& source, const Westring& temp, CCopyProgressWindow* progress, uint32_t options,
-                     bool& retry) {
-    Utf16String from(source);
-    Utf16String to(temp);
-    DWORD flags = COPY_FILE_FAIL_IF_EXISTS | ((options & CopyOptionAllowDecrypted) ? 0x8 : 0);
+// The platform's copy of a file between open folders: the source's entry
+// (its link followed when the user asked to dereference) into the new file
+// `temp` of `into`, which a move gives the source's owner. 0, -1 or the error.
+int CopyWithPlatform(const COpenedFolder& from, const COpenedFolder& into, const Westring& temp,
+                     CCopyProgressWindow* progress, uint32_t options, bool move, bool& retry) {
+    Utf16String fromName(from.name);
+    Utf16String toName(temp);
+    DWORD flags = ((options & CopyOptionDereference) != 0 ? FOLDER_COPY_FOLLOW_SOURCE : 0) |
+                  (move ? FOLDER_COPY_KEEP_OWNER : 0) |
+                  ((options & CopyOptionAllowDecrypted) != 0 ? FOLDER_COPY_ALLOW_DECRYPTED : 0);
     retry = false;
     int copied = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
-        return CopyFileExEntry()(from.Data(), to.Data(), routine, data, cancel, flags);
+        return CopyFileAtW(from.handle, fromName.Data(), into.handle, toName.Data(), routine, data, cancel, flags);
     });
     if (copied <= 0) {
         return copied;
@@ -401,13 +469,14 @@ int CopyWithPlatform(const Westring& source, const Westring& temp, CCopyProgress
     if (IsNameTaken(error)) {
         return static_cast<int>(error);
     }
-    RemoveTemporary(temp);
+    RemoveTemporaryAt(into.handle, temp);
     if (error == ERROR_CRC || error == ErrorSectorNotFound) {
         int code = static_cast<int>(error);
-        retry = AskRetry(code, source, nullptr, options, progress);
+        retry = AskRetry(code, from.name, nullptr, options, progress);
         return code == -1 ? CopyResultStop : static_cast<int>(error);
     }
-    return static_cast<int>(error);
+    // A link where the file was: no longer the file the copy was asked for.
+    return static_cast<int>(error == ERROR_STOPPED_ON_SYMLINK ? ERROR_FILE_INVALID : error);
 }
 
 // One file: into a temporary file beside the destination, then in place.
@@ -426,7 +495,7 @@ int CopyFileData(const Westring& source, const Westring& destination, const TSou
     if (old != INVALID_FILE_ATTRIBUTES) {
         // Only an existing name can be a device, which is written as it is.
         if ((old & AttrDirectory) == 0 && IsCharacterDevice(destination)) {
-            return CopyWithOwnLoop(source, destination, true, data, progress, options);
+            return CopyWithOwnLoop(source, nullptr, destination, data, progress, options, false);
         }
         bool self = IsSameFile(source, destination);
         if (self || !overwrite || (old & AttrDirectory) != 0) {
@@ -450,18 +519,30 @@ int CopyFileData(const Westring& source, const Westring& destination, const TSou
         }
     }
     RemoveStaleTemporaryFiles(DirectoryPart(destination));
+    // Everything below acts relative to the folders opened here: the copy is
+    // made, owned, given its attributes and put in place in the folder the
+    // destination named, and the source read from the folder it was in.
+    COpenedFolder into;
+    DWORD opened = into.Open(destination);
+    if (opened != 0) {
+        return static_cast<int>(opened);
+    }
     bool platform = CopyFileExEntry() != nullptr;
+    COpenedFolder from;
+    if (platform && (opened = from.Open(source)) != 0) {
+        return static_cast<int>(opened);
+    }
     Westring temp;
     int result = 0;
     for (int attempt = 0; attempt < 1000; attempt++) {
-        temp = TemporaryName(destination);
+        temp = ExtractFileName(TemporaryName(destination));
         bool retry = false;
         if (platform) {
-            result = CopyWithPlatform(source, temp, progress, options, retry);
+            result = CopyWithPlatform(from, into, temp, progress, options, move, retry);
         } else {
-            result = CopyWithOwnLoop(source, temp, false, data, progress, options);
+            result = CopyWithOwnLoop(source, into.handle, temp, data, progress, options, move);
             if (result != 0 && !IsNameTaken(static_cast<DWORD>(result))) {
-                RemoveTemporary(temp);
+                RemoveTemporaryAt(into.handle, temp);
             }
         }
         if (result > 0 && IsNameTaken(static_cast<DWORD>(result))) {
@@ -477,20 +558,20 @@ int CopyFileData(const Westring& source, const Westring& destination, const TSou
     if (result != 0) {
         return result;
     }
-    if (move) {
-        TakeOwner(source, temp);
-    }
-    DWORD placed = PutInPlace(temp, destination, overwrite);
-    if (placed != 0) {
-        RemoveTemporary(temp);
-        return static_cast<int>(placed);
-    }
     // The platform's routine carries the source's attributes over; they are
     // written again only where they differ from what it gave: a read-only
     // bit dropped, or a hidden bit the new name may not imply.
     bool carried = platform && !CopyClearsReadOnly && (data.attributes & FILE_ATTRIBUTE_HIDDEN) == 0;
     if (!carried) {
-        TakeAttributes(destination, CopyClearsReadOnly ? data.attributes & ~AttrReadOnly : data.attributes);
+        TakeAttributes(into.handle, temp,
+                       CopyClearsReadOnly ? data.attributes & ~AttrReadOnly : data.attributes);
+    }
+    Utf16String wideTemp(temp);
+    Utf16String wideName(into.name);
+    if (!RenameFolderItemW(into.handle, wideTemp.Data(), wideName.Data(), overwrite ? TRUE : FALSE)) {
+        DWORD error = GetLastError();
+        RemoveTemporaryAt(into.handle, temp);
+        return static_cast<int>(IsNameTaken(error) ? ERROR_FILE_EXISTS : error);
     }
     CopyDescription(source, destination, descriptions);
     if (!move) {
@@ -578,24 +659,6 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
 
 }  // namespace
 
-void TakeOwner(const Westring& source, const Westring& target) {
-    Utf16String from(source);
-    Utf16String to(target);
-    const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
-    std::vector<unsigned char> descriptor(256);
-    DWORD needed = 0;
-    if (!GetFileSecurityW(from.Data(), wanted, descriptor.data(), static_cast<DWORD>(descriptor.size()), &needed)) {
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= descriptor.size()) {
-            return;
-        }
-        descriptor.resize(needed);
-        if (!GetFileSecurityW(from.Data(), wanted, descriptor.data(), needed, &needed)) {
-            return;
-        }
-    }
-    SetFileSecurityW(to.Data(), wanted, descriptor.data());
-}
-
 std::vector<TFileIdentity>& ActiveCopyTrees() {
     static std::vector<TFileIdentity> trees;
     return trees;
@@ -614,11 +677,16 @@ TCopyFileEx& CopyFileExEntry() {
     return entry;
 }
 
+LPPROGRESS_ROUTINE& CopyProgressEntry() {
+    static LPPROGRESS_ROUTINE entry = &CopyProgressRoutine;
+    return entry;
+}
+
 int CopyWithProgress(CCopyProgressWindow* progress,
                      const std::function<BOOL(LPPROGRESS_ROUTINE, LPVOID, LPBOOL)>& copy) {
     TCallbackState state{progress, 0, FALSE};
     int64_t before = progress != nullptr ? progress->bytesDone.load() : 0;
-    if (copy(&CopyProgressRoutine, &state, &state.cancel)) {
+    if (copy(CopyProgressEntry(), &state, &state.cancel)) {
         return 0;
     }
     DWORD error = GetLastError();

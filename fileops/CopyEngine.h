@@ -58,9 +58,10 @@ DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER totalT
 // a dereferenced link to one of them is copied as a link, so a tree holding a
 // link to itself ends.
 std::vector<TFileIdentity>& ActiveCopyTrees();
-// The owner and group of a moved item go with it where the system permits
-// (a copy belongs to whoever copies).
-void TakeOwner(const Westring& source, const Westring& target);
+// The progress routine CopyWithProgress hands the platform: CopyProgressRoutine,
+// unless a test put one in its place that acts at a point inside a copy
+// (changes the source while it is read) and then calls it.
+LPPROGRESS_ROUTINE& CopyProgressEntry();
 // Runs one copy call of the platform (`copy` takes the progress routine, its
 // data and the cancel flag): 0, CopyResultStop when the user stopped it (the
 // progress is set back), or the error.

@@ -21,6 +21,9 @@ const TErrorRow ErrorRows[] = {
     {27, "Error reading disk", true, false}, {32, "Sharing violation", true, false},
     {82, "Cannot create", true, false},      {112, "No room for", true, true},
     {123, "Invalid name", false, false},     {206, "Name too long", false, true},
+    // The file is not the one that was asked for any more, or changed while
+    // it was read: a copy of it would be neither what it was nor what it is.
+    {1006, "File changed during the copy", true, false},
 };
 
 // The skipped item's name: the part after the active panel's directory when

@@ -83,11 +83,9 @@ bool HasDescriptionFile(const std::vector<TFolderItem>& items) {
 
 }  // namespace
 
-// One folder of the walk: its entries as listed, how far the copy got, and
-// the destination folder's name in its parent.
+// One folder of the walk: its entries as listed and how far the copy got.
 struct CTreeCopy::Level {
     TFolderItem source;  // the source folder as its parent listed it
-    Westring toName;
     bool fresh = false;  // the destination folder was made by this copy
     // Listed by names, kinds and identities only (see ListLevel): a file's
     // read-only bit is not known from the listing.
@@ -278,7 +276,7 @@ int CTreeCopy::Run(const Westring& sourceGiven, const Westring& destinationGiven
         Level& level = *levels.back();
         if (result != 0 || level.next >= level.items.size()) {
             int finished = FinishFolder(result != 0);
-            if (result == 0 && finished < 0) {
+            if (result == 0 && finished != 0) {
                 result = finished;
             }
             continue;
@@ -355,7 +353,6 @@ int CTreeCopy::EnterFolder(const TFolderItem& item) {
     }
     auto level = std::make_unique<Level>();
     level->source = item;
-    level->toName = item.name;
     level->fresh = fresh;
     levels.push_back(std::move(level));
     ActiveCopyTrees().push_back(from.Identity());
@@ -374,8 +371,14 @@ int CTreeCopy::FinishFolder(bool stopping) {
     level->descriptions.Close();
     Westring fromPath = from.Path();
     Westring toPath = to.Path();
+    // Owner, attributes and time go on the folder the copy holds open, never
+    // by its name: whoever may write the folder above could have put a link
+    // to another folder there by now. The top of a merge keeps its own.
     if (move && level->fresh) {
-        TakeOwner(fromPath, toPath);
+        TakeOwnerFromW(to.Handle(), from.Handle());
+    }
+    if (levels.size() > 0 || level->fresh) {
+        SetFolderItemAttributesW(to.Handle(), nullptr, AttributesFor(level->source.attributes));
     }
     SetFileTime(to.Handle(), nullptr, nullptr, &level->source.lastWrite);
     bool emptied = move && !stopping && level->failures == 0 && level->next >= level->items.size();
@@ -387,12 +390,7 @@ int CTreeCopy::FinishFolder(bool stopping) {
     }
     if (levels.empty()) {
         // The top: its parent is where the user's paths lead.
-        to.Leave();
         from.Close();
-        if (to.IsOpen() && level->fresh) {
-            Utf16String wide(ExtractFileName(toPath));
-            SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(level->source.attributes));
-        }
         to.Close();
         int result = level->failures > 0 ? CopyResultDeclined : 0;
         if (emptied) {
@@ -421,8 +419,6 @@ int CTreeCopy::FinishFolder(bool stopping) {
         levels.clear();
         return CopyResultStop;
     }
-    Utf16String wide(level->toName);
-    SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(level->source.attributes));
     if (level->failures > 0) {
         parent.failures++;
         return 0;

@@ -71,6 +71,7 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
 // CopyFileAtW's flags.
 #define FOLDER_COPY_FOLLOW_SOURCE 0x1  // the source's name may be a link to the file
 #define FOLDER_COPY_KEEP_OWNER 0x2     // the copy takes the source's owner where permitted
+#define FOLDER_COPY_ALLOW_DECRYPTED 0x4  // an encrypted source may arrive decrypted
 // Copies the file `lpFrom` of one open folder to the new file `lpTo` of
 // another: bytes, times, attributes and extended attributes, as CopyFileExW
 // with COPY_FILE_FAIL_IF_EXISTS (ERROR_FILE_EXISTS when `lpTo` is taken),
@@ -86,8 +87,11 @@ BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bRepla
 // as itself.
 BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo, BOOL bReplace);
 // Gives an entry of an open folder the attributes (FILE_ATTRIBUTE_*); a link
-// is left as it is.
+// is left as it is. A null name gives them to the open folder itself.
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes);
+// Gives the open file or folder `hTarget` the owner and group of the open
+// file or folder `hModel` where the system permits; its permissions stay.
+BOOL TakeOwnerFromW(HANDLE hTarget, HANDLE hModel);
 // Makes `lpName` in an open folder a symbolic link to `lpTarget` (a target as
 // CreateSymbolicLinkW takes it).
 BOOL CreateLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpTarget, BOOL bDirectory);

@@ -339,7 +339,9 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
         SetLastError(ERROR_STOPPED_ON_SYMLINK);
         return FALSE;
     }
-    if (!CopyFileExW(from.c_str(), to.c_str(), lpProgressRoutine, lpData, pbCancel, COPY_FILE_FAIL_IF_EXISTS)) {
+    DWORD copyFlags = COPY_FILE_FAIL_IF_EXISTS |
+                      ((dwFlags & FOLDER_COPY_ALLOW_DECRYPTED) != 0 ? COPY_FILE_ALLOW_DECRYPTED_DESTINATION : 0);
+    if (!CopyFileExW(from.c_str(), to.c_str(), lpProgressRoutine, lpData, pbCancel, copyFlags)) {
         return FALSE;
     }
     if ((dwFlags & FOLDER_COPY_KEEP_OWNER) != 0) {
@@ -382,13 +384,28 @@ BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWS
 
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes) {
     WString path;
-    if (!EntryPath(hFolder, lpName, path)) {
+    if (lpName == nullptr ? !FolderPath(hFolder, path) : !EntryPath(hFolder, lpName, path)) {
         return FALSE;
     }
     if (IsReparsePoint(path)) {
         return TRUE;
     }
     return SetFileAttributesW(path.c_str(), dwAttributes);
+}
+
+BOOL TakeOwnerFromW(HANDLE hTarget, HANDLE hModel) {
+    WString from;
+    WString to;
+    if (!FolderPath(hModel, from) || !FolderPath(hTarget, to)) {
+        return FALSE;
+    }
+    const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+    BYTE descriptor[4096];
+    DWORD needed = 0;
+    if (!GetFileSecurityW(from.c_str(), wanted, descriptor, sizeof descriptor, &needed)) {
+        return FALSE;
+    }
+    return SetFileSecurityW(to.c_str(), wanted, descriptor);
 }
 
 BOOL CreateLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpTarget, BOOL bDirectory) {

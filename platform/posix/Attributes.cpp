@@ -353,41 +353,131 @@ bool QueryPathInfo(const std::string& posix, const std::string& name, FileInfo& 
 }
 
 BOOL WriteAttributesAt(int dirfd, const std::string& name, DWORD attributes) {
+    // The entry is looked up once, without following a link, and everything
+    // after acts on what that lookup found: a name swapped for a link between
+    // a look and a change never leads the change elsewhere. An empty name is
+    // the open folder `dirfd` itself.
+    int fd = dirfd;
+    if (!name.empty()) {
+        fd = RetryEintr([&] { return ::openat(dirfd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+        if (fd < 0) {
+            return FailPathErrno(errno, name);
+        }
+    }
+    struct Closer {
+        int fd;
+        bool own;
+        ~Closer() {
+            if (own) {
+                ::close(fd);
+            }
+        }
+    } closer{fd, fd != dirfd};
     struct stat st;
-    if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstat(fd, &st) != 0) {
         return FailPathErrno(errno, name);
     }
     if (S_ISLNK(st.st_mode)) {
         return TRUE;  // a link has no permissions or attributes of its own here
     }
+    // A descriptor opened only to name the object takes no chmod or
+    // attribute call itself; its entry under /proc/self/fd leads to exactly
+    // that object.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const bool named = closer.own;
     // Read-only takes every write permission away; clearing it gives the owner
     // write permission back.
     mode_t mode = st.st_mode & 07777;
     mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~0222) : (mode | S_IWUSR);
-    if (wanted != mode && ::fchmodat(dirfd, name.c_str(), wanted, 0) != 0) {
+    auto setMode = [&] { return wanted == mode || (named ? ::chmod(self.c_str(), wanted) : ::fchmod(fd, wanted)) == 0; };
+    // The attribute needs write permission: a file given it goes first, one
+    // losing it last.
+    const bool gainsWrite = (wanted & ~mode) != 0;
+    if (gainsWrite && !setMode()) {
         return FailPathErrno(errno, name);
-    }
-    // The attribute calls take a path: an entry of an open folder is named
-    // through the folder's descriptor, so no other folder is reached.
-    std::string path = name;
-    if (dirfd != AT_FDCWD) {
-        path = "/proc/self/fd/" + std::to_string(dirfd) + "/" + name;
     }
     DWORD bits = attributes & kXattrBits;
+    int stored = 0;
     if (bits == 0) {
-        if (::lremovexattr(path.c_str(), kAttribXattr) != 0 && errno != ENODATA && errno != ENOTSUP) {
-            return FailPathErrno(errno, name);
+        stored = named ? ::removexattr(self.c_str(), kAttribXattr) : ::fremovexattr(fd, kAttribXattr);
+        if (stored != 0 && (errno == ENODATA || errno == ENOTSUP)) {
+            stored = 0;
         }
-        return TRUE;
+    } else {
+        char text[16];
+        int n = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(bits));
+        stored = named ? ::setxattr(self.c_str(), kAttribXattr, text, static_cast<size_t>(n), 0)
+                       : ::fsetxattr(fd, kAttribXattr, text, static_cast<size_t>(n), 0);
     }
-    char text[16];
-    int n = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(bits));
-    if (::lsetxattr(path.c_str(), kAttribXattr, text, static_cast<size_t>(n), 0) != 0) {
-        // A file system without user extended attributes cannot keep these bits;
-        // saying so is better than a success that forgets them.
+    // A file system without user extended attributes cannot keep these bits;
+    // saying so is better than a success that forgets them.
+    int xattrError = stored != 0 ? errno : 0;
+    if (!gainsWrite && !setMode()) {
         return FailPathErrno(errno, name);
     }
-    return TRUE;
+    return xattrError != 0 ? FailPathErrno(xattrError, name) : TRUE;
+}
+
+namespace {
+
+// The ACL xattrs as the kernel stores them: a version word, then entries of a
+// tag, permissions and an id.
+const char* const kAccessAcl = "system.posix_acl_access";
+const char* const kDefaultAcl = "system.posix_acl_default";
+const uint16_t kAclGroupObj = 0x04;
+const uint16_t kAclMask = 0x10;
+
+// The permissions (rwx) of the entry `tag` of an ACL value, -1 when absent.
+int AclEntry(const std::vector<char>& value, uint16_t tag) {
+    for (size_t at = 4; at + 8 <= value.size(); at += 8) {
+        uint16_t entryTag;
+        uint16_t perm;
+        std::memcpy(&entryTag, value.data() + at, 2);
+        std::memcpy(&perm, value.data() + at + 2, 2);
+        if (entryTag == tag) {
+            return perm & 07;
+        }
+    }
+    return -1;
+}
+
+bool ReadAcl(int fd, const char* name, std::vector<char>& value) {
+    ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+    if (size <= 0) {
+        return false;
+    }
+    value.resize(static_cast<size_t>(size));
+    size = ::fgetxattr(fd, name, value.data(), value.size());
+    if (size <= 0) {
+        return false;
+    }
+    value.resize(static_cast<size_t>(size));
+    return true;
+}
+
+}  // namespace
+
+mode_t CarryAcls(int from, int to, mode_t mode, bool folder) {
+    std::vector<char> value;
+    if (folder && ReadAcl(from, kDefaultAcl, value)) {
+        (void)::fsetxattr(to, kDefaultAcl, value.data(), value.size(), 0);  // kept where the fs can
+    }
+    if (!ReadAcl(from, kAccessAcl, value)) {
+        return mode;  // the mode says everything
+    }
+    if (::fsetxattr(to, kAccessAcl, value.data(), value.size(), 0) == 0) {
+        return mode;
+    }
+    // With an ACL the group bits of the mode are its mask, which grants the
+    // named entries; without the ACL they would grant the owning group all of
+    // it. The group keeps what its own entry allows.
+    int group = AclEntry(value, kAclGroupObj);
+    if (group < 0) {
+        return mode;
+    }
+    int mask = AclEntry(value, kAclMask);
+    mode_t bits = static_cast<mode_t>(mask < 0 ? group : (group & mask));
+    return (mode & ~static_cast<mode_t>(S_IRWXG)) | (bits << 3);
 }
 
 BOOL WriteAttributes(const std::string& posix, DWORD attributes) {

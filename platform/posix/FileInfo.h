@@ -52,8 +52,14 @@ FILETIME CreationTime(int dirfd, const char* path, int flags, const struct stat&
 // Applies SetFileAttributesW's bits to a path: the read-only bit becomes the
 // write permissions, the others the extended attribute.
 BOOL WriteAttributes(const std::string& posix, DWORD attributes);
-// The same for the entry `name` of the open directory `dirfd`.
+// The same for the entry `name` of the open directory `dirfd` (looked up once,
+// its link not followed); an empty name is the open directory itself.
 BOOL WriteAttributesAt(int dirfd, const std::string& name, DWORD attributes);
+// Gives the open file or folder `to` the POSIX ACLs of `from` (its access
+// ACL, and a folder's default ACL), as a move and a copy that keeps the mode
+// do. Answers the mode `to` is to take: `mode`, or where the ACL could not be
+// kept, `mode` with the group bits that the source's group entry allows.
+mode_t CarryAcls(int from, int to, mode_t mode, bool folder);
 // Copies the user's extended attributes (the attribute bits among them) from
 // one file to another (copies, moves across file systems, replaced files);
 // failure to keep them is not an error there.

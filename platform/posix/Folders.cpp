@@ -317,7 +317,13 @@ HANDLE CreateFolderAtW(HANDLE hFolder, LPCWSTR lpName, HANDLE hTemplate) {
     HANDLE made = OpenFolderFd(folder->fd, name, ChildPath(folder->posixPath, name));
     if (made != INVALID_HANDLE_VALUE && hTemplate != nullptr) {
         std::shared_ptr<FileObject> opened = FolderObject(made);
-        if (opened) {
+        std::shared_ptr<FileObject> model = FolderObject(hTemplate);
+        if (opened && model) {
+            // The template's ACLs come along (a folder's default ACL before
+            // anything is made in it); the mode after them keeps the
+            // template's group bits, or the group's own entry where no ACL
+            // can be kept.
+            mode = CarryAcls(model->fd, opened->fd, mode, true);
             ::fchmod(opened->fd, mode | S_IRWXU);
         }
     }
@@ -442,10 +448,41 @@ BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWS
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes) {
     std::shared_ptr<FileObject> folder;
     std::string name;
+    if (lpName == nullptr) {
+        folder = FolderObject(hFolder);
+        return folder ? WriteAttributesAt(folder->fd, std::string(), dwAttributes) : FALSE;
+    }
     if (!FolderEntry(hFolder, lpName, folder, name)) {
         return FALSE;
     }
     return WriteAttributesAt(folder->fd, name, dwAttributes);
+}
+
+BOOL TakeOwnerFromW(HANDLE hTarget, HANDLE hModel) {
+    std::shared_ptr<FileObject> target = LookupHandleAs<FileObject>(hTarget, HandleKind::File);
+    std::shared_ptr<FileObject> model = LookupHandleAs<FileObject>(hModel, HandleKind::File);
+    if (!target || !model) {
+        return FALSE;
+    }
+    struct stat from;
+    struct stat before;
+    if (::fstat(model->fd, &from) != 0 || ::fstat(target->fd, &before) != 0) {
+        return FailErrno();
+    }
+    if (from.st_uid == before.st_uid && from.st_gid == before.st_gid) {
+        return TRUE;
+    }
+    if (::fchown(target->fd, from.st_uid, from.st_gid) != 0) {
+        return FailErrno();
+    }
+    // The permissions stay as they were: the kernel clears the set-id bits
+    // of a file whose owner changes, and the owner is now the one they were
+    // given for.
+    struct stat after;
+    if (::fstat(target->fd, &after) == 0 && (after.st_mode & 07777) != (before.st_mode & 07777)) {
+        ::fchmod(target->fd, before.st_mode & 07777);
+    }
+    return TRUE;
 }
 
 BOOL CreateLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpTarget, BOOL bDirectory) {

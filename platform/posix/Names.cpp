@@ -228,12 +228,22 @@ bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const st
             return abandon(ERROR_REQUEST_ABORTED, 0);
         }
     }
-    if (sparse) {
+    // A source that another program shortened, lengthened or wrote while it
+    // was copied gave a copy that is not what it holds, nor what it held: the
+    // copy is not whole, and says so (a move then keeps its source). A size
+    // of 0 said nothing to begin with (see above).
+    struct stat now;
+    if (::fstat(in, &now) != 0) {
+        return abandon(0, errno);
+    }
+    const bool sameState = now.st_size == src.st_size && now.st_mtim.tv_sec == src.st_mtim.tv_sec &&
+                           now.st_mtim.tv_nsec == src.st_mtim.tv_nsec;
+    if (!sameState || (!sparse && src.st_size > 0 && at != src.st_size)) {
+        return abandon(ERROR_FILE_INVALID, 0);
+    }
+    if (sparse && ::ftruncate(out, now.st_size) != 0) {
         // A hole at the end is a length, not data.
-        struct stat now;
-        if (::fstat(in, &now) != 0 || ::ftruncate(out, now.st_size) != 0) {
-            return abandon(0, errno);
-        }
+        return abandon(0, errno);
     }
     struct timespec times[2] = {src.st_atim, src.st_mtim};
     ::futimens(out, times);
@@ -242,12 +252,20 @@ bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const st
     w32::CopyUserXattrs(in, out);
     // A moved file keeps its owner where the system lets it (a new owner
     // clears the set-id bits, so the permissions go on after).
-    if (choices.keepOwner) {
-        (void)::fchown(out, src.st_uid, src.st_gid);
+    bool ownerKept = choices.keepOwner && ::fchown(out, src.st_uid, src.st_gid) == 0;
+    mode_t wanted = src.st_mode & 07777;
+    // A copy that belongs to someone else than the source does not run as
+    // the source's owner or group: the set-id bits stay behind.
+    struct stat own;
+    if (!ownerKept && (wanted & (S_ISUID | S_ISGID)) != 0 &&
+        (::fstat(out, &own) != 0 || own.st_uid != src.st_uid || own.st_gid != src.st_gid)) {
+        wanted &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
     }
+    // The source's ACL comes along, so that its mode's group bits (the ACL's
+    // mask) grant no more than they did.
+    wanted = w32::CarryAcls(in, out, wanted, false);
     // A new file made with the source's bits, none of them taken by the umask
     // and no set-id bit to put back, has them already.
-    const mode_t wanted = src.st_mode & 07777;
     if (replace || !choices.modeAsMade || wanted != made || (made & ProcessUmask()) != 0) {
         ::fchmod(out, wanted);
     }
@@ -268,8 +286,10 @@ bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const st
 namespace {
 
 bool CopyRegularFile(const std::string& from, const std::string& to, bool replace, const w32::CopyProgress& progress,
-                     struct stat* copied = nullptr) {
-    return w32::CopyRegularFileAt(AT_FDCWD, from, AT_FDCWD, to, replace, progress, w32::CopyFileChoices(), copied);
+                     struct stat* copied = nullptr, bool keepOwner = false) {
+    w32::CopyFileChoices choices;
+    choices.keepOwner = keepOwner;
+    return w32::CopyRegularFileAt(AT_FDCWD, from, AT_FDCWD, to, replace, progress, choices, copied);
 }
 
 // Moves across file systems: a file is copied and then removed, a link made
@@ -292,21 +312,20 @@ bool MoveAcross(const std::string& from, const std::string& to, const struct sta
             return errno == EEXIST ? w32::Fail(ERROR_ALREADY_EXISTS) : w32::FailPathErrno(errno, to);
         }
     } else {
+        // The copy keeps its owner where permitted, set on the file it made
+        // (never by its name again, which another may have taken meanwhile).
         struct stat copied;
-        if (!CopyRegularFile(from, to, replace, w32::CopyProgress(), &copied)) {
+        if (!CopyRegularFile(from, to, replace, w32::CopyProgress(), &copied, true)) {
             return GetLastError() == ERROR_FILE_EXISTS ? w32::Fail(ERROR_ALREADY_EXISTS) : false;
         }
         // The source goes only while its name still leads to the file that
         // was copied, unchanged (else both stay: the copy holds what the
-        // source was); the copy keeps its owner where permitted.
+        // source was).
         struct stat now;
         if (::lstat(from.c_str(), &now) != 0 || now.st_dev != copied.st_dev || now.st_ino != copied.st_ino ||
             now.st_size != copied.st_size || now.st_mtim.tv_sec != copied.st_mtim.tv_sec ||
             now.st_mtim.tv_nsec != copied.st_mtim.tv_nsec) {
             return w32::Fail(ERROR_SHARING_VIOLATION);
-        }
-        if (::lchown(to.c_str(), copied.st_uid, copied.st_gid) == 0) {
-            ::chmod(to.c_str(), copied.st_mode & 07777);  // a new owner clears the set-id bits
         }
     }
     if (::unlink(from.c_str()) != 0) {

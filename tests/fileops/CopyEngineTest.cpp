@@ -10,6 +10,7 @@
 #include "base/os/FileTimes.h"
 #include "base/strings/Utf16String.h"
 #include "fileops/CopyProgressWindow.h"
+#include "fileops/FileErrors.h"
 #include "tests/base/os/OsTestSupport.h"
 #include "tests/platform/RunningUnderWine.h"
 #include "tests/support/TempDir.h"
@@ -141,6 +142,136 @@ INSTANTIATE_TEST_SUITE_P(Both, CopyEngineTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("PlatformRoutine") : std::string("OwnLoop");
                          });
+
+// Another program changing a file while the engine copies it, done at the
+// first report of the copy (the source is open and its state read by then).
+enum class TChange { None, Shrunk, Grown, Rewritten };
+
+struct TPendingChange {
+    Westring path;
+    TChange change = TChange::None;
+    bool done = false;
+    bool refused = false;
+};
+
+TPendingChange* PendingChange = nullptr;
+
+void ChangeFile(TPendingChange& pending) {
+    Utf16String wide(pending.path);
+    HANDLE file = CreateFileW(wide.Data(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        pending.refused = true;
+        return;
+    }
+    LARGE_INTEGER at;
+    at.QuadPart = pending.change == TChange::Shrunk ? 1000 : 0;
+    DWORD method = pending.change == TChange::Grown ? FILE_END : FILE_BEGIN;
+    DWORD written = 0;
+    bool ok = SetFilePointerEx(file, at, nullptr, method) != FALSE;
+    if (pending.change == TChange::Shrunk) {
+        ok = ok && SetEndOfFile(file);
+    } else {
+        ok = ok && WriteFile(file, "changed", 7, &written, nullptr) && written == 7;
+    }
+    pending.refused = !ok;
+    CloseHandle(file);
+}
+
+DWORD CALLBACK ChangingProgress(LARGE_INTEGER total, LARGE_INTEGER done, LARGE_INTEGER streamSize,
+                                LARGE_INTEGER streamDone, DWORD stream, DWORD reason, HANDLE from, HANDLE to,
+                                LPVOID data) {
+    if (PendingChange != nullptr && !PendingChange->done && PendingChange->change != TChange::None) {
+        PendingChange->done = true;
+        ChangeFile(*PendingChange);
+    }
+    return CopyProgressRoutine(total, done, streamSize, streamDone, stream, reason, from, to, data);
+}
+
+// A source shortened, lengthened or written while it is copied gives no copy
+// that is either what it was or what it is: the item is reported (the skip
+// list of a tree, the error of a single file), an old target stays as it
+// was, and a move keeps its source. Unchanged, the same copies go through.
+TEST(CopyEngineChangeTest, ASourceChangedWhileItIsCopiedIsReportedAndAMoveKeepsIt) {
+    if (qvtest::RunsUnderWine()) {
+        GTEST_SKIP() << "wine's copy reports no progress within a file, so no point inside a copy is reached";
+    }
+    struct Case {
+        const char* what;
+        bool tree;
+        bool move;
+        TChange change;
+    } cases[] = {
+        {"file copied over an old one, unchanged", false, false, TChange::None},
+        {"file copied over an old one, shrunk", false, false, TChange::Shrunk},
+        {"file moved, grown", false, true, TChange::Grown},
+        {"file moved, rewritten", false, true, TChange::Rewritten},
+        {"tree copied, shrunk", true, false, TChange::Shrunk},
+        {"tree copied, rewritten", true, false, TChange::Rewritten},
+        {"tree moved, shrunk", true, true, TChange::Shrunk},
+        {"tree moved, unchanged", true, true, TChange::None},
+    };
+    const std::string data(3 << 20, 'd');
+    LPPROGRESS_ROUTINE saved = CopyProgressEntry();
+    CopyProgressEntry() = &ChangingProgress;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::TempDir dir;
+        const char* source = c.tree ? "tree\\big.bin" : "big.bin";
+        const char* target = c.tree ? "dest\\big.bin" : "copy.bin";
+        if (c.tree) {
+            ASSERT_TRUE(CreateDirectoryW(dir.Join(W("tree")).c_str(), nullptr));
+        } else {
+            ASSERT_TRUE(WriteFileBytes(dir.Join(W(target)), "old target"));
+        }
+        ASSERT_TRUE(WriteFileBytes(dir.Join(W(source)), data));
+        // An old time, so that a write now is a change of time as well.
+        ASSERT_EQ(0u, SetFileModifyTime(PathIn(dir, source), TTimestamp(1000000000, 0)));
+        TPendingChange pending;
+        pending.path = PathIn(dir, source);
+        pending.change = c.change;
+        PendingChange = &pending;
+        SkippedCopies().FreeAll();
+        StdFile none;
+        const char* from = c.tree ? "tree" : "big.bin";
+        const char* to = c.tree ? "dest" : "copy.bin";
+        int r = CopyFileOrTree(PathIn(dir, from), PathIn(dir, to), true, c.move, nullptr, none,
+                               CopyOptionSkipOnError);
+        PendingChange = nullptr;
+        ASSERT_FALSE(pending.refused) << "the test could not change the source";
+        if (c.change == TChange::None) {
+            EXPECT_EQ(0, r);
+            EXPECT_EQ(data, ReadFileBytes(dir.Join(W(target))));
+            EXPECT_EQ(!c.move, FileExists(PathIn(dir, source)));
+            continue;
+        }
+        ASSERT_TRUE(pending.done) << "the copy made no report";
+        if (c.tree) {
+            EXPECT_EQ(CopyResultDeclined, r);
+            ASSERT_EQ(1, SkippedCopies().Count());
+            Estring reason;
+            SkippedCopies().At(0)->reason.ToUtf8(reason);
+            EXPECT_STREQ("File changed during the copy", reason.Data());
+            EXPECT_FALSE(FileExists(PathIn(dir, target)));
+        } else {
+            EXPECT_EQ(ERROR_FILE_INVALID, r);
+            EXPECT_EQ("old target", ReadFileBytes(dir.Join(W(target))));
+        }
+        // The source as the other program left it: a move did not take it.
+        EXPECT_TRUE(FileExists(PathIn(dir, source)));
+        EXPECT_NE(data, ReadFileBytes(dir.Join(W(source))));
+        // Nothing of the cut copy is left under a temporary name.
+        WIN32_FIND_DATAW found;
+        Utf16String pattern(PathIn(dir, c.tree ? "dest\\.qv*" : ".qv*"));
+        HANDLE find = FindFirstFileW(pattern.Data(), &found);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, find);
+        if (find != INVALID_HANDLE_VALUE) {
+            FindClose(find);
+        }
+    }
+    CopyProgressEntry() = saved;
+    SkippedCopies().FreeAll();
+}
 
 TEST(CopyProgressTest, TimesStatisticsAndBar) {
     struct Case {

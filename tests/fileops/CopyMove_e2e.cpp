@@ -936,6 +936,72 @@ TEST_F(CopyMoveTest, EscMidCopyLeavesEveryFileWholeOrUntouched) {
     EXPECT_EQ(0, Temporaries("right"));
 }
 
+// Tagged files over old targets, All at the first "Overwrite?", then Esc
+// while the last, large file is on its way: the whole command ends there,
+// with that file's old target as it was, and nothing is asked again about a
+// file already replaced.
+TEST_F(CopyMoveTest, EscInsideTheLastTaggedFileEndsTheCommandAndKeepsItsOldTarget) {
+    // Names the quick search tells apart by their first letter; the last
+    // one is large.
+    const std::vector<std::string> names = {"apple.txt", "berry.txt", "cherry.txt",
+                                             "date.txt",  "elder.txt", "fig.txt"};
+    bool escInsideTheFile = false;
+    for (size_t size = 256u << 20; !escInsideTheFile && size <= (1u << 30); size *= 2) {
+        SCOPED_TRACE(size);
+        const std::string big = Pattern("fig", size);
+        for (const std::string& name : names) {
+            Write("work/" + name, name == names.back() ? big : "new " + name);
+            Write("right/" + name, "old " + name);
+        }
+        StartPair();
+        for (const std::string& name : names) {
+            Tag(name);
+        }
+        host->SendKey(KEY_F5);
+        AnswerDialog("Copy 6 files to", "");
+        Answer("File already exists, Overwrite?", "a", "U:\\apple.txt");
+        // The Esc goes once the last file's copy has begun under its
+        // temporary name; it is inside the file when that name is still
+        // there afterwards, with the old target unchanged.
+        ASSERT_TRUE(Eventually([&] { return Temporaries("right") > 0; }, 60000)) << host->ScreenText();
+        host->SendKey(KEY_ESC);
+        for (int answered = 0; answered < 3; answered++) {
+            ASSERT_TRUE(host->WaitFor(
+                [&](const ScreenModel& s) {
+                    const std::string rows = s.TextRows();
+                    return rows.find("Copying") == std::string::npos || rows.find("[ Cancel ]") != std::string::npos;
+                },
+                60000))
+                << host->ScreenText();
+            const std::string text = host->Snapshot().TextRows();
+            if (text.find("[ Cancel ]") == std::string::npos) {
+                break;
+            }
+            // Only the Esc may ask (whether to stop), never about a file.
+            EXPECT_EQ(std::string::npos, text.find("Overwrite?")) << text;
+            host->SendKey(KEY_ESC);
+            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return s.TextRows() != text; }))
+                << host->ScreenText();
+        }
+        Settle();
+        EXPECT_EQ(std::string::npos, host->ScreenText().find("Overwrite?")) << host->ScreenText();
+        for (size_t i = 0; i + 1 < names.size(); i++) {
+            EXPECT_EQ("new " + names[i], Read("right/" + names[i])) << names[i];
+        }
+        // Whole or untouched; untouched when the Esc came inside it.
+        const std::string last = Read("right/fig.txt");
+        escInsideTheFile = last != big;
+        if (escInsideTheFile) {
+            EXPECT_EQ("old fig.txt", last);
+        }
+        EXPECT_EQ(0, Temporaries("right"));
+        host->CloseInput();
+        host->WaitExit();
+        host.reset();
+    }
+    EXPECT_TRUE(escInsideTheFile) << "every copy of the last file ended before the Esc";
+}
+
 // A file the copy cannot read, inside a tree copied over an old one: the
 // error is asked about, Skip leaves its old target as it was, and every other
 // file arrives whole.
@@ -1730,6 +1796,160 @@ TEST_F(CopyMoveTest, ATreeIsNeverCopiedIntoItselfThroughAnotherDrive) {
 // kill is tried again with a larger one). The next run, at its next write of
 // such a file in that folder, removes what the dead run left; every file is
 // old or new, byte for byte.
+// Root's F6 of a user's tree to another file system: the owner of each
+// folder it made is set on the folder it holds open. The user swaps a copied
+// folder for a link to a root-only folder while a message about the tree is
+// open; the root folder keeps its owner and mode, and the folder the move
+// made gets the user's.
+TEST_F(CopyMoveTest, AMovedFoldersOwnerGoesOnTheFolderMadeNeverThroughALinkInItsPlace) {
+    if (qvtest::OnWindowsLeg() || geteuid() != 0) {
+        GTEST_SKIP() << "owners of Linux folders: only root moves a tree of another owner";
+    }
+    const std::string other = "/dev/shm/qvowner-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    ASSERT_EQ(0, mkdir((other + "/canary").c_str(), 0700));
+    MakeFolder("work/tree");
+    MakeFolder("work/tree/sub");
+    Write("work/tree/sub/a.txt", "a");
+    ASSERT_EQ(0, mkfifo(PathOf("work/tree/sub/fifo").c_str(), 0644));
+    for (const char* name : {"work/tree", "work/tree/sub", "work/tree/sub/a.txt"}) {
+        ASSERT_EQ(0, chown(PathOf(name).c_str(), 1234, 1234)) << name;
+        ASSERT_EQ(0, chmod(PathOf(name).c_str(), 0777)) << name;
+    }
+    StartPair();
+    GoTo("tree");
+    host->SendKey(KEY_F6);
+    AnswerDialog("Move/Rename \"tree\" to", "C:" + other + "\\");
+    ASSERT_TRUE(Shows("fifo is not a regular file")) << host->ScreenText();
+    ASSERT_EQ(0, rename((other + "/tree/sub").c_str(), (other + "/tree/away").c_str()));
+    ASSERT_EQ(0, symlink((other + "/canary").c_str(), (other + "/tree/sub").c_str()));
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Gone("fifo is not a regular file")) << host->ScreenText();
+    Settle();
+    struct stat canary;
+    ASSERT_EQ(0, stat((other + "/canary").c_str(), &canary));
+    EXPECT_EQ(0u, canary.st_uid);
+    EXPECT_EQ(0u, canary.st_gid);
+    EXPECT_EQ(0700u, canary.st_mode & 07777);
+    struct stat made;
+    ASSERT_EQ(0, lstat((other + "/tree/away").c_str(), &made));
+    EXPECT_EQ(1234u, made.st_uid);
+    EXPECT_EQ(0777u, made.st_mode & 07777);
+    // The FIFO was not moved, so its folder stays where it was.
+    EXPECT_TRUE(Exists("work/tree/sub/fifo"));
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
+// Root's F5 of another user's set-user-ID and set-group-ID program, alone
+// and inside a folder: the copies are root's and run as nobody else; F6 to
+// another file system keeps the owner, and with it the bits.
+TEST_F(CopyMoveTest, ACopyOfAnotherUsersSetIdProgramLosesItsSetIdBitsAMoveKeepsThem) {
+    if (qvtest::OnWindowsLeg() || geteuid() != 0) {
+        GTEST_SKIP() << "set-id bits of Linux files: only root copies a file of another owner as its own";
+    }
+    const std::string other = "/dev/shm/qvsetid-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    MakeFolder("work/bin");
+    for (const char* name : {"work/prog", "work/bin/prog", "work/moved"}) {
+        Write(name, "#!/bin/sh\n");
+        ASSERT_EQ(0, chown(PathOf(name).c_str(), 1234, 1234)) << name;
+        ASSERT_EQ(0, chmod(PathOf(name).c_str(), 06755)) << name;
+    }
+    StartPair();
+    Tag("bin");
+    Tag("prog");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy 2 files to", "");
+    Settle();
+    GoTo("moved");
+    host->SendKey(KEY_F6);
+    AnswerDialog("Move/Rename \"moved\" to", "C:" + other + "\\");
+    Settle();
+    struct Case {
+        std::string path;
+        mode_t mode;
+        uid_t owner;
+    } cases[] = {
+        {PathOf("right/prog"), 0755, 0},
+        {PathOf("right/bin/prog"), 0755, 0},
+        {other + "/moved", 06755, 1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        struct stat st;
+        ASSERT_EQ(0, stat(c.path.c_str(), &st));
+        EXPECT_EQ(c.mode, st.st_mode & 07777);
+        EXPECT_EQ(c.owner, st.st_uid);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
+// A file of mode 0640 whose ACL lets one more user write it (so the mode's
+// group bits, the ACL's mask, read rw) copied and moved to another file
+// system, alone and in a folder: each arrives with its ACL, its owning group
+// still only reading it.
+TEST_F(CopyMoveTest, CopiesAndMovesToAnotherFileSystemKeepAFilesAcl) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "POSIX ACLs of Linux files";
+    }
+    // Owner rw, user 65534 rw, group r, mask rw, others nothing.
+    struct Entry {
+        uint16_t tag;
+        uint16_t perm;
+        uint32_t id;
+    } entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 6, 65534}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF},
+                   {0x20, 0, 0xFFFFFFFF}};
+    std::string acl(4, '\0');
+    const uint32_t version = 2;
+    memcpy(&acl[0], &version, 4);
+    for (const Entry& e : entries) {
+        char raw[8];
+        memcpy(raw, &e.tag, 2);
+        memcpy(raw + 2, &e.perm, 2);
+        memcpy(raw + 4, &e.id, 4);
+        acl.append(raw, 8);
+    }
+    const std::string other = "/dev/shm/qvacl-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    const std::string probe = other + "/probe";
+    std::ofstream(probe).close();
+    const bool kept = setxattr(probe.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    unlink(probe.c_str());
+    MakeFolder("work/box");
+    for (const char* name : {"work/copied.txt", "work/moved.txt", "work/box/inner.txt"}) {
+        Write(name, "shared");
+        ASSERT_EQ(0, chmod(PathOf(name).c_str(), 0640)) << name;
+        if (setxattr(PathOf(name).c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 || !kept) {
+            std::error_code ignored;
+            std::filesystem::remove_all(other, ignored);
+            GTEST_SKIP() << "a file system here keeps no POSIX ACLs";
+        }
+    }
+    StartPair();
+    Tag("box");
+    Tag("copied.txt");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy 2 files to", "C:" + other + "\\");
+    Settle();
+    GoTo("moved.txt");
+    host->SendKey(KEY_F6);
+    AnswerDialog("Move/Rename \"moved.txt\" to", "C:" + other + "\\");
+    Settle();
+    for (const char* name : {"/copied.txt", "/moved.txt", "/box/inner.txt"}) {
+        SCOPED_TRACE(name);
+        struct stat st;
+        ASSERT_EQ(0, stat((other + name).c_str(), &st));
+        char value[256];
+        ssize_t n = getxattr((other + name).c_str(), "system.posix_acl_access", value, sizeof value);
+        EXPECT_EQ(acl, n < 0 ? std::string() : std::string(value, static_cast<size_t>(n)));
+        EXPECT_EQ(0660u, st.st_mode & 07777);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
 class KilledWorkTest : public CopyMoveTest {
 protected:
     // Names of this program's temporary files in a local folder.

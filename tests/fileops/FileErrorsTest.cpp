@@ -27,7 +27,7 @@ TEST(FileErrorsTest, TableGivesTextButtonsAndPath) {
         {5, "Access Denied", true, false},       {23, "Error reading disk", true, false},
         {27, "Error reading disk", true, false}, {32, "Sharing violation", true, false},
         {112, "No room for", true, true},        {123, "Invalid name", false, false},
-        {206, "Name too long", false, true},
+        {206, "Name too long", false, true},     {1006, "File changed during the copy", true, false},
     };
     for (const Case& c : cases) {
         TFileErrorText error = DescribeFileError(c.code);

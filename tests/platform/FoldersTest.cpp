@@ -3,8 +3,17 @@
 #include "platform/win32.h"
 #include "platform/FolderListing.h"
 #include "platform/FolderNames.h"
+#include "tests/platform/PosixPathOf.h"
 #include "tests/platform/RunningUnderWine.h"
 #include "tests/support/TempDir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstring>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -372,5 +381,174 @@ TEST(Folders, AMoveBetweenOpenFoldersLandsInTheFolderOpened) {
     }
     EXPECT_EQ((std::vector<std::string>{"kept"}), Names(from.handle));
 }
+
+#ifndef _WIN32
+
+// A copy made by CopyFileAtW that belongs to someone else than its source does
+// not keep the set-user-ID and set-group-ID bits; one that keeps the owner
+// (a move), or a copy of one's own file, keeps them.
+TEST(Folders, ACopyWhoseOwnerIsNotTheSourcesDropsItsSetIdBits) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file another owner, so no copy here belongs to another";
+    }
+    struct Case {
+        const char* what;
+        uid_t owner;
+        DWORD flags;
+        mode_t mode;   // of the copy
+        uid_t copier;  // the copy's owner
+    } cases[] = {
+        {"another's file, copied", 65534, 0, 0755, 0},
+        {"another's file, its owner kept", 65534, FOLDER_COPY_KEEP_OWNER, 06755, 65534},
+        {"root's own file, copied", 0, 0, 06755, 0},
+    };
+    TempDir dir;
+    Folder folder(OpenFolderW(dir.Path().c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, folder.handle) << GetLastError();
+    const std::string posix = qvtest::PosixPathOf(dir.Path());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string from = "prog" + std::to_string(n);
+        const std::string to = "copy" + std::to_string(n++);
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(from)), "#!/bin/sh\n"));
+        ASSERT_EQ(0, chown((posix + "/" + from).c_str(), c.owner, c.owner));
+        ASSERT_EQ(0, chmod((posix + "/" + from).c_str(), 06755));
+        ASSERT_TRUE(CopyFileAtW(folder.handle, W(from).c_str(), folder.handle, W(to).c_str(), nullptr, nullptr,
+                                nullptr, c.flags))
+            << GetLastError();
+        struct stat st;
+        ASSERT_EQ(0, stat((posix + "/" + to).c_str(), &st));
+        EXPECT_EQ(c.mode, st.st_mode & 07777);
+        EXPECT_EQ(c.copier, st.st_uid);
+    }
+}
+
+// The kernel's form of an access ACL: owner `owner` (rw), user 65534 rw,
+// group r, mask rw, others nothing (a file of mode 0640 that one more user
+// may write).
+std::string AclValue(uint16_t owner = 6) {
+    struct Entry {
+        uint16_t tag;
+        uint16_t perm;
+        uint32_t id;
+    } entries[] = {{0x01, owner, 0xFFFFFFFF}, {0x02, 6, 65534}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF},
+                   {0x20, 0, 0xFFFFFFFF}};
+    std::string value(4, '\0');
+    const uint32_t version = 2;
+    std::memcpy(&value[0], &version, 4);
+    for (const Entry& e : entries) {
+        char raw[8];
+        std::memcpy(raw, &e.tag, 2);
+        std::memcpy(raw + 2, &e.perm, 2);
+        std::memcpy(raw + 4, &e.id, 4);
+        value.append(raw, 8);
+    }
+    return value;
+}
+
+std::string ReadXattr(const std::string& path, const char* name) {
+    char value[256];
+    ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
+}
+
+// A file copied by CopyFileAtW and a folder made after a template take their
+// source's ACLs (a folder its default ACL too), so that the group bits of
+// the mode, which are the ACL's mask, grant the owning group no more than
+// its own entry did.
+TEST(Folders, ACopiedFileAndAFolderMadeAfterAnotherTakeTheirAcls) {
+    TempDir dir;
+    const std::string posix = qvtest::PosixPathOf(dir.Path());
+    const std::string acl = AclValue();
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("shared.txt")), "shared"));
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("model")).c_str(), nullptr));
+    ASSERT_EQ(0, chmod((posix + "/shared.txt").c_str(), 0640));
+    ASSERT_EQ(0, chmod((posix + "/model").c_str(), 0750));
+    for (const char* name : {"/shared.txt", "/model"}) {
+        if (setxattr((posix + name).c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+            GTEST_SKIP() << "the file system here keeps no POSIX ACLs (" << strerror(errno) << ")";
+        }
+    }
+    ASSERT_EQ(0, setxattr((posix + "/model").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0));
+    Folder folder(OpenFolderW(dir.Path().c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, folder.handle) << GetLastError();
+    ASSERT_TRUE(CopyFileAtW(folder.handle, W("shared.txt").c_str(), folder.handle, W("copy.txt").c_str(), nullptr,
+                            nullptr, nullptr, 0))
+        << GetLastError();
+    Folder model(OpenFolderAtW(folder.handle, W("model").c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, model.handle) << GetLastError();
+    Folder made(CreateFolderAtW(folder.handle, W("made").c_str(), model.handle));
+    ASSERT_NE(INVALID_HANDLE_VALUE, made.handle) << GetLastError();
+    // A folder keeps its owner's right to fill it until its copy ends.
+    struct Case {
+        const char* name;
+        mode_t mode;
+        std::string access;
+        bool folder;
+    } cases[] = {{"/copy.txt", 0660, acl, false}, {"/made", 0760, AclValue(7), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct stat st;
+        ASSERT_EQ(0, stat((posix + c.name).c_str(), &st));
+        EXPECT_EQ(c.mode, st.st_mode & 0777);
+        EXPECT_EQ(c.access, ReadXattr(posix + c.name, "system.posix_acl_access"));
+        if (c.folder) {
+            EXPECT_EQ(acl, ReadXattr(posix + c.name, "system.posix_acl_default"));
+        }
+    }
+}
+
+// Owner, attributes and time of a folder go on the folder held open, never
+// through its name: the folder renamed away and a link put in its place
+// leave the link's target as it was.
+TEST(Folders, AFoldersOwnerAndAttributesGoOnTheFolderHeldOpen) {
+    TempDir dir;
+    const std::string posix = qvtest::PosixPathOf(dir.Path());
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("model")).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("canary")).c_str(), nullptr));
+    ASSERT_EQ(0, chmod((posix + "/canary").c_str(), 0700));
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(0, chown((posix + "/model").c_str(), 65534, 65534));
+    }
+    Folder top(OpenFolderW(dir.Path().c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, top.handle) << GetLastError();
+    Folder model(OpenFolderAtW(top.handle, W("model").c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, model.handle) << GetLastError();
+    Folder made(CreateFolderAtW(top.handle, W("made").c_str(), model.handle));
+    ASSERT_NE(INVALID_HANDLE_VALUE, made.handle) << GetLastError();
+    ASSERT_EQ(0, rename((posix + "/made").c_str(), (posix + "/away").c_str()));
+    ASSERT_EQ(0, symlink("canary", (posix + "/made").c_str()));
+    EXPECT_TRUE(TakeOwnerFromW(made.handle, model.handle)) << GetLastError();
+    EXPECT_TRUE(SetFolderItemAttributesW(made.handle, nullptr, FILE_ATTRIBUTE_READONLY)) << GetLastError();
+    struct stat canary;
+    ASSERT_EQ(0, stat((posix + "/canary").c_str(), &canary));
+    EXPECT_EQ(0700u, canary.st_mode & 07777);
+    EXPECT_EQ(geteuid(), canary.st_uid);
+    struct stat away;
+    ASSERT_EQ(0, stat((posix + "/away").c_str(), &away));
+    EXPECT_EQ(0u, away.st_mode & 0222);
+    EXPECT_EQ(root ? 65534u : geteuid(), away.st_uid);
+    chmod((posix + "/away").c_str(), 0755);
+}
+
+#else
+
+const char* const kLinuxOwners = "owners, set-id bits, modes and POSIX ACLs of Linux files";
+
+TEST(Folders, ACopyWhoseOwnerIsNotTheSourcesDropsItsSetIdBits) {
+    GTEST_SKIP() << kLinuxOwners;
+}
+
+TEST(Folders, ACopiedFileAndAFolderMadeAfterAnotherTakeTheirAcls) {
+    GTEST_SKIP() << kLinuxOwners;
+}
+
+TEST(Folders, AFoldersOwnerAndAttributesGoOnTheFolderHeldOpen) {
+    GTEST_SKIP() << kLinuxOwners;
+}
+
+#endif
 
 }  // namespace
