@@ -15,6 +15,7 @@
 #include "ui/MessageBox.h"
 #include "base/strings/QuoteFileName.h"
 #include "base/strings/Utf16String.h"
+#include "shell/CommandLineForm.h"
 #include "shell/CommandMacros.h"
 #include "shell/ProgramArguments.h"
 #include "shell/ProgramSearch.h"
@@ -195,12 +196,7 @@ int GetCommandRoad(const Westring& commandText, int flags) {
 }
 
 Westring QuoteNameForRoad(const Westring& name, int road) {
-    switch (road) {
-    case CommandRoadShell: return QuoteForShell(name);
-    case CommandRoadCmd:
-    case CommandRoadInternal: return QuoteForCmd(name);
-    default: return QuoteArgument(name);
-    }
+    return WriteNameForReader(name, road, QuoteStateBare, false);
 }
 
 namespace {

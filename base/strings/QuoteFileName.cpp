@@ -90,12 +90,13 @@ Westring QuoteArgument(const Westring& name) {
 Westring QuoteForShell(const Westring& name) {
     // The shell reads the bytes the line becomes: an escaped character is
     // that character to it, and a byte that is no UTF-8 is kept inside quotes
-    // rather than left to the shell's reading of a locale.
+    // rather than left to the shell's reading of a locale. A "%" is quoted
+    // too: the environment expander leaves the shell's single quotes alone.
     bool plain = !name.IsEmpty() && name[0] != '-';
     for (int i = 0; plain && i < name.Length(); i++) {
         char32_t c = NameForm::SystemCharacterOf(name[i]);
         plain = (c >= 0x80 && !NameForm::IsByteUnit(name[i])) || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-                (c >= 'A' && c <= 'Z') || (c != 0 && Westring("._/:@=+,%-").Find(c) >= 0);
+                (c >= 'A' && c <= 'Z') || (c != 0 && Westring("._/:@=+,-").Find(c) >= 0);
     }
     if (plain) {
         return name;
