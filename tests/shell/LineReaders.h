@@ -72,7 +72,7 @@ inline TArguments ReadDirectly(const Westring& line) {
 inline std::vector<Westring> HostileNames() {
     std::vector<std::u32string> names = {
         U"%QV_M%", U"a b%QV_M%.txt", U"50%",  U"%QV_M",   U"wow!",      U"!f",         U"$(touch PWNED)",
-        U"`id`",   U"it's",          U"-rf",  U"$HOME",   U"a\\b",      U"'%QV_M%'", U"x\"%QV_M%\"y",
+        U"`id`",   U"it's",          U"-rf",  U"$HOME",   U"'%QV_M%'", U"x\"%QV_M%\"y",
         U"\"\"",   U"a;b&c",
     };
     if (ProgramsReadSlashNames) {
