@@ -622,15 +622,17 @@ int RunProgram(const Westring& commandText, int flags) {
         return 0;
     }
     if (!toInterpreter && MatchMaskName(Westring("*.qvs"), program)) {
+        // Words split outside double quotes, so that a name put in with a
+        // blank stays one word.
         WestringStore words;
-        Westring remaining = plainArguments.TrimLeft();
+        Westring remaining = rest.TrimLeft();
         while (!remaining.IsEmpty()) {
-            int blank = remaining.Find(' ');
+            int blank = remaining.FindUnquoted(' ');
             if (blank < 0) {
-                words.Add(new Westring(remaining));
+                words.Add(new Westring(StripQuotes(remaining)));
                 break;
             }
-            words.Add(new Westring(remaining.Left(blank)));
+            words.Add(new Westring(StripQuotes(remaining.Left(blank))));
             remaining = remaining.Mid(blank + 1, remaining.Length()).TrimLeft();
         }
         if (ProgramRunnerHooks.runScript != nullptr) {
