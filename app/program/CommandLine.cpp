@@ -289,6 +289,11 @@ bool CompleteCommandLineWord(Westring& line, int& cursor, CPanel* /*panel*/) {
     if (!CommandLineWordAtCursor(word, start, length, line, cursor)) {
         return false;
     }
+    // A relative word that the shell's form put "/" in (a folder completed
+    // before) names its folders as the completion reads them.
+    if (CommandLineIsPosixShell() && !word.IsEmpty() && word[0] != '/') {
+        word.ReplaceAll(Westring("/"), Westring("\\"));
+    }
     CFileNameCompletion completion;
     Westring completed;
     bool found = start == 0 ? completion.Complete(word, completed) : completion.CompleteFromDirectory(word, completed);
