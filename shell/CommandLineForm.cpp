@@ -64,20 +64,6 @@ int TypedLineRoad() {
 
 namespace {
 
-// The name in the shell's single quotes, whatever it holds.
-Westring InShellSingleQuotes(const Westring& name) {
-    Westring out("'");
-    for (int i = 0; i < name.Length(); i++) {
-        if (name[i] == '\'') {
-            out += Westring("'\\''");
-        } else {
-            out.AppendChar(name[i]);
-        }
-    }
-    out.AppendChar('\'');
-    return out;
-}
-
 // Inside the shell's double quotes the name stays as it is unless it holds
 // what the shell acts on there, or a "%" for the environment expander.
 bool PlainInShellDoubleQuotes(const Westring& name) {
@@ -90,57 +76,24 @@ bool PlainInShellDoubleQuotes(const Westring& name) {
     return true;
 }
 
-// Inside double quotes on a direct run (the C runtime's rules): a quote
-// escaped, the backslashes before it and at the end (before the line's own
-// closing quote) doubled.
-Westring InsideArgumentQuotes(const Westring& name) {
-    Westring out;
-    int backslashes = 0;
-    for (int i = 0; i < name.Length(); i++) {
-        char32_t c = name[i];
-        if (c == '\\') {
-            backslashes++;
-            continue;
-        }
-        int copies = c == '"' ? 2 * backslashes + 1 : backslashes;
-        for (int n = 0; n < copies; n++) {
-            out.AppendChar('\\');
-        }
-        backslashes = 0;
-        out.AppendChar(c);
-    }
-    for (int n = 0; n < 2 * backslashes; n++) {
-        out.AppendChar('\\');
-    }
-    return out;
-}
-
 }  // namespace
 
 Westring WriteNameForReader(const Westring& name, int road, int quoteState, bool typed) {
     const Westring text = typed ? EscapeMacroChar(name) : name;
     if (road == CommandRoadShell) {
         switch (quoteState) {
-        case QuoteStateSingle: {
-            Westring out;
-            for (int i = 0; i < text.Length(); i++) {
-                if (text[i] == '\'') {
-                    out += Westring("'\\''");
-                } else {
-                    out.AppendChar(text[i]);
-                }
-            }
-            return out;
-        }
+        case QuoteStateSingle: return EscapeInsideShellSingleQuotes(text);
         case QuoteStateDouble:
-            return PlainInShellDoubleQuotes(text) ? text : Westring("\"") + InShellSingleQuotes(text) + Westring("\"");
+            return PlainInShellDoubleQuotes(text)
+                       ? text
+                       : Westring("\"'") + EscapeInsideShellSingleQuotes(text) + Westring("'\"");
         default: return QuoteForShell(text);
         }
     }
     Westring out;
     if (quoteState == QuoteStateDouble) {
         if (road == CommandRoadDirect) {
-            out = InsideArgumentQuotes(text);
+            out = EscapeInsideArgumentQuotes(text);
         } else if (road == CommandRoadCmd) {
             out = text;
             out.ReplaceAll(Westring("\""), Westring("\"\""));

@@ -56,14 +56,8 @@ Westring StripQuotes(const Westring& text) {
     return out;
 }
 
-Westring QuoteArgument(const Westring& name) {
-    // Besides blanks and quotes, the characters the runner itself reads in an
-    // argument text (redirection, the pipe test) and those the plain form
-    // quotes.
-    if (!name.IsEmpty() && name[0] != '-' && !HoldsAny(name, " \t\"<>|&%+,;^()")) {
-        return name;
-    }
-    Westring out("\"");
+Westring EscapeInsideArgumentQuotes(const Westring& name) {
+    Westring out;
     int backslashes = 0;
     for (int i = 0; i < name.Length(); i++) {
         char32_t c = name[i];
@@ -83,8 +77,17 @@ Westring QuoteArgument(const Westring& name) {
     for (int n = 0; n < 2 * backslashes; n++) {
         out.AppendChar('\\');
     }
-    out.AppendChar('"');
     return out;
+}
+
+Westring QuoteArgument(const Westring& name) {
+    // Besides blanks and quotes, the characters the runner itself reads in an
+    // argument text (redirection, the pipe test) and those the plain form
+    // quotes.
+    if (!name.IsEmpty() && name[0] != '-' && !HoldsAny(name, " \t\"<>|&%+,;^()")) {
+        return name;
+    }
+    return Westring("\"") + EscapeInsideArgumentQuotes(name) + Westring("\"");
 }
 
 Westring QuoteForShell(const Westring& name) {
@@ -101,7 +104,11 @@ Westring QuoteForShell(const Westring& name) {
     if (plain) {
         return name;
     }
-    Westring out("'");
+    return Westring("'") + EscapeInsideShellSingleQuotes(name) + Westring("'");
+}
+
+Westring EscapeInsideShellSingleQuotes(const Westring& name) {
+    Westring out;
     for (int i = 0; i < name.Length(); i++) {
         if (name[i] == '\'') {
             out += Westring("'\\''");
@@ -109,7 +116,6 @@ Westring QuoteForShell(const Westring& name) {
             out.AppendChar(name[i]);
         }
     }
-    out.AppendChar('\'');
     return out;
 }
 

@@ -143,6 +143,11 @@ TEST_F(NameReadersTest, ACmdLineKeepsAPercentOfANameByDoublingIt) {
                 << Narrow(typed) << " -> " << Narrow(again);
         }
     }
+    // A line to cmd itself: the expander leaves the name's "%" alone; cmd
+    // then has no escape for it on its command line (see the README).
+    Westring toCmd("#edit !");
+    ASSERT_EQ(0, ExpandCommandMacrosInString(toCmd, Westring("a b%QV_M%.txt"), 0, MacroModeFile));
+    EXPECT_EQ("#edit \"a b%QV_M%.txt\"", Narrow(toCmd));
     // The command's own text keeps its references, and "%%" there is one "%".
     Westring own("edit %QV_M% 100%%");
     ASSERT_EQ(0, ExpandCommandMacrosInString(own, Westring(), 0, MacroModeCursor));
