@@ -29,15 +29,23 @@ inline std::string SystemBytes(const Westring& text) {
     return std::string(bytes.Data(), bytes.Length());
 }
 
-// The arguments sh gives the line's program: the program word is replaced by
-// a function that prints its arguments, each ended by a NUL.
+// The arguments sh gives the line's program, run from the root folder: the
+// program word is replaced by a function that prints its arguments, each
+// ended by a NUL.
 inline TArguments ReadByShell(const Westring& line) {
     int blank = line.Find(' ');
     if (blank < 0) {
         return {};
     }
     Westring rest = line.Mid(blank + 1, line.Length());
-    std::string script = "f() { printf '%s\\0' \"$@\"; }; f " + SystemBytes(rest);
+    // From the root, for a $PWD of its own; the shell starts in the
+    // temporary folder, since an earlier test's current folder may be gone.
+    std::string script = "cd / && f() { printf '%s\\0' \"$@\"; }; f " + SystemBytes(rest);
+    WCHAR temporary[1024];
+    DWORD n = GetTempPathW(1024, temporary);
+    if (n > 0 && n < 1024) {
+        SetCurrentDirectoryW(temporary);
+    }
     std::string out = qvtest::RunShell(script);
     TArguments arguments;
     size_t at = 0;
