@@ -3,6 +3,7 @@
 #include "app/settings/Config.h"
 #include "base/os/PathNormalizer.h"
 #include "console/Console.h"
+#include "script/NameText.h"
 #include "script/QVScript.h"
 #include "shell/ProgramSearch.h"
 
@@ -24,6 +25,11 @@ bool RunScriptByName(const Westring& name, const WestringStore& arguments) {
     WestringStore sources;
     sources.Add(new Westring(found));
     QVScript script(sources);
-    script.Run(arguments);
+    // A name a macro put on the line reaches the script as its text.
+    WestringStore words;
+    for (int i = 0; i < arguments.Count(); i++) {
+        words.Add(new Westring(ScriptNameText(*arguments.At(i))));
+    }
+    script.Run(words);
     return !script.Failed();
 }

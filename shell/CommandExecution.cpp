@@ -234,7 +234,7 @@ bool IsProgramFileName(const entry* item, const Westring& directory) {
     return false;
 }
 
-int GetEntryCommand(const entry* item, Westring& command, int side, int background) {
+int GetEntryCommand(const entry* item, Westring& command, int side, int background, Westring* typedLine) {
     Westring name(item->name);
     Estring chosenText;
     int chosen = FileAssociations.GetCommand(item, chosenText);
@@ -256,7 +256,7 @@ int GetEntryCommand(const entry* item, Westring& command, int side, int backgrou
         AppendFileMacro(command);
         ApplyBackgroundTemplate(command);
     }
-    return ExpandCommandMacrosInString(command, name, side, MacroModeFile) < 0 ? -1 : 1;
+    return ExpandCommandMacrosInString(command, name, side, MacroModeFile, nullptr, typedLine) < 0 ? -1 : 1;
 }
 
 void ParseCdArgument(const Westring& command, int side, Westring& target) {
@@ -491,13 +491,15 @@ int ExecuteCommandOrEntry(CPanel* panels, int side, const char32_t* commandText,
         return 1;
     }
     Westring entryCommand;
-    int built = GetEntryCommand(current, entryCommand, side, background);
+    Westring typedLine;
+    int built = GetEntryCommand(current, entryCommand, side, background, &typedLine);
     if (built < 0) {
         return 0;
     }
     if (built > 0) {
         Westring shown = EscapeMacroChar(entryCommand);
-        AddCommandHistory(shown.Data(), false, nullptr);
+        // The history keeps the line as it runs again when read afresh.
+        AddCommandHistory(typedLine.Data(), false, nullptr);
         Westring echo;
         if (Config.PathPrompt) {
             Westring directory = Westring(panel->path);

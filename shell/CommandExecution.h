@@ -57,8 +57,10 @@ void RunVisualCd(const Westring& command, int side);
 // The command rewritten by the "Background" template.
 void ApplyBackgroundTemplate(Westring& command);
 // The command for Enter on a file (rewritten by the "Background" template
-// when `background` is set): -1 cancelled, 0 none, 1 built.
-int GetEntryCommand(const entry* item, Westring& command, int side, int background = 0);
+// when `background` is set): -1 cancelled, 0 none, 1 built. `typedLine`:
+// see ExpandCommandMacrosInString.
+int GetEntryCommand(const entry* item, Westring& command, int side, int background = 0,
+                    Westring* typedLine = nullptr);
 // A program file by its name (or a program file without extension).
 bool IsProgramFileName(const entry* item, const Westring& directory = Westring());
 // The path, or its short 8.3 form.

@@ -12,10 +12,40 @@ bool CommandLineIsPosixShell();
 // shell the path in the program form (a drive path becomes the system's own
 // path), else the path itself.
 Westring CommandLinePathForm(const Westring& path);
-// The name as one word of the command line, quoted only when it needs it:
-// for a POSIX shell in single quotes (an inner ' written '\''), judged on the
-// characters it becomes at the system; else the plain double-quote form.
-Westring QuoteForCommandLine(const Westring& name);
+// Where a name stands in the line's own quoting.
+enum {
+    QuoteStateBare = 0,    // outside any quotes
+    QuoteStateSingle = 1,  // inside the shell's '...'
+    QuoteStateDouble = 2,  // inside "..."
+};
+// The quote state at the end of `text` as the reader of `road` (a
+// CommandRoad of shell/ProgramRunner.h) reads it: the shell its single and
+// double quotes and backslashes; a direct run, cmd and the internal commands
+// double quotes alone (by the C runtime's rules on a direct run).
+int QuoteStateAtEnd(const Westring& text, int road);
+// One step of the shell's reading of its quotes: the state after the
+// character at `i`, from `state` before it; `i` moves past a quote or a
+// backslash that a backslash before it keeps.
+int StepShellQuoteState(const Westring& text, int& i, int state);
+// The road whose quoting a line the user types (or runs again from the
+// history) is read in: the shell's where it is the interpreter, else that of
+// a direct run.
+int TypedLineRoad();
+
+// The one place that decides how a name is written into a command line, so
+// that it reaches the program as exactly one argument of its own text:
+// `road` is the road the line takes, `quoteState` that of the line where the
+// name goes in. The names stay inside the line's own quotes: inside '...' an
+// inner ' closes, is quoted and reopens; inside the shell's "..." a name
+// holding what the shell acts on there ($, a backquote, \, ") or "%" is
+// written in single quotes between a closing and a reopening ". `typed`: the
+// line is read afresh later (a typed line, a history line), so the name is
+// also kept from the macro expander (its macro characters doubled) and from
+// the environment expander ("%" inside the shell's single quotes, or doubled
+// where the interpreter is cmd).
+Westring WriteNameForReader(const Westring& name, int road, int quoteState, bool typed);
+// The name as one word of a line the user types, at the end of `before`.
+Westring QuoteForCommandLine(const Westring& name, const Westring& before = Westring());
 // A typed argument without its quotes: for a POSIX shell single-quoted
 // stretches are literal, a backslash outside them keeps the quote after it,
 // and double quotes are taken away as they are on every road; else the

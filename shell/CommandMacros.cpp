@@ -15,6 +15,7 @@
 #include "console/Console.h"
 #include "console/KeyCodes.h"
 #include "platform/SystemTraits.h"
+#include "shell/CommandLineForm.h"
 #include "shell/ProgramArguments.h"
 #include "shell/ProgramRunner.h"
 #include "shell/TempFiles.h"
@@ -122,8 +123,13 @@ class CMacroExpander {
 public:
     CMacroExpander(const Westring& text, const Westring* fileName, int side, int mode, TPromptAnswers* answers)
         : text(text), given(fileName != nullptr ? *fileName : Westring()), side(side), mode(mode),
-          road(mode == MacroModeProbe ? CommandRoadDirect : GetCommandRoad(text)), M(MacroCharacter()),
-          answers(answers) {}
+          road(mode == MacroModeProbe ? CommandRoadDirect : GetCommandRoad(text)), typedRoad(TypedLineRoad()),
+          M(MacroCharacter()), answers(answers) {}
+
+    // The line written as the user would type it to run it the same way
+    // again: its names in the quoting of a typed line, kept from both
+    // expanders (what the history holds).
+    const Westring& TypedLine() const { return typedResult; }
 
     int Run(Westring& out);
 
@@ -134,15 +140,38 @@ private:
             return;
         }
         int start = result.Length();
-        result += quote ? Quote(pending) : pending;
+        if (quote) {
+            typedResult += QuoteTyped(pending);
+            result += Quote(pending);
+        } else {
+            typedResult += typedPending;
+            result += pending;
+        }
         inserted.push_back({start, result.Length()});
         pending.Clear();
+        typedPending.Clear();
+    }
+    // Text of a macro, quoted with the piece it joins when that is flushed.
+    void Add(const Westring& piece) {
+        pending += piece;
+        typedPending += piece;
+    }
+    // A name quoted now, for each of the two lines.
+    void AddQuoted(const Westring& name) {
+        pending += Quote(name);
+        typedPending += QuoteTyped(name);
     }
     // A line for the POSIX shell reaches programs of the system underneath
     // with their own form of paths; a program started directly gets it from
-    // the runner, which reads its arguments word by word.
+    // the runner, which reads its arguments word by word. The name is
+    // written for where it stands in the line's own quotes.
     Westring Quote(const Westring& name) {
-        return QuoteNameForRoad(road == CommandRoadShell ? ProgramArgumentPath(name) : name, road);
+        return WriteNameForReader(road == CommandRoadShell ? ProgramArgumentPath(name) : name, road,
+                                  QuoteStateAtEnd(result, road), false);
+    }
+    Westring QuoteTyped(const Westring& name) {
+        return WriteNameForReader(typedRoad == CommandRoadShell ? ProgramArgumentPath(name) : name, typedRoad,
+                                  QuoteStateAtEnd(typedResult, typedRoad), true);
     }
     // The answer of the next input prompt: the one a probe of the same
     // command got, else asked now. False on Escape.
@@ -167,9 +196,12 @@ private:
     int side;
     int mode;
     int road;
+    int typedRoad;
     char32_t M;
     Westring result;
     Westring pending;
+    Westring typedResult;
+    Westring typedPending;
     std::vector<std::pair<int, int>> inserted;
     TPromptAnswers* answers;
     size_t answersTaken = 0;
@@ -234,7 +266,7 @@ bool CMacroExpander::ListFile(CPanel* panel, bool shortNames) {
         writeName(mode == MacroModeFile ? given : CursorName(panel));
     }
     file.Close();
-    pending += listPath;
+    Add(listPath);
     return true;
 }
 
@@ -247,11 +279,13 @@ void CMacroExpander::AddTagged(CPanel* panel, bool fullPaths, bool limit, int re
             continue;
         }
         Westring name(item->name);
-        Westring piece = Westring(" ") + Quote(fullPaths ? directory + name : name);
+        const Westring path = fullPaths ? directory + name : name;
+        Westring piece = Westring(" ") + Quote(path);
         if (limit && result.Length() + pending.Length() + piece.Length() + restLength > ListMacroLimit) {
             break;  // the others stay tagged
         }
         pending += piece;
+        typedPending += Westring(" ") + QuoteTyped(path);
         if (limit) {
             item->tagged = 0;
             item->processed = 1;
@@ -261,12 +295,29 @@ void CMacroExpander::AddTagged(CPanel* panel, bool fullPaths, bool limit, int re
 }
 
 void CMacroExpander::ReplaceEnvironmentReferences() {
+    // A "%" the user's interpreter keeps literal is kept from this expander
+    // too: where it is a POSIX shell, one inside its single quotes; where it
+    // is cmd, a doubled one, which stands for one. The names the macros put
+    // in are never read here (they leave the quote state as they found it).
+    const bool shellQuotes = CommandLineIsPosixShell();
     Westring out;
-    std::vector<std::pair<int, int>> kept;
+    int state = QuoteStateBare;
     int i = 0;
     while (i < result.Length()) {
-        if (result[i] != '%' || IsInserted(i)) {
-            out.AppendChar(result[i++]);
+        const char32_t c = result[i];
+        if (c != '%' || IsInserted(i) || state == QuoteStateSingle) {
+            int last = i;
+            if (shellQuotes) {
+                state = StepShellQuoteState(result, last, state);
+            }
+            for (; i <= last; i++) {
+                out.AppendChar(result[i]);
+            }
+            continue;
+        }
+        if (!shellQuotes && i + 1 < result.Length() && result[i + 1] == '%' && !IsInserted(i + 1)) {
+            out.AppendChar('%');
+            i += 2;
             continue;
         }
         int end = i + 1;
@@ -300,6 +351,7 @@ int CMacroExpander::Run(Westring& out) {
     while (i < text.Length()) {
         if (text[i] != M) {
             Flush(true);
+            typedResult.AppendChar(text[i]);
             result.AppendChar(text[i++]);
             continue;
         }
@@ -346,6 +398,7 @@ int CMacroExpander::Run(Westring& out) {
             int stop = known ? end : j;
             for (int k = i; k < stop; k++) {
                 result.AppendChar(text[k]);
+                typedResult.AppendChar(text[k]);
             }
             i = stop;
             continue;
@@ -363,7 +416,7 @@ int CMacroExpander::Run(Westring& out) {
                 if (!LocalFile(from, name, local)) {
                     return -1;
                 }
-                pending += Shortened(FullPathIn(from, local), shortNames, true);
+                Add(Shortened(FullPathIn(from, local), shortNames, true));
             }
             break;
         }
@@ -371,7 +424,7 @@ int CMacroExpander::Run(Westring& out) {
             if (mode == MacroModeCursor && panel != nullptr && panel->taggedCount > 0) {
                 AddTagged(panel, full, true, end);
             } else if (!current.IsEmpty()) {
-                pending += Quote(full ? FullPathIn(panel, current) : current);
+                AddQuoted(full ? FullPathIn(panel, current) : current);
             }
             Flush(false);
             break;
@@ -382,9 +435,9 @@ int CMacroExpander::Run(Westring& out) {
             Flush(false);
             break;
         case 'p':
-        case 'P': pending += DirectoryOf(letter == 'p' ? panel : opposite); break;
+        case 'P': Add(DirectoryOf(letter == 'p' ? panel : opposite)); break;
         case 's':
-        case 'S': pending += WithBackslash(DirectoryOf(letter == 's' ? panel : opposite)); break;
+        case 'S': Add(WithBackslash(DirectoryOf(letter == 's' ? panel : opposite))); break;
         case 't': {
             Westring name = given;
             if (mode != MacroModeProbe && !name.IsEmpty()) {
@@ -399,11 +452,11 @@ int CMacroExpander::Run(Westring& out) {
             if (noExtension) {
                 name = WithoutExtension(name);
             }
-            pending += Shortened(name, shortNames, full);
+            Add(Shortened(name, shortNames, full));
             code = 1;
             break;
         }
-        case 'x': pending += WithoutExtension(current); break;
+        case 'x': Add(WithoutExtension(current)); break;
         case 'n': break;
         case '@':
             if (!ListFile(panel, shortNames)) {
@@ -424,12 +477,14 @@ int CMacroExpander::Run(Westring& out) {
             if (!PromptAnswer(title, answer)) {
                 return -1;
             }
-            pending += answer;
+            Add(answer);
             break;
         }
         default:
             if (letter == M && letter != 0) {
                 pending.AppendChar(M);
+                typedPending.AppendChar(M);
+                typedPending.AppendChar(M);
                 Flush(false);
                 break;
             }
@@ -437,7 +492,7 @@ int CMacroExpander::Run(Westring& out) {
             if (!LocalFile(panel, current, local)) {
                 return -1;
             }
-            pending += shortNames ? Shortened(FullPathIn(panel, local), true, false) : local;
+            Add(shortNames ? Shortened(FullPathIn(panel, local), true, false) : local);
             i = j;
             continue;
         }
@@ -471,12 +526,16 @@ int ExpandCommandMacros(char32_t* buffer, const Westring* fileName, int side, in
 }
 
 int ExpandCommandMacrosInString(Westring& command, const Westring& fileName, int side, int mode,
-                                TPromptAnswers* answers) {
+                                TPromptAnswers* answers, Westring* typedLine) {
     Westring text = command;
-    int code = CMacroExpander(text, fileName.IsEmpty() ? nullptr : &fileName, side, mode, answers).Run(text);
+    CMacroExpander expander(text, fileName.IsEmpty() ? nullptr : &fileName, side, mode, answers);
+    int code = expander.Run(text);
     if (code < 0 || text.Length() >= MacroBufferUnits) {
         return -1;
     }
     command = text;
+    if (typedLine != nullptr) {
+        *typedLine = expander.TypedLine();
+    }
     return code;
 }

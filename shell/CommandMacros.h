@@ -34,9 +34,12 @@ using TPromptAnswers = std::vector<Westring>;
 // prompt is asked).
 int ExpandCommandMacros(char32_t* buffer, const Westring* fileName, int side, int mode,
                         TPromptAnswers* answers = nullptr);
-// The same on a Westring.
+// The same on a Westring. `typedLine`, when given, gets the line as a user
+// would type it to run it the same way again (what the history keeps): the
+// names written for a typed line, where the macro and environment expanders
+// that read it again leave them as they are.
 int ExpandCommandMacrosInString(Westring& command, const Westring& fileName, int side, int mode,
-                                TPromptAnswers* answers = nullptr);
+                                TPromptAnswers* answers = nullptr, Westring* typedLine = nullptr);
 
 // The macro character ("CmdChar").
 char32_t MacroCharacter();

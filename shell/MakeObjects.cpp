@@ -11,12 +11,16 @@
 #include "shell/Shortcuts.h"
 #include "ui/Dialog.h"
 
-Westring TitleFromFileName(const Westring& name) {
+Westring NameWithoutExtension(const Westring& name) {
     int dot = name.Length() - 1;
     while (dot > 0 && name[dot] != '.') {
         dot--;
     }
-    Westring title = (dot > 0 ? name.Left(dot) : name).ToLower();
+    return dot > 0 ? name.Left(dot) : name;
+}
+
+Westring TitleFromFileName(const Westring& name) {
+    Westring title = NameWithoutExtension(name).ToLower();
     if (!title.IsEmpty()) {
         title = title.Left(1).ToUpper() + title.Mid(1, title.Length());
     }
@@ -40,9 +44,11 @@ bool AskForObjects(CPanel* panel, const entry* item, Westring& title) {
     Westring name(item->name);
     Westring shown = name;
     ShortenPathForDisplay(shown, ScreenColumns - 10);
-    title = TitleFromFileName(name);
     bool program =
         GetProgramKindByExtension(AddTrailingBackslash(GetPanelDirectory(panel)) + name) != ProgramKindNotProgram;
+    // A program's title is proposed in the field; any other object keeps
+    // the name as it is.
+    title = program ? TitleFromFileName(name) : Westring();
     int width = shown.Length() > 40 ? shown.Length() : 40;
     width += (width & 1) + 4;
     Dialog dialog(-1, -3, width, program ? 8 : 6, colour);
@@ -71,7 +77,8 @@ void MakeObjectsCommand(CPanel* panel) {
     }
     Westring directory = GetPanelDirectory(panel);
     if (panel->taggedCount == 0) {
-        MakeProgmanItem(directory, Westring(current->name), title, false);
+        Westring name(current->name);
+        MakeProgmanItem(directory, name, title.IsEmpty() ? NameWithoutExtension(name) : title, false);
         return;
     }
     for (int i = 0; i < panel->entryCount; i++) {
@@ -80,7 +87,7 @@ void MakeObjectsCommand(CPanel* panel) {
             continue;
         }
         Westring name(item->name);
-        MakeProgmanItem(directory, name, TitleFromFileName(name), false);
+        MakeProgmanItem(directory, name, NameWithoutExtension(name), false);
         item->tagged = 0;
         panel->taggedCount--;
     }

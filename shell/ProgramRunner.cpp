@@ -15,6 +15,7 @@
 #include "ui/MessageBox.h"
 #include "base/strings/QuoteFileName.h"
 #include "base/strings/Utf16String.h"
+#include "shell/CommandLineForm.h"
 #include "shell/CommandMacros.h"
 #include "shell/ProgramArguments.h"
 #include "shell/ProgramSearch.h"
@@ -195,12 +196,7 @@ int GetCommandRoad(const Westring& commandText, int flags) {
 }
 
 Westring QuoteNameForRoad(const Westring& name, int road) {
-    switch (road) {
-    case CommandRoadShell: return QuoteForShell(name);
-    case CommandRoadCmd:
-    case CommandRoadInternal: return QuoteForCmd(name);
-    default: return QuoteArgument(name);
-    }
+    return WriteNameForReader(name, road, QuoteStateBare, false);
 }
 
 namespace {
@@ -626,15 +622,17 @@ int RunProgram(const Westring& commandText, int flags) {
         return 0;
     }
     if (!toInterpreter && MatchMaskName(Westring("*.qvs"), program)) {
+        // Words split outside double quotes, so that a name put in with a
+        // blank stays one word.
         WestringStore words;
-        Westring remaining = plainArguments.TrimLeft();
+        Westring remaining = rest.TrimLeft();
         while (!remaining.IsEmpty()) {
-            int blank = remaining.Find(' ');
+            int blank = remaining.FindUnquoted(' ');
             if (blank < 0) {
-                words.Add(new Westring(remaining));
+                words.Add(new Westring(StripQuotes(remaining)));
                 break;
             }
-            words.Add(new Westring(remaining.Left(blank)));
+            words.Add(new Westring(StripQuotes(remaining.Left(blank))));
             remaining = remaining.Mid(blank + 1, remaining.Length()).TrimLeft();
         }
         if (ProgramRunnerHooks.runScript != nullptr) {

@@ -115,7 +115,9 @@ void MakeDesktopShortcut(const Westring& title, const Westring& fileName, const 
     } else {
         result = file->Save(shortcut.Data(), TRUE);
         if (FAILED(result)) {
-            Report("Error saving object", static_cast<DWORD>(result));
+            // The folder it was to go in: the desktop folder may not be there.
+            ShowMessageBox(Westring("Error saving object: ") + FormatSystemError(static_cast<DWORD>(result)), folder,
+                           MessageBoxOk);
         }
         file->Release();
     }

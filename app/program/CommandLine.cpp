@@ -1,7 +1,7 @@
 #include "app/program/CommandLine.h"
 
 #include "ui/WordRight.h"
-#include "fileops/MacroChar.h"
+#include "shell/CommandMacros.h"
 #include "shell/CommandLineForm.h"
 #include "shell/FileNameCompletion.h"
 #include "base/strings/WordChars.h"
@@ -199,65 +199,84 @@ void TCommandLine::ClampScroll(int promptLength, int columns) {
 
 namespace {
 
-// A name or path in the form the user's interpreter reads, its macro
-// characters doubled; `open` tells whether it ends in a separator, so that
-// what is typed next stays inside that folder.
-Westring CommandLineWord(const Westring& name, bool& open) {
+// A name or path in the form the user's interpreter reads, written for the
+// quotes of the line before it; `open` tells whether it ends in a separator,
+// so that what is typed next stays inside that folder.
+Westring CommandLineWord(const Westring& name, const Westring& before, bool& open) {
     Westring form = CommandLinePathForm(name);
     open = !form.IsEmpty() && (form[form.Length() - 1] == '\\' || form[form.Length() - 1] == '/');
-    return QuoteForCommandLine(EscapeMacroChar(form));
+    return QuoteForCommandLine(form, before);
 }
 
 // A completed word keeps the form the user typed it in where the shell takes
 // it as it is (a drive path the runner hands on in the program's form);
 // where a character of its names needs quotes, it becomes the path a program
 // of the shell reads, in the shell's quotes.
-Westring CompletedWord(const Westring& completed, bool& open) {
+Westring CompletedWord(const Westring& completed, const Westring& before, bool& open) {
     open = !completed.IsEmpty() && completed[completed.Length() - 1] == '\\';
     if (!CommandLineIsPosixShell()) {
-        return QuoteForCommandLine(completed);
+        return QuoteForCommandLine(completed, before);
     }
     Westring names = completed;
     names.ReplaceAll(Westring("\\"), Westring("/"));
-    if (QuoteForCommandLine(names).EqualsExact(names)) {
+    if (QuoteForCommandLine(names, before).EqualsExact(names)) {
         return completed;
     }
     Westring form = CommandLinePathForm(completed);
     form.ReplaceAll(Westring("\\"), Westring("/"));
-    return QuoteForCommandLine(form);
+    return QuoteForCommandLine(form, before);
 }
 
 }  // namespace
 
 bool InsertNameIntoCommandLine(Westring& line, const Westring& name, int& cursor) {
     bool open = false;
-    Westring insert = CommandLineWord(name, open);
-    if (!open) {
+    const Westring before = line.Left(cursor < line.Length() ? cursor : line.Length());
+    Westring insert = CommandLineWord(name, before, open);
+    // Inside the line's own quotes a blank would join the name.
+    if (!open && QuoteStateAtEnd(before, TypedLineRoad()) == QuoteStateBare) {
         insert += ' ';
     }
     return InsertAtCursor(line, cursor, insert);
 }
 
 bool CommandLineWordAtCursor(Westring& word, int& start, int& length, const Westring& line, int cursor) {
+    // The word is read as the user's interpreter reads it: through double
+    // quotes, and for a POSIX shell also through single quotes and a
+    // backslash before a quote; a doubled macro character is one character.
+    const bool shell = CommandLineIsPosixShell();
+    const char32_t macro = MacroCharacter();
     word.Clear();
     start = 0;
-    bool quoted = false;
+    char32_t open = 0;
     int end = cursor < line.Length() ? cursor : line.Length();
     for (int i = 0; i < end; i++) {
         char32_t c = line[i];
-        if (c == '"') {
-            quoted = !quoted;
+        if (shell && c == '\\' && open != '\'' && i + 1 < end &&
+            (line[i + 1] == '"' || (open == 0 && line[i + 1] == '\''))) {
+            word.AppendChar(line[++i]);
             continue;
         }
-        if (!quoted && (c == ' ' || c == '<' || c == '>')) {
+        if (open == 0 && (c == '"' || (shell && c == '\''))) {
+            open = c;
+            continue;
+        }
+        if (open != 0 && c == open) {
+            open = 0;
+            continue;
+        }
+        if (open == 0 && (c == ' ' || c == '<' || c == '>')) {
             word.Clear();
             start = i + 1;
             continue;
         }
+        if (c == macro && i + 1 < end && line[i + 1] == macro) {
+            i++;
+        }
         word.AppendChar(c);
     }
     length = cursor - start;
-    if (quoted && cursor < line.Length() && line[cursor] == '"') {
+    if (open != 0 && cursor < line.Length() && line[cursor] == open) {
         length++;
     }
     return start < cursor;
@@ -270,6 +289,11 @@ bool CompleteCommandLineWord(Westring& line, int& cursor, CPanel* /*panel*/) {
     if (!CommandLineWordAtCursor(word, start, length, line, cursor)) {
         return false;
     }
+    // A relative word that the shell's form put "/" in (a folder completed
+    // before) names its folders as the completion reads them.
+    if (CommandLineIsPosixShell() && !word.IsEmpty() && word[0] != '/') {
+        word.ReplaceAll(Westring("/"), Westring("\\"));
+    }
     CFileNameCompletion completion;
     Westring completed;
     bool found = start == 0 ? completion.Complete(word, completed) : completion.CompleteFromDirectory(word, completed);
@@ -277,7 +301,7 @@ bool CompleteCommandLineWord(Westring& line, int& cursor, CPanel* /*panel*/) {
         return false;
     }
     bool open = false;
-    completed = CompletedWord(completed, open);
+    completed = CompletedWord(completed, line.Left(start), open);
     if (completion.SingleMatch() && !open) {
         completed += ' ';
     }

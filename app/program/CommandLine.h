@@ -49,14 +49,17 @@ struct TCommandLine {
     void ClampScroll(int promptLength, int columns);
 };
 
-// Inserts a name at the cursor, its macro characters doubled, quoted when it
-// needs quotes and followed by a blank unless it ends in '\'; false when the
-// line would not stay below the limit.
+// Inserts a name at the cursor, written for a typed line at the quote state
+// there (its macro characters doubled, kept from the environment expander,
+// quoted when it needs quotes) and followed by a blank unless it ends in a
+// separator or stands inside quotes; false when the line would not stay below the limit.
 bool InsertNameIntoCommandLine(Westring& line, const Westring& name, int& cursor);
 
 // The word the cursor ends: the text since the last blank, '<' or '>' outside
-// double quotes, the quotes themselves dropped. True when the word is not
-// empty (start < cursor).
+// quotes, read through the quotes of the user's interpreter (double quotes;
+// for a POSIX shell also single quotes and a backslash before a quote) and
+// with doubled macro characters as one. True when the word is not empty
+// (start < cursor).
 bool CommandLineWordAtCursor(Westring& word, int& start, int& length, const Westring& line, int cursor);
 
 // Completes the word at the cursor to a file name (a program along PATH for

@@ -56,14 +56,8 @@ Westring StripQuotes(const Westring& text) {
     return out;
 }
 
-Westring QuoteArgument(const Westring& name) {
-    // Besides blanks and quotes, the characters the runner itself reads in an
-    // argument text (redirection, the pipe test) and those the plain form
-    // quotes.
-    if (!name.IsEmpty() && name[0] != '-' && !HoldsAny(name, " \t\"<>|&%+,;^()")) {
-        return name;
-    }
-    Westring out("\"");
+Westring EscapeInsideArgumentQuotes(const Westring& name) {
+    Westring out;
     int backslashes = 0;
     for (int i = 0; i < name.Length(); i++) {
         char32_t c = name[i];
@@ -83,24 +77,38 @@ Westring QuoteArgument(const Westring& name) {
     for (int n = 0; n < 2 * backslashes; n++) {
         out.AppendChar('\\');
     }
-    out.AppendChar('"');
     return out;
+}
+
+Westring QuoteArgument(const Westring& name) {
+    // Besides blanks and quotes, the characters the runner itself reads in an
+    // argument text (redirection, the pipe test) and those the plain form
+    // quotes.
+    if (!name.IsEmpty() && name[0] != '-' && !HoldsAny(name, " \t\"<>|&%+,;^()")) {
+        return name;
+    }
+    return Westring("\"") + EscapeInsideArgumentQuotes(name) + Westring("\"");
 }
 
 Westring QuoteForShell(const Westring& name) {
     // The shell reads the bytes the line becomes: an escaped character is
     // that character to it, and a byte that is no UTF-8 is kept inside quotes
-    // rather than left to the shell's reading of a locale.
+    // rather than left to the shell's reading of a locale. A "%" is quoted
+    // too: the environment expander leaves the shell's single quotes alone.
     bool plain = !name.IsEmpty() && name[0] != '-';
     for (int i = 0; plain && i < name.Length(); i++) {
         char32_t c = NameForm::SystemCharacterOf(name[i]);
         plain = (c >= 0x80 && !NameForm::IsByteUnit(name[i])) || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-                (c >= 'A' && c <= 'Z') || (c != 0 && Westring("._/:@=+,%-").Find(c) >= 0);
+                (c >= 'A' && c <= 'Z') || (c != 0 && Westring("._/:@=+,-").Find(c) >= 0);
     }
     if (plain) {
         return name;
     }
-    Westring out("'");
+    return Westring("'") + EscapeInsideShellSingleQuotes(name) + Westring("'");
+}
+
+Westring EscapeInsideShellSingleQuotes(const Westring& name) {
+    Westring out;
     for (int i = 0; i < name.Length(); i++) {
         if (name[i] == '\'') {
             out += Westring("'\\''");
@@ -108,7 +116,6 @@ Westring QuoteForShell(const Westring& name) {
             out.AppendChar(name[i]);
         }
     }
-    out.AppendChar('\'');
     return out;
 }
 

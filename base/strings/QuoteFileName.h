@@ -21,11 +21,18 @@ Westring StripQuotes(const Westring& text);
 // runtime's splitting rules: backslashes before a quote doubled, inner quotes
 // escaped). Plain names stay as they are.
 Westring QuoteArgument(const Westring& name);
+// The name as the inside of a double-quoted stretch by the same rules: an
+// inner quote escaped, the backslashes before it and at the end (before the
+// closing quote) doubled.
+Westring EscapeInsideArgumentQuotes(const Westring& name);
 // The name as one word of a POSIX shell line: in single quotes, an inner '
 // written '\''. Plain names stay as they are. A name is judged on what it
 // becomes at the system (platform/NameForm.h): a stand-in for a character
 // Windows cannot hold is that character, a byte that is no UTF-8 is quoted.
 Westring QuoteForShell(const Westring& name);
+// The name as the inside of the shell's single quotes: an inner ' closes
+// them, is quoted and reopens them ('\'').
+Westring EscapeInsideShellSingleQuotes(const Westring& name);
 // The name as one argument of a line for cmd.exe: in double quotes when it
 // holds anything cmd.exe acts on.
 Westring QuoteForCmd(const Westring& name);

@@ -1,5 +1,7 @@
 // COM's shell link object, saved as a desktop entry: the link's target and
-// arguments become Exec, its description Name, its working directory Path.
+// arguments become Exec, its description Name, its working directory Path;
+// a link to a document or a folder becomes a link entry with the target's
+// file URL, which the desktop opens with the program the user chose for it.
 #include "platform/win32com.h"
 
 #include "platform/posix/HandleObject.h"
@@ -74,6 +76,25 @@ std::string DesktopExecArgument(const std::string& argument) {
     return out;
 }
 
+// A path as a file URL: every byte but the unreserved ones and "/" written
+// as "%HH", so that no reader takes a character of the name for part of the
+// URL's syntax.
+std::string FileUrl(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
 // The words of an argument text by the C runtime's rules.
 std::vector<std::string> SplitArguments(const WString& arguments) {
     std::vector<std::string> words;
@@ -119,7 +140,8 @@ public:
     }
 
     HRESULT SetDescription(LPCWSTR name) override {
-        description = Utf8(WideArg(name));
+        // A title made from a file name holds its characters as themselves.
+        description = SystemBytesOrUtf8(WideArg(name));
         return S_OK;
     }
     HRESULT SetWorkingDirectory(LPCWSTR directory) override {
@@ -191,7 +213,21 @@ public:
 private:
     ~ShellLink() override = default;
 
+    // A target that is no program (a document, a folder) is opened by the
+    // desktop as a link to it; a program is started.
+    bool TargetIsProgram() const {
+        struct stat info;
+        return !target.empty() && ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+               (info.st_mode & 0111) != 0;
+    }
+
     std::string Text() const {
+        if (!target.empty() && arguments.empty() && !TargetIsProgram()) {
+            std::string text = "[Desktop Entry]\nType=Link\n";
+            text += "Name=" + DesktopEntryValue(description) + "\n";
+            text += "URL=" + DesktopEntryValue(FileUrl(target)) + "\n";
+            return text;
+        }
         std::string exec;
         if (!target.empty()) {
             exec = DesktopExecArgument(target);

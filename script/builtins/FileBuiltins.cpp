@@ -14,6 +14,7 @@
 #include "fileops/Descriptions.h"
 #include "fileops/FileOpAnswers.h"
 #include "platform/win32.h"
+#include "script/NameText.h"
 #include "script/QVScript.h"
 #include "script/builtins/FileOpOptions.h"
 #include "script/values/PanelEntryValues.h"
@@ -23,7 +24,7 @@
 
 ValueHandle QVScript::BuiltinCopy(TArgumentStore& args) {
     CheckArgRange(args.Count(), 1, 2);
-    Westring destination = GetArgument(args, ScriptString, 0)->GetString();
+    Westring destination = ScriptPathForm(GetArgument(args, ScriptString, 0)->GetString());
     ValueHandle options = args.Count() > 1 ? GetArgument(args, ScriptList, 1) : ValueHandle();
     ResetFileOpAnswers();
     int flags = ApplyCopyOptions(options.Get());
@@ -36,8 +37,8 @@ ValueHandle QVScript::BuiltinCopy(TArgumentStore& args) {
 
 ValueHandle QVScript::CopyOrMoveFile(TArgumentStore& args, bool move) {
     CheckArgRange(args.Count(), 2, 3);
-    Westring source = GetArgument(args, ScriptString, 0)->GetString();
-    Westring destination = GetArgument(args, ScriptString, 1)->GetString();
+    Westring source = ScriptPathForm(GetArgument(args, ScriptString, 0)->GetString());
+    Westring destination = ScriptPathForm(GetArgument(args, ScriptString, 1)->GetString());
     ValueHandle options = args.Count() > 2 ? GetArgument(args, ScriptList, 2) : ValueHandle();
     ResetFileOpAnswers();
     ApplyFileOpOptions(options.Get());
@@ -74,13 +75,13 @@ ValueHandle QVScript::BuiltinMoveFile(TArgumentStore& args) {
 
 ValueHandle QVScript::BuiltinDeleteFile(TArgumentStore& args) {
     CheckArgCount(args.Count(), 1);
-    Westring path = GetArgument(args, ScriptString, 0)->GetString();
+    Westring path = ScriptPathForm(GetArgument(args, ScriptString, 0)->GetString());
     return ValueHandle(new CReturnCodeValue(int32_t(DeleteFileOrLink(path))));
 }
 
 ValueHandle QVScript::BuiltinOpenText(TArgumentStore& args) {
     CheckArgCount(args.Count(), 1);
-    Westring path = GetArgument(args, ScriptString, 0)->GetString();
+    Westring path = ScriptPathForm(GetArgument(args, ScriptString, 0)->GetString());
     ResetFileOpAnswers();
     // A file that cannot be opened reads as one without lines.
     return ValueHandle(new CTextFileValue(path, false));
@@ -88,14 +89,15 @@ ValueHandle QVScript::BuiltinOpenText(TArgumentStore& args) {
 
 ValueHandle QVScript::BuiltinCreateText(TArgumentStore& args) {
     CheckArgCount(args.Count(), 1);
-    Westring path = GetArgument(args, ScriptString, 0)->GetString();
+    const Westring given = GetArgument(args, ScriptString, 0)->GetString();
+    const Westring path = ScriptPathForm(given);
     ResetFileOpAnswers();
     ValueHandle file(new CTextFileValue(path, true));
     // Lines written to a file that is not there would be lost without a
     // word: the script ends here instead.
     CTextFileValue& text = static_cast<CTextFileValue&>(*file);
     if (!text.IsOpen())
-        throw EError(Westring("Unable to create text file: ") + path + Westring(": ") +
+        throw EError(Westring("Unable to create text file: ") + given + Westring(": ") +
                      FormatSystemError(text.OpenError()));
     return file;
 }

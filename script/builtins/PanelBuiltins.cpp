@@ -12,6 +12,7 @@
 #include "base/os/Environment.h"
 #include "console/Console.h"
 #include "console/ScreenSize.h"
+#include "script/NameText.h"
 #include "script/QVScript.h"
 #include "script/values/PanelEntryValues.h"
 #include "script/values/ScriptValue.h"
@@ -107,7 +108,7 @@ ValueHandle QVScript::BuiltinAskConfirm(TArgumentStore& args) {
 
 ValueHandle QVScript::BuiltinCd(TArgumentStore& args) {
     CheckArgCount(args.Count(), 1);
-    Westring path = GetArgument(args, ScriptString, 0)->GetString();
+    Westring path = ScriptPathForm(GetArgument(args, ScriptString, 0)->GetString());
     // A relative path is taken from the panel's directory, as the command
     // line's cd takes it.
     CPanel* panel = ActivePanel();
@@ -133,7 +134,7 @@ ValueHandle QVScript::BuiltinColour(TArgumentStore& args) {
 
 ValueHandle QVScript::RunViewerOrEditor(TArgumentStore& args, bool edit) {
     CheckArgRange(args.Count(), 1, 2);
-    Westring path = GetArgument(args, ScriptString, 0)->GetString();
+    Westring path = ScriptPathForm(GetArgument(args, ScriptString, 0)->GetString());
     int64_t start = args.Count() > 1 ? GetArgument(args, ScriptInt, 1)->GetInt() : 0;
     // An offset past what the tools take means past the end of any file
     // they can show: they then start at the top.
@@ -182,7 +183,7 @@ ValueHandle QVScript::BuiltinUntag(TArgumentStore& args) {
 
 ValueHandle QVScript::BuiltinGetCurrentDir(TArgumentStore& args) {
     CheckArgCount(args.Count(), 0);
-    return ValueHandle(new CScriptValue(Westring(ActivePanel()->path)));
+    return ValueHandle(new CScriptValue(ScriptNameText(Westring(ActivePanel()->path))));
 }
 
 int QVScript::StoredPathSlot(TArgumentStore& args, int index) {

@@ -7,6 +7,7 @@
 #include "fileops/find/FileFindJob.h"
 #include "fileops/sync/SyncOptions.h"
 #include "fileops/sync/Synchronizer.h"
+#include "script/NameText.h"
 #include "script/QVScript.h"
 #include "script/builtins/FileOpOptions.h"
 #include "script/values/PanelEntryValues.h"
@@ -62,8 +63,8 @@ ValueHandle QVScript::BuiltinFileFind(TArgumentStore& args) {
 ValueHandle QVScript::BuiltinSynchronize(TArgumentStore& args) {
     CheckArgRange(args.Count(), 3, 5);
     CSynchronizer::TSyncOptions record;
-    record.source = GetArgument(args, ScriptString, 0)->GetString();
-    record.target = GetArgument(args, ScriptString, 1)->GetString();
+    record.source = ScriptPathForm(GetArgument(args, ScriptString, 0)->GetString());
+    record.target = ScriptPathForm(GetArgument(args, ScriptString, 1)->GetString());
     ValueHandle options = GetArgument(args, ScriptList, 2);
     record.fileFilter = args.Count() > 3 ? GetArgument(args, ScriptString, 3)->GetString() : Westring("*");
     record.directoryFilter = args.Count() > 4 ? GetArgument(args, ScriptString, 4)->GetString() : Westring("*");

@@ -1,5 +1,7 @@
 #include "script/values/PanelEntryValues.h"
 
+#include "script/NameText.h"
+
 #include <cstring>
 #include <new>
 
@@ -115,7 +117,7 @@ ValueHandle* CPanelEntryValue::FindMapItem(const IScriptValue& key) {
     const entry& item = m_snapshot->Current();
     if (name.EqualsExact(Westring("name"))) {
         if (!m_name)
-            m_name = new CScriptValue(Westring(item.name));
+            m_name = new CScriptValue(ScriptNameText(Westring(item.name)));
         return &m_name;
     }
     if (name.EqualsExact(Westring("tagged"))) {

@@ -7,6 +7,8 @@
 
 #include <dirent.h>
 
+#include <fstream>
+
 #include "tests/support/ProgramTest.h"
 
 namespace qvtest {
@@ -312,6 +314,50 @@ TEST_F(ScriptBuiltinsE2E, AScriptFromAUserMenuEntryPrintsOnTheScreen) {
     // command-line row, and each of its lines stands alone on its row (none
     // shares the row with labels of the function-key bar).
     ExpectSharedOutputOnScreen(true);
+}
+
+// A script sees the real text of names and gives it back to the same file:
+// the characters Windows cannot hold are themselves in files(), fileFind()
+// and what it prints, and a name it writes reaches the file of that text.
+TEST_F(ScriptBuiltinsE2E, ScriptsSeeAndGiveTheRealTextOfNames) {
+    if (OnWindowsLeg()) {
+        CountInWindowsLeg(false);
+        GTEST_SKIP() << "names with characters Windows cannot hold exist on Linux file systems only";
+    }
+    // Made with the system's own calls: names the layer lets no user make.
+    for (const char* name : {"w/star*.txt", "w/q\"x <y>.txt", "w/what?.txt"}) {
+        std::ofstream(PathOf(name), std::ios::binary) << name[2];
+    }
+    ScriptedHost& run = RunScript(
+        "for (e : files()) if (contains(e.name, \"*\")) println(e.name, \" \", e.name == \"star*.txt\");\n"
+        "for (e : files()) if (contains(e.name, \"\\\"\")) println(e.name);\n"
+        "for (e : fileFind(\"star*\", {})) println(e.name);\n"
+        "println(deleteFile(\"T:\\\\w\\\\what?.txt\"));\n"
+        "println(copyFile(\"T:\\\\w\\\\star*.txt\", \"T:\\\\w\\\\sub\\\\a|b.txt\"));\n"
+        "f = createText(\"T:\\\\w\\\\made:<1>.txt\"); f += \"x\"; free(f);\n"
+        "for (l : openText(\"T:\\\\w\\\\q\\\"x <y>.txt\")) println(\"read \", l);\n");
+    EXPECT_EQ(0, run.WaitExit()) << run.Dump();
+    EXPECT_EQ("star*.txt true\r\nq\"x <y>.txt\r\nT:\\w\\star*.txt\r\ntrue\r\ntrue\r\nread q\r\n", Read("o.txt"));
+    EXPECT_FALSE(Exists("w/what?.txt"));
+    EXPECT_EQ("s", Read("w/sub/a|b.txt"));
+    EXPECT_EQ("x\r\n", Read("w/made:<1>.txt"));
+}
+
+// A name a macro puts on a script's line is one argument of its real text.
+TEST_F(ScriptBuiltinsE2E, AMacroNameIsOneArgumentOfItsTextForATypedScript) {
+    if (OnWindowsLeg()) {
+        CountInWindowsLeg(false);
+        GTEST_SKIP() << "names with characters Windows cannot hold exist on Linux file systems only";
+    }
+    MakeFolder("one");
+    std::ofstream(PathOf("one/it's a*b.txt"), std::ios::binary) << "x";
+    Write("p.qvs", "println(\"<\", args[0], \"> \", len(args));\n");
+    Launch(Options({"-l", "T:\\one", "-r", "T:\\one", Ini("PauseAfterRun=on\r\n")}));
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
+    host->PressKey("Down");
+    host->SendText("T:\\p.qvs !");
+    host->PressKey("Enter");
+    EXPECT_TRUE(Shows("<it's a*b.txt> 1")) << host->ScreenText();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "console/KeyCodes.h"
 #include "tests/shell/ShellE2E.h"
 
 namespace qvtest {
@@ -205,6 +206,151 @@ TEST_F(ChildProgramsE2E, HostileNamesReachTheProgramAsOneArgumentEachOnEveryRoad
     for (const char* made : {"PWNED12", "victim", "x", "id", "y"}) {
         EXPECT_FALSE(Exists(made)) << made;
     }
+}
+
+// Names with what a second reader of the line would act on: a "%"
+// reference of a variable the run has, macros, the shell's substitutions and
+// quotes, a leading "-", and where file names may hold them a quote, a
+// backslash, a line feed and the characters Windows cannot hold.
+std::vector<std::string> NamesForEveryReader() {
+    std::vector<std::string> names = {"%QV_SECRET%", "a b%QV_SECRET%.txt", "y$(touch PWNED1)", "`touch PWNED2`",
+                                      "it's",        "-rf",                "!bang",            "50% off"};
+    if (!OnWindowsLeg()) {
+        for (const char* name : {"q\"x", "back\\slash", "line\nfeed", "star*", "a|b<c>d:e?",
+                                 "%QV_SECRET%'\"$(touch PWNED3)\"'"}) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Every road a name takes into a line reaches the program with the name as
+// it is: the insert keys (at the quotes where the cursor stands), the user
+// menu's macro bare and inside the entry's own quotes, an association, and
+// the history's line of that association run again. Each road is a test of
+// its own over the same files.
+class EveryReaderE2E : public ChildProgramsE2E {
+protected:
+    void SetUp() override {
+        ChildProgramsE2E::SetUp();
+        names = NamesForEveryReader();
+        for (const std::string& name : names) {
+            WriteLocal("work/" + name, "x");
+        }
+        std::string menu = "A: bare\r\n  T:\\qvargv !\r\n"
+                           "B: double\r\n  T:\\qvargv \"[!]\"\r\n";
+        if (!OnWindowsLeg()) {
+            // Quotes of the shell's own: a single-quoted macro, and a
+            // double-quoted one on a line the shell reads.
+            menu += "C: single\r\n  T:\\qvargv '[!]'\r\n"
+                    "D: double for sh\r\n  T:\\qvargv \"[!]\" | cat\r\n";
+        }
+        Write("test.mnu", menu);
+        InstallProbe();
+        std::map<std::string, std::string> env = {{"QV_SECRET", "leaked"}};
+        if (!OnWindowsLeg()) {
+            const char* path = std::getenv("PATH");
+            env["PATH"] = Root() + ":" + (path ? path : "/usr/bin:/bin");
+        }
+        Start("PauseAfterRun=on\r\n[Associations]\r\n*: T:\\qvargv\r\n", env);
+        before = Listing("work");
+    }
+    // The first argument of each run since `from`; each run had one.
+    std::set<std::string> ArgumentsSince(size_t from) {
+        std::set<std::string> got;
+        std::vector<Record> records = Records();
+        for (size_t i = from; i < records.size(); i++) {
+            EXPECT_EQ(2u, records[i].size()) << i;
+            got.insert(records[i].size() > 1 ? records[i][1] : std::string());
+        }
+        return got;
+    }
+    // Nothing a name holds was carried out.
+    void ExpectNothingMade() {
+        EXPECT_EQ(before, Listing("work"));
+        for (const char* made : {"PWNED1", "PWNED2", "PWNED3"}) {
+            EXPECT_FALSE(Exists(made)) << made;
+            EXPECT_FALSE(Exists("work/" + std::string(made))) << made;
+        }
+    }
+
+    std::vector<std::string> names;
+    std::set<std::string> before;
+    size_t runs = 0;
+};
+
+// The insert keys, on a line that goes to the shell where the name needs
+// quotes; Ctrl-F puts the full path.
+TEST_F(EveryReaderE2E, TheInsertKeysPutANameThatReachesTheProgramAsItself) {
+    for (const char* key : {"Ctrl+J", "Ctrl+F"}) {
+        const size_t from = runs;
+        host->PressKey("Home");
+        for (size_t i = 0; i < names.size(); i++) {
+            host->PressKey("Down");
+            host->SendText("T:\\qvargv ");
+            host->PressKey(key);
+            host->PressKey("Enter");
+            ASSERT_TRUE(Continue()) << key << " " << names[i];
+            ASSERT_TRUE(Runs(++runs)) << key << " " << names[i];
+        }
+        std::set<std::string> want;
+        for (const std::string& name : names) {
+            want.insert(std::string(key) == "Ctrl+J" ? name : Leg(PathOf("work/" + name), "T:\\work\\" + name));
+        }
+        EXPECT_EQ(want, ArgumentsSince(from)) << key;
+    }
+    ExpectNothingMade();
+}
+
+// The user menu, its macro bare and inside the entry's own quotes (its lines
+// run without the pause).
+TEST_F(EveryReaderE2E, TheUserMenusMacroStaysInsideTheEntrysQuotes) {
+    for (const std::string entry : {"A", "B", "C", "D"}) {
+        if (OnWindowsLeg() && (entry == "C" || entry == "D")) {
+            continue;
+        }
+        const size_t from = runs;
+        for (size_t i = 0; i < names.size(); i++) {
+            host->PressKey("Home");
+            for (size_t down = 0; down <= i; down++) {
+                host->PressKey("Down");
+            }
+            host->PressKey("F2");
+            ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+            host->SendText(entry);
+            ASSERT_TRUE(Runs(++runs)) << entry << " " << names[i];
+            ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        }
+        std::set<std::string> want;
+        for (const std::string& name : names) {
+            want.insert(entry == "A" ? name : "[" + name + "]");
+        }
+        EXPECT_EQ(want, ArgumentsSince(from)) << entry;
+    }
+    ExpectNothingMade();
+}
+
+// The association on each file, and its line run again from the history
+// (Alt+F8 opens it on the newest line): the same argument both times.
+TEST_F(EveryReaderE2E, AnAssociationsLineRunsTheSameWayAgainFromTheHistory) {
+    const std::set<std::string> expected(names.begin(), names.end());
+    host->PressKey("Home");
+    for (size_t i = 0; i < names.size(); i++) {
+        host->PressKey("Down");
+        host->PressKey("Enter");
+        ASSERT_TRUE(Continue()) << names[i];
+        ASSERT_TRUE(Runs(++runs)) << names[i];
+        host->SendKey(KEY_ALT_F8);
+        ASSERT_TRUE(Shows(" History ")) << host->ScreenText();
+        host->PressKey("Enter");
+        ASSERT_TRUE(Continue()) << names[i];
+        ASSERT_TRUE(Runs(++runs)) << names[i];
+        std::vector<Record> records = Records();
+        EXPECT_EQ(records[runs - 2], records[runs - 1]) << names[i];
+        ASSERT_EQ(2u, records[runs - 1].size()) << names[i];
+        EXPECT_EQ(1u, expected.count(records[runs - 1][1])) << records[runs - 1][1];
+    }
+    ExpectNothingMade();
 }
 
 // A list file holds each tagged name as its bytes on disk, one a line, and

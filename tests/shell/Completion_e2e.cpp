@@ -80,5 +80,26 @@ TEST_F(CompletionE2E, DivergingNamesAreOfferedInAList) {
     ASSERT_TRUE(LineIs("cat T:\\work\\alpine.txt ")) << host->ScreenText();
 }
 
+// A folder completed into the shell's quotes is continued by what is typed
+// after them: the word at the cursor is read through the quotes.
+TEST_F(CompletionE2E, AWordIsReadThroughTheShellsQuotesBeforeIt) {
+    if (OnWindowsLeg()) {
+        CountInWindowsLeg(false);
+        GTEST_SKIP() << "the shell's quotes are the Linux build's command line";
+    }
+    MakeFolder("work/my  dir");
+    MakeFolder("work/my  dir/inner 'dir'");
+    Write("work/my  dir/inner 'dir'/f.txt", "f");
+    StartPausing();
+    host->SendText("cd my");
+    Complete();
+    ASSERT_TRUE(LineIs("cd 'my  dir/'")) << host->ScreenText();
+    host->SendText("inn");
+    Complete();
+    ASSERT_TRUE(LineIs("cd 'my  dir/inner '\\''dir'\\''/'")) << host->ScreenText();
+    host->PressKey("Enter");
+    EXPECT_TRUE(Shows("T:\\work\\my  dir\\inner 'dir'>")) << host->ScreenText();
+}
+
 }  // namespace
 }  // namespace qvtest

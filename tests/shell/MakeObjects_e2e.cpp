@@ -1,6 +1,10 @@
 // Alt-F6 makes a desktop shortcut for the file under the cursor.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "console/KeyCodes.h"
@@ -61,6 +65,8 @@ protected:
 TEST_F(MakeObjectsE2E, AShortcutOfTheProposedTitleAppearsOnTheDesktop) {
     const std::string tool = Leg("my tool.sh", "my tool.bat");
     Write("work/" + tool, Leg("#!/bin/sh\necho tool\n", "@echo tool\r\n"));
+    // A program on Linux is a file that may be run.
+    ASSERT_EQ(0, chmod(PathOf("work/" + tool).c_str(), 0755));
     MakeFolder("desk");
     StartWithDesktop("desk", true);
     host->PressKey("Down");
@@ -96,6 +102,54 @@ TEST_F(MakeObjectsE2E, AMissingDesktopFolderIsReported) {
     // The shell link's save gives the system's code as a result code
     // (0x80070003), whose text wine words its own way.
     EXPECT_TRUE(Shows(Leg("The system cannot find the path specified.", " (-2147024893)"))) << host->ScreenText();
+    // The message names the folder it wanted.
+    EXPECT_TRUE(Shows(Leg("nonexistent-home-of-the-test", "no-such-folder"))) << host->ScreenText();
+}
+
+// A document's object opens the document: a link entry with its file URL
+// (every character that is no plain one of a URL written as %HH), named as
+// the document is, its case and its characters kept.
+TEST_F(MakeObjectsE2E, ADocumentsObjectIsALinkToItNamedAsItIs) {
+    if (OnWindowsLeg()) {
+        CountInWindowsLeg(false);
+        GTEST_SKIP() << "desktop entries are the Linux layer's form of a shell link";
+    }
+    const struct {
+        const char* file;
+        const char* name;
+        const char* url;
+    } cases[] = {
+        {"notes README.txt", "notes README", "notes%20README.txt"},
+        {"cost $HOME.mp3", "cost $HOME", "cost%20%24HOME.mp3"},
+        {"100% 'it\"s'\\x.txt", "100% 'it\"s'\\\\x", "100%25%20%27it%22s%27%5Cx.txt"},
+    };
+    MakeFolder("desk");
+    for (const auto& c : cases) {
+        WriteLocal(std::string("work/") + c.file, "doc");
+    }
+    StartWithDesktop("desk", true);
+    host->PressKey("Home");
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        host->PressKey("Down");
+        host->SendKey(KEY_ALT_F6);
+        ASSERT_TRUE(Shows("Make an object for")) << host->ScreenText();
+        host->PressKey("Enter");
+        ASSERT_TRUE(Gone("Make an object for")) << host->ScreenText();
+    }
+    for (const auto& c : cases) {
+        std::string name = c.file;
+        name = name.substr(0, name.rfind('.'));
+        const std::string shortcut = "desk/" + name + ".desktop";
+        // Read with the system's own calls: the layer lets no name hold a quote.
+        auto entry = [&] {
+            std::ifstream in(PathOf(shortcut), std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        ASSERT_TRUE(Eventually([&] { return !entry().empty(); })) << shortcut << "\n" << host->ScreenText();
+        EXPECT_EQ(std::string("[Desktop Entry]\nType=Link\nName=") + c.name + "\nURL=file://" + PathOf("work/") + c.url +
+                      "\n",
+                  entry());
+    }
 }
 
 }  // namespace

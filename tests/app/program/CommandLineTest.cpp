@@ -4,7 +4,12 @@
 
 #include <string>
 
+#include "app/panels/Panel.h"
 #include "app/settings/Config.h"
+#include "platform/SystemTraits.h"
+#include "shell/CommandMacros.h"
+#include "shell/ProgramRunner.h"
+#include "tests/shell/LineReaders.h"
 #include "tests/shell/ShellTestSupport.h"
 
 namespace {
@@ -140,7 +145,7 @@ TEST_F(CommandLineTest, InsertNameQuotesEscapesAndRespectsTheLimit) {
     };
     const TCase cases[] = {
         {"plain.txt", "x plain.txt "}, {"my file", "x \"my file\" "}, {"-dash", "x \"-dash\" "},
-        {"100%", "x \"100%\" "},       {"wow!", "x wow!! "},          {"C:\\dir\\", "x C:\\dir\\"},
+        {"100%", "x \"100%%\" "},       {"wow!", "x wow!! "},          {"C:\\dir\\", "x C:\\dir\\"},
     };
     for (const TCase& c : cases) {
         Westring line("x ");
@@ -209,6 +214,95 @@ TEST_F(CommandLineTest, WordAtCursorFollowsQuotesAndRedirections) {
         EXPECT_EQ(Utf8(word), c.word) << c.line;
         EXPECT_EQ(start, c.start) << c.line;
         EXPECT_EQ(length, c.length) << c.line;
+    }
+}
+
+// Ctrl-J, Ctrl-F and the folder key put a name on the line written for the
+// quotes where the cursor stands and for every reader of the line: Enter
+// then runs it through the macro and environment expanders and the road the
+// line takes, and the program gets the name as it is.
+TEST_F(CommandLineTest, AnInsertedNameReachesTheProgramPastEveryReader) {
+    qvtest::TempDir programs;
+    ASSERT_TRUE(qvtest::WriteFileBytes(programs.Join(qvtest::W("edit.exe")), shelltest::ConsoleProgramBytes()));
+    shelltest::CSearchPathScope path(shelltest::Wide(programs.Path()));
+    TopEnvironment().Set(Estring("QV_M"), "val");
+    CPanel* savedPanels = Panels;
+    Panels = nullptr;
+    const struct {
+        const char* before;
+        const char* after;
+        std::vector<const char*> arguments;
+        bool shellOnly;
+    } cases[] = {
+        {"edit ", "", {"N"}, false},
+        {"edit ", "next", {"N", "next"}, false},
+        {"edit \"", "\"", {"N"}, false},
+        {"edit \"[", "]\" next", {"[N]", "next"}, false},
+        {"edit '", "'", {"N"}, true},
+        {"edit '[", "]' next", {"[N]", "next"}, true},
+        {"edit \"[", "]\" | cat", {"[N]"}, true},
+        {"edit ", "| cat", {"N"}, true},
+    };
+    for (const char* interpreter : {"/bin/sh", "C:\\Windows\\system32\\cmd.exe"}) {
+        shelltest::CInterpreterScope scope(interpreter);
+        const bool shell = !InterpreterTakesSlashC(GetCommandInterpreter());
+        if (shell && !ProgramsReadSlashNames) {
+            continue;  // no POSIX shell to read the line under Windows
+        }
+        for (const auto& c : cases) {
+            if (c.shellOnly && !shell) {
+                continue;
+            }
+            for (const Westring& name : shelltest::HostileNames()) {
+                Westring line(c.before);
+                int cursor = line.Length();
+                ASSERT_TRUE(InsertNameIntoCommandLine(line, name, cursor));
+                line += Westring(c.after);
+                const int road = GetCommandRoad(line);
+                Westring run = line;
+                ASSERT_EQ(0, ExpandCommandMacrosInString(run, Westring(), 0, MacroModeCursor)) << Utf8(line);
+                std::vector<std::string> expected;
+                for (const char* pattern : c.arguments) {
+                    expected.push_back(shelltest::WithName(pattern, name));
+                }
+                EXPECT_EQ(expected, shelltest::ReadOnRoad(run, road))
+                    << interpreter << ": " << Utf8(line) << " -> " << Utf8(run);
+            }
+        }
+    }
+    Panels = savedPanels;
+    TopEnvironment().Set(Estring("QV_M"), nullptr);
+}
+
+// Completion reads the word at the cursor through the quotes of the user's
+// interpreter: a folder completed into sh's quotes is continued by what is
+// typed after them.
+TEST_F(CommandLineTest, WordAtCursorReadsThroughTheShellsQuotes) {
+    shelltest::CInterpreterScope sh("/bin/sh");
+    struct TCase {
+        const char* line;
+        const char* word;
+        int start;
+        int length;
+    };
+    const TCase cases[] = {
+        {"cd 'my  dir/'inn", "my  dir/inn", 3, 13},
+        {"cd 'my  dir/inn", "my  dir/inn", 3, 12},
+        {"cat 'it'\\''s", "it's", 4, 8},
+        {"cat \"a b\"/'c d'", "a b/c d", 4, 11},
+        {"cat x\\'y", "x'y", 4, 4},
+        {"cat 'wow!!'", "wow!", 4, 7},
+        {"cat 'a>b' x>'o u", "o u", 12, 4},
+    };
+    for (const TCase& c : cases) {
+        Westring line(c.line);
+        Westring word;
+        int start = -1;
+        int length = -1;
+        EXPECT_TRUE(CommandLineWordAtCursor(word, start, length, line, line.Length())) << c.line;
+        EXPECT_EQ(c.word, Utf8(word)) << c.line;
+        EXPECT_EQ(c.start, start) << c.line;
+        EXPECT_EQ(c.length, length) << c.line;
     }
 }
 
