@@ -1895,4 +1895,56 @@ TEST_F(EditorSaveTest, ASaveKeepsOwnerLinksAndExtendedAttributes) {
     }
 }
 
+// A copy of a folder into a folder of its own, on the drive it is on: a new
+// folder directly inside it or deeper, one that is there, or the folder
+// itself. Each is refused before anything is made or copied.
+TEST_F(CopyMoveTest, ATreeIsNeverCopiedIntoAFolderOfItsOwnOnItsOwnDrive) {
+    MakeFolder("work/a");
+    MakeFolder("work/a/old");
+    Write("work/a/x.txt", "x");
+    Write("work/a/old/y.txt", "y");
+    const std::vector<std::string> before = TreeState("work/a");
+    StartPair();
+    for (const std::string target :
+         {"T:\\work\\a\\sub", "T:\\work\\a\\sub\\", "T:\\work\\a\\old", "T:\\work\\a\\old\\new\\", "T:\\work\\a\\"}) {
+        SCOPED_TRACE(target);
+        GoTo("a");
+        host->SendKey(KEY_F5);
+        AnswerDialog("Copy \"a\" to", target);
+        Answer("Directory cannot be copied into itself", "Enter");
+        Settle();
+        EXPECT_EQ(before, TreeState("work/a"));
+    }
+}
+
+// A tree copied over one in which a file is read-only (the source's is not):
+// "File is Read Only, Delete anyway?" comes for that file, even with
+// overwriting allowed for all; Skip keeps it, Yes replaces it, and the other
+// files arrive either way.
+TEST_F(CopyMoveTest, AReadOnlyFileAtTheDestinationOfAMergedTreeIsAskedAbout) {
+    MakeFolder("work/d");
+    MakeFolder("right/d");
+    const struct {
+        char key;
+        const char* kept;  // what f.txt holds afterwards
+    } rounds[] = {{'s', "old"}, {'y', "new"}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.key);
+        Write("work/d/f.txt", "new");
+        Write("work/d/g.txt", std::string("g ") + round.key);
+        Write("right/d/f.txt", "old");
+        ASSERT_EQ(0, chmod(PathOf("right/d/f.txt").c_str(), 0444));
+        StartPair();
+        GoTo("d");
+        CopyWithOption("Copy \"d\" to", 'a');
+        const char key[] = {round.key, 0};
+        Answer("File is Read Only, Delete anyway?", key, "U:\\d\\f.txt");
+        Settle();
+        EXPECT_EQ(round.kept, Read("right/d/f.txt"));
+        EXPECT_EQ(std::string("g ") + round.key, Read("right/d/g.txt"));
+        EXPECT_EQ(0, Temporaries("right"));
+        chmod(PathOf("right/d/f.txt").c_str(), 0644);
+    }
+}
+
 }  // namespace
