@@ -777,9 +777,8 @@ int CheckWholeFiles(const std::vector<std::pair<std::string, std::string>>& sour
 // Esc while a tree is being copied over an old one (overwrite always): the
 // copy stops, and whatever it reached is whole; the source is untouched.
 TEST_F(CopyMoveTest, EscMidCopyLeavesEveryFileWholeOrUntouched) {
-    // Enough files that the copy still runs when the Esc arrives (each costs
-    // its own temporary file, rename and times), a few large enough that the
-    // Esc may fall inside one.
+    // Enough files that the copy is far from its end when the Esc comes,
+    // a few large enough that the Esc may fall inside one.
     const int folders = 6;
     const int files = 200;
     for (const char* side : {"work/", "right/"}) {
@@ -788,50 +787,69 @@ TEST_F(CopyMoveTest, EscMidCopyLeavesEveryFileWholeOrUntouched) {
             MakeFolder(std::string(side) + "big/f" + std::to_string(f));
         }
     }
+    std::vector<std::string> readOnly;
     for (int f = 0; f < folders; f++) {
         for (int i = 0; i < files; i++) {
             const std::string name = "big/f" + std::to_string(f) + "/file" + std::to_string(i) + ".bin";
             Write("work/" + name, Pattern(name, i % 40 == 0 ? 2 * 1024 * 1024 : 1024 + i * 13));
-            // Every seventh file has an old version at the target.
+            // Every seventh file has an old version at the target; two of
+            // them in each folder are read-only, and their question holds
+            // the copy where the test knows it stands.
             if (i % 7 == 0) {
                 Write("right/" + name, "old " + name);
+            }
+            if (i == 0 || i == 105) {
+                readOnly.push_back(name);
             }
         }
     }
     Write("work/big/descript.ion", "f0 first folder\r\n");
     const auto source = Snapshot(PathOf("work/big"));
     const auto oldTarget = Snapshot(PathOf("right/big"));
+    for (const std::string& name : readOnly) {
+        ASSERT_EQ(0, chmod(PathOf("right/" + name).c_str(), 0444));
+    }
+    // The files of the source that arrived whole so far.
+    auto arrived = [&] {
+        int count = 0;
+        for (const auto& file : source) {
+            struct stat st;
+            const std::string path = PathOf("right/big" + file.first);
+            count += file.first.back() != '/' && file.second.size() > 0 && stat(path.c_str(), &st) == 0 &&
+                             static_cast<size_t>(st.st_size) == file.second.size()
+                         ? 1
+                         : 0;
+        }
+        return count;
+    };
     StartPair();
     GoTo("big");
-    // Overwrite: Always, so that no question stops the copy before the Esc.
+    // Overwrite: Always, so that only the read-only files ask.
     CopyWithOption("Copy \"big\" to", 'a');
-    // Under way: the progress window shows and the first file arrived.
-    ASSERT_TRUE(Shows("Copying")) << host->ScreenText();
-    ASSERT_TRUE(Eventually(
-        [&] {
-            for (const auto& file : source) {
-                struct stat st;
-                const std::string path = PathOf("right/big" + file.first);
-                if (file.first.back() != '/' && file.second.size() > 0 && stat(path.c_str(), &st) == 0 &&
-                    static_cast<size_t>(st.st_size) == file.second.size()) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        20000))
-        << host->ScreenText();
-    host->SendKey(KEY_ESC);
-    // The copy ends at the Esc; whatever it asks is answered by stopping.
-    // The Esc is seen at the latest between two files, which on a loaded
-    // machine (or under wine, whose copy reports no progress within a file)
-    // can take a while; a copy that ignored it would copy every file, which
-    // the counts below would show.
+    // Held at a read-only file once some files arrived: it is skipped and
+    // the Esc follows at once. The copy meets it at its next look for Esc,
+    // at the latest as the answer to the next read-only question.
+    for (size_t asked = 0;; asked++) {
+        ASSERT_LT(asked, readOnly.size()) << "no file arrived before the last read-only one";
+        ASSERT_TRUE(Shows("File is Read Only, Delete anyway?", 60000)) << host->ScreenText();
+        const std::string question = host->Snapshot().TextRows();
+        const bool some = arrived() > 0;
+        host->SendKey('s', 's', 0);
+        if (some) {
+            host->SendKey(KEY_ESC);
+            break;
+        }
+        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return s.TextRows() != question; }))
+            << host->ScreenText();
+    }
+    // The copy ends at the Esc; whatever else it asks is answered by
+    // stopping. (A read-only question up now is the one the Esc answers.)
     for (int i = 0; i < 5; i++) {
         ASSERT_TRUE(host->WaitFor(
             [&](const ScreenModel& s) {
                 const std::string rows = s.TextRows();
-                return rows.find("Copying") == std::string::npos || rows.find("[ Cancel ]") != std::string::npos;
+                return rows.find("Copying") == std::string::npos ||
+                       (rows.find("[ Cancel ]") != std::string::npos && rows.find("Read Only") == std::string::npos);
             },
             60000))
             << host->ScreenText();
@@ -859,7 +877,7 @@ TEST_F(CopyMoveTest, EscMidCopyLeavesEveryFileWholeOrUntouched) {
     // The cursor is still on the tree: a second F5 copies
     // the rest, over everything, and then the target is the source.
     CopyWithOption("Copy \"big\" to", 'a');
-    ASSERT_TRUE(Shows("Copying")) << host->ScreenText();
+    Answer("File is Read Only, Delete anyway?", "a");
     Settle();
     // (The folders' description line is not carried: they existed at the
     // target, and a merge keeps the target's own descriptions.)
