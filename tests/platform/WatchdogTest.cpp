@@ -12,9 +12,10 @@ namespace {
 
 TEST(WatchdogTest, AScopeThatNeverEndsFailsByTheTestsNameAndEndsTheProgram) {
     if (qvtest::RunningUnderWine()) {
-        GTEST_SKIP() << "a death test starts the program again through CreateProcess, which the wine leg's "
-                        "runner does not carry";
+        GTEST_SKIP() << "a death test runs this program again as its own child, which the wine leg does not "
+                        "exercise";
     }
+#if GTEST_HAS_DEATH_TEST
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -26,6 +27,9 @@ TEST(WatchdogTest, AScopeThatNeverEndsFailsByTheTestsNameAndEndsTheProgram) {
         },
         ::testing::ExitedWithCode(3),
         "WatchdogTest\\.AScopeThatNeverEndsFailsByTheTestsNameAndEndsTheProgram: still running after 1 s");
+#else
+    GTEST_SKIP() << "this GoogleTest has no death tests";
+#endif
 }
 
 }  // namespace
