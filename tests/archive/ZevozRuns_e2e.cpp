@@ -47,8 +47,8 @@ TEST(ZevozTest, TheArchivePutBackKeepsTheOldOnesModeAndHoldsWhatWasAsked) {
                 const char* holds;  // tar -t, sorted
             } steps[] = {{"-u", "b.txt", "a.txt\nb.txt\n"}, {"-d", "b.txt", "a.txt\n"}};
             for (const auto& step : steps) {
-                ASSERT_TRUE(folder.Run("'" + zevoz + "' " + step.action + c.variant + " " + c.file + " -- " +
-                                       step.names))
+                ASSERT_TRUE(
+                    folder.Run("'" + zevoz + "' " + step.action + c.variant + " " + c.file + " -- " + step.names))
                     << step.action;
                 ASSERT_EQ(0, stat(archive.c_str(), &st));
                 EXPECT_EQ(mode, st.st_mode & 07777) << step.action << " " << std::oct << st.st_mode;
