@@ -339,10 +339,10 @@ void QVEditor::Paste() {
 void QVEditor::IndentBlock(int delta) {
     CommitLine();
     const int line = CursorLine();
-    TEditorBlock region = block.marked ? TEditorBlock{block.startLine, 0, block.endLine, 0, 0, 1}
-                                       : TEditorBlock{line, 0, line + 1, 0, 0, 1};
-    const int first = region.startLine;
+    const int first = block.marked ? block.startLine : line;
     const int last = block.marked ? (block.endLine > block.startLine ? block.endLine - 1 : block.startLine) : line;
+    // The undo keeps the whole lines shifted, a block within one line too.
+    TEditorBlock region = {first, 0, last + 1, 0, 0, 1};
     if (region.endLine >= lines.Count()) {
         region.endLine = lines.Count() - 1;
         region.endIndex = lines.At(region.endLine)->Length();

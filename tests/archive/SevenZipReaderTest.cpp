@@ -8,6 +8,7 @@
 
 #include "base/os/FileTimes.h"
 #include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ TEST(SevenZipReader, EmptyArchiveOpens) {
 }
 
 TEST(SevenZipReader, DamagedDatabaseIsNot7z) {
+    qvtest::Watchdog watchdog;
     QV_NEED_TOOL("7z");
     qvtest::ToolFolder folder;
     folder.MakeTree();
@@ -265,6 +267,7 @@ TEST(SevenZipReader, NamesOfGreatLengthAreReadWhole) {
 }
 
 TEST(SevenZipReader, PositionsBeyondTheFileAreRefused) {
+    qvtest::Watchdog watchdog;
     const std::vector<SevenZipMember> members = {{u"a.txt", false, true}};
     const std::string plain = PlainHeader(members);
     const uint64_t n = plain.size();

@@ -10,6 +10,7 @@
 #include "base/strings/Str32.h"
 #include "ui/ConsoleControl.h"
 #include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ TEST(TarReader, HeaderFieldsAsTheLayoutGivesThem) {
 }
 
 TEST(TarReader, HostileHeadersEndTheListing) {
+    qvtest::Watchdog watchdog;
     const std::string first = TarHeader("first", '0', 0);
     struct Case {
         const char* what;
@@ -475,6 +477,7 @@ TEST(CompressedFileReader, EveryMemberOrStreamCountsInTheSize) {
 // more and sums right is a member, read once: the walk goes on behind it or
 // ends, never reading it again and again.
 TEST(TarReader, NamelessHeadersAreReadOnceAndTheWalkGoesOn) {
+    qvtest::Watchdog watchdog;
     const std::string end(1024, '\0');
     const std::string nameless = TarHeader("", '5', 0, "", 040755);
     std::string badSum = TarHeader("", '0', 0);
@@ -617,6 +620,7 @@ private:
 };
 
 TEST(TarReader, TheUserStopsAWalkThatWouldReadForEver) {
+    qvtest::Watchdog watchdog;
     struct Case {
         const char* what;
         std::string head;

@@ -7,6 +7,7 @@
 
 #include "app/settings/Config.h"
 #include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ TEST(ZipReader, Zip64LocatorPointingOutsideIsIgnored) {
 }
 
 TEST(ZipReader, DamagedArchivesAreReportedAndNotOpened) {
+    qvtest::Watchdog watchdog;
     ZipBuilder zip;
     zip.Add("a.txt", 1, 1);
     struct Case {
@@ -141,6 +143,7 @@ TEST(ZipReader, HostileNamesNeverLeadOutside) {
 }
 
 TEST(ZipReader, ExtraFieldCutShortEndsItsWalk) {
+    qvtest::Watchdog watchdog;
     ZipBuilder zip;
     // The block claims more data than the extra field holds.
     zip.Add("a", 0xFFFFFFFF, 0xFFFFFFFF, Le16(1) + Le16(30) + Le64(9));

@@ -296,4 +296,37 @@ TEST(CopyProgressTest, TimesStatisticsAndBar) {
     EXPECT_EQ(39, CopyBarFilled(40, (int64_t(1) << 62) - 1, int64_t(1) << 62));
 }
 
+// A copied tree's folders take their sources' times, the top one and the
+// ones inside it: what the copy wrote into them afterwards does not date
+// them now.
+TEST(TreeCopyTimesTest, EveryCopiedFolderKeepsItsSourcesTime) {
+    qvtest::TempDir dir;
+    auto in = [&](const char* name) { return PathIn(dir, name); };
+    ASSERT_TRUE(CreateDirectoryW(Utf16String(in("old")).Data(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Utf16String(in("old\\inner")).Data(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(dir.Join(W("old\\f.txt")), "f"));
+    ASSERT_TRUE(WriteFileBytes(dir.Join(W("old\\inner\\g.txt")), "g"));
+    const struct {
+        const char* folder;
+        int64_t seconds;  // 2001-01-01 and 2002-02-02, 00:00 UTC
+    } folders[] = {{"inner", 1012608000}, {"", 978307200}};
+    // Dated after the files went in, which dated them now.
+    for (const auto& f : folders) {
+        const std::string folder = std::string("old") + (*f.folder ? "\\" : "") + f.folder;
+        ASSERT_EQ(0u, SetFileModifyTime(in(folder.c_str()), TTimestamp(f.seconds, 0))) << folder;
+    }
+    StdFile none;
+    ASSERT_EQ(0, CopyFileOrTree(in("old"), in("copy"), true, false, nullptr, none, 0));
+    for (const auto& f : folders) {
+        const std::string folder = std::string("copy") + (*f.folder ? "\\" : "") + f.folder;
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        ASSERT_TRUE(GetFileAttributesExW(Utf16String(in(folder.c_str())).Data(), GetFileExInfoStandard, &data))
+            << folder;
+        const uint64_t ticks =
+            (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+        EXPECT_EQ(f.seconds, int64_t(ticks / 10000000) - 11644473600) << folder;
+    }
+    EXPECT_EQ("g", ReadFileBytes(dir.Join(W("copy\\inner\\g.txt"))));
+}
+
 }  // namespace

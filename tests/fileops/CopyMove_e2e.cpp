@@ -838,9 +838,8 @@ int CheckWholeFiles(const std::vector<std::pair<std::string, std::string>>& sour
 // Esc while a tree is being copied over an old one (overwrite always): the
 // copy stops, and whatever it reached is whole; the source is untouched.
 TEST_F(CopyMoveTest, EscMidCopyLeavesEveryFileWholeOrUntouched) {
-    // Enough files that the copy still runs when the Esc arrives (each costs
-    // its own temporary file, rename and times), a few large enough that the
-    // Esc may fall inside one.
+    // Enough files that the copy is far from its end when the Esc comes,
+    // a few large enough that the Esc may fall inside one.
     const int folders = 6;
     const int files = 200;
     for (const char* side : {"work/", "right/"}) {
@@ -849,50 +848,69 @@ TEST_F(CopyMoveTest, EscMidCopyLeavesEveryFileWholeOrUntouched) {
             MakeFolder(std::string(side) + "big/f" + std::to_string(f));
         }
     }
+    std::vector<std::string> readOnly;
     for (int f = 0; f < folders; f++) {
         for (int i = 0; i < files; i++) {
             const std::string name = "big/f" + std::to_string(f) + "/file" + std::to_string(i) + ".bin";
             Write("work/" + name, Pattern(name, i % 40 == 0 ? 2 * 1024 * 1024 : 1024 + i * 13));
-            // Every seventh file has an old version at the target.
+            // Every seventh file has an old version at the target; two of
+            // them in each folder are read-only, and their question holds
+            // the copy where the test knows it stands.
             if (i % 7 == 0) {
                 Write("right/" + name, "old " + name);
+            }
+            if (i == 0 || i == 105) {
+                readOnly.push_back(name);
             }
         }
     }
     Write("work/big/descript.ion", "f0 first folder\r\n");
     const auto source = Snapshot(PathOf("work/big"));
     const auto oldTarget = Snapshot(PathOf("right/big"));
+    for (const std::string& name : readOnly) {
+        ASSERT_EQ(0, chmod(PathOf("right/" + name).c_str(), 0444));
+    }
+    // The files of the source that arrived whole so far.
+    auto arrived = [&] {
+        int count = 0;
+        for (const auto& file : source) {
+            struct stat st;
+            const std::string path = PathOf("right/big" + file.first);
+            count += file.first.back() != '/' && file.second.size() > 0 && stat(path.c_str(), &st) == 0 &&
+                             static_cast<size_t>(st.st_size) == file.second.size()
+                         ? 1
+                         : 0;
+        }
+        return count;
+    };
     StartPair();
     GoTo("big");
-    // Overwrite: Always, so that no question stops the copy before the Esc.
+    // Overwrite: Always, so that only the read-only files ask.
     CopyWithOption("Copy \"big\" to", 'a');
-    // Under way: the progress window shows and the first file arrived.
-    ASSERT_TRUE(Shows("Copying")) << host->ScreenText();
-    ASSERT_TRUE(Eventually(
-        [&] {
-            for (const auto& file : source) {
-                struct stat st;
-                const std::string path = PathOf("right/big" + file.first);
-                if (file.first.back() != '/' && file.second.size() > 0 && stat(path.c_str(), &st) == 0 &&
-                    static_cast<size_t>(st.st_size) == file.second.size()) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        20000))
-        << host->ScreenText();
-    host->SendKey(KEY_ESC);
-    // The copy ends at the Esc; whatever it asks is answered by stopping.
-    // The Esc is seen at the latest between two files, which on a loaded
-    // machine (or under wine, whose copy reports no progress within a file)
-    // can take a while; a copy that ignored it would copy every file, which
-    // the counts below would show.
+    // Held at a read-only file once some files arrived: it is skipped and
+    // the Esc follows at once. The copy meets it at its next look for Esc,
+    // at the latest as the answer to the next read-only question.
+    for (size_t asked = 0;; asked++) {
+        ASSERT_LT(asked, readOnly.size()) << "no file arrived before the last read-only one";
+        ASSERT_TRUE(Shows("File is Read Only, Delete anyway?", 60000)) << host->ScreenText();
+        const std::string question = host->Snapshot().TextRows();
+        const bool some = arrived() > 0;
+        host->SendKey('s', 's', 0);
+        if (some) {
+            host->SendKey(KEY_ESC);
+            break;
+        }
+        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return s.TextRows() != question; }))
+            << host->ScreenText();
+    }
+    // The copy ends at the Esc; whatever else it asks is answered by
+    // stopping. (A read-only question up now is the one the Esc answers.)
     for (int i = 0; i < 5; i++) {
         ASSERT_TRUE(host->WaitFor(
             [&](const ScreenModel& s) {
                 const std::string rows = s.TextRows();
-                return rows.find("Copying") == std::string::npos || rows.find("[ Cancel ]") != std::string::npos;
+                return rows.find("Copying") == std::string::npos ||
+                       (rows.find("[ Cancel ]") != std::string::npos && rows.find("Read Only") == std::string::npos);
             },
             60000))
             << host->ScreenText();
@@ -920,7 +938,7 @@ TEST_F(CopyMoveTest, EscMidCopyLeavesEveryFileWholeOrUntouched) {
     // The cursor is still on the tree: a second F5 copies
     // the rest, over everything, and then the target is the source.
     CopyWithOption("Copy \"big\" to", 'a');
-    ASSERT_TRUE(Shows("Copying")) << host->ScreenText();
+    Answer("File is Read Only, Delete anyway?", "a");
     Settle();
     // (The folders' description line is not carried: they existed at the
     // target, and a merge keeps the target's own descriptions.)
@@ -2173,6 +2191,58 @@ TEST_F(EditorSaveTest, ASaveKeepsOwnerLinksAndExtendedAttributes) {
             EXPECT_STREQ("kept", value);
         }
         EXPECT_EQ(std::vector<std::string>(), TemporaryNames(PathOf("work")));
+    }
+}
+
+// A copy of a folder into a folder of its own, on the drive it is on: a new
+// folder directly inside it or deeper, one that is there, or the folder
+// itself. Each is refused before anything is made or copied.
+TEST_F(CopyMoveTest, ATreeIsNeverCopiedIntoAFolderOfItsOwnOnItsOwnDrive) {
+    MakeFolder("work/a");
+    MakeFolder("work/a/old");
+    Write("work/a/x.txt", "x");
+    Write("work/a/old/y.txt", "y");
+    const std::vector<std::string> before = TreeState("work/a");
+    StartPair();
+    for (const std::string target :
+         {"T:\\work\\a\\sub", "T:\\work\\a\\sub\\", "T:\\work\\a\\old", "T:\\work\\a\\old\\new\\", "T:\\work\\a\\"}) {
+        SCOPED_TRACE(target);
+        GoTo("a");
+        host->SendKey(KEY_F5);
+        AnswerDialog("Copy \"a\" to", target);
+        Answer("Directory cannot be copied into itself", "Enter");
+        Settle();
+        EXPECT_EQ(before, TreeState("work/a"));
+    }
+}
+
+// A tree copied over one in which a file is read-only (the source's is not):
+// "File is Read Only, Delete anyway?" comes for that file, even with
+// overwriting allowed for all; Skip keeps it, Yes replaces it, and the other
+// files arrive either way.
+TEST_F(CopyMoveTest, AReadOnlyFileAtTheDestinationOfAMergedTreeIsAskedAbout) {
+    MakeFolder("work/d");
+    MakeFolder("right/d");
+    const struct {
+        char key;
+        const char* kept;  // what f.txt holds afterwards
+    } rounds[] = {{'s', "old"}, {'y', "new"}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.key);
+        Write("work/d/f.txt", "new");
+        Write("work/d/g.txt", std::string("g ") + round.key);
+        Write("right/d/f.txt", "old");
+        ASSERT_EQ(0, chmod(PathOf("right/d/f.txt").c_str(), 0444));
+        StartPair();
+        GoTo("d");
+        CopyWithOption("Copy \"d\" to", 'a');
+        const char key[] = {round.key, 0};
+        Answer("File is Read Only, Delete anyway?", key, "U:\\d\\f.txt");
+        Settle();
+        EXPECT_EQ(round.kept, Read("right/d/f.txt"));
+        EXPECT_EQ(std::string("g ") + round.key, Read("right/d/g.txt"));
+        EXPECT_EQ(0, Temporaries("right"));
+        chmod(PathOf("right/d/f.txt").c_str(), 0644);
     }
 }
 

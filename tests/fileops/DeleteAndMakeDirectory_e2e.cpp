@@ -213,8 +213,14 @@ TEST_F(DeleteMakeDirectoryTest, FoldersSwappedForLinksUnderARunningDeleteNeverLe
         ASSERT_EQ(0, symlink(PathOf("work/canary").c_str(), PathOf("work/tree/" + folder).c_str()));
     }
     host->SendKey('a', 'a', 0);
+    // The message names the folder it is about while it is open: the Enter
+    // that closes it comes after that is seen.
+    ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) {
+        const std::string text = s.TextRows();
+        return text.find("Directory was replaced meanwhile; not deleted") != std::string::npos &&
+               text.find("tree\\" + here) != std::string::npos;
+    })) << host->ScreenText();
     Press("Directory was replaced meanwhile; not deleted", KEY_ENTER);
-    EXPECT_TRUE(Shows("tree\\" + here)) << host->ScreenText();
     Settle("Directory was replaced");
     EXPECT_EQ(canary, TreeState("work/canary"));
     // The folder the walk stood in was emptied where it went; its link

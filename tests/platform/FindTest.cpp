@@ -3,6 +3,7 @@
 #include "tests/platform/RunningUnderWine.h"
 #include "tests/support/TempDir.h"
 #include "tests/platform/PosixPathOf.h"
+#include "tests/support/Watchdog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -100,6 +101,7 @@ TEST_F(FindTest, DosWildcardRules) {
 // never comes back from the names they do not match. Each pattern takes
 // exactly the names it would take from a short name of the same form.
 TEST_F(FindTest, ManyStarsOverLongNamesGiveTheirMatches) {
+    qvtest::Watchdog watchdog;
     const std::string as(240, 'a');
     const std::string endsB = as + "aaaaaaaaab";   // 250 units
     const std::string plain = as + "aaaaaaaaaa";   // 250 units, no dot

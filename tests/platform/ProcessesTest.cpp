@@ -59,6 +59,16 @@ const char* ChildMode() {
     return std::getenv("QV_PROCESS_CHILD");
 }
 
+// The console control handler of a child that is to outlive its console.
+BOOL WINAPI StayThroughTheClose(DWORD event) {
+    if (event != CTRL_CLOSE_EVENT) {
+        return FALSE;
+    }
+    for (;;) {
+        Sleep(60000);
+    }
+}
+
 TEST(ProcessesChild, Run) {
     const char* mode = ChildMode();
     if (mode == nullptr) {
@@ -103,11 +113,16 @@ TEST(ProcessesChild, Run) {
         std::_Exit(0);
     }
     if (what == "write-and-stay") {
-        // Its last line out, the child stays on its terminal.
+        // Its last line out, the child stays on its terminal, through the
+        // terminal's closing too: a closing console ends a process once its
+        // handlers returned, and this one's handler waits until the test ends
+        // the child.
+        SetConsoleCtrlHandler(StayThroughTheClose, TRUE);
         std::fputs("last line\n", stdout);
         std::fflush(stdout);
-        Sleep(120000);
-        std::_Exit(0);
+        for (;;) {
+            Sleep(60000);
+        }
     }
     if (what == "exit-as-told") {
         // Ends with the number it reads, once it reads one.

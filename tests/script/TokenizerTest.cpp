@@ -95,7 +95,7 @@ TEST_F(TokenizerTest, WordsNumbersAndLiterals) {
               Tokens("3. 3.25 12abc .5"));
     // the largest integer is a literal; one more is an error, not a wrap
     EXPECT_EQ(List({"3:1:1:9223372036854775807"}), Tokens("9223372036854775807"));
-    EXPECT_EQ("@(1): Number too large at col 3", ErrorOf("x 18446744073709551615"));
+    EXPECT_EQ("@(1): Number too large at col 3", ErrorOf("x 9223372036854775808"));
     EXPECT_EQ(List({"2:1:1:a\"b", "2:1:8:\t|\\|\"|\n|\r|x"}), Tokens("\"a\"\"b\" \"\\t|\\\\|\\\"|\\n|\\r|\\x\""));
     EXPECT_EQ(List({"2:1:1:one\ntwo", "1:2:6:x"}), Tokens("\"one\ntwo\" x"));
     // a closing quote at the very end of the input ends the literal

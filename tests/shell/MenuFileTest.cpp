@@ -3,6 +3,7 @@
 #include "base/strings/Str32.h"
 #include "console/KeyCodes.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,7 @@ TEST_F(MenuFileTest, MaskedEntriesNeedAMatchingCursorEntry) {
 }
 
 TEST_F(MenuFileTest, IncludesReadInPlaceAndNeverLoop) {
+    qvtest::Watchdog watchdog;
     qvtest::WriteFileBytes(dir.Join(W("sub")), "");
     Put("more.mnu", "M: More\r\n  echo m\r\n}\r\nZ: after the brace of the include\r\n");
     Put("loop.mnu", "L: Loop\r\n!include menu.mnu\r\n");

@@ -530,4 +530,31 @@ TEST_F(EditorTest, CursorKeysMoveOverWordsLinesAndPages) {
     EXPECT_EQ(editor->cursorIndex, 3);
 }
 
+// Alt+Right and Alt+Left on a marked block shift the lines the block holds,
+// and one undo takes the shift back: a block that ends at the start of a
+// line does not hold that line, a block within one line holds that line.
+TEST_F(EditorTest, IndentingABlockShiftsTheLinesItHolds) {
+    const std::string original = "one|  two|three|four";
+    const struct {
+        const char* what;
+        TEditorBlock block;
+        int key;
+        const char* result;
+    } cases[] = {
+        {"lines 1-2, the end at the start of line 3", {0, 0, 2, 0, 1, 1}, KEY_ALT_RIGHT, "  one|    two|three|four"},
+        {"lines 2-3, the end at the start of line 4", {1, 0, 3, 0, 1, 1}, KEY_ALT_RIGHT, "one|    two|  three|four"},
+        {"lines 2-3 out", {1, 0, 3, 0, 1, 1}, KEY_ALT_LEFT, "one|two|three|four"},
+        {"up to the start of the last line", {2, 0, 3, 0, 0, 1}, KEY_ALT_RIGHT, "one|  two|  three|four"},
+        {"within line 1", {0, 1, 0, 3, 1, 1}, KEY_ALT_RIGHT, "  one|  two|three|four"},
+    };
+    for (const auto& c : cases) {
+        Load("one\n  two\nthree\nfour");
+        editor->block = c.block;
+        Keys({c.key});
+        EXPECT_EQ(Text(), c.result) << c.what;
+        editor->Undo();
+        EXPECT_EQ(Text(), original) << c.what << " undone";
+    }
+}
+
 }  // namespace

@@ -306,4 +306,27 @@ TEST_F(CommandLineTest, WordAtCursorReadsThroughTheShellsQuotes) {
     }
 }
 
+// A folder's path put on a line for a POSIX shell (Ctrl+] puts the panel's
+// folder there) is its POSIX path, left open at its separator, quoted or
+// not: what is typed next is a name inside that folder, not a word of its
+// own.
+TEST_F(CommandLineTest, AFolderForAPosixShellStaysOpenForTheNameTypedAfterIt) {
+    CInterpreterScope sh("/bin/sh");
+    const struct {
+        const char* folder;
+        const char* expected;  // after "x " and the folder, with "y" typed
+    } cases[] = {
+        {"C:\\tmp\\dir\\", "x /tmp/dir/y"},
+        {"C:\\tmp\\my dir\\", "x '/tmp/my dir/'y"},
+        {"C:\\", "x /y"},
+    };
+    for (const auto& c : cases) {
+        Westring line("x ");
+        int cursor = 2;
+        EXPECT_TRUE(InsertNameIntoCommandLine(line, Westring(c.folder), cursor)) << c.folder;
+        line = line.Left(cursor) + Westring("y") + Westring(line.Data() + cursor);
+        EXPECT_EQ(Utf8(line), c.expected) << c.folder;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/base/os/OsTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 using qvtest::PathIn;
 using qvtest::W;
@@ -54,9 +55,10 @@ TEST(MaskExpressionTest, MasksCombineWithOperatorsOnNames) {
 // Masks reach the wildcard matcher from panels' colours, find, tagging and
 // scripts: many stars over a long name they do not match are settled at once
 // on every road, a plain mask and one inside an expression. (A matcher that
-// placed every star anew would run for hours here; the test's time limit
-// catches that.)
+// placed every star anew would run for hours here; the watchdog ends the
+// test within seconds.)
 TEST(MaskExpressionTest, ManyStarsOverALongNameAreSettledAtOnce) {
+    qvtest::Watchdog watchdog;
     const std::string name = std::string(244, 'a') + ".txt";
     const struct {
         const char* mask;

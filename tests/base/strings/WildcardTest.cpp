@@ -6,6 +6,7 @@
 #include "base/strings/MatchWildcardNarrow.h"
 #include "base/strings/Wildcard.h"
 #include "tests/base/strings/StringTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ uint64_t StepBound(const std::string& pattern, const std::string& text) {
 
 // Both matchers share the engine; each is asked, with its own rules.
 TEST(WildcardEngine, CostlyPatternsTakeStepsBoundedByPatternTimesText) {
+    qvtest::Watchdog watchdog;
     for (const TCostlyCase& c : CostlyCases) {
         std::string text;
         for (int i = 0; i < CostlyRepeats; i++)

@@ -239,7 +239,7 @@ TEST_F(FileFindTest, FollowedLinksNeverWalkATreeTwice) {
     // A link back to an ancestor, and a second road into b.
     ASSERT_EQ(symlink("..", PathOf("work/a/up").c_str()), 0);
     ASSERT_EQ(symlink("../b", PathOf("work/a/tob").c_str()), 0);
-    Start("FFRootSearch=0\r\nFFFollowLinks=1\r\n");
+    Start("FFRootSearch=off\r\nFFFollowLinks=on\r\n");
     Find("*.txt", "");
     ASSERT_TRUE(Shows("Search Complete:")) << host->ScreenText();
     EXPECT_TRUE(Shows("2 matches use")) << host->ScreenText();
@@ -647,6 +647,30 @@ TEST_F(FileFindTest, AFolderItCannotEnterPastThePathLimitIsListed) {
         fchmodat(fd, "locked", 0755, 0);
         close(fd);
     }
+}
+
+// With links followed, a folder reached only through a link is entered and
+// its files found, from the top of the search and from a folder below it,
+// the link's target given relative or whole.
+TEST_F(FileFindTest, FollowedLinksAreEnteredAndTheirFilesFound) {
+    if (qvtest::OnWindowsLeg())
+        GTEST_SKIP() << "wine 8 makes no symbolic link (CreateSymbolicLinkW answers success and makes none) and "
+                        "shows a Linux one as a reparse point it cannot follow";
+    MakeFolder("outside");
+    MakeFolder("outside/inner");
+    MakeFolder("elsewhere");
+    Write("outside/inner/deep.txt", "x");
+    Write("elsewhere/far.txt", "x");
+    MakeFolder("work/sub");
+    ASSERT_EQ(symlink("../outside", PathOf("work/link").c_str()), 0);
+    ASSERT_EQ(symlink(PathOf("elsewhere").c_str(), PathOf("work/sub/far").c_str()), 0);
+    Start("FFRootSearch=off\r\nFFFollowLinks=on\r\n");
+    Find("*.txt", "");
+    ASSERT_TRUE(Shows("Search Complete:")) << host->ScreenText();
+    EXPECT_TRUE(Shows("2 matches use")) << host->ScreenText();
+    EXPECT_TRUE(Shows("T:\\work\\link\\inner\\deep.txt")) << host->ScreenText();
+    EXPECT_TRUE(Shows("T:\\work\\sub\\far\\far.txt")) << host->ScreenText();
+    EXPECT_EQ(RowOf(host->Snapshot(), "Cannot enter"), -1) << host->ScreenText();
 }
 
 }  // namespace

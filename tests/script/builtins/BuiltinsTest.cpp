@@ -63,5 +63,22 @@ TEST_F(BuiltinsTest, ValuesTimesAndOutput) {
     RunCases(cases, sizeof(cases) / sizeof(cases[0]));
 }
 
+// The plain text tests tell case apart (the Nc ones do not), each on texts
+// that differ in case alone and would pass under the other rule.
+TEST_F(BuiltinsTest, TextTestsWithoutNcTellCaseApart) {
+    static const TScriptCase cases[] = {
+        {"print(endsWith(\"README.TXT\", \".txt\"), endsWith(\"readme.txt\", \".TXT\"), endsWith(\"a.txt\", "
+         "\".txt\"));",
+         "falsefalsetrue"},
+        {"print(startsWith(\"Readme\", \"read\"), startsWith(\"readme\", \"READ\"), startsWith(\"Readme\", "
+         "\"Read\"));",
+         "falsefalsetrue"},
+        {"print(contains(\"aBc\", \"b\"), containsNc(\"aBc\", \"b\"), pos(\"aBcb\", \"b\"), posNc(\"aBcb\", "
+         "\"b\"));",
+         "falsetrue31"},
+    };
+    RunCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
 }  // namespace
 }  // namespace qvtest
