@@ -407,6 +407,38 @@ BOOL CreateHardLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpExisting) {
     return CreateHardLinkW(path.c_str(), lpExisting, nullptr);
 }
 
+BOOL CreateHardLinkBetweenW(HANDLE hFolder, LPCWSTR lpName, HANDLE hExistingFolder, LPCWSTR lpExisting) {
+    WString existing;
+    if (!EntryPath(hExistingFolder, lpExisting, existing)) {
+        return FALSE;
+    }
+    return CreateHardLinkAtW(hFolder, lpName, existing.c_str());
+}
+
+HANDLE OpenLinkAtW(HANDLE hFolder, LPCWSTR lpName) {
+    WString path;
+    if (!EntryPath(hFolder, lpName, path)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE link = OpenEntry(path, FILE_READ_ATTRIBUTES);
+    if (link == INVALID_HANDLE_VALUE) {
+        return link;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(link, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        CloseHandle(link);
+        SetLastError(ERROR_NOT_A_REPARSE_POINT);
+        return INVALID_HANDLE_VALUE;
+    }
+    return link;
+}
+
+// Windows puts no small limit on the handles of a process: what walks kept
+// open before they followed a limit.
+DWORD GetFreeHandleCount(void) {
+    return 4096;
+}
+
 // A subfolder with a link there followed (platform/FolderNames.h): for a
 // walk told to follow links.
 HANDLE OpenFolderFollowingAtW(HANDLE hFolder, LPCWSTR lpName) {
