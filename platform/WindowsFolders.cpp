@@ -433,8 +433,9 @@ HANDLE OpenLinkAtW(HANDLE hFolder, LPCWSTR lpName) {
     return link;
 }
 
-// Windows puts no small limit on the handles of a process: what walks kept
-// open before they followed a limit.
+// Windows puts no small limit on the handles of a process: a walk may keep
+// each folder of any tree the system can reach open (and so held against
+// renames) all the way down.
 DWORD GetFreeHandleCount(void) {
     return 4096;
 }
