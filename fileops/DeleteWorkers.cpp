@@ -11,6 +11,7 @@
 #include "base/os/PathDisplay.h"
 #include "base/os/PathNormalizer.h"
 #include "console/ScreenSize.h"
+#include "fileops/CopyFailures.h"
 #include "fileops/CopyProgressWindow.h"
 #include "fileops/Descriptions.h"
 #include "fileops/DirectoryListing.h"
@@ -240,10 +241,9 @@ EListedRemoval RemoveWithQuestions(const Westring& path, bool file, CCopyProgres
 }
 
 // A file or link of the walk's current folder, removed as itself when it is
-// still the one listed: 1 removed, 0 not (skipped, gone, or another file took
-// its name since the listing: not ours to remove, and its folder is kept and
-// said so), -1 cancel.
-int RemoveWalkedFile(CFolderWalk& walk, const TFolderItem& item, CCopyProgressWindow* progress) {
+// still the one listed: what became of it (another file that took its name
+// since the listing is not ours to remove: the caller names it).
+EListedRemoval RemoveWalkedFile(CFolderWalk& walk, const TFolderItem& item, CCopyProgressWindow* progress) {
     Westring path = walk.PathOf(item.name);
     ShowDeletingPath(path, DeleteShowAndKeep);
     EListedRemoval outcome = RemoveWithQuestions(path, true, progress, [&](bool evenReadOnly, TFolderItem& found) {
@@ -254,7 +254,7 @@ int RemoveWalkedFile(CFolderWalk& walk, const TFolderItem& item, CCopyProgressWi
         }
         return error;
     });
-    return outcome == ListedRemoved ? 1 : outcome == ListedCancelled ? -1 : 0;
+    return outcome;
 }
 
 // An emptied folder of the walk's current folder, removed when it is still
@@ -298,12 +298,23 @@ struct TTreeFrame {
     bool kept = false;
 };
 
+const char* const ChangedKeptText = "changed meanwhile; not deleted";
+const char* const MountKeptText = "mount point; not entered";
+const char* const KeptListTitle = " Not Deleted ";
+
 // Removes the folder `top` of the walk's current folder with everything in
 // it, depth-first, each step relative to a folder the walk opened: no link is
 // followed (a link is removed as itself), a folder is entered and removed
-// only while it is the folder listed, and another file system mounted inside
-// is not entered. 1 all removed, 0 something kept (and said), -1 stopped.
-int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow* progress) {
+// only while it is the folder listed, and a mount point (another file system,
+// or a bind mount of this one) is not entered. What stays because it changed
+// since it was listed, or because it is a mount point, goes on `kept` (named
+// from the folder holding `top`); what stays after a question or an error
+// was said there. 1 all removed, 0 something kept, -1 stopped.
+int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow* progress, CSkippedCopyList& kept) {
+    const int shownFrom = walk.PathOf(Westring()).Length();
+    auto keep = [&](const Westring& name, const char* why) {
+        kept.Append(walk.PathOf(name).Mid(shownFrom, 0), Westring(why));
+    };
     std::vector<TTreeFrame> frames;
     auto enter = [&](const TFolderItem& folder) -> DWORD {
         DWORD error = walk.Enter(folder.name, &folder.identity);
@@ -348,7 +359,14 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
         TTreeFrame& frame = frames.back();
         if (frame.next < frame.items.size()) {
             TFolderItem item = frame.items[frame.next++];
-            if (item.IsFolder() && item.identity.volume == walk.Identity().volume) {
+            if (item.IsFolder() && (item.mountPoint || item.identity.volume != walk.Identity().volume)) {
+                // What is mounted here is not this tree's to delete, and the
+                // mount point itself cannot go while it is one.
+                markKept();
+                keep(item.name, MountKeptText);
+                continue;
+            }
+            if (item.IsFolder()) {
                 error = enter(item);
                 if (error == 0) {
                     continue;
@@ -372,36 +390,27 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
                 // Not the folder listed any more: what is there now is taken
                 // as it is, a link or a file removed as itself, another
                 // folder left alone.
-                if (walk.Examine(item.name, item) != 0 || item.IsFolder()) {
-                    markKept();
+                TFolderItem now;
+                DWORD examined = walk.Examine(item.name, now);
+                if (examined == ERROR_FILE_NOT_FOUND || examined == ERROR_PATH_NOT_FOUND) {
                     continue;
                 }
-            } else if (item.IsFolder()) {
-                // Another file system is mounted here: its contents are not
-                // ours to delete, so only the (failing) removal is tried.
-                int removed = RemoveWalkedFolder(walk, item, true, progress);
-                if (removed < 0) {
-                    return -1;
-                }
-                if (removed == 0) {
+                if (examined != 0 || now.IsFolder()) {
                     markKept();
-                    StopProgress(progress);
-                    int code = ERROR_ACCESS_DENIED;
-                    int stop = 0;
-                    Westring path = walk.PathOf(item.name);
-                    ReportFileError(code, stop, path.Data(), nullptr, 0);
-                    if (code == -1) {
-                        return -1;
-                    }
+                    keep(item.name, ChangedKeptText);
+                    continue;
                 }
-                continue;
+                item = now;
             }
-            int removed = RemoveWalkedFile(walk, item, progress);
-            if (removed < 0) {
+            EListedRemoval removed = RemoveWalkedFile(walk, item, progress);
+            if (removed == ListedCancelled) {
                 return -1;
             }
-            if (removed == 0) {
+            if (removed != ListedRemoved && removed != ListedGone) {
                 markKept();
+                if (removed == ListedChanged) {
+                    keep(item.name, ChangedKeptText);
+                }
             }
             continue;
         }
@@ -444,9 +453,14 @@ int DeleteAnsweredTree(CFolderWalk& walk, const Westring& full, const TFolderIte
         return SayKept(FolderReplacedText, full, progress) < 0 ? -1 : 0;
     }
     FileOpAnswers.treeDepth++;
-    int removed = RemoveTreeAt(walk, now, progress);
+    CSkippedCopyList kept;
+    int removed = RemoveTreeAt(walk, now, progress, kept);
     DeleteOneFile(Westring(), DeleteCloseWindow, nullptr);
     FileOpAnswers.treeDepth--;
+    if (removed >= 0 && kept.Count() > 0) {
+        StopProgress(progress);
+        ShowFailureList(kept, KeptListTitle);
+    }
     if (removed == 1) {
         RemoveDescription(full);
     }
@@ -529,8 +543,11 @@ int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWind
 DWORD ListLean(CFolderWalk& walk, std::vector<TFolderItem>& items) {
     items.clear();
     std::vector<FOLDER_ITEM> found;
-    if (!ListFolderForRemovalW(walk.Handle(), &found)) {
-        return GetLastError();
+    while (!ListFolderForRemovalW(walk.Handle(), &found)) {
+        DWORD error = GetLastError();
+        if (error != ERROR_TOO_MANY_OPEN_FILES || !walk.MakeRoom()) {
+            return error;
+        }
     }
     items.reserve(found.size());
     for (const FOLDER_ITEM& item : found) {
@@ -780,5 +797,10 @@ int DeleteDirectoryContents(const Westring& path) {
     if (OpenAtParent(path, walk, item) != 0 || !item.IsFolder()) {
         return 1;
     }
-    return RemoveTreeAt(walk, item, nullptr) < 0 ? 1 : 0;
+    CSkippedCopyList kept;
+    int removed = RemoveTreeAt(walk, item, nullptr, kept);
+    if (removed >= 0 && kept.Count() > 0) {
+        ShowFailureList(kept, KeptListTitle);
+    }
+    return removed < 0 ? 1 : 0;
 }

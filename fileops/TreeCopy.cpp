@@ -1,5 +1,7 @@
 #include "fileops/TreeCopy.h"
 
+#include "platform/FolderNames.h"
+
 #include "app/settings/OwnTemporaryFiles.h"
 #include "base/io/StdFile.h"
 #include "base/os/Links.h"
@@ -26,6 +28,9 @@ const DWORD AttrHidden = FILE_ATTRIBUTE_HIDDEN;
 const int ErrorSectorNotFound = 27;
 
 const char* const IntoItselfText = "Directory cannot be copied into itself";
+const char* const MountMovedText = "mount point; copied, not removed";
+const char* const LinkNowhereText = "link leads nowhere; not copied";
+const char* const LinkLoopText = "links lead round in a circle; not copied";
 
 bool IsNameTaken(DWORD error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
@@ -95,14 +100,20 @@ struct CTreeCopy::Level {
     int failures = 0;
     StdFile descriptions;
     int descriptionIndex = -1;
+    // A move leaves the source of this folder where it is: it lies in a
+    // mount point, which is copied whole but not the move's to empty.
+    bool keepSource = false;
 };
 
 // A file with more than one name, met by the running move: where its first
 // name arrived. A later name of the same file becomes another name of that
 // one, so the moved set keeps its hard links.
 struct CTreeCopy::MovedLink {
-    TFileIdentity identity;
-    Westring destination;
+    TFileIdentity identity;       // the source file
+    std::vector<Westring> folders;  // the way to its copy's folder from the top destination folder
+    TFileIdentity folder;         // that folder
+    Westring name;                // the copy's name there
+    TFileIdentity copy;           // the copy
 };
 
 CTreeCopy::CTreeCopy(CCopyProgressWindow* progress_, StdFile& descriptions, uint32_t options_, bool move_)
@@ -264,6 +275,8 @@ int CTreeCopy::Run(const Westring& sourceGiven, const Westring& destinationGiven
         }
     }
     destinationFolders.insert(KeyOf(to.Identity()));
+    toTopPath = to.Path();
+    toTopIdentity = to.Identity();
     auto top = std::make_unique<Level>();
     top->source.attributes = attributes;
     top->source.lastWrite = write;
@@ -354,6 +367,14 @@ int CTreeCopy::EnterFolder(const TFolderItem& item) {
     auto level = std::make_unique<Level>();
     level->source = item;
     level->fresh = fresh;
+    level->keepSource = parent.keepSource;
+    if (move && item.mountPoint && !parent.keepSource) {
+        // As a copy does, the move takes what is mounted here; emptying it
+        // would reach into another file system (or another place of this
+        // one), so the source stays, and the user is told.
+        level->keepSource = true;
+        AddSkippedCopy(fromPath, Westring(MountMovedText));
+    }
     levels.push_back(std::move(level));
     ActiveCopyTrees().push_back(from.Identity());
     int listed = ListLevel(*levels.back());
@@ -381,7 +402,8 @@ int CTreeCopy::FinishFolder(bool stopping) {
         SetFolderItemAttributesW(to.Handle(), nullptr, AttributesFor(level->source.attributes));
     }
     SetFileTime(to.Handle(), nullptr, nullptr, &level->source.lastWrite);
-    bool emptied = move && !stopping && level->failures == 0 && level->next >= level->items.size();
+    bool emptied =
+        move && !level->keepSource && !stopping && level->failures == 0 && level->next >= level->items.size();
     if (emptied && level->descriptionIndex >= 0) {
         // Every entry went, and with it its description line; what the
         // description file still holds speaks of files that are not there.
@@ -419,7 +441,7 @@ int CTreeCopy::FinishFolder(bool stopping) {
         levels.clear();
         return CopyResultStop;
     }
-    if (level->failures > 0) {
+    if (level->failures > 0 || (level->keepSource && !parent.keepSource)) {
         parent.failures++;
         return 0;
     }
@@ -438,16 +460,36 @@ int CTreeCopy::FinishFolder(bool stopping) {
 int CTreeCopy::CopyEntry(const TFolderItem& item, bool fresh) {
     Westring toName = CopyLowerCasesNames ? item.name.ToLower() : item.name;
     if (item.IsLink() && (options & CopyOptionDereference) != 0) {
-        // What a link leads to may lie anywhere: it is copied as the
-        // single items of the command are, by its path.
-        StdFile none;
-        return CopyFileOrTree(from.PathOf(item.name), to.PathOf(toName), false, move, progress, none, options);
+        return CopyLinkTarget(item, toName);
     }
     if (item.special) {
         ShowNames(from.PathOf(item.name), to.PathOf(toName));
         return RefuseSpecialFile(from.PathOf(item.name), progress, options);
     }
     return CopyFile(item, toName, fresh);
+}
+
+int CTreeCopy::CopyLinkTarget(const TFolderItem& item, const Westring& toName) {
+    // A link that leads nowhere (its target gone, or links that lead to each
+    // other) has nothing to copy: it is named, never passed over.
+    Utf16String wide(item.name);
+    HANDLE led = OpenFolderFollowingAtW(from.Handle(), wide.Data());
+    DWORD error = led == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (led != INVALID_HANDLE_VALUE) {
+        CloseHandle(led);
+    }
+    if (error != 0 && error != ERROR_DIRECTORY) {
+        Westring reason = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Westring(LinkNowhereText)
+                          : error == ERROR_CANT_RESOLVE_FILENAME                     ? Westring(LinkLoopText)
+                                                                                     : DescribeFileError(static_cast<int>(error)).text;
+        AddSkippedCopy(from.PathOf(item.name), reason);
+        return static_cast<int>(error);
+    }
+    // What a link leads to may lie anywhere: it is copied as the single
+    // items of the command are, by its path.
+    StdFile none;
+    return CopyFileOrTree(from.PathOf(item.name), to.PathOf(toName), false, move && !levels.back()->keepSource,
+                          progress, none, options);
 }
 
 int CTreeCopy::CopyData(const TFolderItem& item, const Westring& temp) {
@@ -490,10 +532,35 @@ bool CTreeCopy::LinkToMoved(const TFolderItem& item, const Westring& toName) {
         if (link.identity != item.identity) {
             continue;
         }
-        Utf16String existing(link.destination);
+        // The folder of the earlier name is reached from the top destination
+        // folder step by step, however deep it lies, and must be the one the
+        // copy went to.
+        CFolderWalk there;
+        HANDLE folder = to.Handle();
+        if (to.Identity() != link.folder) {
+            if (there.OpenRoot(toTopPath, &toTopIdentity) != 0) {
+                return false;
+            }
+            for (const Westring& name : link.folders) {
+                if (there.Enter(name) != 0) {
+                    return false;
+                }
+            }
+            if (there.Identity() != link.folder) {
+                return false;
+            }
+            folder = there.Handle();
+        }
         Westring temp = ExtractFileName(CopyTemporaryName(to.Path()));
         Utf16String wide(temp);
-        if (!CreateHardLinkAtW(to.Handle(), wide.Data(), existing.Data())) {
+        Utf16String existing(link.name);
+        if (!CreateHardLinkBetweenW(to.Handle(), wide.Data(), folder, existing.Data())) {
+            return false;
+        }
+        // Another file put under the earlier name meanwhile is not linked to.
+        TFolderItem made;
+        if (to.Examine(temp, made) != 0 || made.identity != link.copy) {
+            RemoveOwnTemporary(temp);
             return false;
         }
         return PlaceTemporary(temp, toName, false) == 0;
@@ -501,11 +568,15 @@ bool CTreeCopy::LinkToMoved(const TFolderItem& item, const Westring& toName) {
     return false;
 }
 
+int CTreeCopy::Placed(const TFolderItem& item, const Westring& toName) {
+    return move && !levels.back()->keepSource ? RemoveMovedFile(item, toName) : 0;
+}
+
 // The moved source's removal once its copy is in place: kept, and said so,
 // when it changed since it was listed (what was copied is no longer what the
 // name holds). A read-only source goes without the delete question: the user
 // moved it, he did not ask to delete it.
-int CTreeCopy::RemoveMovedFile(const TFolderItem& item) {
+int CTreeCopy::RemoveMovedFile(const TFolderItem& item, const Westring& toName) {
     TFolderItem now;
     DWORD error = from.Examine(item.name, now);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
@@ -518,8 +589,17 @@ int CTreeCopy::RemoveMovedFile(const TFolderItem& item) {
         StartProgress(progress);
         return key == 27 ? CopyResultStop : CopyResultDeclined;
     }
-    if (now.links > 1) {
-        movedLinks.push_back({item.identity, to.PathOf(item.name)});
+    TFolderItem copy;
+    if (now.links > 1 && !now.IsFolder() && to.Examine(toName, copy) == 0) {
+        MovedLink link;
+        link.identity = item.identity;
+        for (size_t i = 1; i < levels.size(); i++) {
+            link.folders.push_back(levels[i]->toName);
+        }
+        link.folder = to.Identity();
+        link.name = toName;
+        link.copy = copy.identity;
+        movedLinks.push_back(std::move(link));
     }
     error = from.Remove(item.name, item.identity, true);
     if (error == 0 || error == ERROR_FILE_NOT_FOUND) {
@@ -530,14 +610,18 @@ int CTreeCopy::RemoveMovedFile(const TFolderItem& item) {
 }
 
 int CTreeCopy::CopyLinkEntry(const TFolderItem& item, const Westring& temp) {
-    Westring path = from.PathOf(item.name);
-    Westring target = GetLinkTarget(path);
+    // Read and made relative to the open folders, however deep they lie.
+    Westring target = GetLinkTargetAt(from.Handle(), item.name);
     if (target.IsEmpty()) {
         DWORD error = GetLastError();
         return static_cast<int>(error != 0 ? error : ERROR_FILE_NOT_FOUND);
     }
-    DWORD led = GetFileAttributesW(Utf16String(path).Data());
-    BOOL directory = led != INVALID_FILE_ATTRIBUTES && (led & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TRUE : FALSE;
+    Utf16String wideName(item.name);
+    HANDLE led = OpenFolderFollowingAtW(from.Handle(), wideName.Data());
+    BOOL directory = led != INVALID_HANDLE_VALUE ? TRUE : FALSE;
+    if (led != INVALID_HANDLE_VALUE) {
+        CloseHandle(led);
+    }
     Utf16String wideTarget(target);
     Utf16String wide(temp);
     return CreateLinkAtW(to.Handle(), wide.Data(), wideTarget.Data(), directory) ? 0
@@ -602,7 +686,7 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
             }
         }
         if (move && LinkToMoved(item, toName)) {
-            return RemoveMovedFile(item);
+            return Placed(item, toName);
         }
         Westring temp;
         int r = 0;
@@ -637,7 +721,7 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
         }
         if (r == 0) {
             CopyDescription(fromPath, toPath, level.descriptions);
-            return move ? RemoveMovedFile(item) : 0;
+            return Placed(item, toName);
         }
         if (r == CopyResultStop) {
             return r;

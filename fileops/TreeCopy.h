@@ -47,7 +47,11 @@ private:
     int PlaceTemporary(const Westring& temp, const Westring& toName, bool replace);
     // Removes what a failed copy or rename left under its own temporary name.
     void RemoveOwnTemporary(const Westring& temp);
-    int RemoveMovedFile(const TFolderItem& item);
+    int RemoveMovedFile(const TFolderItem& item, const Westring& toName);
+    // What becomes of a file or link once its copy is in place: a move
+    // removes its source, unless it lies in a mount point (kept there).
+    int Placed(const TFolderItem& item, const Westring& toName);
+    int CopyLinkTarget(const TFolderItem& item, const Westring& toName);
     bool LinkToMoved(const TFolderItem& item, const Westring& toName);
     void ShowNames(const Westring& from, const Westring& to);
     int ListLevel(Level& level);
@@ -64,4 +68,8 @@ private:
     // that is one of them would be copied into itself.
     std::set<std::pair<DWORD, uint64_t>> destinationFolders;
     std::vector<MovedLink> movedLinks;
+    // The top destination folder, where the way to an earlier name of a
+    // moved file starts.
+    Westring toTopPath;
+    TFileIdentity toTopIdentity;
 };

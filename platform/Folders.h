@@ -22,6 +22,9 @@ struct FOLDER_ITEM {
     ULONGLONG index = 0;            // whatever name leads to it
     BOOL special = FALSE;           // a FIFO, socket or device: no contents to read
     DWORD links = 1;                // names of the file (a listing may not know: 1)
+    BOOL mountPoint = FALSE;        // a folder where another mount begins (a bind mount of the
+                                    // same volume too); a volume mount point on Windows is a
+                                    // reparse point, met as a link
 };
 
 // What a step that met a link answers (681); not every SDK names it.
@@ -98,3 +101,17 @@ BOOL CreateLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpTarget, BOOL bDirec
 // Makes `lpName` in an open folder another name of the file `lpExisting` (a
 // path); ERROR_ALREADY_EXISTS when the name is taken.
 BOOL CreateHardLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpExisting);
+// The same with the existing file named in an open folder of its own, so no
+// path is read again however deep the two folders lie. The existing name is
+// taken as it is, a link not followed.
+BOOL CreateHardLinkBetweenW(HANDLE hFolder, LPCWSTR lpName, HANDLE hExistingFolder, LPCWSTR lpExisting);
+// Opens the link `lpName` of an open folder as itself, as CreateFileW does
+// with FILE_FLAG_OPEN_REPARSE_POINT: its reparse data (FSCTL_GET_REPARSE_POINT)
+// names its target. Anything but a link gives ERROR_NOT_A_REPARSE_POINT.
+HANDLE OpenLinkAtW(HANDLE hFolder, LPCWSTR lpName);
+
+// How many more handles the process may open now: what its limit on open
+// descriptors leaves free (RLIMIT_NOFILE less what is open). A system without
+// such a limit answers a generous fixed figure. Walks keep their open
+// folders within a share of it.
+DWORD GetFreeHandleCount(void);

@@ -428,6 +428,39 @@ BOOL CreateHardLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpExisting) {
     return CreateHardLinkW(path.c_str(), lpExisting, nullptr);
 }
 
+BOOL CreateHardLinkBetweenW(HANDLE hFolder, LPCWSTR lpName, HANDLE hExistingFolder, LPCWSTR lpExisting) {
+    WString existing;
+    if (!EntryPath(hExistingFolder, lpExisting, existing)) {
+        return FALSE;
+    }
+    return CreateHardLinkAtW(hFolder, lpName, existing.c_str());
+}
+
+HANDLE OpenLinkAtW(HANDLE hFolder, LPCWSTR lpName) {
+    WString path;
+    if (!EntryPath(hFolder, lpName, path)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE link = OpenEntry(path, FILE_READ_ATTRIBUTES);
+    if (link == INVALID_HANDLE_VALUE) {
+        return link;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(link, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        CloseHandle(link);
+        SetLastError(ERROR_NOT_A_REPARSE_POINT);
+        return INVALID_HANDLE_VALUE;
+    }
+    return link;
+}
+
+// Windows puts no small limit on the handles of a process: a walk may keep
+// each folder of any tree the system can reach open (and so held against
+// renames) all the way down.
+DWORD GetFreeHandleCount(void) {
+    return 4096;
+}
+
 // A subfolder with a link there followed (platform/FolderNames.h): for a
 // walk told to follow links.
 HANDLE OpenFolderFollowingAtW(HANDLE hFolder, LPCWSTR lpName) {

@@ -21,10 +21,12 @@
 #include "base/strings/NumberFormat.h"
 #include "console/KeyCodes.h"
 #include "ui/EscapePoll.h"
+#include "ui/MessageBox.h"
 #include "ui/ModalLoop.h"
 #include "ui/Win.h"
 
 TDirScanCounters DirScanCounters;
+Westring DirScanUnread;
 
 namespace {
 
@@ -35,6 +37,7 @@ const int PathRow = 4;
 // A folder of many entries is no harder to stop than a deep tree: Esc is
 // looked for on entering each folder and every so many entries of one.
 const size_t EntriesBetweenEscapePolls = 256;
+const char* const UnreadText = "Not every folder could be read; the sizes are short";
 
 CMutex& DisplayTextLock() {
     static CMutex lock;
@@ -200,12 +203,18 @@ int64_t ScanDirectorySizes(CPanel* panel, const Westring& name) {
     CFolderWalk walk;
     TScanLevel top;
     top.node = node;
+    auto unread = [](const Westring& path) {
+        if (DirScanUnread.IsEmpty())
+            DirScanUnread = path;
+    };
     if (walk.OpenRoot(directory) == 0) {
         top.entered = true;
         SetDirScanText(walk.Path());
-        walk.List(top.items);
+        if (walk.List(top.items) != 0)
+            unread(walk.Path());
     } else {
         SetDirScanText(directory);
+        unread(directory);
     }
     std::vector<TScanLevel> levels;
     levels.push_back(std::move(top));
@@ -245,17 +254,21 @@ int64_t ScanDirectorySizes(CPanel* panel, const Westring& name) {
         if (PollEscapeKey())
             return -1;
         // A folder that cannot be entered (or is no longer the one listed)
-        // counts as empty.
-        if (walk.Enter(item.name, &item.identity) == 0) {
+        // counts as empty, and the total is known to be short.
+        DWORD entered = walk.IsOpen() ? walk.Enter(item.name, &item.identity) : ERROR_INVALID_HANDLE;
+        if (entered == 0) {
             below.entered = true;
             SetDirScanText(walk.Path());
-            walk.List(below.items);
+            if (walk.List(below.items) != 0)
+                unread(walk.Path());
+        } else if (entered != ERROR_FILE_NOT_FOUND && entered != ERROR_PATH_NOT_FOUND) {
+            unread(walk.IsOpen() ? walk.PathOf(item.name) : JoinPath(directory, item.name));
         }
         levels.push_back(std::move(below));
     }
 }
 
-bool ComputeDirectorySizes(CPanel* panel, bool quiet) {
+bool ComputeDirectorySizes(CPanel* panel, bool quiet, bool tellShort) {
     if (panel->entryCount == 0 || panel->panelType == PANEL_INFO || panel->viewStyle == VIEW_TREE || !panel->isOn ||
         (panel->window && panel->window->IsHidden()))
         return true;
@@ -276,6 +289,7 @@ bool ComputeDirectorySizes(CPanel* panel, bool quiet) {
         DirScanCounters.directories = 0;
         DirScanCounters.files = 0;
         DirScanCounters.bytes = 0;
+        DirScanUnread = Westring();
         SetDirScanText(Westring());
         CEvent stop;
         TDisplayThreadParameter parameter{&box, &stop};
@@ -303,6 +317,8 @@ bool ComputeDirectorySizes(CPanel* panel, bool quiet) {
         if (Config.SizeCountPause && !quiet)
             PauseOnTotals(box);
     }
+    if (tellShort && !stopped && !DirScanUnread.IsEmpty())
+        ShowMessageBox(Westring(UnreadText), DirScanUnread, MessageBoxOk);
     if (panel->tree && panel->tree->changed) {
         SavePanelTree(panel);
         if (CPanel* other = OppositeTreeView(panel)) {

@@ -18,14 +18,20 @@ struct TDirScanCounters {
     volatile int64_t bytes;
 };
 extern TDirScanCounters DirScanCounters;
+// The first folder a scan could not read whole (not opened, not listed, or
+// no longer the one listed): its sizes are short of the truth, and the user
+// is told. Emptied by ComputeDirectorySizes before it scans.
+extern Westring DirScanUnread;
 // The directory being read, shortened and padded to 50 cells.
 void SetDirScanText(const Westring& text);
 Westring GetDirScanText();
 
 // Sizes of the tagged directories, or of the one under the cursor; false
 // when the user stopped it (Esc), true otherwise (also when there was
-// nothing to do). `quiet` leaves out the pause on the totals.
-bool ComputeDirectorySizes(CPanel* panel, bool quiet);
+// nothing to do). `quiet` leaves out the pause on the totals. With
+// `tellShort` a scan that could not read every folder says so, naming the
+// first (a command that walks the folders itself reports each as it goes).
+bool ComputeDirectorySizes(CPanel* panel, bool quiet, bool tellShort = false);
 // Total bytes of the files below a directory of the panel; -1 when stopped.
 int64_t ScanDirectorySizes(CPanel* panel, const Westring& name);
 // The thread that redraws the counters every 100 ms until told to stop.

@@ -138,7 +138,7 @@ int CmdOtherPanelOnOff(TCommand& c) {
 }
 
 int CmdDirectorySizes(TCommand& c) {
-    ComputeDirectorySizes(c.active, false);
+    ComputeDirectorySizes(c.active, false, true);
     return RedrawAll;
 }
 

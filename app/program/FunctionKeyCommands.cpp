@@ -58,7 +58,7 @@ int ViewOrEdit(TCommand& c, bool edit) {
         return RedrawNothing;
     }
     if ((current->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        ComputeDirectorySizes(c.active, false);
+        ComputeDirectorySizes(c.active, false, true);
         return RedrawAll;
     }
     Westring command;

@@ -2,7 +2,22 @@
 
 #include "base/strings/Utf16String.h"
 
-int CFolderWalk::OpenLimit = 32;
+int CFolderWalk::OpenLimit = 0;
+
+namespace {
+
+// Folders any walk may keep open before it asks what is free: a shallow walk
+// (most of them) never pays for the count.
+const int UncountedDepth = 8;
+// What a walk leaves free for the rest of the operation: the listing's own
+// descriptor, a file copied (source, copy, and what the copy reads of them),
+// a second walk's climb, the program's own files.
+const int ReservedHandles = 12;
+// A copy runs two walks, its destination's and its source's; a third share
+// stays for whatever else walks meanwhile.
+const int WalkShares = 3;
+
+}  // namespace
 
 TFolderItem FolderItemOf(const FOLDER_ITEM& item) {
     TFolderItem out;
@@ -14,6 +29,7 @@ TFolderItem FolderItemOf(const FOLDER_ITEM& item) {
     out.identity.index = item.index;
     out.special = item.special != FALSE;
     out.links = item.links;
+    out.mountPoint = item.mountPoint != FALSE;
     return out;
 }
 
@@ -57,16 +73,72 @@ DWORD CFolderWalk::Push(HANDLE handle, const TFileIdentity* expected, int pathLe
     }
     levels.push_back({handle, identity, pathLength});
     // Deep trees: the folders far above stay known by identity only.
-    int distant = static_cast<int>(levels.size()) - 1 - OpenLimit;
-    if (distant >= 0 && levels[distant].handle != INVALID_HANDLE_VALUE) {
-        CloseHandle(levels[distant].handle);
-        levels[distant].handle = INVALID_HANDLE_VALUE;
+    int keep = KeepOpen();
+    while (OpenCount() > keep && CloseFarthest()) {
     }
     return 0;
 }
 
+bool CFolderWalk::MakeRoom() {
+    if (!CloseFarthest()) {
+        return false;
+    }
+    keepOpen = OpenCount() > 2 ? OpenCount() : 2;
+    return true;
+}
+
+int CFolderWalk::KeepOpen() {
+    if (keepOpen == 0 && static_cast<int>(levels.size()) > UncountedDepth) {
+        // Asked once per walk, when it goes deep: what it holds already is
+        // part of what it may keep.
+        int free = static_cast<int>(GetFreeHandleCount()) + OpenCount();
+        keepOpen = (free - ReservedHandles) / WalkShares;
+        if (keepOpen < 2) {
+            keepOpen = 2;
+        }
+    }
+    int limit = keepOpen > 0 ? keepOpen : UncountedDepth + 1;
+    return OpenLimit > 0 && OpenLimit < limit ? OpenLimit : limit;
+}
+
+int CFolderWalk::OpenCount() const {
+    int open = 0;
+    for (const Level& level : levels) {
+        open += level.handle != INVALID_HANDLE_VALUE ? 1 : 0;
+    }
+    return open;
+}
+
+bool CFolderWalk::CloseFarthest() {
+    for (size_t i = 0; i + 1 < levels.size(); i++) {
+        if (levels[i].handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(levels[i].handle);
+            levels[i].handle = INVALID_HANDLE_VALUE;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Open>
+HANDLE CFolderWalk::Step(Open open) {
+    for (;;) {
+        HANDLE handle = open();
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_TOO_MANY_OPEN_FILES) {
+            return handle;
+        }
+        // Others took what the walk counted on: it keeps fewer from now on,
+        // and a folder far above is found again on the way up.
+        if (!MakeRoom()) {
+            SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+}
+
 DWORD CFolderWalk::OpenRoot(const Westring& rootPath, const TFileIdentity* expected) {
     Close();
+    keepOpen = 0;
     Utf16String wide(rootPath);
     HANDLE handle = OpenFolderW(wide.Data());
     if (handle == INVALID_HANDLE_VALUE) {
@@ -84,7 +156,8 @@ DWORD CFolderWalk::Enter(const Westring& name, const TFileIdentity* expected) {
         return ERROR_INVALID_HANDLE;
     }
     Utf16String wide(name);
-    return Down(OpenFolderAtW(levels.back().handle, wide.Data()), name, expected);
+    HANDLE at = levels.back().handle;
+    return Down(Step([&] { return OpenFolderAtW(at, wide.Data()); }), name, expected);
 }
 
 DWORD CFolderWalk::Make(const Westring& name, HANDLE model) {
@@ -92,7 +165,8 @@ DWORD CFolderWalk::Make(const Westring& name, HANDLE model) {
         return ERROR_INVALID_HANDLE;
     }
     Utf16String wide(name);
-    return Down(CreateFolderAtW(levels.back().handle, wide.Data(), model), name, nullptr);
+    HANDLE at = levels.back().handle;
+    return Down(Step([&] { return CreateFolderAtW(at, wide.Data(), model); }), name, nullptr);
 }
 
 DWORD CFolderWalk::Down(HANDLE handle, const Westring& name, const TFileIdentity* expected) {
@@ -151,7 +225,9 @@ DWORD CFolderWalk::Leave() {
     Level& parent = levels.back();
     DWORD error = 0;
     if (parent.handle == INVALID_HANDLE_VALUE) {
-        HANDLE handle = OpenFolderAtW(child.handle, W32TEXT(".."));
+        // The child's own descriptor is still open for the climb: it is the
+        // folder whose ".." is the way back.
+        HANDLE handle = Step([&] { return OpenFolderAtW(child.handle, W32TEXT("..")); });
         TFileIdentity identity;
         if (handle == INVALID_HANDLE_VALUE) {
             error = GetLastError();
@@ -190,8 +266,11 @@ DWORD CFolderWalk::List(std::vector<TFolderItem>& items) {
         return ERROR_INVALID_HANDLE;
     }
     std::vector<FOLDER_ITEM> found;
-    if (!ListFolderW(levels.back().handle, &found)) {
-        return GetLastError();
+    while (!ListFolderW(levels.back().handle, &found)) {
+        DWORD error = GetLastError();
+        if (error != ERROR_TOO_MANY_OPEN_FILES || !MakeRoom()) {
+            return error;
+        }
     }
     items.reserve(found.size());
     for (const FOLDER_ITEM& item : found) {

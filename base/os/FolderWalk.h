@@ -5,8 +5,10 @@
 // file index), and an entry is removed only when it is still the one the
 // caller identified.
 //
-// However deep the tree, only the last few folders stay open; a folder closed
-// on the way down is opened again through ".." of its child on the way up and
+// However deep the tree, only the last folders stay open, as many as a share
+// of the descriptors the process has free allows (RLIMIT_NOFILE less what is
+// open), so depth is no limit under a small limit either; a folder closed on
+// the way down is opened again through ".." of its child on the way up and
 // must be the folder the walk came from. The path of the current folder is
 // kept for display and grows and shrinks by one name per step, so a step
 // costs the same at any depth.
@@ -27,6 +29,7 @@ struct TFolderItem {
     TFileIdentity identity;
     bool special = false;  // a FIFO, socket or device
     DWORD links = 1;       // names of the file, where the system told
+    bool mountPoint = false;  // a folder where another mount begins (a bind mount too)
 
     bool IsFolder() const { return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY; }
     bool IsLink() const { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
@@ -80,8 +83,15 @@ public:
     // The current folder's handle, for the calls the walk does not wrap.
     HANDLE Handle() const { return levels.back().handle; }
 
-    // How many folders stay open at most; the tests of deep trees lower it.
+    // How many folders stay open at most, over what the free descriptors
+    // allow (0: only those count); the tests of deep trees lower it.
     static int OpenLimit;
+    // How many folders this walk keeps open now.
+    int OpenCount() const;
+    // Gives up the open folder farthest above the current one (found again
+    // on the way up), for a caller that ran out of descriptors, and keeps
+    // fewer open from now on; false when only the current one is open.
+    bool MakeRoom();
 
 private:
     struct Level {
@@ -91,9 +101,18 @@ private:
     };
     DWORD Push(HANDLE handle, const TFileIdentity* expected, int pathLength);
     DWORD Down(HANDLE handle, const Westring& name, const TFileIdentity* expected);
+    // Opens one step below the current folder (`open` does it), making room
+    // first when the process has no descriptor left for it.
+    template <class Open>
+    HANDLE Step(Open open);
+    // Closes the open folder farthest above the current one; false when only
+    // the current one is open.
+    bool CloseFarthest();
+    int KeepOpen();
 
     std::vector<Level> levels;
     Westring path;
+    int keepOpen = 0;  // 0 until the walk goes deep enough to ask
 };
 
 // A platform item in the walk's terms.

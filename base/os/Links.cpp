@@ -69,9 +69,10 @@ const WCHAR* NtPrefix = W32TEXT("\\??\\");
 
 }  // namespace
 
-DWORD ReadReparsePoint(void* buffer, const Westring& path) {
-    HANDLE h = CreateFileW(Utf16String(path).Data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+namespace {
+
+// The reparse data of a link opened as itself; the handle is closed.
+DWORD ReadReparseData(HANDLE h, void* buffer) {
     if (h == INVALID_HANDLE_VALUE) {
         return GetLastError();
     }
@@ -81,6 +82,39 @@ DWORD ReadReparsePoint(void* buffer, const Westring& path) {
         return GetLastError();
     }
     return 0;
+}
+
+// The target that the link's reparse data names, without the "\??\" prefix;
+// empty when it names none.
+Westring TargetOf(HANDLE h) {
+    // Aligned for the 16-bit names inside.
+    ULONG data[ReparseBufferSize / sizeof(ULONG) + 1];
+    memset(data, 0, sizeof data);
+    if (ReadReparseData(h, data) != 0) {
+        return Westring();
+    }
+    Westring target;
+    if (!SubstituteName(reinterpret_cast<const unsigned char*>(data), ReparseBufferSize, target)) {
+        return Westring();
+    }
+    Westring prefix(NtPrefix);
+    if (target.Left(4).EqualsExact(prefix)) {
+        target = target.Mid(4, 0);
+    }
+    return target;
+}
+
+}  // namespace
+
+DWORD ReadReparsePoint(void* buffer, const Westring& path) {
+    return ReadReparseData(CreateFileW(Utf16String(path).Data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                       nullptr),
+                           buffer);
+}
+
+Westring GetLinkTargetAt(HANDLE folder, const Westring& name) {
+    return TargetOf(OpenLinkAtW(folder, Utf16String(name).Data()));
 }
 
 Westring GetLinkTarget(const Westring& path) {
@@ -95,21 +129,8 @@ Westring GetLinkTarget(const Westring& path) {
     if (GetDriveTypeW(root) != DRIVE_FIXED) {
         return Westring();
     }
-    // Aligned for the 16-bit names inside.
-    ULONG data[ReparseBufferSize / sizeof(ULONG) + 1];
-    memset(data, 0, sizeof data);
-    if (ReadReparsePoint(data, link) != 0) {
-        return Westring();
-    }
-    Westring target;
-    if (!SubstituteName(reinterpret_cast<const unsigned char*>(data), ReparseBufferSize, target)) {
-        return Westring();
-    }
-    Westring prefix(NtPrefix);
-    if (target.Left(4).EqualsExact(prefix)) {
-        target = target.Mid(4, 0);
-    }
-    return target;
+    return TargetOf(CreateFileW(Utf16String(link).Data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 namespace {

@@ -13,6 +13,9 @@ DWORD ReadReparsePoint(void* buffer, const Westring& path);
 // The target of a junction or symbolic link on a local drive, without the
 // "\??\" prefix; empty when the path is no link or cannot be read.
 Westring GetLinkTarget(const Westring& path);
+// The same for the link `name` of an open folder (platform/Folders.h), read
+// relative to it however deep it lies.
+Westring GetLinkTargetAt(HANDLE folder, const Westring& name);
 // The file a path reaches through symbolic links and junctions, as a path:
 // the path itself when it is no link. Writing there keeps every link a
 // link. A chain of more than 32 links, or a link that cannot be read, ends

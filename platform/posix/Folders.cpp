@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/FolderNames.h"
@@ -104,6 +107,54 @@ HANDLE OpenFolderFd(int dirfd, const std::string& name, std::string posixPath) {
         return INVALID_HANDLE_VALUE;
     }
     return FolderHandle(fd, std::move(posixPath));
+}
+
+// The id of the mount an entry belongs to (the entry of "" being the folder
+// itself), its last step not followed; 0 when the system will not tell. A
+// mount point belongs to the mount it begins, so an entry whose id is not its
+// folder's is a mount point, a bind mount of the same volume included (its
+// device number is its folder's).
+uint64_t MountIdAt(int dirfd, const char* name) {
+#ifndef STATX_MNT_ID
+    const unsigned int STATX_MNT_ID = 0x1000U;
+#endif
+    struct statx sx;
+    int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == 0 ? AT_EMPTY_PATH : 0);
+    if (::statx(dirfd, name, flags, STATX_MNT_ID, &sx) == 0 && (sx.stx_mask & STATX_MNT_ID) != 0) {
+        return sx.stx_mnt_id;
+    }
+    // A kernel older than the mount id of statx: the same id stands in the
+    // descriptor's entry of /proc/self/fdinfo.
+    int fd = ::openat(dirfd, name[0] == 0 ? "." : name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    char info[64];
+    std::snprintf(info, sizeof info, "/proc/self/fdinfo/%d", fd);
+    uint64_t id = 0;
+    if (FILE* file = std::fopen(info, "re")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, file) != nullptr) {
+            unsigned long long value = 0;
+            if (std::sscanf(line, "mnt_id: %llu", &value) == 1) {
+                id = value;
+                break;
+            }
+        }
+        std::fclose(file);
+    }
+    ::close(fd);
+    return id;
+}
+
+// Marks a folder entry that is a mount point: `own` is the mount id of the
+// folder holding it (0: unknown, nothing marked).
+void MarkMountPoint(int dirfd, const char* name, uint64_t own, FOLDER_ITEM& item) {
+    if (own == 0 || (item.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return;
+    }
+    uint64_t id = MountIdAt(dirfd, name);
+    item.mountPoint = id != 0 && id != own ? TRUE : FALSE;
 }
 
 std::string ChildPath(const std::string& folder, const std::string& name) {
@@ -198,6 +249,9 @@ BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
         return FailErrno();
     }
     FillItem(name, st, *lpItem);
+    if (S_ISDIR(st.st_mode)) {
+        MarkMountPoint(folder->fd, name.c_str(), MountIdAt(folder->fd, ""), *lpItem);
+    }
     return TRUE;
 }
 
@@ -231,6 +285,8 @@ BOOL ReadFolderEntries(const FileObject& folder, std::vector<FOLDER_ITEM>& items
     }
     ::rewinddir(dir);
     items.reserve(count);
+    uint64_t own = 0;  // the folder's mount, asked at its first subfolder
+    bool ownAsked = false;
     for (;;) {
         errno = 0;
         struct dirent* entry = ::readdir(dir);
@@ -254,6 +310,13 @@ BOOL ReadFolderEntries(const FileObject& folder, std::vector<FOLDER_ITEM>& items
         }
         FOLDER_ITEM item;
         FillItem(name, st, item);
+        if (S_ISDIR(st.st_mode)) {
+            if (!ownAsked) {
+                own = MountIdAt(folder.fd, "");
+                ownAsked = true;
+            }
+            MarkMountPoint(::dirfd(dir), name, own, item);
+        }
         items.push_back(std::move(item));
     }
 }
@@ -516,6 +579,69 @@ BOOL CreateHardLinkAtW(HANDLE hFolder, LPCWSTR lpName, LPCWSTR lpExisting) {
     }
     return TRUE;
 }
+BOOL CreateHardLinkBetweenW(HANDLE hFolder, LPCWSTR lpName, HANDLE hExistingFolder, LPCWSTR lpExisting) {
+    std::shared_ptr<FileObject> folder;
+    std::shared_ptr<FileObject> existingFolder;
+    std::string name;
+    std::string existing;
+    if (!FolderEntry(hFolder, lpName, folder, name) || !FolderEntry(hExistingFolder, lpExisting, existingFolder, existing)) {
+        return FALSE;
+    }
+    if (::linkat(existingFolder->fd, existing.c_str(), folder->fd, name.c_str(), 0) != 0) {
+        return errno == EPERM ? Fail(ERROR_ACCESS_DENIED) : FailStep(errno);
+    }
+    return TRUE;
+}
+
+HANDLE OpenLinkAtW(HANDLE hFolder, LPCWSTR lpName) {
+    std::shared_ptr<FileObject> folder;
+    std::string name;
+    if (!FolderEntry(hFolder, lpName, folder, name)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = RetryEintr([&] { return ::openat(folder->fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+    if (fd < 0) {
+        FailErrno();
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISLNK(st.st_mode)) {
+        ::close(fd);
+        SetLastError(ERROR_NOT_A_REPARSE_POINT);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto link = std::make_shared<FileObject>(fd, true, ChildPath(folder->posixPath, name));
+    link->access = 0;
+    link->flags = FILE_FLAG_OPEN_REPARSE_POINT;
+    return RegisterHandle(link);
+}
+
+DWORD GetFreeHandleCount(void) {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 65536;
+    }
+    // What is open now below the limit (it bounds the numbers a new
+    // descriptor may take, not how many there are): the entries of
+    // /proc/self/fd, less the one reading them.
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (dir == nullptr) {
+        // Nothing can be counted (or no descriptor is left to count with):
+        // half of the limit is a guess no walk can regret much.
+        return errno == EMFILE || errno == ENFILE ? 0 : static_cast<DWORD>(limit.rlim_cur / 2);
+    }
+    rlim_t open = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        unsigned long long number = std::strtoull(entry->d_name, &end, 10);
+        open += !IsDotEntry(entry->d_name) && end != entry->d_name && number < limit.rlim_cur ? 1 : 0;
+    }
+    ::closedir(dir);
+    open = open > 0 ? open - 1 : 0;
+    rlim_t free = limit.rlim_cur > open ? limit.rlim_cur - open : 0;
+    return static_cast<DWORD>(free > 65536 ? 65536 : free);
+}
+
 // ---- Reading a folder by names first (platform/FolderNames.h) ----
 // The kind of each entry comes with its name (d_type), so a walk that keeps
 // few entries examines only those, with the same statx and kept bits a

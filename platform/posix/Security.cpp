@@ -28,7 +28,81 @@ bool Translate(LPCWSTR path, std::string& posix) {
     return w32::ToPosixPath(path, posix);
 }
 
+// The record of `st` for the caller's buffer, as both readers give it.
+BOOL GiveRecord(const struct stat& st, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor, DWORD length,
+                LPDWORD needed) {
+    *needed = sizeof(OwnerRecord);
+    if (!descriptor || length < sizeof(OwnerRecord)) {
+        return w32::Fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    const uint32_t kept = static_cast<uint32_t>(requested & (OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION));
+    OwnerRecord record{kOwnerTag, kept, st.st_uid, st.st_gid};
+    std::memcpy(descriptor, &record, sizeof record);
+    return TRUE;
+}
+
+// The owner and group a record asks for, -1 for what it leaves alone; false
+// (and the error) for a record that is not one.
+bool WantedOwner(SECURITY_INFORMATION information, PSECURITY_DESCRIPTOR descriptor, uid_t& owner, gid_t& group) {
+    if (!descriptor) {
+        return w32::Fail(ERROR_INVALID_PARAMETER);
+    }
+    OwnerRecord record;
+    std::memcpy(&record, descriptor, sizeof record);
+    if (record.tag != kOwnerTag) {
+        return w32::Fail(ERROR_INVALID_SECURITY_DESCR);
+    }
+    const uint32_t wanted = static_cast<uint32_t>(information & record.information);
+    owner = (wanted & OWNER_SECURITY_INFORMATION) ? record.owner : static_cast<uid_t>(-1);
+    group = (wanted & GROUP_SECURITY_INFORMATION) ? record.group : static_cast<gid_t>(-1);
+    return true;
+}
+
+std::shared_ptr<w32::FileObject> OpenFile(HANDLE handle) {
+    return w32::LookupHandleAs<w32::FileObject>(handle, w32::HandleKind::File);
+}
+
 }  // namespace
+
+BOOL WINAPI GetKernelObjectSecurity(HANDLE Handle, SECURITY_INFORMATION RequestedInformation,
+                                    PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD nLength,
+                                    LPDWORD lpnLengthNeeded) {
+    if (!lpnLengthNeeded) {
+        return w32::Fail(ERROR_INVALID_PARAMETER);
+    }
+    std::shared_ptr<w32::FileObject> file = OpenFile(Handle);
+    struct stat st;
+    if (!file) {
+        return FALSE;
+    }
+    if (::fstat(file->fd, &st) != 0) {
+        return w32::FailErrno(errno);
+    }
+    return GiveRecord(st, RequestedInformation, pSecurityDescriptor, nLength, lpnLengthNeeded);
+}
+
+BOOL WINAPI SetKernelObjectSecurity(HANDLE Handle, SECURITY_INFORMATION SecurityInformation,
+                                    PSECURITY_DESCRIPTOR SecurityDescriptor) {
+    uid_t owner;
+    gid_t group;
+    if (!WantedOwner(SecurityInformation, SecurityDescriptor, owner, group)) {
+        return FALSE;
+    }
+    std::shared_ptr<w32::FileObject> file = OpenFile(Handle);
+    struct stat before;
+    if (!file) {
+        return FALSE;
+    }
+    const int fd = file->fd;
+    if (::fstat(fd, &before) != 0 || ::fchown(fd, owner, group) != 0) {
+        return w32::FailErrno(errno);
+    }
+    struct stat after;
+    if (::fstat(fd, &after) == 0 && (after.st_mode & 07777) != (before.st_mode & 07777)) {
+        ::fchmod(fd, before.st_mode & 07777);
+    }
+    return TRUE;
+}
 
 BOOL WINAPI GetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION RequestedInformation,
                              PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD nLength, LPDWORD lpnLengthNeeded) {
@@ -40,34 +114,17 @@ BOOL WINAPI GetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION RequestedI
     if (::stat(posix.c_str(), &st) != 0) {
         return w32::FailPathErrno(errno, posix);
     }
-    *lpnLengthNeeded = sizeof(OwnerRecord);
-    if (!pSecurityDescriptor || nLength < sizeof(OwnerRecord)) {
-        return w32::Fail(ERROR_INSUFFICIENT_BUFFER);
-    }
-    const uint32_t kept =
-        static_cast<uint32_t>(RequestedInformation & (OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION));
-    OwnerRecord record{kOwnerTag, kept, st.st_uid, st.st_gid};
-    std::memcpy(pSecurityDescriptor, &record, sizeof record);
-    return TRUE;
+    return GiveRecord(st, RequestedInformation, pSecurityDescriptor, nLength, lpnLengthNeeded);
 }
 
 BOOL WINAPI SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityInformation,
                              PSECURITY_DESCRIPTOR pSecurityDescriptor) {
     std::string posix;
-    if (!pSecurityDescriptor) {
-        return w32::Fail(ERROR_INVALID_PARAMETER);
-    }
-    if (!Translate(lpFileName, posix)) {
+    uid_t owner;
+    gid_t group;
+    if (!WantedOwner(SecurityInformation, pSecurityDescriptor, owner, group) || !Translate(lpFileName, posix)) {
         return FALSE;
     }
-    OwnerRecord record;
-    std::memcpy(&record, pSecurityDescriptor, sizeof record);
-    if (record.tag != kOwnerTag) {
-        return w32::Fail(ERROR_INVALID_SECURITY_DESCR);
-    }
-    const uint32_t wanted = static_cast<uint32_t>(SecurityInformation & record.information);
-    uid_t owner = (wanted & OWNER_SECURITY_INFORMATION) ? record.owner : static_cast<uid_t>(-1);
-    gid_t group = (wanted & GROUP_SECURITY_INFORMATION) ? record.group : static_cast<gid_t>(-1);
     struct stat before;
     if (::stat(posix.c_str(), &before) != 0) {
         return w32::FailPathErrno(errno, posix);

@@ -3,6 +3,8 @@
 // tagged sets and non-empty directories, and a typed name.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +234,151 @@ TEST_F(DeleteMakeDirectoryTest, FoldersSwappedForLinksUnderARunningDeleteNeverLe
     EXPECT_FALSE(IsLink("work/tree/" + other));
     EXPECT_EQ(otherState, TreeState("work/moved-" + other));
     EXPECT_TRUE(IsDirectory("work/tree"));
+}
+
+// Files rewritten by rename while the "Read Only" question holds a tree
+// deletion (each name then holds another file than the one listed) are not
+// removed, and the delete names each of them when it ends instead of leaving
+// the tree half deleted in silence. Every file is read-only, so nothing goes
+// before the question; the one it names goes after it. The folders listed by
+// then are the asked file's and those above it: a folder listed later lists
+// the new files, which go as any file does.
+TEST_F(DeleteMakeDirectoryTest, ADeleteNamesTheFilesItKeptBecauseTheyChanged) {
+    const std::vector<std::string> files = {"tree/r0.txt", "tree/r1.txt", "tree/a/r2.txt", "tree/a/r3.txt",
+                                            "tree/b/r4.txt"};
+    auto folderOf = [](const std::string& file) { return file.substr(0, file.find_last_of('/')); };
+    MakeFolder("work/tree");
+    MakeFolder("work/tree/a");
+    MakeFolder("work/tree/b");
+    for (const std::string& file : files) {
+        Write("work/" + file, "old");
+        ASSERT_EQ(0, chmod(PathOf("work/" + file).c_str(), 0444)) << file;
+    }
+    Start();
+    DeleteTree("tree", "yes");
+    ASSERT_TRUE(Shows("File is Read Only, Delete anyway?")) << host->ScreenText();
+    std::string asked;
+    for (const std::string& file : files) {
+        std::string shown = file;
+        std::replace(shown.begin(), shown.end(), '/', '\\');
+        if (host->ScreenText().find("work\\" + shown) != std::string::npos) {
+            asked = file;
+        }
+    }
+    ASSERT_FALSE(asked.empty()) << host->ScreenText();
+    // Another program rewrites the other files: a new file under each name.
+    std::vector<std::string> rewritten;
+    std::vector<std::string> listedLater;
+    for (const std::string& file : files) {
+        if (file == asked) {
+            continue;
+        }
+        Write("work/" + file + ".new", "new");
+        ASSERT_EQ(0, rename(PathOf("work/" + file + ".new").c_str(), PathOf("work/" + file).c_str())) << file;
+        const std::string folder = folderOf(file);
+        const std::string askedFolder = folderOf(asked);
+        const bool listed = askedFolder == folder || askedFolder.rfind(folder + "/", 0) == 0;
+        (listed ? rewritten : listedLater).push_back(file);
+    }
+    ASSERT_FALSE(rewritten.empty()) << asked;
+    host->SendKey('a', 'a', 0);
+    ASSERT_TRUE(Shows(" Not Deleted ")) << host->ScreenText();
+    for (const std::string& file : rewritten) {
+        std::string shown = file;
+        std::replace(shown.begin(), shown.end(), '/', '\\');
+        EXPECT_TRUE(Shows(shown)) << shown << "\n" << host->ScreenText();
+    }
+    EXPECT_TRUE(Shows("changed meanwhile; not deleted")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    Settle(" Not Deleted ");
+    EXPECT_FALSE(Exists("work/" + asked));
+    for (const std::string& file : rewritten) {
+        EXPECT_EQ("new", Read("work/" + file)) << file;
+    }
+    for (const std::string& file : listedLater) {
+        EXPECT_FALSE(Exists("work/" + file)) << file;
+    }
+}
+
+// A folder bind-mounted into the tree (a mount of the same file system, so
+// its device number is its parent's) and a file bind-mounted over another:
+// F8 of the tree enters neither, the folder mounted keeps every file, and
+// the delete names both.
+TEST_F(DeleteMakeDirectoryTest, ADeleteDoesNotEnterAMountPointAndNamesWhatItKept) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "bind mounts are Linux's; a Windows mount point is a reparse point, met as a link";
+    }
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "bind mounts need root";
+    }
+    MakeFolder("outside");
+    MakeFolder("outside/keep");
+    MakeFolder("outside/keep/inner");
+    Write("outside/keep/k.txt", "keep");
+    Write("outside/keep/inner/deep.txt", "deep");
+    Write("outside/file.txt", "outside file");
+    MakeFolder("work/tree");
+    MakeFolder("work/tree/sub");
+    MakeFolder("work/tree/sub/mnt");
+    Write("work/tree/sub/victim.txt", "victim");
+    Write("work/tree/plain.txt", "plain");
+    const std::vector<std::string> keep = TreeState("outside/keep");
+    struct Mounted {
+        std::vector<std::string> points;
+        ~Mounted() {
+            for (auto it = points.rbegin(); it != points.rend(); ++it) {
+                umount2(it->c_str(), MNT_DETACH);
+            }
+        }
+    } mounted;
+    const std::pair<const char*, const char*> binds[] = {{"outside/keep", "work/tree/sub/mnt"},
+                                                         {"outside/file.txt", "work/tree/sub/victim.txt"}};
+    for (const auto& bind : binds) {
+        if (mount(PathOf(bind.first).c_str(), PathOf(bind.second).c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            GTEST_SKIP() << "no permission to mount here";
+        }
+        mounted.points.push_back(PathOf(bind.second));
+    }
+    Start();
+    DeleteTree("tree", "yes");
+    ASSERT_TRUE(Shows(" Not Deleted ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("tree\\sub\\mnt")) << host->ScreenText();
+    EXPECT_TRUE(Shows("mount point; not entered")) << host->ScreenText();
+    EXPECT_TRUE(Shows("tree\\sub\\victim.txt")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    Settle(" Not Deleted ");
+    EXPECT_EQ(keep, TreeState("outside/keep"));
+    EXPECT_EQ("keep", Read("outside/keep/k.txt"));
+    EXPECT_EQ("outside file", Read("outside/file.txt"));
+    EXPECT_FALSE(Exists("work/tree/plain.txt")) << "what is not mounted went";
+}
+
+// F8 of a tree 150 levels deep in a program allowed 32 or 64 open
+// descriptors in all (more than it holds, fewer than a walk that kept a
+// fixed number of folders open would need): the whole tree goes, with no
+// error on the way.
+TEST_F(DeleteMakeDirectoryTest, ADeepTreeIsDeletedUnderASmallDescriptorLimit) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "a limit on open descriptors is Linux's";
+    }
+    const int Depth = 150;
+    for (rlim_t limit : {rlim_t(32), rlim_t(64)}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        std::string path = "work/deep";
+        MakeFolder(path);
+        for (int level = 1; level < Depth; level++) {
+            Write(path + "/f.txt", std::to_string(level));
+            path += "/d";
+            MakeFolder(path);
+        }
+        Start();
+        const struct rlimit wanted = {limit, limit};
+        ASSERT_EQ(0, prlimit(host->Pid(), RLIMIT_NOFILE, &wanted, nullptr));
+        DeleteTree("deep", "yes");
+        ASSERT_TRUE(Eventually([&] { return !Exists("work/deep"); })) << host->ScreenText();
+        Settle("Delete tree?");
+        host.reset();
+    }
 }
 
 TEST_F(DeleteMakeDirectoryTest, TaggedFilesAskTwiceAndAllPassesEveryReadOnlyFile) {

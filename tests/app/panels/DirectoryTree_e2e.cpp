@@ -211,7 +211,8 @@ TEST_F(DirectoryTreeTest, DirectorySizesShowTheTotalAndKeepItInThePanel) {
 // A folder the directory sizes cannot enter counts as an empty folder: it is
 // one of the directories, nothing in it is counted, and the rest adds up,
 // the folders listed after it (in whatever order the system lists them) and
-// those around it one level up included.
+// those around it one level up included; the command then says its sizes
+// are short.
 TEST_F(DirectoryTreeTest, AFolderTheSizesCannotEnterCountsAsEmpty) {
     if (qvtest::OnWindowsLeg()) {
         GTEST_SKIP() << "wine lets a Windows program into a folder of mode 000";
@@ -270,6 +271,12 @@ TEST_F(DirectoryTreeTest, AFolderTheSizesCannotEnterCountsAsEmpty) {
     })) << host->ScreenText();
     ASSERT_TRUE(host->PressKey("Enter"));
     ASSERT_TRUE(Gone(" Reading Directories "));
+    // The total is short of the truth, and the command says so, naming the
+    // first folder it could not read.
+    ASSERT_TRUE(Shows("Not every folder could be read; the sizes are short")) << host->ScreenText();
+    EXPECT_NE(std::string::npos, host->Snapshot().TextRows().find("\\shut")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("Enter"));
+    ASSERT_TRUE(Gone("Not every folder could be read")) << host->ScreenText();
 }
 
 // With "Retain Dir Count" on, a re-read keeps showing the size the directory
