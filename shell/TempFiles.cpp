@@ -35,7 +35,7 @@ DWORD MakeTempName(Westring& name, const Westring* directory, Make make) {
         Westring candidate = folder + Westring(file);
         Utf16String wide(candidate);
         // Made exclusively: a name that exists, whoever made it, is passed over.
-        if (make(wide.Data())) {
+        if (make(wide.Data(), Westring(file))) {
             name = candidate;
             return 0;
         }
@@ -54,7 +54,7 @@ DWORD MakeTempName(Westring& name, const Westring* directory, Make make) {
 }  // namespace
 
 DWORD MakeTempFileName(Westring& name, const Westring* directory) {
-    DWORD error = MakeTempName(name, directory, [](const WCHAR* path) {
+    DWORD error = MakeTempName(name, directory, [](const WCHAR* path, const Westring&) {
         HANDLE made = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (made == INVALID_HANDLE_VALUE) {
@@ -69,8 +69,21 @@ DWORD MakeTempFileName(Westring& name, const Westring* directory) {
     return error;
 }
 
-DWORD MakeTempFolderName(Westring& name, const Westring* directory) {
-    return MakeTempName(name, directory, [](const WCHAR* path) { return CreateDirectoryW(path, nullptr) != FALSE; });
+DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directory) {
+    opened = INVALID_HANDLE_VALUE;
+    const Westring where = directory != nullptr ? *directory : GetTempDirectory();
+    // Made in the folder opened once, as the user's alone: nobody else can
+    // put anything into it, and no link met on the way is followed.
+    HANDLE parent = OpenFolderW(Utf16String(where).Data());
+    if (parent == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    DWORD error = MakeTempName(name, &where, [&](const WCHAR*, const Westring& file) {
+        opened = CreateFolderAtW(parent, Utf16String(file).Data(), nullptr);
+        return opened != INVALID_HANDLE_VALUE;
+    });
+    CloseHandle(parent);
+    return error;
 }
 
 void RemoveTempFiles() {
