@@ -176,26 +176,37 @@ HANDLE OpenFolderAtW(HANDLE hFolder, LPCWSTR lpName) {
     return OpenFolderFd(folder->fd, name, ChildPath(folder->posixPath, name));
 }
 
-BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
+namespace {
+
+// What stat says of the entry `lpName` of an open folder (its link not
+// followed), or of the folder itself with a null name; `name` gets the
+// entry's name (the folder's own for a null name).
+BOOL StatFolderItem(HANDLE hFolder, LPCWSTR lpName, struct stat& st, std::string& name) {
     std::shared_ptr<FileObject> folder = FolderObject(hFolder);
-    if (!folder || lpItem == nullptr) {
-        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    if (!folder) {
+        return FALSE;
     }
-    struct stat st;
     if (lpName == nullptr) {
-        if (::fstat(folder->fd, &st) != 0) {
-            return FailErrno();
-        }
         size_t slash = folder->posixPath.find_last_of('/');
-        FillItem(slash == std::string::npos ? folder->posixPath : folder->posixPath.substr(slash + 1), st, *lpItem);
-        return TRUE;
+        name = slash == std::string::npos ? folder->posixPath : folder->posixPath.substr(slash + 1);
+        return ::fstat(folder->fd, &st) == 0 ? TRUE : FailErrno();
     }
-    std::string name;
     if (!EntryBytes(lpName, name)) {
         return FALSE;
     }
-    if (::fstatat(folder->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return FailErrno();
+    return ::fstatat(folder->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? TRUE : FailErrno();
+}
+
+}  // namespace
+
+BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
+    if (lpItem == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    struct stat st;
+    std::string name;
+    if (!StatFolderItem(hFolder, lpName, st, name)) {
+        return FALSE;
     }
     FillItem(name, st, *lpItem);
     return TRUE;
@@ -558,23 +569,13 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
 }
 
 BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
-    std::shared_ptr<FileObject> folder = FolderObject(hFolder);
-    if (!folder || lpPrivate == nullptr) {
-        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    if (lpPrivate == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
     }
     struct stat st;
-    if (lpName == nullptr) {
-        if (::fstat(folder->fd, &st) != 0) {
-            return FailErrno();
-        }
-    } else {
-        std::string name;
-        if (!EntryBytes(lpName, name)) {
-            return FALSE;
-        }
-        if (::fstatat(folder->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return FailErrno();
-        }
+    std::string name;
+    if (!StatFolderItem(hFolder, lpName, st, name)) {
+        return FALSE;
     }
     *lpPrivate = st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 && !S_ISLNK(st.st_mode) ? TRUE : FALSE;
     return TRUE;
