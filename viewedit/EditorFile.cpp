@@ -426,9 +426,11 @@ bool QVEditor::SaveAs(Westring& name) {
         if (other) {
             Utf16String wide(name);
             if (GetFileAttributesW(wide.Data()) != INVALID_FILE_ATTRIBUTES) {
+                // Taken before the question: a file put there while it is
+                // open is another file, asked about again.
+                GetFileIdentity(name, agreed);
                 if (ShowMessageBox(Westring("File already exists, Overwrite?"), name, MessageBoxOkCancel) != 'y')
                     continue;
-                GetFileIdentity(name, agreed);
             }
         }
         const uint8_t savedReadOnly = readOnly, savedNew = newFile;
