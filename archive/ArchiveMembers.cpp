@@ -14,6 +14,7 @@
 #include "base/os/CurrentDirectory.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/FilePrimitives.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/FileTimes.h"
 #include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
@@ -146,67 +147,50 @@ bool IsTemporaryFolderName(const Westring& name) {
     return dots == 1;
 }
 
-// Calls `each` with the name and last-write time of every plain file (or
-// every folder that is no link) directly in the folder whose name matches
-// the pattern.
-template <typename Each>
-void ForEachFound(const Westring& folder, const char* pattern, bool folders, Each each) {
-    Utf16String wide(AddTrailingBackslash(folder) + Westring(pattern));
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(wide.Data(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    std::vector<std::pair<Westring, FILETIME>> names;
-    do {
-        const DWORD kind = found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
-        if (kind == (folders ? FILE_ATTRIBUTE_DIRECTORY : 0))
-            names.emplace_back(Westring(found.cFileName), found.ftLastWriteTime);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    for (const auto& one : names)
-        each(one.first, one.second);
+// The marks of the runs inside a temporary folder (see MakeTemporaryFolder):
+// the names of a copy's temporary file.
+bool IsRunMark(const TFolderItem& item) {
+    const Westring& name = item.name;
+    return !item.IsFolder() && !item.IsLink() && name.Length() > 7 && name.Left(3).EqualsExact(Westring(".qv")) &&
+           name.Right(4).EqualsExact(Westring(".tmp"));
 }
 
-// Removes a dead run's folder with what it holds, without a window or a
-// question (no one asked for it): a link goes as a link, never followed;
-// what cannot be removed stays.
-void RemoveLeftoverFolder(const Westring& folder) {
-    // A folder extracted read-only keeps nothing from going.
-    DWORD attributes = 0;
-    if (ReadFileAttributes(folder, attributes) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        WriteFileAttributes(folder, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
-    std::vector<TListedItem> items;
-    ListDirectoryItems(folder, items);
-    for (const TListedItem& one : items) {
-        const Westring path = AddTrailingBackslash(folder) + one.name;
-        if ((one.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY) {
-            RemoveLeftoverFolder(path);
-            continue;
-        }
-        if ((one.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
-            WriteFileAttributes(path, FILE_ATTRIBUTE_NORMAL);
-        DeleteFileOrLink(path);
+// Whether the subfolder `item` of the walk's folder is a temporary folder a
+// run of this user made and left when it died: it is the user's alone (the
+// folders are made so: nobody else can have put anything into one), and it
+// holds a mark of a run that no longer exists. Looked at through the folder
+// itself, entered without following a link.
+bool IsOwnDeadRunsFolder(CFolderWalk& walk, const TFolderItem& item) {
+    if (!item.IsFolder() || !IsTemporaryFolderName(item.name) || walk.Enter(item.name, &item.identity) != 0)
+        return false;
+    BOOL own = FALSE;
+    bool dead = false;
+    std::vector<TFolderItem> inside;
+    if (IsPrivateFolderItemW(walk.Handle(), nullptr, &own) && own && walk.List(inside) == 0) {
+        for (const TFolderItem& one : inside)
+            dead = dead || (IsRunMark(one) && LeftByDeadRun(one.name, one.lastWrite));
     }
-    RemoveEmptyDirectory(folder);
+    walk.Leave();
+    return own && dead;
 }
 
-// The marks of the runs inside a temporary folder (see MakeTemporaryFolder).
-const char RunMarkPattern[] = ".qv*.tmp";
-
-// A temporary folder of a run that has died is the run's leftover: the mark
-// it holds names that run, as a copy's temporary file names its run.
+// Removes the temporary folders that this user's runs left when they died,
+// with the walk every deletion takes (no link followed, nothing removed but
+// what was listed). Folders of other users, and folders anyone else could
+// have written into, stay whatever they hold.
 void RemoveDeadRunsFolders(const Westring& parent) {
-    ForEachFound(parent, "QV#*", true, [&](const Westring& name, const FILETIME&) {
-        if (!IsTemporaryFolderName(name))
-            return;
-        const Westring folder = AddTrailingBackslash(parent) + name;
-        bool dead = false;
-        ForEachFound(folder, RunMarkPattern, false, [&](const Westring& mark, const FILETIME& written) {
-            dead = dead || LeftByDeadRun(mark, written);
-        });
-        if (dead)
-            RemoveLeftoverFolder(folder);
-    });
+    CFolderWalk walk;
+    std::vector<TFolderItem> items;
+    if (walk.OpenRoot(parent) != 0 || walk.List(items) != 0)
+        return;
+    std::vector<Westring> leftovers;
+    for (const TFolderItem& item : items) {
+        if (IsOwnDeadRunsFolder(walk, item))
+            leftovers.push_back(walk.PathOf(item.name));
+    }
+    walk.Close();
+    for (const Westring& folder : leftovers)
+        RemoveTemporaryFolder(folder);
 }
 
 }  // namespace
@@ -215,25 +199,31 @@ DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent) {
     const Westring where = parent != nullptr ? *parent : GetTempDirectory();
     RemoveDeadRunsFolders(where);
     Westring name;
-    DWORD error = MakeTempFolderName(name, &where);
+    HANDLE made = INVALID_HANDLE_VALUE;
+    DWORD error = MakeTempFolderName(name, made, &where);
     if (error != 0)
         return error;
     // The run's mark, which tells a later run whether this one is still
-    // alive when it finds the folder.
-    HANDLE mark = CreateFileW(Utf16String(CopyTemporaryName(name)).Data(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // alive when it finds the folder; made inside the folder just made.
+    HANDLE mark = CreateFileAtW(made, Utf16String(ExtractFileName(CopyTemporaryName(name))).Data(),
+                                CREATE_NEW | FOLDER_CREATE_PRIVATE);
     if (mark != INVALID_HANDLE_VALUE)
         CloseHandle(mark);
+    CloseHandle(made);
     folder = name;
     return 0;
 }
 
 void KeepTemporaryFolder(const Westring& folder) {
-    ForEachFound(folder, RunMarkPattern, false, [&](const Westring& name, const FILETIME&) {
+    CFolderWalk walk;
+    std::vector<TFolderItem> items;
+    if (walk.OpenRoot(folder) != 0 || walk.List(items) != 0)
+        return;
+    for (const TFolderItem& item : items) {
         TTemporaryOwner owner;
-        if (ReadTemporaryOwner(name, owner))
-            DeleteFileOrLink(AddTrailingBackslash(folder) + name);
-    });
+        if (IsRunMark(item) && ReadTemporaryOwner(item.name, owner))
+            walk.Remove(item.name, item.identity, true);
+    }
 }
 
 Westring JoinInsideArchive(const Westring& directory, const Westring& name) {

@@ -166,7 +166,7 @@ bool ReplaceDescriptionFile(const Westring& directory, const std::string& conten
     if (OnlyLineEnds(contents)) {
         return DeleteFileOrLink(path) == 0;
     }
-    CReplacingFile file(path, directory + Westring(".descript.ion.qvtmp"));
+    CReplacingFile file(path);
     if (file.Open() == 0) {
         file.Write(contents.data(), static_cast<uint32_t>(contents.size()));
         file.Commit();

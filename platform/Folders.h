@@ -62,14 +62,46 @@ BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG
 
 // Makes the subfolder `lpName` of an open folder and opens it as
 // OpenFolderAtW does. With `hTemplate` the new folder takes that folder's
-// permissions, its owner keeping the right to fill it (as CreateDirectoryExW).
+// permissions, its owner keeping the right to fill it (as CreateDirectoryExW);
+// without, it is its owner's alone (on Windows it takes what its parent
+// passes on, as CreateDirectoryW).
 HANDLE CreateFolderAtW(HANDLE hFolder, LPCWSTR lpName, HANDLE hTemplate);
 // Opens the file `lpName` of an open folder for reading (a FIFO does not
 // wait for a writer).
 HANDLE OpenFileAtW(HANDLE hFolder, LPCWSTR lpName);
 // Opens the file `lpName` of an open folder for writing: CREATE_NEW,
-// CREATE_ALWAYS or OPEN_EXISTING as CreateFileW takes them.
+// CREATE_ALWAYS or OPEN_EXISTING as CreateFileW takes them, CREATE_NEW
+// optionally with FOLDER_CREATE_PRIVATE.
 HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition);
+// With CREATE_NEW: the new file is its owner's alone (read and write), so
+// nobody else can read what is written into it before it gets its final
+// permissions (on Windows it takes what its folder passes on).
+#define FOLDER_CREATE_PRIVATE 0x100
+
+// ReplaceFolderItemW's flags.
+#define FOLDER_REPLACE_WRITE_THROUGH 0x1  // on the disk before the call returns
+#define FOLDER_REPLACE_PRIVATE 0x2        // the result is its owner's alone
+#define FOLDER_REPLACE_READ_ONLY 0x4      // a read-only file is replaced too (and stays read-only)
+// Puts the file `lpReplacement` of an open folder, one the caller made there
+// (`lpReplacementItem` says which: it must still be that file), in the place
+// of the entry `lpReplaced` of the same folder, with no link followed at
+// either name. With `lpReplacedItem` that entry must still be that file
+// (else ERROR_FOLDER_ITEM_CHANGED, and a link there is another entry), a
+// regular file, not read-only unless FOLDER_REPLACE_READ_ONLY (else
+// ERROR_ACCESS_DENIED); the new file takes its owner, group, permissions and
+// extended attributes, as ReplaceFileW. A file with more than one name, or
+// whose owner cannot be kept, gets the new bytes written into itself after a
+// checked copy of its old ones. Without `lpReplacedItem` the name must be
+// free (ERROR_FILE_EXISTS) and the new file gets the permissions a new file
+// gets. FOLDER_REPLACE_PRIVATE takes every right of anyone but the owner
+// away. On failure the old file is as it was and the replacement stays
+// (the caller removes it).
+BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* lpReplacedItem, LPCWSTR lpReplacement,
+                        const FOLDER_ITEM* lpReplacementItem, DWORD dwFlags);
+// Whether the entry `lpName` of an open folder (its link not followed), or the
+// open folder itself with a null name, belongs to the calling user and gives
+// nobody else any right to it: what the program may take for its own.
+BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate);
 
 // CopyFileAtW's flags.
 #define FOLDER_COPY_FOLLOW_SOURCE 0x1  // the source's name may be a link to the file

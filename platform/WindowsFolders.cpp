@@ -6,6 +6,8 @@
 // The POSIX side is platform/posix/Folders.cpp.
 #ifdef _WIN32
 
+#include <aclapi.h>
+
 #include "platform/FolderNames.h"
 #include "platform/win32.h"
 #include "platform/FolderListing.h"
@@ -324,8 +326,115 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
         SetLastError(ERROR_STOPPED_ON_SYMLINK);
         return INVALID_HANDLE_VALUE;
     }
+    // A new file takes what its folder passes on: the profile's folders are
+    // the user's alone already.
+    dwCreationDisposition &= ~DWORD(FOLDER_CREATE_PRIVATE);
     return CheckedOpen(false, CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                    dwCreationDisposition, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+namespace {
+
+// Whether the entry at `path` (a link not followed) is the file of `item`.
+bool IsItem(const WString& path, const FOLDER_ITEM& item) {
+    HANDLE opened = OpenEntry(path, FILE_READ_ATTRIBUTES);
+    if (opened == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    bool same = GetFileInformationByHandle(opened, &info) &&
+                (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+                info.dwVolumeSerialNumber == item.volume &&
+                ((static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) == item.index;
+    CloseHandle(opened);
+    return same;
+}
+
+}  // namespace
+
+BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* lpReplacedItem, LPCWSTR lpReplacement,
+                        const FOLDER_ITEM* lpReplacementItem, DWORD dwFlags) {
+    WString to;
+    WString from;
+    if (!EntryPath(hFolder, lpReplaced, to) || !EntryPath(hFolder, lpReplacement, from)) {
+        return FALSE;
+    }
+    if (lpReplacementItem == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!IsItem(from, *lpReplacementItem)) {
+        SetLastError(ERROR_FOLDER_ITEM_CHANGED);
+        return FALSE;
+    }
+    if (lpReplacedItem == nullptr) {
+        return RenameFolderItemW(hFolder, lpReplacement, lpReplaced, FALSE);
+    }
+    if (!IsItem(to, *lpReplacedItem)) {
+        SetLastError(ERROR_FOLDER_ITEM_CHANGED);
+        return FALSE;
+    }
+    DWORD old = GetFileAttributesW(to.c_str());
+    bool readOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && (dwFlags & FOLDER_REPLACE_READ_ONLY) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (readOnly) {
+        SetFileAttributesW(to.c_str(), old & ~FILE_ATTRIBUTE_READONLY);
+    }
+    const DWORD through = (dwFlags & FOLDER_REPLACE_WRITE_THROUGH) != 0 ? REPLACEFILE_WRITE_THROUGH : 0;
+    BOOL replaced = ReplaceFileW(to.c_str(), from.c_str(), nullptr, through, nullptr, nullptr);
+    DWORD error = GetLastError();
+    if (readOnly) {
+        SetFileAttributesW(to.c_str(), old);
+    }
+    SetLastError(error);
+    return replaced;
+}
+
+// The folders of a Windows profile belong to their user; what is asked here
+// is whether the entry is the caller's own, by its owner.
+BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
+    if (lpPrivate == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    HANDLE entry = hFolder;
+    if (lpName != nullptr) {
+        WString path;
+        if (!EntryPath(hFolder, lpName, path)) {
+            return FALSE;
+        }
+        entry = OpenEntry(path, READ_CONTROL | FILE_READ_ATTRIBUTES);
+        if (entry == INVALID_HANDLE_VALUE) {
+            return FALSE;
+        }
+    }
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                  nullptr, &descriptor);
+    if (entry != hFolder) {
+        CloseHandle(entry);
+    }
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+    BOOL own = FALSE;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        BYTE buffer[256];
+        DWORD needed = 0;
+        if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed)) {
+            own = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, owner);
+        }
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    *lpPrivate = own;
+    return TRUE;
 }
 
 BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo,

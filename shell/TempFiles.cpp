@@ -1,7 +1,9 @@
 #include "shell/TempFiles.h"
 
-#include "base/os/FileAttributes.h"
-#include "base/os/FilePrimitives.h"
+#include <vector>
+
+#include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/PathNormalizer.h"
 #include "base/strings/Estring.h"
 #include "base/strings/StringStore.h"
@@ -14,6 +16,12 @@ namespace {
 WestringStore& MadeFiles() {
     static WestringStore* files = new WestringStore;
     return *files;
+}
+
+// Which file each of them is, in the same order: only that file is removed.
+std::vector<TFileIdentity>& MadeIdentities() {
+    static std::vector<TFileIdentity>* identities = new std::vector<TFileIdentity>;
+    return *identities;
 }
 
 }  // namespace
@@ -35,7 +43,7 @@ DWORD MakeTempName(Westring& name, const Westring* directory, Make make) {
         Westring candidate = folder + Westring(file);
         Utf16String wide(candidate);
         // Made exclusively: a name that exists, whoever made it, is passed over.
-        if (make(wide.Data())) {
+        if (make(wide.Data(), Westring(file))) {
             name = candidate;
             return 0;
         }
@@ -54,35 +62,54 @@ DWORD MakeTempName(Westring& name, const Westring* directory, Make make) {
 }  // namespace
 
 DWORD MakeTempFileName(Westring& name, const Westring* directory) {
-    DWORD error = MakeTempName(name, directory, [](const WCHAR* path) {
+    TFileIdentity identity;
+    DWORD error = MakeTempName(name, directory, [&](const WCHAR* path, const Westring&) {
         HANDLE made = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (made == INVALID_HANDLE_VALUE) {
             return false;
         }
+        GetHandleIdentity(made, identity);
         CloseHandle(made);
         return true;
     });
     if (error == 0) {
         MadeFiles().Add(new Westring(name));
+        MadeIdentities().push_back(identity);
     }
     return error;
 }
 
-DWORD MakeTempFolderName(Westring& name, const Westring* directory) {
-    return MakeTempName(name, directory, [](const WCHAR* path) { return CreateDirectoryW(path, nullptr) != FALSE; });
+DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directory) {
+    opened = INVALID_HANDLE_VALUE;
+    const Westring where = directory != nullptr ? *directory : GetTempDirectory();
+    // Made in the folder opened once, as the user's alone: nobody else can
+    // put anything into it, and no link met on the way is followed.
+    HANDLE parent = OpenFolderW(Utf16String(where).Data());
+    if (parent == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    DWORD error = MakeTempName(name, &where, [&](const WCHAR*, const Westring& file) {
+        opened = CreateFolderAtW(parent, Utf16String(file).Data(), nullptr);
+        return opened != INVALID_HANDLE_VALUE;
+    });
+    CloseHandle(parent);
+    return error;
 }
 
 void RemoveTempFiles() {
     WestringStore& files = MadeFiles();
+    std::vector<TFileIdentity>& identities = MadeIdentities();
     for (int i = 0; i < files.Count(); i++) {
+        // Relative to its folder, and only while the name holds the file made
+        // (read-only or not: no mode is changed first); whatever took its
+        // name since, a link too, stays.
         const Westring& path = *files.At(i);
-        DWORD attributes = 0;
-        if (ReadFileAttributes(path, attributes) == 0 &&
-            (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
-            WriteFileAttributes(path, FILE_ATTRIBUTE_NORMAL);
+        CFolderWalk folder;
+        if (static_cast<size_t>(i) < identities.size() && folder.OpenRoot(ExtractDirectory(path)) == 0) {
+            folder.Remove(ExtractFileName(path), identities[static_cast<size_t>(i)], true);
         }
-        DeleteFileOrLink(path);
     }
     files.FreeAll();
+    identities.clear();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/strings/Westring.h"
+#include "platform/win32.h"
 
 // Makes a new empty file "QV#<pid mod 65536>.<n>" in `directory` (the
 // temporary directory when null), n the first number whose name is free, and
@@ -13,8 +14,10 @@
 // that all exist.
 DWORD MakeTempFileName(Westring& name, const Westring* directory = nullptr);
 // The same for a new empty folder of that name (not removed by
-// RemoveTempFiles: its maker removes it).
-DWORD MakeTempFolderName(Westring& name, const Westring* directory = nullptr);
+// RemoveTempFiles: its maker removes it), made in `directory` opened once and
+// given to its owner alone; `opened` is the new folder, open (the caller
+// closes it).
+DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directory = nullptr);
 const int MaxTempNameTries = 10000;
 // Deletes the temporary files this process made (read-only, hidden and system
 // ones too); files of the same pattern that others made stay.

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/settings/DataFiles.h"
-#include "app/settings/ReplacingFile.h"
+#include "app/settings/OwnTemporaryFiles.h"
 #include "base/io/StdFile.h"
 #include "base/os/PathNormalizer.h"
 #include "base/strings/Utf16String.h"
@@ -29,18 +29,10 @@ uint32_t ReadChunk(StdFile& file, unsigned char* buffer, uint32_t n, uint32_t& g
     return 0;
 }
 
-// Every byte of one file into another; the target is opened with the mode
-// given and ends where the source ended.
-uint32_t CopyContents(const Westring& from, const Westring& to, int toMode) {
-    StdFile in;
-    uint32_t error = in.Open(from, StdFile::ModeRead, StdFile::ShareReadWrite);
-    if (error != 0)
-        return error;
-    StdFile out;
-    error = out.Open(to, toMode, StdFile::ShareRead);
-    if (error != 0)
-        return error;
-    error = out.Seek(0);
+// Every byte of one open file into another, from the start of both; the
+// target ends where the source ended.
+uint32_t CopyContents(StdFile& in, StdFile& out) {
+    uint32_t error = out.Seek(0);
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[ChunkBytes]);
     int64_t total = 0;
     for (uint32_t got = ChunkBytes; error == 0 && got == ChunkBytes;) {
@@ -53,17 +45,15 @@ uint32_t CopyContents(const Westring& from, const Westring& to, int toMode) {
         error = out.Flush();
     if (error == 0)
         error = out.Truncate(total);
-    uint32_t closed = out.Close();
-    return error != 0 ? error : closed;
+    return error;
 }
 
-// 0 when two files hold the same bytes, ERROR_WRITE_FAULT when they differ,
-// or the error of a read.
-uint32_t CompareContents(const Westring& one, const Westring& other) {
-    StdFile a, b;
-    uint32_t error = a.Open(one, StdFile::ModeRead, StdFile::ShareReadWrite);
+// 0 when two open files hold the same bytes from their starts,
+// ERROR_WRITE_FAULT when they differ, or the error of a read.
+uint32_t CompareContents(StdFile& a, StdFile& b) {
+    uint32_t error = a.Seek(0);
     if (error == 0)
-        error = b.Open(other, StdFile::ModeRead, StdFile::ShareReadWrite);
+        error = b.Seek(0);
     std::unique_ptr<unsigned char[]> left(new unsigned char[ChunkBytes]);
     std::unique_ptr<unsigned char[]> right(new unsigned char[ChunkBytes]);
     for (uint32_t n = ChunkBytes; error == 0 && n == ChunkBytes;) {
@@ -77,35 +67,83 @@ uint32_t CompareContents(const Westring& one, const Westring& other) {
     return error;
 }
 
+// Copies `from` into `to` and reads both back to compare them.
+uint32_t CopyChecked(StdFile& from, StdFile& to) {
+    uint32_t error = CopyContents(from, to);
+    return error != 0 ? error : CompareContents(from, to);
+}
+
 }  // namespace
 
-CCheckedCopy::CCheckedCopy(const Westring& path) : path(path) {}
+CCheckedCopy::CCheckedCopy(const Westring& path, const TFileIdentity& identity) : path(path), identity(identity) {}
 
 CCheckedCopy::~CCheckedCopy() {
     if (made && !kept)
-        DeleteFileW(Utf16String(copyPath).Data());
+        copyFolder.Remove(copy.name, copy.identity, true);
+}
+
+HANDLE CCheckedCopy::OpenFile(bool write, uint32_t& error) {
+    error = fileFolder.IsOpen() ? 0 : fileFolder.OpenRoot(ExtractDirectory(path));
+    if (error != 0)
+        return INVALID_HANDLE_VALUE;
+    Utf16String name(ExtractFileName(path));
+    HANDLE handle = write ? CreateFileAtW(fileFolder.Handle(), name.Data(), OPEN_EXISTING)
+                          : OpenFileAtW(fileFolder.Handle(), name.Data());
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return handle;
+    }
+    TFileIdentity now;
+    error = GetHandleIdentity(handle, now);
+    if (error == 0 && now != identity)
+        error = ERROR_FILE_INVALID;
+    if (error != 0) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
 }
 
 uint32_t CCheckedCopy::Take() {
     // The user's own data folder first: the copy holds the user's text, and
-    // the temporary folder may be everybody's.
+    // the temporary folder may be everybody's. It is made there as a new
+    // file (never through a name someone put there), the user's alone.
     const Westring folders[] = {
-        AddTrailingBackslash(ExtractDirectory(DataFilePath(DataFileIni, DataFileUserFolder))),
-        AddTrailingBackslash(GetTempDirectory()),
+        ExtractDirectory(DataFilePath(DataFileIni, DataFileUserFolder)),
+        GetTempDirectory(),
     };
     uint32_t error = ERROR_ALREADY_EXISTS;
     for (const Westring& folder : folders) {
         if (made)
-            DeleteFileW(Utf16String(copyPath).Data());
-        copyPath = CReplacingFile::FreeNameBeside(folder + ExtractFileName(path));
+            copyFolder.Remove(copy.name, copy.identity, true);
         made = false;
-        if (copyPath.IsEmpty())
+        if (copyFolder.OpenRoot(folder) != 0)
             continue;
-        // Whatever this makes is this run's own: the name was free a moment ago.
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        for (int n = 0; n < 1000 && handle == INVALID_HANDLE_VALUE; n++) {
+            copyPath = ReplacingTemporaryName(copyFolder.PathOf(ExtractFileName(path)), n);
+            Utf16String name(ExtractFileName(copyPath));
+            handle = CreateFileAtW(copyFolder.Handle(), name.Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+            if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+                break;
+        }
+        if (handle == INVALID_HANDLE_VALUE || copyFolder.Examine(ExtractFileName(copyPath), copy) != 0) {
+            if (handle != INVALID_HANDLE_VALUE)
+                CloseHandle(handle);
+            continue;
+        }
         made = true;
-        error = CopyContents(path, copyPath, StdFile::ModeWrite | StdFile::ModeCreate);
+        StdFile out;
+        out.Attach(handle, copyPath);
+        HANDLE original = OpenFile(false, error);
+        if (original == INVALID_HANDLE_VALUE)
+            return error;
+        StdFile in;
+        in.Attach(original, path);
+        error = CopyChecked(in, out);
+        uint32_t closed = out.Close();
         if (error == 0)
-            error = CompareContents(path, copyPath);
+            error = closed;
         if (error == 0)
             return 0;
     }
@@ -113,8 +151,19 @@ uint32_t CCheckedCopy::Take() {
 }
 
 uint32_t CCheckedCopy::PutBack() {
-    uint32_t error = CopyContents(copyPath, path, StdFile::ModeWrite | StdFile::ModeKeep);
-    if (error == 0)
-        error = CompareContents(copyPath, path);
-    return error;
+    uint32_t error = 0;
+    HANDLE target = OpenFile(true, error);
+    if (target == INVALID_HANDLE_VALUE)
+        return error;
+    StdFile out;
+    out.Attach(target, path);
+    Utf16String name(copy.name);
+    HANDLE kept = OpenFileAtW(copyFolder.Handle(), name.Data());
+    if (kept == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    StdFile in;
+    in.Attach(kept, copyPath);
+    error = CopyChecked(in, out);
+    uint32_t closed = out.Close();
+    return error != 0 ? error : closed;
 }

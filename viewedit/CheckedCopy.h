@@ -6,11 +6,15 @@
 
 #include <cstdint>
 
+#include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
 
 class CCheckedCopy {
 public:
-    explicit CCheckedCopy(const Westring& path);
+    // The file at `path` (its last name not followed) that must be the file
+    // of `identity` whenever it is read or written.
+    CCheckedCopy(const Westring& path, const TFileIdentity& identity);
     // The copy goes, unless Keep was called.
     ~CCheckedCopy();
     CCheckedCopy(const CCheckedCopy&) = delete;
@@ -21,6 +25,10 @@ public:
     uint32_t Take();
     // Writes the old contents back into the file itself; 0 or the error.
     uint32_t PutBack();
+    // The file itself opened for writing, relative to its folder, when it is
+    // still the file of the identity: the handle, or INVALID_HANDLE_VALUE
+    // with `error` set (ERROR_FILE_INVALID for another file there).
+    HANDLE OpenFile(bool write, uint32_t& error);
     // The copy stays (the old contents could not be put back); its path.
     const Westring& Keep() {
         kept = true;
@@ -29,7 +37,11 @@ public:
 
 private:
     Westring path;
+    TFileIdentity identity;
+    CFolderWalk fileFolder;  // the folder that holds the file
+    CFolderWalk copyFolder;  // the folder that holds the copy
     Westring copyPath;
+    TFolderItem copy;
     bool made = false;
     bool kept = false;
 };

@@ -19,6 +19,7 @@
 
 #include "base/containers/MemoryPool.h"
 #include "base/io/TextFile.h"
+#include "base/os/FileIdentity.h"
 #include "base/strings/CellString.h"
 #include "base/strings/StringStore.h"
 #include "base/strings/Timestamp.h"
@@ -206,6 +207,9 @@ public:
     int32_t codePage;
     TTimestamp loadTime;
     int64_t loadSize;
+    // Which file was loaded (or last saved): a save replaces only that one
+    // without a question. None for a new file.
+    TFileIdentity loadIdentity;
 
     static constexpr uint32_t SavedPointLost = 0xFFFFFFFF;
 

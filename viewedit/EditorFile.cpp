@@ -7,7 +7,6 @@
 #include "app/settings/FieldKinds.h"
 #include "app/settings/ReplacingFile.h"
 #include "base/os/SystemPathText.h"
-#include "base/os/CReadOnlyGuard.h"
 #include "base/os/Links.h"
 #include "base/os/SystemError.h"
 #include "base/strings/ConsoleCodePage.h"
@@ -25,16 +24,6 @@ namespace {
 // Lines read between two looks for a pressed Esc.
 const int EscapePollLines = 256;
 
-bool ReadFileState(const Westring& path, int64_t& size, TTimestamp& time) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    Utf16String wide(path);
-    if (!GetFileAttributesExW(wide.Data(), GetFileExInfoStandard, &data))
-        return false;
-    size = int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-    time = TTimestamp::FromFileTime(data.ftLastWriteTime);
-    return true;
-}
-
 // One pass over every line of the file, read in large pieces.
 struct TSequentialPass {
     explicit TSequentialPass(CTextFile& file) : file(file) { file.SetSequential(true); }
@@ -51,11 +40,13 @@ bool QVEditor::LoadFile(CTextFile& file, bool forceFormat, int startOffset, int 
     bool detectedUtf8 = false;
     std::unique_ptr<FileReadProgress> progress;
     TProgressBytes done(0), total(0);
+    loadIdentity = TFileIdentity();
     if (file.IsOpen()) {
         TTimestamp time;
         if (file.GetModifyTime(time) == 0)
             loadTime = time;
         loadSize = file.KnownSize();
+        GetHandleIdentity(file.Handle(), loadIdentity);
         // The editor's code page is an 8-bit one; UTF-8 is an encoding. A
         // file the detection found not to be UTF-8 keeps the fallback page
         // it was given.
@@ -234,10 +225,18 @@ uint32_t WriteLines(CTextFile& out, QVEditorLineStore& lines, int lineEndMode, T
 
 uint32_t QVEditor::WriteTextCopy(const Westring& copyPath) {
     StoreBuffer();
+    // A new file, the user's alone: a name taken meanwhile is never written
+    // over or through.
+    CReplacingFile copy(copyPath, CReplacingFile::Private);
+    uint32_t error = copy.Examine();
+    if (error == 0 && copy.Exists())
+        error = ERROR_FILE_EXISTS;
+    if (error == 0)
+        error = copy.Open();
+    if (error != 0)
+        return error;
     CTextFile out;
-    out.SetEncoding(encoding);
-    uint32_t error =
-        out.Open(copyPath, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeCreate, StdFile::ShareRead);
+    error = out.Open(copy.TakeHandle(), copy.TempPath());
     if (error != 0)
         return error;
     out.SetByteOrderMark(byteOrderMark != 0);
@@ -246,7 +245,9 @@ uint32_t QVEditor::WriteTextCopy(const Westring& copyPath) {
     TProgressBytes done(0);
     error = WriteLines(out, lines, lineEndMode, done);
     uint32_t closed = out.Close();
-    return error != 0 ? error : closed;
+    if (error == 0)
+        error = closed;
+    return error != 0 ? error : copy.Replace();
 }
 
 bool QVEditor::ConfirmLossySave() {
@@ -291,67 +292,60 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
         return ~0u;
     }
     // A link is looked through: the text and the read-only attribute are
-    // the target's (a link's own attribute would not let the target be
-    // replaced), and the link's own time says nothing about the text.
+    // the target's, and the link's own time says nothing about the text.
     const Westring target = FinalLinkTarget(savePath);
-    CReadOnlyGuard guard;
     if (readOnly) {
         if (ShowMessageBox(Westring("File is Read Only, override?"), savePath, MessageBoxOkCancel) != 'y')
             return ~0u;
         textFile.Close();
-        DWORD error = guard.Clear(target);
-        if (error != 0) {
-            ShowMessageBox(Westring("Error clearing Read Only flag:") + FormatSystemError(error), savePath, 0);
-            return error;
-        }
     }
-    int64_t size = 0;
-    TTimestamp time;
-    const bool exists = ReadFileState(target, size, time);
-    if (exists && !newFile && loadTime != TTimestamp() &&
-        (time.seconds > loadTime.seconds ||
-         (time.seconds == loadTime.seconds && time.nanoseconds > loadTime.nanoseconds))) {
-        if (ShowMessageBox(Westring("File has been modified since it was loaded. Overwrite anyway?"), savePath,
-                           MessageBoxOkCancel) != 'y') {
-            guard.Restore();
+    // The folder is opened and the name looked at once; everything after
+    // acts on what was found there, and the file is replaced only while the
+    // name still holds it. A read-only file the user chose to override is
+    // replaced by a file as read-only as it was.
+    CReplacingFile replacing(target, readOnly ? CReplacingFile::EvenReadOnly : 0);
+    uint32_t error = replacing.Examine();
+    const bool exists = error == 0 && replacing.Exists();
+    if (exists) {
+        // Another file there (one put in the loaded file's place, a link, or
+        // a file where there was none) is a change as much as a newer time.
+        const TFolderItem& now = replacing.Found();
+        const TTimestamp time = TTimestamp::FromFileTime(now.lastWrite);
+        const bool other = now.IsLink() || (loadIdentity != TFileIdentity() ? now.identity != loadIdentity : newFile);
+        const bool newer = !newFile && loadTime != TTimestamp() &&
+                           (time.seconds > loadTime.seconds ||
+                            (time.seconds == loadTime.seconds && time.nanoseconds > loadTime.nanoseconds));
+        if ((other || newer) &&
+            ShowMessageBox(Westring("File has been modified since it was loaded. Overwrite anyway?"), savePath,
+                           MessageBoxOkCancel) != 'y')
             return ~0u;
-        }
     }
 
     // The text goes to a new file beside the old one, which takes the old
     // one's place in one rename: a failure at any point leaves the old file
-    // whole. A file that does not exist yet is written directly.
+    // whole.
     CTextFile out;
     out.SetEncoding(encoding);
-    uint32_t error = 0;
-    std::unique_ptr<CReplacingFile> replacing;
     std::unique_ptr<CCheckedCopy> oldContents;
     bool inPlace = false;
-    if (exists) {
-        Westring temp = CReplacingFile::FreeNameBeside(target);
-        if (temp.IsEmpty()) {
-            error = ERROR_ALREADY_EXISTS;
-        } else {
-            replacing.reset(new CReplacingFile(target, temp));
-            error = out.Open(temp, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeCreate, StdFile::ShareRead);
-            if (error == 0)
-                replacing->AdoptTemporaryFile();
-        }
-        if (error == ERROR_ACCESS_DENIED) {
+    if (error == 0) {
+        error = replacing.Open();
+        if (error == 0)
+            error = out.Open(replacing.TakeHandle(), replacing.TempPath());
+        const TFolderItem& now = replacing.Found();
+        if (error == ERROR_ACCESS_DENIED && exists && !now.IsFolder() && !now.IsLink() && !now.special) {
             // The folder takes no new file, while the file itself may still
             // be written: the text goes into the file, after a checked copy
             // of its old contents that a failed write puts back.
-            replacing.reset();
-            oldContents.reset(new CCheckedCopy(target));
+            oldContents.reset(new CCheckedCopy(target, now.identity));
             error = oldContents->Take();
+            HANDLE handle = INVALID_HANDLE_VALUE;
             if (error == 0)
-                error =
-                    out.Open(target, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeKeep, StdFile::ShareRead);
+                handle = oldContents->OpenFile(true, error);
+            if (error == 0)
+                error = out.Open(handle, target);
             inPlace = error == 0;
         }
-    } else {
-        error = out.Open(target, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeCreate | StdFile::ModeKeep,
-                         StdFile::ShareRead);
     }
     if (error == 0) {
         out.SetByteOrderMark(byteOrderMark != 0);
@@ -365,19 +359,26 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
         uint32_t closed = out.Close();
         if (error == 0)
             error = closed;
-        if (error == 0 && replacing)
-            error = replacing->Replace();
+        if (error == 0 && !inPlace)
+            error = replacing.Replace();
     }
-    replacing.reset();
     Westring oldTextKept;
     if (error != 0 && inPlace && oldContents->PutBack() != 0)
         oldTextKept = oldContents->Keep();
     oldContents.reset();
-    if (error == 0 && ReadFileState(target, size, time)) {
-        loadTime = time;
-        loadSize = size;
+    if (error == 0) {
+        // What the name holds now is the file this save wrote (written in
+        // place: the same file, looked at again).
+        const TFileIdentity written = inPlace ? replacing.Found().identity : TFileIdentity();
+        if (inPlace && (replacing.Examine() != 0 || replacing.Found().identity != written)) {
+            loadIdentity = written;
+        } else {
+            const TFolderItem& saved = replacing.Found();
+            loadIdentity = saved.identity;
+            loadTime = TTimestamp::FromFileTime(saved.lastWrite);
+            loadSize = int64_t(saved.size);
+        }
     }
-    guard.Restore();
     if (error != 0) {
         ShowMessageBox(Westring("Error writing text file: ") + FormatSystemError(error), savePath, 0);
         if (!oldTextKept.IsEmpty())
@@ -419,14 +420,22 @@ bool QVEditor::SaveAs(Westring& name) {
             continue;
         }
         const bool other = !name.EqualsNoCase(oldPath);
+        // The file the user agreed to overwrite is the one the save may
+        // replace without another question.
+        TFileIdentity agreed;
         if (other) {
             Utf16String wide(name);
-            if (GetFileAttributesW(wide.Data()) != INVALID_FILE_ATTRIBUTES &&
-                ShowMessageBox(Westring("File already exists, Overwrite?"), name, MessageBoxOkCancel) != 'y')
-                continue;
+            if (GetFileAttributesW(wide.Data()) != INVALID_FILE_ATTRIBUTES) {
+                // Taken before the question: a file put there while it is
+                // open is another file, asked about again.
+                GetFileIdentity(name, agreed);
+                if (ShowMessageBox(Westring("File already exists, Overwrite?"), name, MessageBoxOkCancel) != 'y')
+                    continue;
+            }
         }
         const uint8_t savedReadOnly = readOnly, savedNew = newFile;
         const TTimestamp savedTime = loadTime;
+        const TFileIdentity savedIdentity = loadIdentity;
         const int32_t savedEncoding = encoding, savedCodePage = codePage;
         const uint8_t savedMark = byteOrderMark;
         if (other) {
@@ -435,6 +444,7 @@ bool QVEditor::SaveAs(Westring& name) {
             readOnly = 0;
             newFile = 1;
             loadTime = TTimestamp();
+            loadIdentity = agreed;
         }
         encoding = newEncoding;
         codePage = newCodePage;
@@ -447,6 +457,7 @@ bool QVEditor::SaveAs(Westring& name) {
         readOnly = savedReadOnly;
         newFile = savedNew;
         loadTime = savedTime;
+        loadIdentity = savedIdentity;
         encoding = savedEncoding;
         codePage = savedCodePage;
         byteOrderMark = savedMark;
@@ -467,6 +478,7 @@ struct TEditorSnapshot {
     uint32_t savedPoint;
     TTimestamp loadTime;
     int64_t loadSize;
+    TFileIdentity loadIdentity;
 };
 
 void CopyLines(QVEditorLineStore& from, QVEditorLineStore& to) {
@@ -516,6 +528,7 @@ bool QVEditor::ReloadWithEncoding() {
     old->savedPoint = savedPoint;
     old->loadTime = loadTime;
     old->loadSize = loadSize;
+    old->loadIdentity = loadIdentity;
     const bool discarding = modified != 0;
     bool loaded = LoadFile(textFile, true, -1, 0);
     textFile.Close();
@@ -534,6 +547,7 @@ bool QVEditor::ReloadWithEncoding() {
         savedPoint = old->savedPoint;
         loadTime = old->loadTime;
         loadSize = old->loadSize;
+        loadIdentity = old->loadIdentity;
         Refetch();
         cursorIndex = old->cursorIndex;
         redraw = 1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/settings/DataFiles.h"
+#include "app/settings/ReplacingFile.h"
 #include "base/io/TextFile.h"
 #include "base/strings/Utf16String.h"
 #include "ui/ConsoleControl.h"
@@ -100,18 +101,17 @@ Westring CUnsavedTexts::NoticePath() {
 void CUnsavedTexts::Remember(const Westring& path) {
     std::vector<Westring> paths = ReadNotice(NoticePath());
     paths.push_back(path);
-    CTextFile list;
-    list.SetEncoding(CTextFile::EncodingUtf8);
-    if (list.Open(NoticePath(), StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeCreate | StdFile::ModeKeep,
-                  StdFile::ShareRead) != 0)
+    // The list names the user's texts: it is the user's alone.
+    CReplacingFile list(NoticePath(), CReplacingFile::Private);
+    if (list.Open() != 0)
         return;
-    list.SetEncoding(CTextFile::EncodingUtf8);
-    if (list.BeginRewrite() == 0) {
-        for (const Westring& kept : paths)
-            list.WriteLine(kept.Data(), CTextFile::LineEndLf);
-        list.EndRewrite();
+    for (const Westring& kept : paths) {
+        Estring line;
+        kept.ToUtf8(line);
+        line += '\n';
+        list.Write(line.Data(), uint32_t(line.Length()));
     }
-    list.Close();
+    list.Commit();
 }
 
 void CUnsavedTexts::ShowNotice() {

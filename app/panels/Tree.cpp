@@ -274,7 +274,7 @@ int CTree::Save() {
     Westring fileName = TreeDataFileName(TreeFilePath(key.driveLetter));
     if (fileName.IsEmpty())
         return 1;
-    CReplacingFile file(fileName, fileName + Westring("!!!"));
+    CReplacingFile file(fileName);
     DWORD error = file.Open();
     if (error == 0) {
         unsigned char header[4] = {uint8_t(key.volumeSerial), uint8_t(key.volumeSerial >> 8),

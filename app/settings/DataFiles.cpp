@@ -87,8 +87,9 @@ Westring DataFilePath(int kind, int location) {
         } else {
             dataFolder = AddTrailingBackslash(appData) + Westring("Quorvane");
             // The folder APPDATA names may be missing too (a fresh profile).
-            MakeDirectory(RemoveTrailingBackslash(appData));
-            MakeDirectory(dataFolder);
+            // Both hold what the user typed: they are the user's alone.
+            MakePrivateDirectory(appData);
+            MakePrivateDirectory(dataFolder);
             dataFolder = AddTrailingBackslash(dataFolder);
         }
     }

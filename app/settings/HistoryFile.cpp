@@ -10,6 +10,7 @@
 #include "app/settings/Histories.h"
 #include "app/settings/ReplacingFile.h"
 #include "base/io/StdFile.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/CaseTable.h"
 #include "base/strings/Utf16String.h"
 
@@ -58,7 +59,7 @@ bool ReadLines(const Westring& path, WestringStore& lines) {
 // newest entries; the stores keep all of theirs.
 void RewriteFromStores() {
     Westring path = PerUserPath();
-    CReplacingFile file(path, path + Westring("!!!"));
+    CReplacingFile file(path, CReplacingFile::Private);
     if (file.Open() != 0) {
         return;
     }
@@ -153,12 +154,26 @@ Westring UnescapeHistoryText(const Westring& field) {
 }
 
 void AppendHistoryLine(const Westring& line) {
-    StdFile file;
-    if (file.Open(PerUserPath(), StdFile::ModeWrite | StdFile::ModeCreate | StdFile::ModeKeep, StdFile::ShareRead) ==
-        0) {
-        file.WriteLine(Estring(line).Data());
-        file.Close();
+    // Opened in its folder, no link followed; a new one is the user's alone.
+    const Westring path = PerUserPath();
+    CFolderWalk folder;
+    if (folder.OpenRoot(ExtractDirectory(path)) != 0) {
+        return;
     }
+    Utf16String name(ExtractFileName(path));
+    HANDLE handle = CreateFileAtW(folder.Handle(), name.Data(), OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        handle = CreateFileAtW(folder.Handle(), name.Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    StdFile file;
+    file.Attach(handle, path);
+    if (file.Seek(file.GetSize()) == 0) {
+        file.WriteLine(Estring(line).Data());
+    }
+    file.Close();
 }
 
 void RewriteHistoryWithout(const Westring& line) {
@@ -167,7 +182,7 @@ void RewriteHistoryWithout(const Westring& line) {
     if (!ReadLines(path, lines)) {
         return;
     }
-    CReplacingFile file(path, path + Westring("!!!"));
+    CReplacingFile file(path, CReplacingFile::Private);
     if (file.Open() != 0) {
         return;
     }

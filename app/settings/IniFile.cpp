@@ -282,8 +282,7 @@ DWORD WriteIniFile(IIniMessages& messages) {
     if (Config.Lines != 0 && Config.Lines != ScreenRows) {
         Config.Lines = ScreenRows;
     }
-    Westring temp = WithLastThree(GetIniFilePath(IniPathForWriting), "!!!");
-    CReplacingFile file(WithLastThree(temp, "ini"), temp);
+    CReplacingFile file(WithLastThree(GetIniFilePath(IniPathForWriting), "ini"));
     DWORD error = file.Open();
     if (error == 0) {
         if (BeforeIniWrite) {

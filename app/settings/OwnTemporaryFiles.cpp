@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/os/FolderWalk.h"
 #include "base/strings/Utf16String.h"
 #include "platform/win32.h"
 
@@ -113,6 +114,22 @@ bool IsGone(unsigned long id) {
     return ended;
 }
 
+// Removes the dead runs' files from the folder the walk stands in: each one
+// relative to that folder, as the file it was when listed (a link as itself,
+// a read-only file without changing its mode first).
+void RemoveStaleFilesHere(CFolderWalk& walk) {
+    std::vector<TFolderItem> items;
+    if (walk.List(items) != 0) {
+        return;
+    }
+    for (const TFolderItem& item : items) {
+        if ((item.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 && !item.special &&
+            LeftByDeadRun(item.name, item.lastWrite)) {
+            walk.Remove(item.name, item.identity, true);
+        }
+    }
+}
+
 }  // namespace
 
 Westring CopyTemporaryName(const Westring& directory) {
@@ -173,26 +190,16 @@ void RemoveStaleTemporaryFiles(const Westring& directory) {
     if (folder.IsEmpty() || !Remember(folder)) {
         return;
     }
-    Utf16String pattern(AddTrailingBackslash(folder) + Westring("*"));
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(pattern.Data(), &found);
-    if (find == INVALID_HANDLE_VALUE) {
+    CFolderWalk walk;
+    if (walk.OpenRoot(folder) == 0) {
+        RemoveStaleFilesHere(walk);
+    }
+}
+
+void RemoveStaleTemporaryFiles(CFolderWalk& walk) {
+    Westring folder = FolderKey(walk.Path());
+    if (folder.IsEmpty() || !Remember(folder)) {
         return;
     }
-    std::vector<Westring> stale;
-    do {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-            continue;
-        }
-        Westring name(found.cFileName);
-        if (LeftByDeadRun(name, found.ftLastWriteTime)) {
-            stale.push_back(AddTrailingBackslash(folder) + name);
-        }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    for (const Westring& path : stale) {
-        Utf16String wide(path);
-        SetFileAttributesW(wide.Data(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(wide.Data());
-    }
+    RemoveStaleFilesHere(walk);
 }

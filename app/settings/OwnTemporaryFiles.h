@@ -15,6 +15,8 @@
 #include "base/strings/Westring.h"
 #include "platform/win32.h"
 
+class CFolderWalk;
+
 // A new name for the copy's temporary file in `directory` (with or without
 // its trailing backslash); each call gives another name.
 Westring CopyTemporaryName(const Westring& directory);
@@ -38,6 +40,8 @@ bool LeftByDeadRun(const Westring& name, const FILETIME& lastWrite);
 // time this run asks for that folder. Never fails: what cannot be removed
 // stays.
 void RemoveStaleTemporaryFiles(const Westring& directory);
+// The same for the folder a walk stands in (a folder opened already).
+void RemoveStaleTemporaryFiles(CFolderWalk& walk);
 // A folder this run made itself holds nothing of a dead run: it need not be
 // swept.
 void NoteFreshDirectory(const Westring& directory);

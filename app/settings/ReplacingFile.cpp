@@ -3,10 +3,28 @@
 #include "app/settings/OwnTemporaryFiles.h"
 #include "base/strings/Utf16String.h"
 
-CReplacingFile::CReplacingFile(const Westring& finalPath, const Westring& tempPath)
-    : finalPath(finalPath), tempPath(tempPath), error(0), created(false) {}
+namespace {
+
+// How many temporary names are tried before the folder counts as full of
+// other files of that name.
+const int TemporaryNameTries = 1000;
+
+FOLDER_ITEM PlatformItem(const TFolderItem& item) {
+    FOLDER_ITEM out;
+    out.volume = item.identity.volume;
+    out.index = item.identity.index;
+    return out;
+}
+
+}  // namespace
+
+CReplacingFile::CReplacingFile(const Westring& finalPath, int flags)
+    : finalPath(finalPath), finalName(ExtractFileName(finalPath)), flags(flags), error(0), created(false) {}
 
 CReplacingFile::~CReplacingFile() {
+    if (pending != nullptr) {
+        CloseHandle(pending);
+    }
     if (file.IsOpen()) {
         file.Close();
     }
@@ -14,34 +32,99 @@ CReplacingFile::~CReplacingFile() {
 }
 
 void CReplacingFile::RemoveTemporaryFile() {
-    // Only a file this write made is removed: a failed Open may have met
-    // someone else's file of that name.
+    // Only the file this write made is removed, and only while its name
+    // still holds it.
     if (created) {
         created = false;
-        Utf16String temp(tempPath);
-        DeleteFileW(temp.Data());
+        folder.Remove(tempName, made.identity, true);
     }
 }
 
+DWORD CReplacingFile::Examine() {
+    examined = true;
+    exists = false;
+    found = TFolderItem();
+    if (finalName.IsEmpty()) {
+        return ERROR_INVALID_NAME;
+    }
+    DWORD opened = folder.OpenRoot(ExtractDirectory(finalPath));
+    if (opened != 0) {
+        return opened;
+    }
+    DWORD looked = folder.Examine(finalName, found);
+    if (looked == ERROR_FILE_NOT_FOUND || looked == ERROR_PATH_NOT_FOUND) {
+        return 0;
+    }
+    exists = looked == 0;
+    return looked;
+}
+
 DWORD CReplacingFile::Open() {
-    error = file.Open(tempPath, StdFile::ModeWrite | StdFile::ModeCreate, StdFile::ShareRead);
-    created = error == 0;
+    if (!examined && (error = Examine()) != 0) {
+        return error;
+    }
+    if (!folder.IsOpen()) {
+        return error = ERROR_INVALID_HANDLE;
+    }
+    // Only a plain file is replaced: a link, a folder or a device there is
+    // not written through.
+    if (exists && (found.IsFolder() || found.IsLink() || found.special)) {
+        return error = ERROR_ACCESS_DENIED;
+    }
+    // What a killed run left beside its files goes before this run adds its
+    // own temporary file there.
+    RemoveStaleTemporaryFiles(folder);
+    error = ERROR_FILE_EXISTS;
+    for (int n = 0; n < TemporaryNameTries && error == ERROR_FILE_EXISTS; n++) {
+        tempPath = ReplacingTemporaryName(finalPath, n);
+        tempName = ExtractFileName(tempPath);
+        Utf16String wide(tempName);
+        HANDLE handle = CreateFileAtW(folder.Handle(), wide.Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+        if (handle == INVALID_HANDLE_VALUE) {
+            error = GetLastError();
+            error = error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error;
+            continue;
+        }
+        error = folder.Examine(tempName, made);
+        if (error != 0) {
+            CloseHandle(handle);
+            break;
+        }
+        created = true;
+        pending = handle;
+    }
     return error;
 }
 
+HANDLE CReplacingFile::TakeHandle() {
+    HANDLE handle = pending;
+    pending = nullptr;
+    return handle;
+}
+
+void CReplacingFile::AttachPending() {
+    if (pending != nullptr) {
+        file.Attach(pending, tempPath);
+        pending = nullptr;
+    }
+}
+
 void CReplacingFile::WriteLine(const char* text) {
+    AttachPending();
     if (error == 0) {
         error = file.WriteLine(text);
     }
 }
 
 void CReplacingFile::Write(const void* bytes, uint32_t n) {
+    AttachPending();
     if (error == 0 && n > 0) {
         error = file.Write(bytes, n);
     }
 }
 
 DWORD CReplacingFile::Commit() {
+    AttachPending();
     if (!file.IsOpen()) {
         return error ? error : ERROR_INVALID_HANDLE;
     }
@@ -63,36 +146,34 @@ DWORD CReplacingFile::Commit() {
 }
 
 DWORD CReplacingFile::Replace() {
+    if (!created) {
+        return error = ERROR_INVALID_HANDLE;
+    }
     error = 0;
-    Utf16String from(tempPath);
-    Utf16String to(finalPath);
-    // An existing file is replaced keeping its attributes; a new one is just
-    // renamed into place.
-    if (GetFileAttributesW(to.Data()) != INVALID_FILE_ATTRIBUTES) {
-        if (!ReplaceFileW(to.Data(), from.Data(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) {
-            error = GetLastError();
-        }
-    } else if (!MoveFileExW(from.Data(), to.Data(), MOVEFILE_WRITE_THROUGH)) {
+    Utf16String to(finalName);
+    Utf16String from(tempName);
+    const FOLDER_ITEM old = PlatformItem(found);
+    const FOLDER_ITEM fresh = PlatformItem(made);
+    DWORD how = FOLDER_REPLACE_WRITE_THROUGH;
+    how |= (flags & Private) != 0 ? FOLDER_REPLACE_PRIVATE : 0;
+    how |= (flags & EvenReadOnly) != 0 ? FOLDER_REPLACE_READ_ONLY : 0;
+    if (!ReplaceFolderItemW(folder.Handle(), to.Data(), exists ? &old : nullptr, from.Data(), &fresh, how)) {
         error = GetLastError();
     }
-    if (error == 0) {
-        created = false;  // it is the final file now
-    }
     // A replacement that failed leaves the old file as it was; the new
-    // contents go with the temporary file, which must not stay behind.
+    // contents go with the temporary file, which must not stay behind (a
+    // file written in place leaves it too).
+    if (error == 0) {
+        TFolderItem still;
+        created = folder.Examine(tempName, still) == 0 && still.identity == made.identity;
+        // What the name holds now, when it is the file this write made (or
+        // the old file, written in place).
+        TFolderItem now;
+        if (folder.Examine(finalName, now) == 0 && (now.identity == made.identity || now.identity == found.identity)) {
+            found = now;
+            exists = true;
+        }
+    }
     RemoveTemporaryFile();
     return error;
-}
-
-Westring CReplacingFile::FreeNameBeside(const Westring& finalPath) {
-    // What a killed run left beside its files goes before this run adds its
-    // own temporary file there.
-    RemoveStaleTemporaryFiles(ExtractDirectory(finalPath));
-    for (int n = 0; n < 1000; n++) {
-        Westring candidate = ReplacingTemporaryName(finalPath, n);
-        Utf16String wide(candidate);
-        if (GetFileAttributesW(wide.Data()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
-            return candidate;
-    }
-    return Westring();
 }

@@ -1,24 +1,48 @@
-// CReplacingFile: writes a data file (ini file, history file) without ever
-// losing the old one. The new contents go to a temporary file beside it; only
-// when every write and the close succeeded does the temporary file take the
-// old file's place, in one replacing rename. A failure leaves the old file as
-// it was.
+// CReplacingFile: writes a file (ini file, history file, a text the editor
+// saves) without ever losing the old one, and without acting on anything but
+// what it looked at. The folder is opened once and what the final name holds
+// is examined there (a link is not followed); the new contents go to a new
+// temporary file made exclusively in that folder, readable by its owner
+// alone while it is written; only when every write and the close succeeded
+// does it take the old file's place, in one replacing rename relative to the
+// folder, and only while the name still holds the file examined. A failure
+// leaves the old file as it was.
 #pragma once
 
 #include "base/io/StdFile.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
 
 class CReplacingFile {
 public:
-    // Nothing is opened yet; tempPath is where the new contents are written.
-    CReplacingFile(const Westring& finalPath, const Westring& tempPath);
+    enum {
+        // The file holds what the user typed: it is the owner's alone.
+        Private = 1,
+        // A read-only file is replaced too (the user said so); it stays
+        // read-only.
+        EvenReadOnly = 2
+    };
+
+    // Nothing is opened yet.
+    explicit CReplacingFile(const Westring& finalPath, int flags = 0);
     // A file not committed is abandoned: the old one stays, the temporary
     // file goes.
     ~CReplacingFile();
     CReplacingFile(const CReplacingFile&) = delete;
     CReplacingFile& operator=(const CReplacingFile&) = delete;
 
-    // Creates the temporary file. 0 or the Windows error.
+    // Opens the folder and looks at what the final name holds now, a link
+    // not followed: 0 (see Exists and Found) or the Windows error. Open does
+    // it when the caller did not; the replacement happens only while the name
+    // still holds what was found here.
+    DWORD Examine();
+    // After a Replace that worked: the file the name holds now.
+    bool Exists() const { return exists; }
+    const TFolderItem& Found() const { return found; }
+
+    // Creates the temporary file (after Examine, when not done yet). 0 or the
+    // Windows error; a final name that holds no plain file gives
+    // ERROR_ACCESS_DENIED.
     DWORD Open();
     // The text (8-bit, already UTF-8 where it must be) and CR LF. The first
     // failure is kept; later writes do nothing.
@@ -33,18 +57,16 @@ public:
     DWORD Commit();
 
     // For a writer that writes the temporary file through a file object of
-    // its own (a text file in some encoding): it creates the file at
-    // TempPath(), calls AdoptTemporaryFile() so that a failure removes it, and
-    // Replace() once it has closed it.
-    void AdoptTemporaryFile() { created = true; }
+    // its own (a text file in some encoding): it takes the open temporary
+    // file from here (the object owns the handle from then on), closes it
+    // when written, and calls Replace().
+    HANDLE TakeHandle();
     // Puts the closed temporary file in the final file's place (an existing
-    // file is replaced keeping its attributes, a missing one is made by the
-    // rename). 0 or the Windows error; the temporary file never stays.
+    // file is replaced keeping its owner, permissions and attributes, a
+    // missing name is taken by the rename). 0 or the Windows error
+    // (ERROR_FILE_INVALID when the name no longer holds what was examined);
+    // the temporary file never stays.
     DWORD Replace();
-    // A name beside the final file that no file has yet, for the temporary
-    // file ("<name>.~qv<run>.<n>"); empty when none could be found. The
-    // stale temporary files of dead runs in that folder go first.
-    static Westring FreeNameBeside(const Westring& finalPath);
 
     DWORD Error() const { return error; }
     const Westring& TempPath() const { return tempPath; }
@@ -52,10 +74,21 @@ public:
 
 private:
     void RemoveTemporaryFile();
+    // The temporary file's handle goes to `file` when this object writes.
+    void AttachPending();
 
     Westring finalPath;
+    Westring finalName;
     Westring tempPath;
+    Westring tempName;
+    int flags;
+    CFolderWalk folder;
+    TFolderItem found;
+    TFolderItem made;
+    bool examined = false;
+    bool exists = false;
     StdFile file;
+    HANDLE pending = nullptr;  // the temporary file, made and not yet written
     DWORD error;
     bool created;  // the temporary file exists and is this write's own
 };

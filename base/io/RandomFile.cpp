@@ -41,6 +41,18 @@ CRandomFile::~CRandomFile() {
 }
 
 uint32_t CRandomFile::Open(const Westring& path, int mode, int shareLevel) {
+    return OpenWith([&] { return StdFile::Open(path, mode, shareLevel); });
+}
+
+uint32_t CRandomFile::Open(HANDLE handle, const Westring& path) {
+    return OpenWith([&] {
+        StdFile::Attach(handle, path);
+        return uint32_t(0);
+    });
+}
+
+template <typename Opener>
+uint32_t CRandomFile::OpenWith(Opener open) {
     DropBlocks();
     growing = false;
     position = 0;
@@ -49,7 +61,7 @@ uint32_t CRandomFile::Open(const Westring& path, int mode, int shareLevel) {
         CLockHolder hold(lock);
         readAheadOffset = -1;
         readAheadCount = 0;
-        openError = StdFile::Open(path, mode, shareLevel);
+        openError = open();
         if (openError != 0)
             return openError;
         knownSize = GetSize();

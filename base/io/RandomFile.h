@@ -38,6 +38,8 @@ public:
     // read-ahead thread starts with the first read-ahead the file needs.
     // 0 or the Windows error.
     uint32_t Open(const Westring& path, int mode, int shareLevel = ShareReadWrite);
+    // The same for a file the caller opened (StdFile::Attach with a path).
+    uint32_t Open(HANDLE handle, const Westring& path);
     // Stops the read-ahead thread, frees the cached blocks, closes the file.
     uint32_t Close();
 
@@ -100,6 +102,9 @@ protected:
     }
 
 private:
+    // Open's work around the step that opens the file.
+    template <typename Opener>
+    uint32_t OpenWith(Opener open);
     static unsigned __stdcall ReadAheadThread(void* self);
     void ReadAheadLoop();
 

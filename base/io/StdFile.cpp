@@ -135,6 +135,12 @@ void StdFile::Attach(HANDLE newHandle) {
     filePos = 0;
 }
 
+void StdFile::Attach(HANDLE newHandle, const Westring& newPath) {
+    Attach(newHandle);
+    path = newPath;
+    textMode = false;
+}
+
 uint32_t StdFile::Close() {
     if (handle == nullptr) {
         return 0;

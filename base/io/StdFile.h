@@ -49,6 +49,9 @@ public:
     // position 0; a file that is open is closed first. The handle is closed
     // with the object.
     void Attach(HANDLE handle);
+    // The same for a file the caller made under `path` (one that is written
+    // as it was opened, relative to a folder): the object names it so.
+    void Attach(HANDLE handle, const Westring& path);
     // Flushes and closes; the first error of the two, 0 when not open.
     uint32_t Close();
     // Writes the waiting bytes and clears the kept error; ERROR_INVALID_HANDLE

@@ -143,7 +143,14 @@ uint32_t CTextFile::PieceByteSlow(int64_t offset) {
 }
 
 uint32_t CTextFile::Open(const Westring& path, int mode, int shareLevel) {
-    uint32_t error = CRandomFile::Open(path, mode, shareLevel);
+    return Opened(CRandomFile::Open(path, mode, shareLevel));
+}
+
+uint32_t CTextFile::Open(HANDLE handle, const Westring& path) {
+    return Opened(CRandomFile::Open(handle, path));
+}
+
+uint32_t CTextFile::Opened(uint32_t error) {
     pieceCount = 0;
     moreFollows = false;
     charPosition = 0;

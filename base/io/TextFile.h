@@ -67,6 +67,8 @@ public:
     // Opens through CRandomFile and detects the encoding. An encoding the
     // owner set before is kept unless a byte-order mark says otherwise.
     uint32_t Open(const Westring& path, int mode, int shareLevel = ShareReadWrite);
+    // The same for a file the caller opened (StdFile::Attach with a path).
+    uint32_t Open(HANDLE handle, const Westring& path);
     void DetectEncoding();
 
     // The next character, NoChar at the end of the file.
@@ -124,6 +126,8 @@ public:
     void SetCharPosition(int64_t value) { charPosition = value; }
 
 private:
+    // What every Open does after the file opened (or failed to).
+    uint32_t Opened(uint32_t error);
     static constexpr uint32_t SequentialPiece = 1 << 20;
 
     uint32_t ReadUtf8();

@@ -13,16 +13,19 @@ DWORD GetFileIdentity(const Westring& path, TFileIdentity& identity) {
     if (handle == INVALID_HANDLE_VALUE) {
         return GetLastError();
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    DWORD error = 0;
-    if (GetFileInformationByHandle(handle, &info)) {
-        identity.volume = info.dwVolumeSerialNumber;
-        identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    } else {
-        error = GetLastError();
-    }
+    DWORD error = GetHandleIdentity(handle, identity);
     CloseHandle(handle);
     return error;
+}
+
+DWORD GetHandleIdentity(HANDLE handle, TFileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) {
+        return GetLastError();
+    }
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return 0;
 }
 
 bool IsSameFile(const Westring& path1, const Westring& path2) {

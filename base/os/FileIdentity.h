@@ -17,6 +17,8 @@ struct TFileIdentity {
 
 // The identity of the file or directory at the path. 0 or the Windows error.
 DWORD GetFileIdentity(const Westring& path, TFileIdentity& identity);
+// The identity of the file or directory open as `handle`. 0 or the error.
+DWORD GetHandleIdentity(HANDLE handle, TFileIdentity& identity);
 // Both paths can be identified and name the same file.
 bool IsSameFile(const Westring& path1, const Westring& path2);
 // True when the path, or a directory above it that exists, is the file or

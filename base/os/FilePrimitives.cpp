@@ -16,6 +16,25 @@ DWORD MakeDirectory(const Westring& path) {
     return Result(CreateDirectoryW(Utf16String(path).Data(), nullptr));
 }
 
+DWORD MakePrivateDirectory(const Westring& path) {
+    const Westring folder = RemoveTrailingBackslash(path);
+    const Westring name = ExtractFileName(folder);
+    if (name.IsEmpty() || name.Length() == folder.Length()) {
+        return ERROR_INVALID_NAME;
+    }
+    HANDLE parent = OpenFolderW(Utf16String(ExtractDirectory(folder)).Data());
+    if (parent == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    HANDLE made = CreateFolderAtW(parent, Utf16String(name).Data(), nullptr);
+    DWORD error = made == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (made != INVALID_HANDLE_VALUE) {
+        CloseHandle(made);
+    }
+    CloseHandle(parent);
+    return error;
+}
+
 DWORD RemoveEmptyDirectory(const Westring& path) {
     return Result(RemoveDirectoryW(Utf16String(path).Data()));
 }

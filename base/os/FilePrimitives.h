@@ -6,6 +6,9 @@
 
 // Each returns 0 or the Windows error.
 DWORD MakeDirectory(const Westring& path);
+// A new folder that is its owner's alone (one that holds what the user
+// typed), made in its parent opened first.
+DWORD MakePrivateDirectory(const Westring& path);
 DWORD RemoveEmptyDirectory(const Westring& path);
 // Never replaces an existing target.
 DWORD RenameFile(const Westring& oldPath, const Westring& newPath);

@@ -179,15 +179,22 @@ bool ReplaceInFile(FileFinder& finder, const Westring& found, const Westring& re
         ReportError(ERROR_ACCESS_DENIED, path);
         return false;
     }
-    const Westring temp = path + Westring(".qv@@@.tmp");
-    Utf16String wideTemp(temp);
-    HANDLE handle = CreateFileW(wideTemp.Data(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        ReportError(GetLastError(), temp);
+    // The text goes to a new file beside the one read, which takes its place
+    // only while the name still holds the file that was read.
+    CReplacingFile replacing(path);
+    TFileIdentity read;
+    error = GetHandleIdentity(file.Handle(), read);
+    if (error == 0)
+        error = replacing.Examine();
+    if (error == 0 && (!replacing.Exists() || replacing.Found().identity != read))
+        error = ERROR_FILE_INVALID;
+    if (error == 0)
+        error = replacing.Open();
+    if (error != 0) {
+        ReportError(error, path);
         return false;
     }
-    CReplacingFile replacing(path, temp);
-    replacing.AdoptTemporaryFile();
+    HANDLE handle = replacing.TakeHandle();
     CHandleSink sink(handle);
     int made = 0;
     int result = ReplaceTextInFile(file, LastFindText, replacement, Config.FFCase != 0, Config.FFWholeWord != 0,

@@ -67,6 +67,18 @@ void CopyUserXattrs(const std::string& from, const std::string& to);
 // The same between open files: no path is walked again.
 void CopyUserXattrs(int from, int to);
 
+// The process's umask (read once; the program never changes it).
+mode_t ProcessUmask();
+// Writes the bytes of the open file `replacement` into the open file
+// `target` itself, for a file that cannot be replaced by a rename (more than
+// one name, or an owner the replacement cannot take). The old contents are
+// copied aside first into the open directory `dirfd` (into a file without a
+// name where the file system allows one, else the new file `asideName`) and
+// checked; a write that fails puts them back, and when even that fails they
+// are kept under the new name `keepName` there so that nothing is lost.
+bool WriteOverFile(int dirfd, int target, int replacement, const std::string& asideName,
+                   const std::string& keepName, bool writeThrough);
+
 // The last component of a POSIX path.
 std::string BaseName(const std::string& posix);
 // True when the path is the directory of a mapped drive (no ".", ".." and not hidden).

@@ -227,26 +227,37 @@ HANDLE OpenFolderAtW(HANDLE hFolder, LPCWSTR lpName) {
     return OpenFolderFd(folder->fd, name, ChildPath(folder->posixPath, name));
 }
 
-BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
+namespace {
+
+// What stat says of the entry `lpName` of an open folder (its link not
+// followed), or of the folder itself with a null name; `name` gets the
+// entry's name (the folder's own for a null name).
+BOOL StatFolderItem(HANDLE hFolder, LPCWSTR lpName, struct stat& st, std::string& name) {
     std::shared_ptr<FileObject> folder = FolderObject(hFolder);
-    if (!folder || lpItem == nullptr) {
-        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    if (!folder) {
+        return FALSE;
     }
-    struct stat st;
     if (lpName == nullptr) {
-        if (::fstat(folder->fd, &st) != 0) {
-            return FailErrno();
-        }
         size_t slash = folder->posixPath.find_last_of('/');
-        FillItem(slash == std::string::npos ? folder->posixPath : folder->posixPath.substr(slash + 1), st, *lpItem);
-        return TRUE;
+        name = slash == std::string::npos ? folder->posixPath : folder->posixPath.substr(slash + 1);
+        return ::fstat(folder->fd, &st) == 0 ? TRUE : FailErrno();
     }
-    std::string name;
     if (!EntryBytes(lpName, name)) {
         return FALSE;
     }
-    if (::fstatat(folder->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return FailErrno();
+    return ::fstatat(folder->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? TRUE : FailErrno();
+}
+
+}  // namespace
+
+BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
+    if (lpItem == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    struct stat st;
+    std::string name;
+    if (!StatFolderItem(hFolder, lpName, st, name)) {
+        return FALSE;
     }
     FillItem(name, st, *lpItem);
     if (S_ISDIR(st.st_mode)) {
@@ -423,13 +434,15 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
         return INVALID_HANDLE_VALUE;
     }
     int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+    mode_t mode = 0666;
     switch (dwCreationDisposition) {
+    case CREATE_NEW | FOLDER_CREATE_PRIVATE: mode = 0600; flags |= O_CREAT | O_EXCL; break;
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
     case OPEN_EXISTING: break;
     default: Fail(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
     }
-    int fd = RetryEintr([&] { return ::openat(folder->fd, name.c_str(), flags, 0666); });
+    int fd = RetryEintr([&] { return ::openat(folder->fd, name.c_str(), flags, mode); });
     if (fd < 0) {
         int err = errno;
         if (err == EEXIST) {
@@ -506,6 +519,140 @@ BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWS
         return Fail(ERROR_ACCESS_DENIED);
     }
     return ::renameat(folder->fd, from.c_str(), target->fd, to.c_str()) == 0 ? TRUE : FailErrno();
+}
+
+namespace {
+
+bool SameFile(const struct stat& st, const FOLDER_ITEM& item) {
+    FOLDER_ITEM now;
+    FillItem(std::string(), st, now);
+    return now.volume == item.volume && now.index == item.index;
+}
+
+// A descriptor that closes itself.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+}  // namespace
+
+BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* lpReplacedItem, LPCWSTR lpReplacement,
+                        const FOLDER_ITEM* lpReplacementItem, DWORD dwFlags) {
+    std::shared_ptr<FileObject> folder;
+    std::string replaced;
+    std::string replacement;
+    if (!FolderEntry(hFolder, lpReplaced, folder, replaced) || !EntryBytes(lpReplacement, replacement)) {
+        return FALSE;
+    }
+    if (lpReplacementItem == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    const bool privately = (dwFlags & FOLDER_REPLACE_PRIVATE) != 0;
+    const bool writeThrough = (dwFlags & FOLDER_REPLACE_WRITE_THROUGH) != 0;
+    // The new file, opened and checked to be the one the caller made: every
+    // change below is made on this descriptor, never by name.
+    Fd fresh;
+    fresh.fd = RetryEintr(
+        [&] { return ::openat(folder->fd, replacement.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+    struct stat made;
+    if (fresh.fd < 0) {
+        return errno == ELOOP ? Fail(ERROR_FOLDER_ITEM_CHANGED) : FailErrno();
+    }
+    if (::fstat(fresh.fd, &made) != 0 || !S_ISREG(made.st_mode) || !SameFile(made, *lpReplacementItem)) {
+        return Fail(ERROR_FOLDER_ITEM_CHANGED);
+    }
+    if (lpReplacedItem == nullptr) {
+        ::fchmod(fresh.fd, privately ? 0600 : 0666 & ~ProcessUmask());
+        if (writeThrough) {
+            ::fsync(fresh.fd);
+        }
+        if (!RenameFolderItemW(hFolder, lpReplacement, lpReplaced, FALSE)) {
+            return FALSE;
+        }
+        if (writeThrough) {
+            ::fsync(folder->fd);
+        }
+        return TRUE;
+    }
+    // The old file, opened without following a link and checked to be the
+    // one the caller saw; a file nobody may read is looked at without
+    // opening it (its extended attributes are not kept then).
+    Fd target;
+    target.fd = RetryEintr(
+        [&] { return ::openat(folder->fd, replaced.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+    struct stat old;
+    if (target.fd >= 0 ? ::fstat(target.fd, &old) != 0
+                       : ::fstatat(folder->fd, replaced.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? Fail(ERROR_FOLDER_ITEM_CHANGED) : FailErrno();
+    }
+    if (!SameFile(old, *lpReplacedItem)) {
+        return Fail(ERROR_FOLDER_ITEM_CHANGED);
+    }
+    if (!S_ISREG(old.st_mode) || ((old.st_mode & S_IWUSR) == 0 && (dwFlags & FOLDER_REPLACE_READ_ONLY) == 0)) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    if (old.st_dev == made.st_dev && old.st_ino == made.st_ino) {
+        return Fail(ERROR_SHARING_VIOLATION);
+    }
+    const mode_t mode = privately ? (old.st_mode & 0700) : (old.st_mode & 07777);
+    // The owner and group first: a change of owner clears the set-id bits.
+    bool owned = (old.st_uid == made.st_uid && old.st_gid == made.st_gid) ||
+                 ::fchown(fresh.fd, old.st_uid, old.st_gid) == 0;
+    if (!owned || old.st_nlink > 1) {
+        Fd writable;
+        writable.fd = RetryEintr(
+            [&] { return ::openat(folder->fd, replaced.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+        struct stat again;
+        if (writable.fd < 0) {
+            return errno == ELOOP ? Fail(ERROR_FOLDER_ITEM_CHANGED) : FailErrno();
+        }
+        if (::fstat(writable.fd, &again) != 0 || !SameFile(again, *lpReplacedItem)) {
+            return Fail(ERROR_FOLDER_ITEM_CHANGED);
+        }
+        if (!WriteOverFile(folder->fd, writable.fd, fresh.fd, replacement + ".old", replaced + ".~old",
+                           writeThrough)) {
+            return FALSE;
+        }
+        if (privately) {
+            ::fchmod(writable.fd, mode);
+        }
+        RemoveFolderItemW(hFolder, lpReplacement, lpReplacementItem->volume, lpReplacementItem->index, TRUE);
+        return TRUE;
+    }
+    ::fchmod(fresh.fd, mode);
+    if (target.fd >= 0) {
+        CopyUserXattrs(target.fd, fresh.fd);
+    }
+    if (writeThrough) {
+        ::fsync(fresh.fd);
+    }
+    // One rename, which never follows a link: whatever holds the name at this
+    // moment is replaced as an entry, never written through.
+    if (::renameat(folder->fd, replacement.c_str(), folder->fd, replaced.c_str()) != 0) {
+        return FailErrno();
+    }
+    if (writeThrough) {
+        ::fsync(folder->fd);
+    }
+    return TRUE;
+}
+
+BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
+    if (lpPrivate == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    struct stat st;
+    std::string name;
+    if (!StatFolderItem(hFolder, lpName, st, name)) {
+        return FALSE;
+    }
+    *lpPrivate = st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 && !S_ISLNK(st.st_mode) ? TRUE : FALSE;
+    return TRUE;
 }
 
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes) {

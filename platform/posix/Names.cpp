@@ -30,6 +30,10 @@ bool IsDirectoryLink(const std::string& posix, const struct stat& lst) {
     return S_ISLNK(lst.st_mode) && ::stat(posix.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
 }
 
+}  // namespace
+
+namespace w32 {
+
 // The process's umask, read once without changing it (the umask call
 // itself would set it, for a moment, under every other thread); all bits
 // when it cannot be read, so that nothing is taken as already right. The
@@ -52,10 +56,6 @@ mode_t ProcessUmask() {
     }();
     return mask;
 }
-
-}  // namespace
-
-namespace w32 {
 
 // Copies a regular file's bytes, times, permissions and kept attributes to a
 // new file (or over an existing one when `replace`), each name relative to

@@ -69,31 +69,20 @@ bool CopyBytes(int from, int to) {
     return ::ftruncate(to, at) == 0;
 }
 
-// The replacement's contents written into the replaced file itself. The old
-// contents are copied aside first (into a file without a name where the file
-// system allows one, so a killed run leaves nothing) and checked; a write
-// that fails puts them back, and when even that fails they are given the
-// name "<replaced>.~old" so that nothing is lost.
-bool WriteInPlace(const std::string& replaced, const std::string& replacement, bool writeThrough) {
-    int in = w32::RetryEintr([&] { return ::open(replacement.c_str(), O_RDONLY | O_CLOEXEC); });
-    if (in < 0) {
-        return w32::FailPathErrno(errno, replacement);
-    }
-    int target =
-        w32::RetryEintr([&] { return ::open(replaced.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
-    if (target < 0) {
-        int err = errno;
-        ::close(in);
-        return w32::FailPathErrno(err, replaced);
-    }
+}  // namespace
+
+namespace w32 {
+
+bool WriteOverFile(int dirfd, int target, int replacement, const std::string& asideName, const std::string& keepName,
+                   bool writeThrough) {
     struct stat old;
-    std::string asideName;
+    bool named = false;
     int aside = -1;
     if (::fstat(target, &old) == 0 && S_ISREG(old.st_mode)) {
-        aside = ::open(DirectoryOf(replaced).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        aside = ::openat(dirfd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (aside < 0) {
-            asideName = replacement + ".old";
-            aside = ::open(asideName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            aside = ::openat(dirfd, asideName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            named = aside >= 0;
         }
     }
     struct stat copied;
@@ -102,31 +91,64 @@ bool WriteInPlace(const std::string& replaced, const std::string& replacement, b
     bool written = false;
     int err = EIO;
     if (checked) {
-        written = CopyBytes(in, target) && (!writeThrough || ::fsync(target) == 0);
+        written = CopyBytes(replacement, target) && (!writeThrough || ::fsync(target) == 0);
         err = errno;
         if (!written && !(CopyBytes(aside, target) && ::fsync(target) == 0)) {
-            std::string keep = replaced + ".~old";
-            if (asideName.empty()) {
+            if (!named) {
                 std::string self = "/proc/self/fd/" + std::to_string(aside);
-                ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, keep.c_str(), AT_SYMLINK_FOLLOW);
-            } else if (::rename(asideName.c_str(), keep.c_str()) == 0) {
-                asideName.clear();
+                ::linkat(AT_FDCWD, self.c_str(), dirfd, keepName.c_str(), AT_SYMLINK_FOLLOW);
+            } else if (::renameat2(dirfd, asideName.c_str(), dirfd, keepName.c_str(), RENAME_NOREPLACE) == 0) {
+                named = false;
             }
         }
     }
-    ::close(in);
-    ::close(target);
     if (aside >= 0) {
         ::close(aside);
     }
-    if (!asideName.empty()) {
-        ::unlink(asideName.c_str());
+    if (named) {
+        ::unlinkat(dirfd, asideName.c_str(), 0);
     }
     if (!written) {
-        return checked ? w32::FailErrno(err) : w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        return checked ? FailErrno(err) : Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
     }
-    ::unlink(replacement.c_str());
     return true;
+}
+
+}  // namespace w32
+
+namespace {
+
+// The replacement's contents written into the replaced file itself, both
+// named by path (ReplaceFileW's own road).
+bool WriteInPlace(const std::string& replaced, const std::string& replacement, bool writeThrough) {
+    int dirfd = w32::RetryEintr(
+        [&] { return ::open(DirectoryOf(replaced).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (dirfd < 0) {
+        return w32::FailPathErrno(errno, replaced);
+    }
+    int in = w32::RetryEintr([&] { return ::open(replacement.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (in < 0) {
+        int err = errno;
+        ::close(dirfd);
+        return w32::FailPathErrno(err, replacement);
+    }
+    int target =
+        w32::RetryEintr([&] { return ::open(replaced.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
+    if (target < 0) {
+        int err = errno;
+        ::close(in);
+        ::close(dirfd);
+        return w32::FailPathErrno(err, replaced);
+    }
+    bool written = w32::WriteOverFile(dirfd, target, in, w32::BaseName(replacement) + ".old",
+                                      w32::BaseName(replaced) + ".~old", writeThrough);
+    ::close(in);
+    ::close(target);
+    ::close(dirfd);
+    if (written) {
+        ::unlink(replacement.c_str());
+    }
+    return written;
 }
 
 }  // namespace

@@ -551,4 +551,62 @@ TEST(Folders, AFoldersOwnerAndAttributesGoOnTheFolderHeldOpen) {
 
 #endif
 
+// A replacement takes the name only while the name holds the file the caller
+// identified (or, when it identified none, while the name is free); otherwise
+// nothing is replaced and the new file stays for its maker to remove.
+TEST(Folders, AReplacementTakesTheNameOnlyWhileItHoldsTheFileIdentified) {
+    TempDir dir;
+    Folder folder(OpenFolderW(dir.Path().c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, folder.handle) << GetLastError();
+    struct Case {
+        const char* name;
+        bool old;       // a file is at the name when the replacement is made
+        bool swapped;   // another file takes the name before the replacement
+        bool identify;  // the caller names the old file it saw
+        DWORD error;    // 0: replaced
+    };
+    const Case cases[] = {
+        {"the file seen is replaced", true, false, true, 0},
+        {"another file took its place", true, true, true, ERROR_FOLDER_ITEM_CHANGED},
+        {"a free name is taken", false, false, false, 0},
+        {"a name that was free is taken meanwhile", false, true, false, ERROR_FILE_EXISTS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WString final = dir.Join(W("data.txt"));
+        DeleteFileW(final.c_str());
+        DeleteFileW(dir.Join(W("data.new")).c_str());
+        FOLDER_ITEM seen;
+        if (c.old) {
+            ASSERT_TRUE(qvtest::WriteFileBytes(final, "old"));
+            ASSERT_TRUE(GetFolderItemW(folder.handle, W("data.txt").c_str(), &seen)) << GetLastError();
+        }
+        HANDLE made = CreateFileAtW(folder.handle, W("data.new").c_str(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+        ASSERT_NE(INVALID_HANDLE_VALUE, made) << GetLastError();
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(made, "new", 3, &written, nullptr));
+        CloseHandle(made);
+        FOLDER_ITEM fresh;
+        ASSERT_TRUE(GetFolderItemW(folder.handle, W("data.new").c_str(), &fresh)) << GetLastError();
+        if (c.swapped) {
+            // Made before the old one goes, so it cannot get the old one's
+            // file index again.
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("data.other")), "theirs"));
+            ASSERT_TRUE(MoveFileExW(dir.Join(W("data.other")).c_str(), final.c_str(), MOVEFILE_REPLACE_EXISTING))
+                << GetLastError();
+        }
+        BOOL replaced = ReplaceFolderItemW(folder.handle, W("data.txt").c_str(), c.identify ? &seen : nullptr,
+                                           W("data.new").c_str(), &fresh, FOLDER_REPLACE_WRITE_THROUGH);
+        EXPECT_EQ(c.error == 0, replaced != FALSE);
+        if (c.error != 0) {
+            EXPECT_EQ(c.error, GetLastError());
+            EXPECT_EQ("theirs", qvtest::ReadFileBytes(final));
+            EXPECT_EQ("new", qvtest::ReadFileBytes(dir.Join(W("data.new"))));
+        } else {
+            EXPECT_EQ("new", qvtest::ReadFileBytes(final));
+            EXPECT_FALSE(Exists(dir.Join(W("data.new"))));
+        }
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -368,6 +369,74 @@ TEST_F(EditorE2E, FileChangedOnDiskAsksAndCancelKeepsTheOtherBytes) {
     ASSERT_TRUE(Eventually([&] { return Read("changed.txt") == "qmine\n"; }));
     host->PressKey("Esc");
     EXPECT_EQ(host->WaitExit(), 0);
+}
+
+// Another file put where the loaded one was (by a process that may write the
+// folder) is a change, whatever its time says: the save asks, and without a
+// yes nothing is written, through a link or into another file. The swap is
+// done while the editor is open, from the test's side.
+TEST_F(EditorE2E, AnotherFileInTheLoadedFilesPlaceIsAskedAbout) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "links and inodes of Linux files";
+    }
+    struct Case {
+        const char* name;
+        bool created;        // the editor starts on a file that does not exist
+        bool link;           // the name becomes a link to the other file, else the other file itself
+    };
+    const Case cases[] = {
+        {"the file is replaced by a link to an older file", false, true},
+        {"the file is replaced by an older file", false, false},
+        {"a new file's name is taken by a link", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string other = c.link ? "secret.txt" : "text.txt";
+        std::filesystem::remove(PathOf("text.txt"));
+        std::filesystem::remove(PathOf("text.txt.moved"));
+        std::filesystem::remove(PathOf("secret.txt"));
+        Write("secret.txt", "secret\n");
+        ASSERT_EQ(chmod(PathOf("secret.txt").c_str(), 0600), 0);
+        if (!c.created)
+            Write("text.txt", "mine\n");
+        Edit("text.txt");
+        if (c.created) {
+            ASSERT_TRUE(Shows("File does not exist, Create?")) << host->ScreenText();
+            host->PressKey("Enter");
+        }
+        ASSERT_TRUE(EditorShows("text.txt")) << host->ScreenText();
+        host->SendText("q");
+        ASSERT_TRUE(StatusHas("Col 2"));
+        if (!c.created)
+            ASSERT_EQ(rename(PathOf("text.txt").c_str(), PathOf("text.txt.moved").c_str()), 0);
+        if (c.link) {
+            ASSERT_EQ(symlink("secret.txt", PathOf("text.txt").c_str()), 0);
+        } else {
+            Write("text.txt", "theirs\n");
+        }
+        // Older than what was loaded: a comparison of times alone sees nothing.
+        const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, PathOf(other).c_str(), old, 0), 0);
+        host->PressKey("F2");
+        ASSERT_TRUE(Shows("File has been modified since it was loaded. Overwrite anyway?")) << host->ScreenText();
+        host->PressKey("Esc");
+        ASSERT_TRUE(Gone("File has been modified"));
+        EXPECT_TRUE(Modified());
+        EXPECT_EQ("secret\n", Read("secret.txt"));
+        struct stat st;
+        ASSERT_EQ(stat(PathOf("secret.txt").c_str(), &st), 0);
+        EXPECT_EQ(0600u, st.st_mode & 07777);
+        ASSERT_EQ(lstat(PathOf("text.txt").c_str(), &st), 0);
+        EXPECT_EQ(c.link, S_ISLNK(st.st_mode));
+        if (!c.link)
+            EXPECT_EQ("theirs\n", Read("text.txt"));
+        if (!c.created)
+            EXPECT_EQ("mine\n", Read("text.txt.moved"));
+        host->PressKey("Esc");
+        ASSERT_TRUE(Shows("There are unsaved changes")) << host->ScreenText();
+        host->PressKey("d");
+        EXPECT_EQ(host->WaitExit(), 0);
+    }
 }
 
 TEST_F(EditorE2E, ReplaceAllCountsAndUndoGivesEveryReplacementBack) {

@@ -152,10 +152,10 @@ TEST_F(DirectoryTreeTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
     MakeFolder("trees");
     const std::string old = std::string("\x09\x09\x09\x09", 4) + "0T:\n1old\n";
     Write("trees/qv2treeT.dat", old);
-    // A folder that refuses new files; the superuser writes anywhere, so a
-    // folder in the temporary file's place refuses it too.
+    // A folder that refuses new files; the superuser writes anywhere, so the
+    // old file is read-only too, which a data file's writer never replaces.
     if (geteuid() == 0)
-        MakeFolder("trees/qv2treeT.dat!!!");
+        ASSERT_EQ(chmod(PathOf("trees/qv2treeT.dat").c_str(), 0444), 0);
     ASSERT_EQ(chmod(PathOf("trees").c_str(), 0555), 0);
     Start("TreeDir=T:\\trees\r\n");
     ASSERT_TRUE(host->PressKey("Alt+F10"));

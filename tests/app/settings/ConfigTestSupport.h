@@ -11,6 +11,8 @@
 #include "app/settings/DataFiles.h"
 #include "app/settings/Histories.h"
 #include "app/settings/IniFile.h"
+#include "app/settings/OwnTemporaryFiles.h"
+#include "base/strings/Utf16String.h"
 #include "base/strings/Westring.h"
 #include "tests/support/TempDir.h"
 
@@ -37,6 +39,20 @@ public:
     std::vector<unsigned> answers;
     size_t answered = 0;
 };
+
+// Folders at every name a write may take for its temporary file beside
+// `final`, so that it can make none (or, with `block` false, those folders
+// gone again).
+inline void BlockTemporaryNames(const WString& final, bool block) {
+    for (int n = 0; n < 1000; n++) {
+        Utf16String name(ReplacingTemporaryName(ToWestring(final), n));
+        if (block) {
+            ASSERT_TRUE(CreateDirectoryW(name.Data(), nullptr)) << n;
+        } else {
+            RemoveDirectoryW(name.Data());
+        }
+    }
+}
 
 // Empties every history store and the presets.
 inline void ClearHistoryStores() {

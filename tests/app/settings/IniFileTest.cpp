@@ -269,13 +269,13 @@ TEST_F(IniFileTest, RoundTripKeepsEveryKey) {
 
 TEST_F(IniFileTest, FailedWriteLeavesTheOldFileIntact) {
     Load("Clock=on\r\n");
-    // A directory where the temporary file must go makes the write fail.
-    ASSERT_TRUE(CreateDirectoryW(DataFile("quorvane.!!!").c_str(), nullptr));
+    // Folders where the temporary file must go make the write fail.
+    BlockTemporaryNames(DataFile("quorvane.ini"), true);
     Config.Clock = 0;
     EXPECT_NE(WriteIniFile(messages), 0u);
     EXPECT_EQ(ReadFileBytes(DataFile("quorvane.ini")), "Clock=on\r\n");
     EXPECT_NE(messages.shown, "");
-    RemoveDirectoryW(DataFile("quorvane.!!!").c_str());
+    BlockTemporaryNames(DataFile("quorvane.ini"), false);
 }
 
 TEST_F(IniFileTest, NamedIniFileIsWrittenWithAnIniExtension) {

@@ -17,27 +17,27 @@ class ReplacingFileTest : public ConfigTest {
 protected:
     void SetUp() override {
         target = dir.Join(W("data.ini"));
-        temp = dir.Join(W("data.!!!"));
         ASSERT_TRUE(WriteFileBytes(target, "old\r\n"));
     }
     WString target;
-    WString temp;
 };
 
 TEST_F(ReplacingFileTest, CommitPutsTheNewContentsInPlaceOfTheOld) {
-    CReplacingFile file(ToWestring(target), ToWestring(temp));
+    CReplacingFile file(ToWestring(target));
     ASSERT_EQ(file.Open(), 0u);
     file.WriteLine("first");
     file.WriteLine(Estring("second"));
     // Nothing changes before the commit.
     EXPECT_EQ(ReadFileBytes(target), "old\r\n");
+    const Utf16String temp(file.TempPath());
+    EXPECT_NE(GetFileAttributesW(temp.Data()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(file.Commit(), 0u);
     EXPECT_EQ(ReadFileBytes(target), "first\r\nsecond\r\n");
-    EXPECT_EQ(GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(temp.Data()), INVALID_FILE_ATTRIBUTES);
 
     // A file that did not exist yet is made.
     WString fresh = dir.Join(W("fresh.hst"));
-    CReplacingFile second(ToWestring(fresh), ToWestring(temp));
+    CReplacingFile second(ToWestring(fresh));
     ASSERT_EQ(second.Open(), 0u);
     second.WriteLine("x");
     EXPECT_EQ(second.Commit(), 0u);
@@ -57,10 +57,10 @@ TEST_F(ReplacingFileTest, FailuresLeaveTheOldFileAndGiveTheError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.blockTemp) {
-            ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+            BlockTemporaryNames(target, true);
         }
         {
-            CReplacingFile file(ToWestring(target), ToWestring(temp));
+            CReplacingFile file(ToWestring(target));
             DWORD opened = c.open ? file.Open() : 0;
             EXPECT_EQ(opened != 0, c.blockTemp);
             file.WriteLine("new");
@@ -72,7 +72,7 @@ TEST_F(ReplacingFileTest, FailuresLeaveTheOldFileAndGiveTheError) {
             }
         }
         EXPECT_EQ(ReadFileBytes(target), "old\r\n");
-        RemoveDirectoryW(temp.c_str());
+        BlockTemporaryNames(target, false);
     }
 }
 
@@ -93,45 +93,56 @@ TEST_F(ReplacingFileTest, AWriteThatGetsNoFurtherThanItsTemporaryFileRemovesIt) 
         // wine lets a file replace a folder, which Windows refuses.
         if (c.final == &folderTarget && qvtest::RunningUnderWine())
             continue;
+        Westring temp;
         {
-            CReplacingFile file(ToWestring(*c.final), ToWestring(temp));
-            ASSERT_EQ(file.Open(), 0u);
-            file.WriteLine("new");
-            ASSERT_NE(GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES);
+            CReplacingFile file(ToWestring(*c.final));
+            DWORD opened = file.Open();
+            temp = file.TempPath();
+            if (c.final == &folderTarget) {
+                // A folder is no file to replace: nothing is even begun.
+                EXPECT_EQ(opened, DWORD(ERROR_ACCESS_DENIED));
+            } else {
+                ASSERT_EQ(opened, 0u);
+                file.WriteLine("new");
+                ASSERT_NE(GetFileAttributesW(Utf16String(temp).Data()), INVALID_FILE_ATTRIBUTES);
+            }
             if (c.commit) {
                 EXPECT_NE(file.Commit(), 0u);
             }
         }
-        EXPECT_EQ(GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES);
+        if (!temp.IsEmpty())
+            EXPECT_EQ(GetFileAttributesW(Utf16String(temp).Data()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(ReadFileBytes(target), "old\r\n");
     }
     if (!qvtest::RunningUnderWine()) {
         EXPECT_NE(GetFileAttributesW(folderTarget.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
     }
-    // A temporary file that was someone else's (the write could not make its
-    // own) is left alone.
-    ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    // Names taken by someone else are passed over and left alone: the write
+    // makes a file under a free one, and only that one goes.
+    const Utf16String first(ReplacingTemporaryName(ToWestring(target), 0));
+    ASSERT_TRUE(CreateDirectoryW(first.Data(), nullptr));
     {
-        CReplacingFile file(ToWestring(target), ToWestring(temp));
-        EXPECT_NE(file.Open(), 0u);
-        EXPECT_NE(file.Commit(), 0u);
+        CReplacingFile file(ToWestring(target));
+        EXPECT_EQ(file.Open(), 0u);
+        EXPECT_FALSE(file.TempPath().EqualsExact(ReplacingTemporaryName(ToWestring(target), 0)));
     }
-    EXPECT_NE(GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES);
-    RemoveDirectoryW(temp.c_str());
+    EXPECT_NE(GetFileAttributesW(first.Data()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadFileBytes(target), "old\r\n");
+    RemoveDirectoryW(first.Data());
     RemoveDirectoryW(folderTarget.c_str());
 }
 
 TEST_F(ReplacingFileTest, AFailedIniWriteNamesTheSystemErrorAndTheFile) {
     WriteIni("Clock=on\r\n");
     LoadConfiguration(false, messages);
-    ASSERT_TRUE(CreateDirectoryW(DataFile("quorvane.!!!").c_str(), nullptr));
+    BlockTemporaryNames(DataFile("quorvane.ini"), true);
     DWORD error = WriteIniFile(messages);
     ASSERT_NE(error, 0u);
     Estring text(FormatSystemError(error));
     ASSERT_GT(text.Length(), 0);
     EXPECT_EQ(messages.shown, std::string(text.Data()) + "|" + U8(DataFile("quorvane.ini")) + "\n");
     EXPECT_EQ(ReadFileBytes(DataFile("quorvane.ini")), "Clock=on\r\n");
-    RemoveDirectoryW(DataFile("quorvane.!!!").c_str());
+    BlockTemporaryNames(DataFile("quorvane.ini"), false);
 }
 
 TEST_F(ReplacingFileTest, HistoryRewritesThatFailKeepTheOldHistoryFile) {
@@ -139,7 +150,7 @@ TEST_F(ReplacingFileTest, HistoryRewritesThatFailKeepTheOldHistoryFile) {
     DataFilePath(DataFileHistory, DataFileUserFolder);
     std::string text = "a\r\nb\r\nc\r\n";
     ASSERT_TRUE(WriteFileBytes(DataFile("quorvane.hst"), text));
-    ASSERT_TRUE(CreateDirectoryW(DataFile("quorvane.hst!!!").c_str(), nullptr));
+    BlockTemporaryNames(DataFile("quorvane.hst"), true);
     // Removing a line, and compacting at start-up: both must rewrite.
     RewriteHistoryWithout(Westring("b"));
     EXPECT_EQ(ReadFileBytes(DataFile("quorvane.hst")), text);
@@ -148,7 +159,7 @@ TEST_F(ReplacingFileTest, HistoryRewritesThatFailKeepTheOldHistoryFile) {
     EXPECT_EQ(CommandHistory.Count(), 2);
     EXPECT_EQ(ReadFileBytes(DataFile("quorvane.hst")), text);
     // Once the way is free, the same rewrites go through.
-    RemoveDirectoryW(DataFile("quorvane.hst!!!").c_str());
+    BlockTemporaryNames(DataFile("quorvane.hst"), false);
     RewriteHistoryWithout(Westring("B"));
     EXPECT_EQ(ReadFileBytes(DataFile("quorvane.hst")), "a\r\nc\r\n");
     ClearHistoryStores();

@@ -1,0 +1,134 @@
+// The sweep of the temporary folders dead runs left in TEMP, which runs as a
+// member is first taken out of an archive: it removes only folders this
+// user's runs made (the user's alone, with a dead run's mark), walking them
+// without following a link; every other folder of that name stays whatever
+// it holds. The folder a run makes is the user's alone.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/archive/ArchiveCommandsFixture.h"
+
+namespace qvtest {
+namespace {
+
+// The mark of a run that no longer exists (no process has the id), written
+// long before the program's run began.
+const char DeadMark[] = ".qv7ffffff1000000010001.tmp";
+
+class TemporaryFolderSweepTest : public ArchiveCommandsTest {
+protected:
+    // A leftover in tmp: a folder of the temporary folders' name, with a link
+    // to the canary folder and, when `dead`, a dead run's mark.
+    void Plant(const std::string& name, mode_t mode, bool dead) {
+        const std::string folder = "tmp/" + name;
+        MakeFolder(folder);
+        Write(folder + "/inside.txt", "x\n");
+        ASSERT_EQ(0, symlink(PathOf("canary").c_str(), PathOf(folder + "/b0").c_str()));
+        if (dead) {
+            const std::string mark = folder + "/" + DeadMark;
+            Write(mark, "");
+            const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(0, utimensat(AT_FDCWD, PathOf(mark).c_str(), old, 0));
+        }
+        ASSERT_EQ(0, chmod(PathOf(folder).c_str(), mode));
+    }
+    void SetUp() override {
+        ArchiveCommandsTest::SetUp();
+        if (IsSkipped())
+            return;
+        MakeFolder("canary");
+        Write("canary/keep.txt", "keep\n");
+    }
+    // Takes the archive's one member out for the viewer, which runs the sweep;
+    // the names in tmp while it is shown.
+    std::set<std::string> ViewTheMember() {
+        std::set<std::string> names;
+        EnterOnlyFile("x.zip");
+        Key("Down");
+        host->PressKey("F3");
+        EXPECT_TRUE(Shows("one")) << host->ScreenText();
+        for (const auto& entry : std::filesystem::directory_iterator(PathOf("tmp")))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    void MakeArchive() {
+        Write("src/a.txt", "one\n");
+        ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
+    }
+    // The folder the run made for the member: not one of the planted ones,
+    // and the user's alone.
+    void ExpectOwnFolderPrivate(const std::set<std::string>& names, const std::set<std::string>& planted) {
+        int made = 0;
+        for (const std::string& name : names) {
+            if (planted.count(name) != 0)
+                continue;
+            made++;
+            struct stat st;
+            ASSERT_EQ(0, stat(PathOf("tmp/" + name).c_str(), &st)) << name;
+            EXPECT_EQ(0700u, st.st_mode & 07777) << name;
+        }
+        EXPECT_EQ(1, made);
+    }
+};
+
+TEST_F(TemporaryFolderSweepTest, OnlyTheUsersOwnDeadLeftoversGoAndNoLinkIsFollowed) {
+    QV_NEED_TOOL("zip");
+    MakeArchive();
+    struct Leftover {
+        const char* name;
+        mode_t mode;
+        bool dead;
+        bool goes;
+    };
+    const Leftover leftovers[] = {
+        {"QV#1.1", 0700, true, true},    // this user's, its run dead: it goes
+        {"QV#1.2", 0755, true, false},   // others may have put things into it
+        {"QV#1.3", 0777, true, false},
+        {"QV#1.4", 0700, false, false},  // no mark of a dead run
+    };
+    std::set<std::string> planted;
+    for (const Leftover& one : leftovers) {
+        Plant(one.name, one.mode, one.dead);
+        planted.insert(one.name);
+    }
+    const std::set<std::string> names = ViewTheMember();
+    for (const Leftover& one : leftovers) {
+        SCOPED_TRACE(one.name);
+        EXPECT_EQ(!one.goes, names.count(one.name) == 1) << Output("ls -la tmp");
+        if (!one.goes)
+            EXPECT_EQ("x\n", Read(std::string("tmp/") + one.name + "/inside.txt"));
+    }
+    // What the links led to stays.
+    EXPECT_EQ("keep\n", Read("canary/keep.txt"));
+    ExpectOwnFolderPrivate(names, planted);
+}
+
+// Another user's folder of that name, with a dead run's mark and the user's
+// alone, stays: it is not this user's leftover. Needs root, which can give
+// the folder to another user.
+TEST_F(TemporaryFolderSweepTest, AnotherUsersLeftoverStays) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user can be made only by root";
+    QV_NEED_TOOL("zip");
+    MakeArchive();
+    Plant("QV#2.1", 0700, true);
+    ASSERT_EQ(0, lchown(PathOf("tmp/QV#2.1/b0").c_str(), 65534, 65534));
+    ASSERT_EQ(0, chown(PathOf("tmp/QV#2.1/inside.txt").c_str(), 65534, 65534));
+    ASSERT_EQ(0, chown(PathOf(std::string("tmp/QV#2.1/") + DeadMark).c_str(), 65534, 65534));
+    ASSERT_EQ(0, chown(PathOf("tmp/QV#2.1").c_str(), 65534, 65534));
+    const std::set<std::string> names = ViewTheMember();
+    EXPECT_EQ(1u, names.count("QV#2.1")) << Output("ls -la tmp");
+    EXPECT_EQ("x\n", Read("tmp/QV#2.1/inside.txt"));
+    EXPECT_EQ("keep\n", Read("canary/keep.txt"));
+    ExpectOwnFolderPrivate(names, {"QV#2.1"});
+}
+
+}  // namespace
+}  // namespace qvtest
