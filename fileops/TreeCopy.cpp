@@ -88,9 +88,11 @@ bool HasDescriptionFile(const std::vector<TFolderItem>& items) {
 
 }  // namespace
 
-// One folder of the walk: its entries as listed and how far the copy got.
+// One folder of the walk: its entries as listed, how far the copy got, and
+// the destination folder's name in its parent.
 struct CTreeCopy::Level {
     TFolderItem source;  // the source folder as its parent listed it
+    Westring toName;
     bool fresh = false;  // the destination folder was made by this copy
     // Listed by names, kinds and identities only (see ListLevel): a file's
     // read-only bit is not known from the listing.
@@ -366,6 +368,7 @@ int CTreeCopy::EnterFolder(const TFolderItem& item) {
     }
     auto level = std::make_unique<Level>();
     level->source = item;
+    level->toName = item.name;
     level->fresh = fresh;
     level->keepSource = parent.keepSource;
     if (move && item.mountPoint && !parent.keepSource) {

@@ -260,7 +260,9 @@ BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
         return FALSE;
     }
     FillItem(name, st, *lpItem);
-    if (S_ISDIR(st.st_mode)) {
+    if (lpName != nullptr && S_ISDIR(st.st_mode)) {
+        // Only an entry can be a mount point below its folder.
+        std::shared_ptr<FileObject> folder = FolderObject(hFolder);
         MarkMountPoint(folder->fd, name.c_str(), MountIdAt(folder->fd, ""), *lpItem);
     }
     return TRUE;
