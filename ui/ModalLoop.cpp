@@ -161,7 +161,9 @@ int CModalLoop::Read(TInputEvent& event, int timeout) {
             continue;  // the outermost loop applies it at the top
         }
         if (event.shiftState != -1) {
-            LastShiftState = event.shiftState;
+            // A key that came with modifiers has used them: once it is done,
+            // only a change of the modifiers alone says they are still held.
+            LastShiftState = key == 0 || key == KEY_IGNORED ? event.shiftState : 0;
         }
         if (key == KEY_IGNORED && shiftKeys == PassesOverShiftKeys) {
             continue;

@@ -85,8 +85,9 @@ public:
 
     // The innermost running loop, null when none runs.
     static CModalLoop* Current();
-    // The shift state (1 Alt, 2 Ctrl, 4 Shift) of the last event any loop
-    // read that brought one: what is held now, as far as the host told. A
+    // The shift state (1 Alt, 2 Ctrl, 4 Shift) held now, as far as the host
+    // told: that of the last event any loop read when it was a change of the
+    // modifiers alone, none after a key or a click (which used them). A
     // loop that ran a command (a dialog ended with Enter) leaves it there for
     // the loop it returns to, whose own last event is older.
     static int HeldShiftState();

@@ -101,7 +101,7 @@ TEST_F(DeleteMakeDirectoryTest, F8DeletesAFileWithItsDescription) {
     ASSERT_TRUE(Eventually([&] { return !Exists("work/gone.txt"); })) << host->ScreenText();
     // The description file is rewritten after the file is gone: wait for it.
     EXPECT_TRUE(Eventually([&] { return Read("work/descript.ion") == "keep.txt stays\r\n"; }))
-        << Read("work/descript.ion");
+        << Read("work/descript.ion") << host->ScreenText();
     EXPECT_EQ("y", Read("work/keep.txt"));
 }
 
