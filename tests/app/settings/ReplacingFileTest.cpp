@@ -110,8 +110,9 @@ TEST_F(ReplacingFileTest, AWriteThatGetsNoFurtherThanItsTemporaryFileRemovesIt) 
                 EXPECT_NE(file.Commit(), 0u);
             }
         }
-        if (!temp.IsEmpty())
+        if (!temp.IsEmpty()) {
             EXPECT_EQ(GetFileAttributesW(Utf16String(temp).Data()), INVALID_FILE_ATTRIBUTES);
+        }
         EXPECT_EQ(ReadFileBytes(target), "old\r\n");
     }
     if (!qvtest::RunningUnderWine()) {
