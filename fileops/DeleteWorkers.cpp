@@ -200,6 +200,7 @@ int SayKept(const char* why, const Westring& path, CCopyProgressWindow* progress
 }
 
 const char* const FolderReplacedText = "Directory was replaced meanwhile; not deleted";
+const char* const FileReplacedText = "File was replaced meanwhile; not deleted";
 const char* const FolderNotEmptyText = "Directory is not empty; kept";
 
 // Tries a removal until it is done or the user gives it up: `attempt`
@@ -497,11 +498,15 @@ int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWind
     }
     if (!item.IsFolder()) {
         // A file, or a link (to a folder too) removed as itself.
-        int removed = RemoveWalkedFile(walk, item, progress);
-        if (removed == 1) {
+        EListedRemoval removed = RemoveWalkedFile(walk, item, progress);
+        if (removed == ListedRemoved) {
             RemoveDescription(full);
+            return 1;
         }
-        return removed;
+        if (removed == ListedChanged) {
+            return SayKept(FileReplacedText, full, progress);
+        }
+        return removed == ListedCancelled ? -1 : 0;
     }
     std::vector<TFolderItem> inside;
     error = walk.Enter(item.name, &item.identity);

@@ -403,6 +403,35 @@ TEST_F(DeleteMakeDirectoryTest, TaggedFilesAskTwiceAndAllPassesEveryReadOnlyFile
     EXPECT_EQ("stay.txt", Read("work/stay.txt"));
 }
 
+// Esc at the read-only question ends the whole delete: the tagged files
+// after it stay, and so does every description line but that of a file that
+// went before it.
+TEST_F(DeleteMakeDirectoryTest, EscAtTheReadOnlyQuestionEndsTheDeleteOfTaggedFiles) {
+    for (const char* name : {"a.txt", "rb.txt", "rc.txt", "z.txt"}) {
+        Write(std::string("work/") + name, name);
+    }
+    Write("work/descript.ion", "a.txt one\r\nrb.txt two\r\nz.txt four\r\n");
+    chmod(PathOf("work/rb.txt").c_str(), 0444);
+    chmod(PathOf("work/rc.txt").c_str(), 0444);
+    Start();
+    for (const char* name : {"a.txt", "rb.txt", "rc.txt", "z.txt"}) {
+        Tag(name);
+    }
+    host->SendKey(KEY_F8);
+    ASSERT_TRUE(Shows("You have selected 4 files")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    Press("You are deleting 4 selected files from", KEY_ENTER);
+    Press("File is Read Only, Delete anyway?", KEY_ESC);
+    ASSERT_TRUE(Gone("Read Only")) << host->ScreenText();
+    ASSERT_TRUE(Eventually([&] { return Read("work/descript.ion") == "rb.txt two\r\nz.txt four\r\n"; }))
+        << Read("work/descript.ion") << host->ScreenText();
+    EXPECT_FALSE(Exists("work/a.txt"));
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("Read Only")) << host->ScreenText();
+    for (const char* name : {"rb.txt", "rc.txt", "z.txt"}) {
+        EXPECT_TRUE(Exists(std::string("work/") + name)) << name;
+    }
+}
+
 TEST_F(DeleteMakeDirectoryTest, ShiftF8DeletesTheTypedName) {
     Write("work/cur.txt", "c");
     Write("work/other.txt", "o");
