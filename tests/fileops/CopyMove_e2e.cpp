@@ -959,6 +959,10 @@ TEST_F(CopyMoveTest, EscMidCopyLeavesEveryFileWholeOrUntouched) {
 // with that file's old target as it was, and nothing is asked again about a
 // file already replaced.
 TEST_F(CopyMoveTest, EscInsideTheLastTaggedFileEndsTheCommandAndKeepsItsOldTarget) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine's CopyFileExW copies a file whole without one call of its progress routine, so no Esc "
+                        "reaches a file while it is copied";
+    }
     // Names the quick search tells apart by their first letter; the last
     // one is large.
     const std::vector<std::string> names = {"apple.txt", "berry.txt", "cherry.txt",

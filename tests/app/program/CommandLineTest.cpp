@@ -311,6 +311,9 @@ TEST_F(CommandLineTest, WordAtCursorReadsThroughTheShellsQuotes) {
 // not: what is typed next is a name inside that folder, not a word of its
 // own.
 TEST_F(CommandLineTest, AFolderForAPosixShellStaysOpenForTheNameTypedAfterIt) {
+    if (!ProgramsReadSlashNames) {
+        GTEST_SKIP() << "a folder's POSIX path on the line is the Linux build's: Windows programs get drive paths";
+    }
     CInterpreterScope sh("/bin/sh");
     const struct {
         const char* folder;
