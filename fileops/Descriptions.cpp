@@ -166,12 +166,15 @@ bool ReplaceDescriptionFile(const Westring& directory, const std::string& conten
     if (OnlyLineEnds(contents)) {
         return DeleteFileOrLink(path) == 0;
     }
+    // Hidden on the file written, relative to its folder: whoever may write
+    // this folder could have put a link at the name by now.
     CReplacingFile file(path);
     if (file.Open() == 0) {
         file.Write(contents.data(), static_cast<uint32_t>(contents.size()));
-        file.Commit();
+        if (file.Commit() == 0) {
+            file.SetAttributes(HiddenAttribute);
+        }
     }
-    WriteFileAttributes(path, HiddenAttribute);
     for (StdFile* file : reopen) {
         file->Open(path, StdFile::ModeRead, StdFile::ShareReadWrite);
     }

@@ -314,10 +314,8 @@ int CTree::Save() {
         }
         return 0;
     }
-    Utf16String wide(fileName);
-    DWORD attributes = GetFileAttributesW(wide.Data());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(wide.Data(), attributes | FILE_ATTRIBUTE_HIDDEN);
+    // Hidden on the file written, never through a link put at its name.
+    file.SetAttributes(FILE_ATTRIBUTE_HIDDEN);
     loaded = 1;
     changed = 0;
     return 1;

@@ -123,6 +123,18 @@ void CReplacingFile::Write(const void* bytes, uint32_t n) {
     }
 }
 
+DWORD CReplacingFile::SetAttributes(DWORD attributes) {
+    if (!exists || !folder.IsOpen()) {
+        return ERROR_INVALID_HANDLE;
+    }
+    TFolderItem now;
+    if (folder.Examine(finalName, now) != 0 || !(now.identity == found.identity) || now.IsLink()) {
+        return ERROR_FILE_INVALID;
+    }
+    Utf16String name(finalName);
+    return SetFolderItemAttributesW(folder.Handle(), name.Data(), attributes) ? 0 : GetLastError();
+}
+
 DWORD CReplacingFile::Commit() {
     AttachPending();
     if (!file.IsOpen()) {

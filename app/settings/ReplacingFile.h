@@ -68,6 +68,13 @@ public:
     // the temporary file never stays.
     DWORD Replace();
 
+    // After a Replace that worked: gives the file the name holds the
+    // attributes (FILE_ATTRIBUTE_*), relative to the folder opened and only
+    // while the name still holds the file written, never through a link put
+    // there since. 0, ERROR_FILE_INVALID when the name holds another entry,
+    // or the Windows error.
+    DWORD SetAttributes(DWORD attributes);
+
     DWORD Error() const { return error; }
     const Westring& TempPath() const { return tempPath; }
     const Westring& FinalPath() const { return finalPath; }

@@ -44,6 +44,33 @@ TEST_F(ReplacingFileTest, CommitPutsTheNewContentsInPlaceOfTheOld) {
     EXPECT_EQ(ReadFileBytes(fresh), "x\r\n");
 }
 
+// Attributes go on the file written, looked up relative to its folder: once
+// another file stands at the name they are refused, and that file keeps its own.
+TEST_F(ReplacingFileTest, AttributesGoOnlyOnTheFileWritten) {
+    const Utf16String name(ToWestring(target));
+    CReplacingFile file(ToWestring(target));
+    ASSERT_EQ(file.Open(), 0u);
+    file.WriteLine("new");
+    ASSERT_EQ(file.Commit(), 0u);
+    EXPECT_EQ(file.SetAttributes(FILE_ATTRIBUTE_HIDDEN), 0u);
+    DWORD attributes = GetFileAttributesW(name.Data());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+    CReplacingFile again(ToWestring(target));
+    ASSERT_EQ(again.Open(), 0u);
+    again.WriteLine("newer");
+    ASSERT_EQ(again.Commit(), 0u);
+    const Utf16String aside(ToWestring(dir.Join(W("aside.ini"))));
+    ASSERT_TRUE(MoveFileW(name.Data(), aside.Data()));
+    ASSERT_TRUE(WriteFileBytes(target, "theirs"));
+    EXPECT_EQ(again.SetAttributes(FILE_ATTRIBUTE_HIDDEN), static_cast<DWORD>(ERROR_FILE_INVALID));
+    attributes = GetFileAttributesW(name.Data());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(ReadFileBytes(target), "theirs");
+}
+
 TEST_F(ReplacingFileTest, FailuresLeaveTheOldFileAndGiveTheError) {
     struct Case {
         const char* name;
