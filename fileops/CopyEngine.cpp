@@ -54,6 +54,20 @@ struct TSourceData {
     uint64_t size;
 };
 
+// The attributes, size and times of an open file.
+DWORD ReadHandleData(HANDLE handle, TSourceData& data) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) {
+        return GetLastError();
+    }
+    data.attributes = info.dwFileAttributes;
+    data.creation = info.ftCreationTime;
+    data.access = info.ftLastAccessTime;
+    data.write = info.ftLastWriteTime;
+    data.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return 0;
+}
+
 // The source's attributes, times and size, by name: names may hold '*' and
 // '?', which a search would take as wildcards. With `follow` a link answers
 // for what it points to.
@@ -74,18 +88,12 @@ DWORD ReadSourceData(const Westring& path, bool follow, TSourceData& data) {
         if (handle == INVALID_HANDLE_VALUE) {
             return GetLastError();
         }
-        BY_HANDLE_FILE_INFORMATION target;
-        BOOL ok = GetFileInformationByHandle(handle, &target);
-        DWORD error = ok ? 0 : GetLastError();
+        DWORD error = ReadHandleData(handle, data);
         CloseHandle(handle);
-        if (!ok) {
+        if (error != 0) {
             return error;
         }
-        data.attributes = target.dwFileAttributes & ~AttrReparse;
-        data.creation = target.ftCreationTime;
-        data.access = target.ftLastAccessTime;
-        data.write = target.ftLastWriteTime;
-        data.size = (static_cast<uint64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
+        data.attributes &= ~AttrReparse;
     }
     return 0;
 }
@@ -212,19 +220,6 @@ bool IsOpenForWriting(const Westring& source) {
     return probe.Open(source, StdFile::ModeRead, StdFile::ShareReadWrite) == 0;
 }
 
-// The size and times of an open file, as ReadSourceData gives them.
-DWORD ReadHandleData(HANDLE handle, TSourceData& data) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info)) {
-        return GetLastError();
-    }
-    data.attributes = info.dwFileAttributes;
-    data.creation = info.ftCreationTime;
-    data.access = info.ftLastAccessTime;
-    data.write = info.ftLastWriteTime;
-    data.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    return 0;
-}
 
 // The own copy loop: source into `target`, a new temporary file of the open
 // folder `folder` (a move gives it the source's owner), or with a null
