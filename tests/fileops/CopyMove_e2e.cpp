@@ -38,6 +38,31 @@ const int ShiftAlt = 1;
 // T:\work in the left panel, U: (the folder "right") in the right one.
 class CopyMoveTest : public qvtest::ProgramTest {
 protected:
+    // After an Esc in a copy: each question it brings (at most `rounds`) is
+    // answered with Esc until the copy's window is gone, and none of them
+    // is "Overwrite?". With `passReadOnly` a read-only question on the
+    // screen is not waited for as a new one: the Esc already answers it.
+    void StopAtEachQuestion(int rounds, bool passReadOnly) {
+        for (int i = 0; i < rounds; i++) {
+            ASSERT_TRUE(host->WaitFor(
+                [&](const ScreenModel& s) {
+                    const std::string rows = s.TextRows();
+                    return rows.find("Copying") == std::string::npos ||
+                           (rows.find("[ Cancel ]") != std::string::npos &&
+                            (!passReadOnly || rows.find("Read Only") == std::string::npos));
+                },
+                60000))
+                << host->ScreenText();
+            const std::string text = host->Snapshot().TextRows();
+            if (text.find("[ Cancel ]") == std::string::npos) {
+                break;
+            }
+            EXPECT_EQ(std::string::npos, text.find("Overwrite?")) << text;
+            host->SendKey(KEY_ESC);
+            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return s.TextRows() != text; }))
+                << host->ScreenText();
+        }
+    }
     void SetUp() override {
         ProgramTest::SetUp();
         MakeFolder("right");
@@ -905,24 +930,8 @@ TEST_F(CopyMoveTest, EscMidCopyLeavesEveryFileWholeOrUntouched) {
     }
     // The copy ends at the Esc; whatever else it asks is answered by
     // stopping. (A read-only question up now is the one the Esc answers.)
-    for (int i = 0; i < 5; i++) {
-        ASSERT_TRUE(host->WaitFor(
-            [&](const ScreenModel& s) {
-                const std::string rows = s.TextRows();
-                return rows.find("Copying") == std::string::npos ||
-                       (rows.find("[ Cancel ]") != std::string::npos && rows.find("Read Only") == std::string::npos);
-            },
-            60000))
-            << host->ScreenText();
-        const std::string text = host->Snapshot().TextRows();
-        if (text.find("[ Cancel ]") == std::string::npos) {
-            break;
-        }
-        // Overwriting was allowed once for all: only the Esc may ask.
-        EXPECT_EQ(std::string::npos, text.find("Overwrite?")) << text;
-        host->SendKey(KEY_ESC);
-        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return s.TextRows() != text; })) << host->ScreenText();
-    }
+    // Overwriting was allowed once for all: only the Esc may ask.
+    ASSERT_NO_FATAL_FAILURE(StopAtEachQuestion(5, true));
     Settle();
     EXPECT_EQ(source, Snapshot(PathOf("work/big")));
     const auto target = Snapshot(PathOf("right/big"));
@@ -987,24 +996,8 @@ TEST_F(CopyMoveTest, EscInsideTheLastTaggedFileEndsTheCommandAndKeepsItsOldTarge
         // there afterwards, with the old target unchanged.
         ASSERT_TRUE(Eventually([&] { return Temporaries("right") > 0; }, 60000)) << host->ScreenText();
         host->SendKey(KEY_ESC);
-        for (int answered = 0; answered < 3; answered++) {
-            ASSERT_TRUE(host->WaitFor(
-                [&](const ScreenModel& s) {
-                    const std::string rows = s.TextRows();
-                    return rows.find("Copying") == std::string::npos || rows.find("[ Cancel ]") != std::string::npos;
-                },
-                60000))
-                << host->ScreenText();
-            const std::string text = host->Snapshot().TextRows();
-            if (text.find("[ Cancel ]") == std::string::npos) {
-                break;
-            }
-            // Only the Esc may ask (whether to stop), never about a file.
-            EXPECT_EQ(std::string::npos, text.find("Overwrite?")) << text;
-            host->SendKey(KEY_ESC);
-            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return s.TextRows() != text; }))
-                << host->ScreenText();
-        }
+        // Only the Esc may ask (whether to stop), never about a file.
+        ASSERT_NO_FATAL_FAILURE(StopAtEachQuestion(3, false));
         Settle();
         EXPECT_EQ(std::string::npos, host->ScreenText().find("Overwrite?")) << host->ScreenText();
         for (size_t i = 0; i + 1 < names.size(); i++) {
