@@ -98,6 +98,44 @@ int ConfirmReplacingReadOnly(const Westring& destination) {
     return answer == 1 ? 1 : answer < 0 ? CopyResultStop : CopyResultDeclined;
 }
 
+int AskReplacing(const FILETIME& sourceWrite, const TFolderItem& there, const Westring& destination,
+                 bool offerAllOlder, TReplaceAsked& asked, CCopyProgressWindow* progress) {
+    if (!asked.permitted && FileOpAnswers.overwrite == OverwriteAll) {
+        asked.permitted = true;
+    }
+    while (!asked.permitted) {
+        if (offerAllOlder && FileOpAnswers.overwrite == OverwriteAllOlder) {
+            if (CompareFileTime(&sourceWrite, &there.lastWrite) <= 0) {
+                return 0;
+            }
+            asked.permitted = true;
+            break;
+        }
+        StopProgress(progress);
+        int answer = AskOverwrite(destination, offerAllOlder);
+        if (answer < 0) {
+            return CopyResultStop;
+        }
+        if (answer == 0) {
+            return ERROR_FILE_EXISTS;
+        }
+        StartProgress(progress);
+        asked.permitted = answer == 1;
+    }
+    // Asked of the entry as listed in its open folder, not of the name again:
+    // a destination too deep for a path is asked about all the same.
+    if (!asked.readOnlyAsked && (there.attributes & AttrReadOnly) != 0) {
+        StopProgress(progress);
+        int answer = ConfirmReadOnlyFile(destination);
+        if (answer != 1) {
+            return answer < 0 ? CopyResultStop : CopyResultDeclined;
+        }
+        asked.readOnlyAsked = true;
+        StartProgress(progress);
+    }
+    return 1;
+}
+
 int RefuseSelfCopy(const Westring& source, int code) {
     unsigned key = ShowMessageBox(Westring("File cannot overwrite itself"), source, MessageBoxOkCancel);
     return key == 27 ? CopyResultStop : code;

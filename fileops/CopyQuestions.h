@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/os/FileTimes.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
 
 class CCopyProgressWindow;
@@ -31,6 +32,22 @@ int AskOverwrite(const Westring& destination, bool offerAllOlder);
 // The question before a read-only destination is replaced; 1 go on, else
 // the result to return.
 int ConfirmReplacingReadOnly(const Westring& destination);
+// What was asked about one destination that exists, across the tries of one
+// item (a retry after an error asks nothing twice).
+struct TReplaceAsked {
+    bool permitted = false;      // the overwrite question was answered yes
+    bool readOnlyAsked = false;  // the read-only question was answered yes
+};
+// The questions every copy asks before it writes over the existing
+// destination `there` (as listed in its open folder) with a source last
+// written at `sourceWrite`: "File already exists, Overwrite?" (the remembered
+// answer when there is one; "All Older" offered, and then the times compared,
+// only with `offerAllOlder`), then the read-only question when `there` is
+// read-only. 1 replace it; 0 leave it, the item done (the source is not
+// newer under "All Older"); else the item's result: ERROR_FILE_EXISTS
+// skipped, CopyResultDeclined, CopyResultStop.
+int AskReplacing(const FILETIME& sourceWrite, const TFolderItem& there, const Westring& destination,
+                 bool offerAllOlder, TReplaceAsked& asked, CCopyProgressWindow* progress);
 // "File cannot overwrite itself"; the code, or -1 on Esc.
 int RefuseSelfCopy(const Westring& source, int code);
 // The questions of an item the copy refused for the open-for-writing or the

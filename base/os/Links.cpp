@@ -5,6 +5,7 @@
 
 #include "base/os/CWinHandle.h"
 #include "base/strings/Utf16String.h"
+#include "platform/FolderNames.h"
 #include "base/os/PathNormalizer.h"
 
 namespace {
@@ -115,6 +116,23 @@ DWORD ReadReparsePoint(void* buffer, const Westring& path) {
 
 Westring GetLinkTargetAt(HANDLE folder, const Westring& name) {
     return TargetOf(OpenLinkAtW(folder, Utf16String(name).Data()));
+}
+
+DWORD CopyLinkAt(HANDLE fromFolder, const Westring& name, HANDLE toFolder, const Westring& toName) {
+    Westring target = GetLinkTargetAt(fromFolder, name);
+    if (target.IsEmpty()) {
+        DWORD error = GetLastError();
+        return error != 0 ? error : ERROR_FILE_NOT_FOUND;
+    }
+    Utf16String wideName(name);
+    HANDLE led = OpenFolderFollowingAtW(fromFolder, wideName.Data());
+    BOOL directory = led != INVALID_HANDLE_VALUE ? TRUE : FALSE;
+    if (led != INVALID_HANDLE_VALUE) {
+        CloseHandle(led);
+    }
+    Utf16String wideTarget(target);
+    Utf16String wideTo(toName);
+    return CreateLinkAtW(toFolder, wideTo.Data(), wideTarget.Data(), directory) ? 0 : GetLastError();
 }
 
 Westring GetLinkTarget(const Westring& path) {

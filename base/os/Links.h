@@ -16,6 +16,11 @@ Westring GetLinkTarget(const Westring& path);
 // The same for the link `name` of an open folder (platform/Folders.h), read
 // relative to it however deep it lies.
 Westring GetLinkTargetAt(HANDLE folder, const Westring& name);
+// Makes `toName` in the open folder `toFolder` a link to what the link `name`
+// of the open folder `fromFolder` holds: the copy of a link as a link, read
+// and made relative to the two folders however deep they lie. It is a folder
+// link when the source link leads to a folder now. 0 or the Windows error.
+DWORD CopyLinkAt(HANDLE fromFolder, const Westring& name, HANDLE toFolder, const Westring& toName);
 // The file a path reaches through symbolic links and junctions, as a path:
 // the path itself when it is no link. Writing there keeps every link a
 // link. A chain of more than 32 links, or a link that cannot be read, ends

@@ -203,8 +203,8 @@ void RemoveTemporary(CFolderWalk& to, const Westring& temp) {
 // into a temporary name first, then put in place in one rename, so an old
 // target is never truncated first. A link is copied as a link. `replacing`
 // is set when the plan writes over the target item (checked by the caller):
-// then the overwrite and read-only questions are asked as the copy command
-// asks them. 0 done, CopyResultStop, or a positive result when not done.
+// then the overwrite and read-only questions are asked through the copy's
+// own (AskReplacing). 0 done, CopyResultStop, or a positive result when not done.
 int CopyEntry(CFolderWalk& from, const TFolderItem& item, CFolderWalk& to, const Westring& toName, bool replacing,
               int index, int count, CCopyProgressWindow* progress) {
     const Westring fromPath = from.PathOf(item.name);
@@ -220,33 +220,11 @@ int CopyEntry(CFolderWalk& from, const TFolderItem& item, CFolderWalk& to, const
         return RefuseSpecialFile(fromPath, progress, 0);
     }
     TFolderItem there;
-    bool permitted = FileOpAnswers.overwrite == OverwriteAll;
-    bool readOnlyAsked = false;
+    TReplaceAsked asked;
     for (;;) {
         const bool exists = replacing && to.Examine(toName, there) == 0;
-        if (exists && !permitted) {
-            if (FileOpAnswers.overwrite == OverwriteAllOlder) {
-                if (CompareFileTime(&item.lastWrite, &there.lastWrite) <= 0) {
-                    return 0;
-                }
-                permitted = true;
-                continue;
-            }
-            StopProgress(progress);
-            int answer = AskOverwrite(toPath, true);
-            if (answer < 0) {
-                return CopyResultStop;
-            }
-            if (answer == 0) {
-                return ERROR_FILE_EXISTS;
-            }
-            permitted = answer == 1;
-            continue;
-        }
-        if (exists && !readOnlyAsked && (there.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            readOnlyAsked = true;
-            StopProgress(progress);
-            int go = ConfirmReplacingReadOnly(toPath);
+        if (exists) {
+            int go = AskReplacing(item.lastWrite, there, toPath, true, asked, progress);
             if (go != 1) {
                 return go;
             }
@@ -259,13 +237,7 @@ int CopyEntry(CFolderWalk& from, const TFolderItem& item, CFolderWalk& to, const
             temp = ExtractFileName(CopyTemporaryName(to.Path()));
             Utf16String wideTemp(temp);
             if (item.IsLink()) {
-                Westring target = GetLinkTarget(fromPath);
-                DWORD led = GetFileAttributesW(Utf16String(fromPath).Data());
-                BOOL folder = led != INVALID_FILE_ATTRIBUTES && (led & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TRUE : FALSE;
-                r = target.IsEmpty() ? ERROR_FILE_NOT_FOUND
-                    : CreateLinkAtW(to.Handle(), wideTemp.Data(), Utf16String(target).Data(), folder)
-                        ? 0
-                        : static_cast<int>(GetLastError());
+                r = static_cast<int>(CopyLinkAt(from.Handle(), item.name, to.Handle(), temp));
             } else {
                 r = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
                     return CopyFileAtW(from.Handle(), fromName.Data(), to.Handle(), wideTemp.Data(), routine, data,

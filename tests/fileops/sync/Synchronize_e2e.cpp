@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "base/os/FolderWalk.h"
+#include "base/os/Links.h"
+#include "base/strings/Utf16String.h"
 #include "console/KeyCodes.h"
 #include "tests/base/os/DeepTreeSupport.h"
 #include "tests/fileops/PanelPairTest.h"
@@ -753,6 +755,72 @@ TEST_F(DeepSynchronizeTest, TreesThreeThousandLevelsDeepLoseNothingTheSourceHold
         TFolderItem extra;
         EXPECT_NE(0u, walk.Examine(Westring("extra.txt"), extra));
     }
+}
+
+// At the bottom of trees far past any path the system takes, the run asks
+// what the copy asks before it writes over a read-only file, and copies a
+// link as a link: both read the entries relative to the open folders.
+TEST_F(DeepSynchronizeTest, AtTheBottomAReadOnlyTargetIsAskedAboutAndALinkIsCopiedAsALink) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link, and opens no folder about a hundred levels down";
+    }
+    // The file `name` of the walk's folder, written at `seconds`.
+    auto writeDated = [](CFolderWalk& walk, const char* name, const std::string& bytes, time_t seconds) {
+        if (!qvtest::WriteAt(walk, name, bytes)) {
+            return false;
+        }
+        Utf16String wide{Westring(name)};
+        HANDLE file = CreateFileAtW(walk.Handle(), wide.Data(), OPEN_EXISTING);
+        const uint64_t ticks = (static_cast<uint64_t>(seconds) + 11644473600ull) * 10000000ull;
+        const FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        const bool dated = file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, nullptr, &time);
+        return CloseHandle(file) && dated;
+    };
+    MakeFolder("work/" + longName);
+    ASSERT_EQ(-1, qvtest::MakeDeepTree(Folder("work\\" + longName), "deep", Depth, [&](CFolderWalk& walk, int level) {
+        return writeDated(walk, "f.txt", std::to_string(level), 1000000000) &&
+               (level + 1 < Depth || (writeDated(walk, "ro.txt", "new", 1000086400) &&
+                                      CreateLinkAtW(walk.Handle(), Utf16String{Westring("ln")}.Data(),
+                                                    Utf16String{Westring("f.txt")}.Data(), FALSE)));
+    }));
+    ASSERT_EQ(-1, qvtest::MakeDeepTree(Folder("right"), "deep", Depth, [&](CFolderWalk& walk, int level) {
+        return writeDated(walk, "f.txt", std::to_string(level), 1000000000) &&
+               (level + 1 < Depth ||
+                (writeDated(walk, "ro.txt", "old", 1000000000) &&
+                 SetFolderItemAttributesW(walk.Handle(), Utf16String{Westring("ro.txt")}.Data(), FILE_ATTRIBUTE_READONLY)));
+    }));
+    StartPair("", "T:\\work\\" + longName);
+    SynchronizeWith({});
+    ASSERT_TRUE(host->WaitFor(
+        [](const qvhost::ScreenModel& screen) {
+            return screen.TextRows().find("Confirm Synchronize Operations") != std::string::npos &&
+                   screen.TextRows().find("[ Cancel ]") != std::string::npos;
+        },
+        300000))
+        << host->ScreenText();
+    ASSERT_TRUE(ShowsPlan({"Copy:   ", "Update: ", "Copies: 1  Updates: 1"})) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows("Overwrite?")) << host->ScreenText();
+    host->SendKey('a', 'a', 0);
+    ASSERT_TRUE(Shows("Read Only")) << host->ScreenText();
+    host->SendKey('y', 'y', 0);
+    CFolderWalk walk;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            return qvtest::Reach(walk, Folder("right"), "deep", false).folders == Depth &&
+                   qvtest::ReadAt(walk, "ro.txt") == "new";
+        },
+        300000))
+        << host->ScreenText();
+    // The run copies before it updates: the link is there by now.
+    TFolderItem link;
+    ASSERT_EQ(0u, walk.Examine(Westring("ln"), link));
+    EXPECT_TRUE(link.IsLink());
+    EXPECT_FALSE(link.IsFolder());
+    EXPECT_TRUE(GetLinkTargetAt(walk.Handle(), Westring("ln")).EqualsExact(Westring("f.txt")));
+    host->WaitQuiet();
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("Kept in Target")) << host->ScreenText();
 }
 
 TEST_F(SynchronizeTest, ATreeIsNotSynchronizedIntoItself) {
