@@ -4,14 +4,16 @@
 #include "base/mask/MaskExpression.h"
 #include "base/strings/ConsoleCodePage.h"
 #include "base/strings/Estring.h"
+#include "base/strings/Utf16String.h"
 #include "fileops/find/SearchFileForText.h"
 
 uint32_t FindCodePage = 0;
 
-int64_t FileContainsText(const Westring& path, const Westring& text, bool caseSensitive, bool wholeWords) {
-    CTextFile file;
+namespace {
+
+// The search in a file opened (or not: `error`) by one of the two roads.
+int64_t SearchOpened(CTextFile& file, DWORD error, const Westring& text, bool caseSensitive, bool wholeWords) {
     // A FIFO, a socket or a device holds no text to test: it is passed by.
-    DWORD error = file.Open(path, StdFile::ModeRead, StdFile::ShareReadWrite);
     if (error == ERROR_BAD_FILE_TYPE)
         return FileTextNotFound;
     if (error != 0)
@@ -41,6 +43,30 @@ int64_t FileContainsText(const Westring& path, const Westring& text, bool caseSe
     if (result == -1)
         return FileTextBroken;
     return result < 0 ? FileTextNotFound : result;
+}
+
+}  // namespace
+
+int64_t FileContainsText(const Westring& path, const Westring& text, bool caseSensitive, bool wholeWords) {
+    CTextFile file;
+    DWORD error = file.Open(path, StdFile::ModeRead, StdFile::ShareReadWrite);
+    return SearchOpened(file, error, text, caseSensitive, wholeWords);
+}
+
+int64_t FileContainsTextAt(HANDLE folder, const Westring& name, const Westring& path, const Westring& text,
+                           bool caseSensitive, bool wholeWords) {
+    Utf16String wide(name);
+    FOLDER_ITEM item;
+    if (!GetFolderItemW(folder, wide.Data(), &item))
+        return FileTextUnreadable;
+    if ((item.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return FileContainsText(path, text, caseSensitive, wholeWords);
+    if (item.special)
+        return FileTextNotFound;
+    HANDLE handle = OpenFileAtW(folder, wide.Data());
+    CTextFile file;
+    DWORD error = handle == INVALID_HANDLE_VALUE ? GetLastError() : file.Open(handle, path);
+    return SearchOpened(file, error, text, caseSensitive, wholeWords);
 }
 
 void InstallMaskTextSearch() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/strings/Westring.h"
+#include "platform/win32.h"
 
 // What FileContainsText gives besides an offset.
 const int64_t FileTextBroken = -1;      // the user broke the search off
@@ -22,6 +23,12 @@ extern uint32_t FindCodePage;
 // FileTextUnreadable, or FileTextBroken only when the user asked to stop (Esc
 // or Ctrl-C, see SearchBreakRequested).
 int64_t FileContainsText(const Westring& path, const Westring& text, bool caseSensitive, bool wholeWords);
+// The same for the entry `name` of the open folder `folder` (whose path is
+// `path`), opened relative to it however deep it lies, no link followed on
+// the way; a link there is followed by its path, as a link to a
+// file holds that file's text.
+int64_t FileContainsTextAt(HANDLE folder, const Westring& name, const Westring& path, const Westring& text,
+                           bool caseSensitive, bool wholeWords);
 
 // Makes FileContainsText the search behind the file-mask function %search.
 void InstallMaskTextSearch();

@@ -41,7 +41,12 @@ void TestItem(TFileFindJob& job, TFindListing& listing, size_t index) {
     TFindListing::TItem& at = listing.items[index];
     Westring path = AddTrailingBackslash(listing.directory);
     path += Westring(at.record->name);
-    at.result = FileContainsText(path, *job.text, config.FFCase != 0, config.FFWholeWord != 0);
+    // Opened relative to the folder listed, while the listing holds it: a
+    // tree deeper than any path is searched to the bottom.
+    at.result = listing.handle != INVALID_HANDLE_VALUE
+                    ? FileContainsTextAt(listing.handle, Westring(at.record->name), path, *job.text,
+                                         config.FFCase != 0, config.FFWholeWord != 0)
+                    : FileContainsText(path, *job.text, config.FFCase != 0, config.FFWholeWord != 0);
 }
 
 // Whether the masks read nothing but names: then an entry is tested by the

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/os/FileAttributes.h"
+#include "base/os/Links.h"
 #include "base/strings/LocaleCase.h"
 #include "fileops/FileContainsText.h"
 #include "fileops/find/FindReadAhead.h"
 #include "ui/ConsoleControl.h"
+#include "tests/base/os/DeepTreeSupport.h"
 #include "tests/base/os/OsTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -285,6 +288,77 @@ TEST_F(FileFindWalkTest, NamesDifferingOnlyInCaseAreBothSearched) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].first, "Src\\m.c");
     EXPECT_EQ(found[1].first, "src\\m.c");
+}
+
+// A tree far past any path the system takes: the walk goes down folder by
+// folder, with helpers listing ahead and without, and finds the bottom file
+// by name and by contents, and every level's file once.
+TEST_F(FileFindWalkTest, ATreeDeeperThanAnyPathIsWalkedToTheBottom) {
+    if (qvtest::RunsUnderWine()) {
+        GTEST_SKIP() << "wine's GetFinalPathNameByHandleW gives no path longer than MAX_PATH, so no folder about a "
+                        "hundred levels down can be opened there";
+    }
+    const int depth = 2200;  // "d\" a level: past the 4,096 bytes a path may take
+    struct Cleanup {
+        Westring root;
+        ~Cleanup() { qvtest::RemoveDeepTree(root, "deep"); }
+    } cleanup{root};
+    ASSERT_EQ(-1, qvtest::MakeDeepTree(root, "deep", depth, [](CFolderWalk& walk, int level) {
+        return qvtest::WriteAt(walk, "f.txt", std::to_string(level)) &&
+               (level + 1 < depth || qvtest::WriteAt(walk, "bottom.txt", "the needle"));
+    }));
+    for (int helpers : {0, 2}) {
+        SCOPED_TRACE(helpers);
+        for (const char* text : {"", "needle"}) {
+            SCOPED_TRACE(text);
+            Westring masks("bottom.txt"), searched(text);
+            DummyUI quiet;
+            TFileFindJob job(&quiet, &masks, &searched, &root, &config);
+            job.helpers = helpers;
+            FFEntryStore store;
+            RunFileFind(job, store);
+            ASSERT_EQ(1, store.Count());
+            const Westring found(store.At(0)->name);
+            EXPECT_GT(found.Length(), 4096);
+            EXPECT_TRUE(found.Right(11).EqualsExact(Westring("\\bottom.txt")));
+            EXPECT_EQ(text[0] != 0 ? 4 : -1, store.At(0)->matchOffset);
+        }
+        EXPECT_EQ(static_cast<size_t>(depth), Find("f.txt", "").size());
+    }
+}
+
+// With links followed, a folder is walked once whatever the roads to it: a
+// link back to the top or to itself, two links onto one folder, links that
+// lead to each other or nowhere end the walk, and each file is found once.
+TEST_F(FileFindWalkTest, FollowedLinksThatLoopEndAndFindEachFileOnce) {
+    Folder("a");
+    Folder("c");
+    File("a\\one.txt", "needle");
+    File("c\\two.txt", "needle");
+    const struct {
+        const char* name;
+        const char* target;
+        bool folder;
+    } links[] = {
+        {"a\\loop", "..", true},   {"a\\self", ".", true},      {"b", "a", true},
+        {"c\\again", "..\\a", true}, {"c\\ping", "pong", false}, {"c\\pong", "ping", false},
+        {"c\\nowhere", "missing", false},
+    };
+    for (const auto& link : links) {
+        const Westring path = AddTrailingBackslash(root) + Westring(link.name);
+        DWORD made = CreateLink(path, Westring(link.target), link.folder);
+        if (qvtest::RunsUnderWine() && (made != 0 || !FileExists(path))) {
+            GTEST_SKIP() << "wine cannot make symbolic links here (error " << made << ")";
+        }
+        ASSERT_EQ(0u, made) << link.name;
+    }
+    using Found = std::vector<std::pair<std::string, int64_t>>;
+    config.FFFollowLinks = 1;
+    EXPECT_EQ(Find("*.txt", ""), (Found{{"a\\one.txt", -1}, {"c\\two.txt", -1}}));
+    EXPECT_EQ(Find("*.txt", "needle"), (Found{{"a\\one.txt", 0}, {"c\\two.txt", 0}}));
+    // Not followed, a link is an entry: nothing below it is walked.
+    config.FFFollowLinks = 0;
+    EXPECT_EQ(Find("one.txt", ""), (Found{{"a\\one.txt", -1}}));
 }
 
 // A walk whose directories are listed ahead by helpers finds what a walk on
