@@ -696,6 +696,15 @@ protected:
     Westring Folder(const std::string& name) const {
         return Westring(reinterpret_cast<const WCHAR*>(folder->Join(qvtest::W(name.c_str())).c_str()));
     }
+    // The confirmation list, after a comparison that reads two deep trees.
+    bool PlanShownAfterLongRead() {
+        return host->WaitFor(
+            [](const qvhost::ScreenModel& screen) {
+                return screen.TextRows().find("Confirm Synchronize Operations") != std::string::npos &&
+                       screen.TextRows().find("[ Cancel ]") != std::string::npos;
+            },
+            300000);
+    }
     // Each level holds "f.txt" with its number; the bottom one also
     // "bottom.txt" and the file `own`.
     static int MakeTree(const Westring& where, const char* own) {
@@ -719,13 +728,7 @@ TEST_F(DeepSynchronizeTest, TreesThreeThousandLevelsDeepLoseNothingTheSourceHold
     ASSERT_EQ(-1, MakeTree(Folder("right"), "extra.txt"));
     StartPair("", "T:\\work\\" + longName);
     SynchronizeWith({DeleteExtra});
-    ASSERT_TRUE(host->WaitFor(
-        [](const qvhost::ScreenModel& screen) {
-            return screen.TextRows().find("Confirm Synchronize Operations") != std::string::npos &&
-                   screen.TextRows().find("[ Cancel ]") != std::string::npos;
-        },
-        300000))
-        << host->ScreenText();
+    ASSERT_TRUE(PlanShownAfterLongRead()) << host->ScreenText();
     ASSERT_TRUE(ShowsPlan({"Delete: ", "extra.txt", "Copy:   ", "new.txt", "Total: 7  Copies: 1  Deletes: 1"}))
         << host->ScreenText();
     host->SendKey(KEY_ENTER);
@@ -791,17 +794,15 @@ TEST_F(DeepSynchronizeTest, AtTheBottomAReadOnlyTargetIsAskedAboutAndALinkIsCopi
     }));
     StartPair("", "T:\\work\\" + longName);
     SynchronizeWith({});
-    ASSERT_TRUE(host->WaitFor(
-        [](const qvhost::ScreenModel& screen) {
-            return screen.TextRows().find("Confirm Synchronize Operations") != std::string::npos &&
-                   screen.TextRows().find("[ Cancel ]") != std::string::npos;
-        },
-        300000))
-        << host->ScreenText();
+    ASSERT_TRUE(PlanShownAfterLongRead()) << host->ScreenText();
     ASSERT_TRUE(ShowsPlan({"Copy:   ", "Update: ", "Copies: 1  Updates: 1"})) << host->ScreenText();
     host->SendKey(KEY_ENTER);
     ConfirmAgain();
-    ASSERT_TRUE(Shows("Overwrite?")) << host->ScreenText();
+    // Asked once the run has gone down to the bottom, which takes a while.
+    ASSERT_TRUE(host->WaitFor(
+        [](const qvhost::ScreenModel& screen) { return screen.TextRows().find("Overwrite?") != std::string::npos; },
+        300000))
+        << host->ScreenText();
     host->SendKey('a', 'a', 0);
     ASSERT_TRUE(Shows("Read Only")) << host->ScreenText();
     host->SendKey('y', 'y', 0);
