@@ -492,15 +492,15 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
     }
 
     if (inList) {
+        // Written through the file made, never through its name: whoever may
+        // write the temporary folder could have put a link there by now.
         Westring listFile;
-        if (MakeTempFileName(listFile) != 0)
+        HANDLE made = INVALID_HANDLE_VALUE;
+        if (MakeTempFile(listFile, made) != 0)
             return -1;
         {
-            StdFile file(listFile, StdFile::ModeWrite, StdFile::ShareRead);
-            if (file.LastError() != 0) {
-                DeleteFileOrLink(listFile);
-                return -1;
-            }
+            StdFile file;
+            file.Attach(made, listFile);
             for (auto& one : given) {
                 for (const Westring& word : one.second) {
                     Estring line = ListFileLine(word, settings.slashFlag != 0, rules.nulList);
@@ -514,7 +514,7 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         }
         int code =
             ExpandArchiverCommand(command, archivePath, ArchiverListSwitchWords(listSwitch, listFile, rules), side);
-        DeleteFileOrLink(listFile);
+        RemoveTempFile(listFile);
         return code <= ok && code >= 0 ? 0 : code;
     }
 

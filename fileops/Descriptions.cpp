@@ -4,8 +4,8 @@
 
 #include "app/settings/ReplacingFile.h"
 #include "base/io/TextFile.h"
-#include "base/os/FileAttributes.h"
-#include "base/os/FilePrimitives.h"
+#include "base/os/FileIdentity.h"
+#include "base/strings/Utf16String.h"
 
 namespace {
 
@@ -47,17 +47,6 @@ bool ReadWhole(StdFile& file, std::string& contents) {
             return false;
         }
     }
-}
-
-bool ReadDescriptionFile(const Westring& directory, std::string& contents, bool& present) {
-    StdFile file;
-    DWORD error = file.Open(directory + Westring(DescriptionFileName), StdFile::ModeRead, StdFile::ShareReadWrite);
-    present = error == 0;
-    if (error != 0) {
-        contents.clear();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    }
-    return ReadWhole(file, contents);
 }
 
 // One line of the file: where it starts, how long it is with its LF, and the
@@ -113,9 +102,10 @@ int FindLine(const std::string& contents, const std::vector<TLine>& lines, const
     return loose;
 }
 
-bool ExistsInDirectory(const Westring& name, void* context) {
-    const Westring* directory = static_cast<const Westring*>(context);
-    return FileExists(*directory + name);
+// Whether the opened folder (a CFolderWalk) holds an entry of that name.
+bool ExistsInFolder(const Westring& name, void* context) {
+    TFolderItem item;
+    return static_cast<CFolderWalk*>(context)->Examine(name, item) == 0;
 }
 
 bool NeedsQuotes(const Westring& name) {
@@ -140,45 +130,120 @@ bool OnlyLineEnds(const std::string& contents) {
     return true;
 }
 
-// Puts the new contents in place of the description file: deleted when no
-// line is left, else written beside it and renamed over it, hidden. A handle
-// of the caller on the old file (`other`) is closed first, and opened again
-// on the new file for reading, so that later look-ups through it still work.
-// True when the file was deleted.
 std::vector<StdFile*>& HeldFiles() {
     static std::vector<StdFile*> held;
     return held;
 }
 
-bool ReplaceDescriptionFile(const Westring& directory, const std::string& contents, StdFile* other) {
-    Westring path = directory + Westring(DescriptionFileName);
+const Westring& DescriptionName() {
+    static const Westring name(DescriptionFileName);
+    return name;
+}
+
+// Opens the description file of an opened folder for reading: only a plain
+// file, its name's link not followed, and the file opened must be the one
+// examined. `identity` (optional) receives which file it is.
+DWORD OpenDescriptionAt(CFolderWalk& folder, StdFile& file, TFileIdentity* identity = nullptr) {
+    file.Close();
+    TFolderItem item;
+    DWORD error = folder.Examine(DescriptionName(), item);
+    if (error != 0) {
+        return error;
+    }
+    if (item.IsLink() || item.IsFolder() || item.special) {
+        return ERROR_ACCESS_DENIED;
+    }
+    // Another program may hold the file for a moment: a sharing violation is
+    // tried again for about five seconds. A denied access is a permission
+    // and does not go away by waiting.
+    Utf16String wide(DescriptionName());
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        handle = OpenFileAtW(folder.Handle(), wide.Data());
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) {
+            break;
+        }
+        Sleep(50);
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    TFileIdentity opened;
+    if (GetHandleIdentity(handle, opened) != 0 || !(opened == item.identity)) {
+        CloseHandle(handle);
+        return ERROR_FOLDER_ITEM_CHANGED;
+    }
+    file.Attach(handle, folder.PathOf(DescriptionName()));
+    if (identity != nullptr) {
+        *identity = opened;
+    }
+    return 0;
+}
+
+// What the folder's description file holds: `present` says whether there is
+// one, `identity` which file it is. False when the name holds something that
+// is not read (a link, a folder, a device) or a read failed: nothing is
+// written then.
+bool ReadDescriptionFile(CFolderWalk& folder, std::string& contents, bool& present, TFileIdentity& identity) {
+    contents.clear();
+    StdFile file;
+    DWORD error = OpenDescriptionAt(folder, file, &identity);
+    present = error == 0;
+    if (error != 0) {
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    return ReadWhole(file, contents);
+}
+
+// Puts the new contents in place of the folder's description file, the one
+// read as `read` (null: there was none): deleted when no line is left, else
+// written beside it and renamed over it, hidden; nothing happens when the
+// folder's path leads elsewhere now or the name holds another file. A handle
+// of the caller on the old file (`other`) and the held readers are closed
+// first and opened again on what is there afterwards, so that later look-ups
+// through them still work. True when the file was deleted.
+bool ReplaceDescriptionFile(CFolderWalk& folder, const TFileIdentity* read, const std::string& contents,
+                            StdFile* other) {
     std::vector<StdFile*> reopen;
+    auto isTheFileRead = [&](StdFile* file) {
+        TFileIdentity identity;
+        return read != nullptr && file->IsOpen() && GetHandleIdentity(file->Handle(), identity) == 0 &&
+               identity == *read;
+    };
     if (other != nullptr && other->IsOpen()) {
         other->Close();
         reopen.push_back(other);
     }
     for (StdFile* held : HeldFiles()) {
-        if (held->IsOpen() && held->Path().EqualsExact(path)) {
+        if (isTheFileRead(held)) {
             held->Close();
             reopen.push_back(held);
         }
     }
+    bool deleted = false;
     if (OnlyLineEnds(contents)) {
-        return DeleteFileOrLink(path) == 0;
-    }
-    // Hidden on the file written, relative to its folder: whoever may write
-    // this folder could have put a link at the name by now.
-    CReplacingFile file(path);
-    if (file.Open() == 0) {
-        file.Write(contents.data(), static_cast<uint32_t>(contents.size()));
-        if (file.Commit() == 0) {
-            file.SetAttributes(HiddenAttribute);
+        deleted = read != nullptr && folder.Remove(DescriptionName(), *read, true) == 0;
+    } else {
+        // The hidden attribute too goes on the file written, relative to its
+        // folder: whoever may write this folder could have put a link at the
+        // name by now.
+        CReplacingFile file(folder.PathOf(DescriptionName()));
+        if (file.Examine(folder, read) == 0 && file.Open() == 0) {
+            file.Write(contents.data(), static_cast<uint32_t>(contents.size()));
+            if (file.Commit() == 0) {
+                file.SetAttributes(HiddenAttribute);
+            }
         }
     }
     for (StdFile* file : reopen) {
-        file->Open(path, StdFile::ModeRead, StdFile::ShareReadWrite);
+        OpenDescriptionAt(folder, *file);
     }
-    return false;
+    return deleted;
+}
+
+// The folder of a path's directory, opened once for the by-path forms.
+DWORD OpenFolderOf(const Westring& directory, CFolderWalk& folder) {
+    return folder.OpenRoot(directory.IsEmpty() ? Westring(".") : directory);
 }
 
 }  // namespace
@@ -197,33 +262,25 @@ CHeldDescriptionFile::~CHeldDescriptionFile() {
     }
 }
 
-DWORD OpenDescriptionFile(const Westring& path, Westring* name, StdFile& file, bool write, bool append) {
+DWORD OpenDescriptionFile(CFolderWalk& folder, StdFile& file) {
+    return OpenDescriptionAt(folder, file);
+}
+
+DWORD OpenDescriptionFile(const Westring& path, Westring* name, StdFile& file) {
     TSplitPath split = SplitPath(path);
     if (name != nullptr) {
         *name = split.name;
     }
-    Westring target = split.directory + Westring(DescriptionFileName);
-    int mode = StdFile::ModeRead;
-    int share = StdFile::ShareReadWrite;
-    if (append) {
-        mode = StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeCreate | StdFile::ModeKeep;
-        share = StdFile::ShareRead;
-    } else if (write) {
-        mode = StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeKeep;
-        share = StdFile::ShareRead;
+    CFolderWalk folder;
+    DWORD error = OpenFolderOf(split.directory, folder);
+    return error != 0 ? error : OpenDescriptionAt(folder, file);
+}
+
+DWORD OpenDescriptionFile(const Westring& path, Westring* name, StdFile& file, bool write, bool append) {
+    if (write || append) {
+        return ERROR_INVALID_PARAMETER;
     }
-    // Another program may hold the file for a moment: a sharing violation is
-    // tried again for about five seconds. A denied access is a permission
-    // and does not go away by waiting.
-    DWORD error = 0;
-    for (int attempt = 0; attempt < 100; attempt++) {
-        error = file.Open(target, mode, share);
-        if (error != ERROR_SHARING_VIOLATION) {
-            break;
-        }
-        Sleep(50);
-    }
-    return error;
+    return OpenDescriptionFile(path, name, file);
 }
 
 size_t ParseDescriptionLine(const char* line, size_t length, Westring& name) {
@@ -301,7 +358,8 @@ std::string DropDescriptionLine(const std::string& contents, const Westring& nam
     return rest;
 }
 
-void CopyDescription(const Westring& source, const Westring& destination, StdFile& sourceFile) {
+void CopyDescription(CFolderWalk& from, const Westring& sourceName, CFolderWalk& to, const Westring& destinationName,
+                     StdFile& sourceFile) {
     if (!sourceFile.IsOpen()) {
         return;
     }
@@ -309,10 +367,9 @@ void CopyDescription(const Westring& source, const Westring& destination, StdFil
     if (!ReadWhole(sourceFile, contents)) {
         return;
     }
-    TSplitPath from = SplitPath(source);
     std::vector<TLine> lines = SplitLines(contents);
     size_t after = 0;
-    int index = FindLine(contents, lines, from.name, &ExistsInDirectory, &from.directory, &after);
+    int index = FindLine(contents, lines, sourceName, &ExistsInFolder, &from, &after);
     if (index < 0) {
         return;
     }
@@ -324,29 +381,42 @@ void CopyDescription(const Westring& source, const Westring& destination, StdFil
     std::string bytes(text + after, end - after);
     // A description file made by the copy ends its lines as the source's.
     const std::string sourceEnd(text + end, lines[index].length - end);
-    AppendDescription(destination, Westring(bytes.c_str()),
+    AppendDescription(to, destinationName, Westring(bytes.c_str()),
                       sourceEnd.empty()   ? DescriptionLineEnd(contents)
                       : sourceEnd == "\n" ? "\n"
                                           : "\r\n");
 }
 
-void MoveDescription(const Westring& source, const Westring& destination, StdFile& sourceFile) {
-    TSplitPath from = SplitPath(source);
-    TSplitPath to = SplitPath(destination);
-    if (!from.directory.EqualsExact(to.directory)) {
-        CopyDescription(source, destination, sourceFile);
-        RemoveDescription(source, &sourceFile);
+void CopyDescription(const Westring& source, const Westring& destination, StdFile& sourceFile) {
+    if (!sourceFile.IsOpen()) {
+        return;
+    }
+    TSplitPath fromPath = SplitPath(source);
+    TSplitPath toPath = SplitPath(destination);
+    CFolderWalk from;
+    CFolderWalk to;
+    if (OpenFolderOf(fromPath.directory, from) == 0 && OpenFolderOf(toPath.directory, to) == 0) {
+        CopyDescription(from, fromPath.name, to, toPath.name, sourceFile);
+    }
+}
+
+void MoveDescription(CFolderWalk& from, const Westring& sourceName, CFolderWalk& to, const Westring& destinationName,
+                     StdFile& sourceFile) {
+    if (!(from.Identity() == to.Identity())) {
+        CopyDescription(from, sourceName, to, destinationName, sourceFile);
+        RemoveDescription(from, sourceName, &sourceFile);
         return;
     }
     // One directory: the line takes the new name where it stands.
     std::string contents;
     bool present = false;
-    if (!ReadDescriptionFile(from.directory, contents, present) || !present) {
+    TFileIdentity read;
+    if (!ReadDescriptionFile(from, contents, present, read) || !present) {
         return;
     }
     std::vector<TLine> lines = SplitLines(contents);
     size_t after = 0;
-    int index = FindLine(contents, lines, from.name, &ExistsInDirectory, &from.directory, &after);
+    int index = FindLine(contents, lines, sourceName, &ExistsInFolder, &from, &after);
     if (index < 0) {
         return;
     }
@@ -357,7 +427,7 @@ void MoveDescription(const Westring& source, const Westring& destination, StdFil
     }
     // The renamed line keeps the line end it had.
     std::string ending(text + end, lines[index].length - end);
-    std::string line = FormatDescriptionLine(to.name, Westring(std::string(text + after, end - after).c_str()),
+    std::string line = FormatDescriptionLine(destinationName, Westring(std::string(text + after, end - after).c_str()),
                                              ending.empty() ? DescriptionLineEnd(contents) : ending.c_str());
     std::string rest = contents.substr(0, lines[index].start) + line;
     rest.append(contents, lines[index].start + lines[index].length, std::string::npos);
@@ -370,45 +440,69 @@ void MoveDescription(const Westring& source, const Westring& destination, StdFil
         }
         Westring lineName;
         ParseDescriptionLine(rest.data() + renamed[i].start, renamed[i].textLength, lineName);
-        if (lineName.EqualsExact(to.name)) {
+        if (lineName.EqualsExact(destinationName)) {
             rest.erase(renamed[i].start, renamed[i].length);
             break;
         }
     }
-    ReplaceDescriptionFile(from.directory, rest, &sourceFile);
+    ReplaceDescriptionFile(from, &read, rest, &sourceFile);
 }
 
-void AppendDescription(const Westring& path, const Westring& text, const char* lineEnd) {
-    TSplitPath split = SplitPath(path);
+void MoveDescription(const Westring& source, const Westring& destination, StdFile& sourceFile) {
+    TSplitPath fromPath = SplitPath(source);
+    TSplitPath toPath = SplitPath(destination);
+    CFolderWalk from;
+    CFolderWalk to;
+    if (OpenFolderOf(fromPath.directory, from) == 0 && OpenFolderOf(toPath.directory, to) == 0) {
+        MoveDescription(from, fromPath.name, to, toPath.name, sourceFile);
+    }
+}
+
+void AppendDescription(CFolderWalk& folder, const Westring& name, const Westring& text, const char* lineEnd) {
     std::string contents;
     bool present = false;
-    if (!ReadDescriptionFile(split.directory, contents, present)) {
+    TFileIdentity read;
+    if (!ReadDescriptionFile(folder, contents, present, read)) {
         return;
     }
     bool found = false;
-    std::string rest = DropDescriptionLine(contents, split.name, found, &ExistsInDirectory, &split.directory);
+    std::string rest = DropDescriptionLine(contents, name, found, &ExistsInFolder, &folder);
     const char* ending = DescriptionLineEnd(contents, lineEnd);
     if (!rest.empty() && rest.back() != '\n') {
         rest += ending;
     }
-    rest += FormatDescriptionLine(split.name, text, ending);
-    ReplaceDescriptionFile(split.directory, rest, nullptr);
+    rest += FormatDescriptionLine(name, text, ending);
+    ReplaceDescriptionFile(folder, present ? &read : nullptr, rest, nullptr);
+}
+
+void AppendDescription(const Westring& path, const Westring& text, const char* lineEnd) {
+    TSplitPath split = SplitPath(path);
+    CFolderWalk folder;
+    if (OpenFolderOf(split.directory, folder) == 0) {
+        AppendDescription(folder, split.name, text, lineEnd);
+    }
+}
+
+bool RemoveDescription(CFolderWalk& folder, const Westring& name, StdFile* other) {
+    std::string contents;
+    bool present = false;
+    TFileIdentity read;
+    if (!ReadDescriptionFile(folder, contents, present, read) || !present) {
+        return false;
+    }
+    if (contents.empty()) {
+        return ReplaceDescriptionFile(folder, &read, contents, other);
+    }
+    bool found = false;
+    std::string rest = DropDescriptionLine(contents, name, found, &ExistsInFolder, &folder);
+    if (!found) {
+        return false;
+    }
+    return ReplaceDescriptionFile(folder, &read, rest, other);
 }
 
 bool RemoveDescription(const Westring& path, StdFile* other) {
     TSplitPath split = SplitPath(path);
-    std::string contents;
-    bool present = false;
-    if (!ReadDescriptionFile(split.directory, contents, present) || !present) {
-        return false;
-    }
-    if (contents.empty()) {
-        return ReplaceDescriptionFile(split.directory, contents, other);
-    }
-    bool found = false;
-    std::string rest = DropDescriptionLine(contents, split.name, found, &ExistsInDirectory, &split.directory);
-    if (!found) {
-        return false;
-    }
-    return ReplaceDescriptionFile(split.directory, rest, other);
+    CFolderWalk folder;
+    return OpenFolderOf(split.directory, folder) == 0 && RemoveDescription(folder, split.name, other);
 }

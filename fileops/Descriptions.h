@@ -15,15 +15,24 @@
 #include <string>
 
 #include "base/io/StdFile.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
 
 // Longest name a line keeps; a longer one is cut.
 const int DescriptionNameUnits = 260;
 
 // Opens the "descript.ion" in the directory of `path` (the current directory
-// when the path has no backslash): for reading (others may read and write),
-// for writing with the contents kept, or for appending. `name` (optional)
-// receives the part of the path after its last backslash. 0 or the error.
+// when the path has no backslash) for reading, its folder opened once and
+// the file taken from it with no link followed: a description file that is
+// a link, a folder or a device is not read (ERROR_ACCESS_DENIED), so the
+// descriptions of that folder are left alone. `name` (optional) receives the
+// part of the path after its last backslash. 0 or the error.
+DWORD OpenDescriptionFile(const Westring& path, Westring* name, StdFile& file);
+// The same for a caller holding the folder open (its current folder).
+DWORD OpenDescriptionFile(CFolderWalk& folder, StdFile& file);
+// Kept for callers that still pass the modes: only reading is offered
+// (`write` or `append` gives ERROR_INVALID_PARAMETER), since the file is
+// only ever changed by a whole replacement below.
 DWORD OpenDescriptionFile(const Westring& path, Westring* name, StdFile& file, bool write, bool append);
 
 // Reads the name at the start of a line (bytes, without the line end): white
@@ -63,19 +72,35 @@ private:
     StdFile& file;
 };
 
+// Every change below reads the description file of an opened folder with no
+// link followed and puts the new one in its place relative to that folder,
+// only while the folder's path still leads to it and its name still holds
+// the file read (a file there is only ever replaced whole, never written
+// through a link). When either changed meanwhile, that file stays as it is.
+// The by-path forms open the folders of their paths once; a caller that has
+// them open passes its walks (their current folders) and the names in them.
+
 // Copies the source's line, looked up in `sourceFile` (the source directory's
 // description file open for reading; nothing happens when it is closed), into
 // the destination directory's file under the destination's name.
 void CopyDescription(const Westring& source, const Westring& destination, StdFile& sourceFile);
+void CopyDescription(CFolderWalk& from, const Westring& sourceName, CFolderWalk& to, const Westring& destinationName,
+                     StdFile& sourceFile);
 // Copies the line, then removes the source's line. A move within one
-// directory renames the line in place, so a change of case alone keeps it.
+// directory (the same folder, whatever path leads there) renames the line in
+// place, so a change of case alone keeps it.
 void MoveDescription(const Westring& source, const Westring& destination, StdFile& sourceFile);
+void MoveDescription(CFolderWalk& from, const Westring& sourceName, CFolderWalk& to, const Westring& destinationName,
+                     StdFile& sourceFile);
 // Sets the line of the file at `path` to `text` (an old line goes, the new
 // one is the last), and gives the description file the hidden attribute.
 // A file without a line end yet (new or empty) takes `lineEnd` when given,
 // else the system's.
 void AppendDescription(const Westring& path, const Westring& text, const char* lineEnd = nullptr);
+void AppendDescription(CFolderWalk& folder, const Westring& name, const Westring& text,
+                       const char* lineEnd = nullptr);
 // Removes the line of the file at `path`. True when the description file was
 // deleted because no line was left; `other` (optional, an open handle of the
 // caller on the same file) is closed before that.
 bool RemoveDescription(const Westring& path, StdFile* other = nullptr);
+bool RemoveDescription(CFolderWalk& folder, const Westring& name, StdFile* other = nullptr);

@@ -60,7 +60,7 @@ int MergeFolders(CFolderWalk& from, CFolderWalk& to, const TFolderItem& item, co
     int failures = 0;
     if (error == 0) {
         StdFile entryDescriptions;
-        OpenDescriptionFile(AddTrailingBackslash(fromPath) + Westring("*"), nullptr, entryDescriptions, false, false);
+        OpenDescriptionFile(from, entryDescriptions);
         CHeldDescriptionFile held(entryDescriptions);
         const TFolderItem* descriptionFile = nullptr;
         for (const TFolderItem& entry : items) {
@@ -93,7 +93,7 @@ int MergeFolders(CFolderWalk& from, CFolderWalk& to, const TFolderItem& item, co
     }
     int removed = RemoveWalkedEmptyFolder(from, item, progress);
     if (removed == 1) {
-        RemoveDescription(fromPath, &descriptions);
+        RemoveDescription(from, item.name, &descriptions);
         return 0;
     }
     return removed < 0 ? CopyResultStop : CopyResultDeclined;
@@ -122,7 +122,8 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
                 return CopyResultStop;
             }
             if (error == 0) {
-                MoveDescription(fromPath, toPath, descriptions);
+                // In the folders the move opened, never by their paths again.
+                MoveDescription(from, name, to, toName, descriptions);
                 return 0;
             }
         }

@@ -42,7 +42,7 @@ HANDLE OpenFolderW(LPCWSTR lpPath);
 // The subfolder `lpName` of an open folder, the walk's own step: a link there
 // is not followed (ERROR_STOPPED_ON_SYMLINK), a file gives ERROR_DIRECTORY.
 // ".." opens the folder's parent (the caller checks it is the one it came
-// from).
+// from); "." opens the folder itself again, a handle of its own.
 HANDLE OpenFolderAtW(HANDLE hFolder, LPCWSTR lpName);
 // The entry `lpName` of an open folder, or with a null name the folder itself.
 BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem);

@@ -141,6 +141,10 @@ HANDLE OpenFolderAtW(HANDLE hFolder, LPCWSTR lpName) {
         }
         return OpenFolderPath(path, false);
     }
+    if (lpName != nullptr && WString(lpName) == W32TEXT(".")) {
+        // The caller checks the folder's identity: the path is read again.
+        return FolderPath(hFolder, path) ? OpenFolderPath(path, false) : INVALID_HANDLE_VALUE;
+    }
     if (!EntryPath(hFolder, lpName, path)) {
         return INVALID_HANDLE_VALUE;
     }

@@ -230,14 +230,15 @@ bool CMacroExpander::LocalFile(CPanel* panel, const Westring& name, Westring& pa
 }
 
 bool CMacroExpander::ListFile(CPanel* panel, bool shortNames) {
+    // Written through the file made, never through its name: whoever may
+    // write the temporary folder could have put a link there by now.
     Westring listPath;
-    if (MakeTempFileName(listPath) != 0) {
+    HANDLE made = INVALID_HANDLE_VALUE;
+    if (MakeTempFile(listPath, made) != 0) {
         return false;
     }
-    StdFile file(listPath, StdFile::ModeWrite);
-    if (file.LastError() != 0) {
-        return false;
-    }
+    StdFile file;
+    file.Attach(made, listPath);
     auto writeName = [&](const Westring& name) {
         Westring shown = shortNames ? GetShortName(WithBackslash(DirectoryOf(panel)) + name) : name;
         if (shortNames) {
@@ -265,7 +266,9 @@ bool CMacroExpander::ListFile(CPanel* panel, bool shortNames) {
     if (written == 0) {
         writeName(mode == MacroModeFile ? given : CursorName(panel));
     }
-    file.Close();
+    if (file.Close() != 0) {
+        return false;
+    }
     Add(listPath);
     return true;
 }

@@ -61,23 +61,65 @@ DWORD MakeTempName(Westring& name, const Westring* directory, Make make) {
 
 }  // namespace
 
-DWORD MakeTempFileName(Westring& name, const Westring* directory) {
-    TFileIdentity identity;
-    DWORD error = MakeTempName(name, directory, [&](const WCHAR* path, const Westring&) {
-        HANDLE made = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (made == INVALID_HANDLE_VALUE) {
-            return false;
-        }
-        GetHandleIdentity(made, identity);
-        CloseHandle(made);
-        return true;
+void (*TempFileMadeHook)(const Westring& name) = nullptr;
+
+namespace {
+
+// A new file "QV#..." made in the folder opened once, no link followed at
+// the name: `opened` is its handle (read and write), `own` makes it its
+// owner's alone. Recorded for RemoveTempFiles by its identity.
+DWORD MakeTempFileIn(Westring& name, HANDLE& opened, const Westring* directory, bool own) {
+    opened = INVALID_HANDLE_VALUE;
+    const Westring where = directory != nullptr ? *directory : GetTempDirectory();
+    HANDLE parent = OpenFolderW(Utf16String(where).Data());
+    if (parent == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    DWORD error = MakeTempName(name, &where, [&](const WCHAR*, const Westring& file) {
+        opened = CreateFileAtW(parent, Utf16String(file).Data(), CREATE_NEW | (own ? FOLDER_CREATE_PRIVATE : 0));
+        return opened != INVALID_HANDLE_VALUE;
     });
+    CloseHandle(parent);
+    if (error != 0) {
+        return error;
+    }
+    TFileIdentity identity;
+    GetHandleIdentity(opened, identity);
+    MadeFiles().Add(new Westring(name));
+    MadeIdentities().push_back(identity);
+    if (TempFileMadeHook != nullptr) {
+        TempFileMadeHook(name);
+    }
+    return 0;
+}
+
+// Removes the made file `i` relative to its folder, only while its name
+// still holds it (read-only or not: no mode is changed first); whatever
+// took its name since, a link too, stays.
+void RemoveMadeFile(int i) {
+    const Westring& path = *MadeFiles().At(i);
+    std::vector<TFileIdentity>& identities = MadeIdentities();
+    CFolderWalk folder;
+    if (static_cast<size_t>(i) < identities.size() && folder.OpenRoot(ExtractDirectory(path)) == 0) {
+        folder.Remove(ExtractFileName(path), identities[static_cast<size_t>(i)], true);
+    }
+}
+
+}  // namespace
+
+DWORD MakeTempFileName(Westring& name, const Westring* directory) {
+    // The program given the name writes it: it keeps the mode a new file
+    // gets.
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    DWORD error = MakeTempFileIn(name, opened, directory, false);
     if (error == 0) {
-        MadeFiles().Add(new Westring(name));
-        MadeIdentities().push_back(identity);
+        CloseHandle(opened);
     }
     return error;
+}
+
+DWORD MakeTempFile(Westring& name, HANDLE& opened, const Westring* directory) {
+    return MakeTempFileIn(name, opened, directory, true);
 }
 
 DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directory) {
@@ -98,18 +140,25 @@ DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directo
 }
 
 void RemoveTempFiles() {
+    for (int i = 0; i < MadeFiles().Count(); i++) {
+        RemoveMadeFile(i);
+    }
+    MadeFiles().FreeAll();
+    MadeIdentities().clear();
+}
+
+void RemoveTempFile(const Westring& name) {
     WestringStore& files = MadeFiles();
     std::vector<TFileIdentity>& identities = MadeIdentities();
     for (int i = 0; i < files.Count(); i++) {
-        // Relative to its folder, and only while the name holds the file made
-        // (read-only or not: no mode is changed first); whatever took its
-        // name since, a link too, stays.
-        const Westring& path = *files.At(i);
-        CFolderWalk folder;
-        if (static_cast<size_t>(i) < identities.size() && folder.OpenRoot(ExtractDirectory(path)) == 0) {
-            folder.Remove(ExtractFileName(path), identities[static_cast<size_t>(i)], true);
+        if (files.At(i)->EqualsExact(name)) {
+            RemoveMadeFile(i);
+            files.Seek(i);
+            files.DeleteCurrent();
+            if (static_cast<size_t>(i) < identities.size()) {
+                identities.erase(identities.begin() + i);
+            }
+            return;
         }
     }
-    files.FreeAll();
-    identities.clear();
 }

@@ -13,6 +13,17 @@
 // one) ends the search with that error, and so do MaxTempNameTries names
 // that all exist.
 DWORD MakeTempFileName(Westring& name, const Westring* directory = nullptr);
+// The same for a file this process writes itself (a list file): made in
+// `directory` opened once, in one step with no link followed at the name,
+// readable and writable by its owner alone; `opened` is the new file, open
+// for writing, and everything is written through it (the caller closes it),
+// never through its name again. Whoever may write the folder can take the
+// name afterwards, but never have these bytes go anywhere else.
+DWORD MakeTempFile(Westring& name, HANDLE& opened, const Westring* directory = nullptr);
+// Called with each temporary file's name as soon as it is made, before
+// anything is written into it; null unless a test installs it, to act there
+// as another user who may write the folder would.
+extern void (*TempFileMadeHook)(const Westring& name);
 // The same for a new empty folder of that name (not removed by
 // RemoveTempFiles: its maker removes it), made in `directory` opened once and
 // given to its owner alone; `opened` is the new folder, open (the caller
@@ -22,3 +33,5 @@ const int MaxTempNameTries = 10000;
 // Deletes the temporary files this process made (read-only, hidden and system
 // ones too); files of the same pattern that others made stay.
 void RemoveTempFiles();
+// Deletes one of them now, on the same terms, and forgets it.
+void RemoveTempFile(const Westring& name);

@@ -59,6 +59,32 @@ DWORD CReplacingFile::Examine() {
     return looked;
 }
 
+DWORD CReplacingFile::Examine(const CFolderWalk& opened, const TFileIdentity* fileIdentity) {
+    examined = true;
+    exists = false;
+    found = TFolderItem();
+    if (finalName.IsEmpty()) {
+        return ERROR_INVALID_NAME;
+    }
+    DWORD error = folder.OpenAgain(opened);
+    if (error == 0) {
+        error = folder.Examine(finalName, found);
+        exists = error == 0;
+        const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        if (fileIdentity != nullptr ? !exists || !(found.identity == *fileIdentity) : !gone) {
+            error = error == 0 || gone ? ERROR_FOLDER_ITEM_CHANGED : error;
+        } else {
+            error = 0;
+        }
+    }
+    // Open refuses a folder that is not open: nothing is written then.
+    if (error != 0) {
+        folder.Close();
+        exists = false;
+    }
+    return error;
+}
+
 DWORD CReplacingFile::Open() {
     if (!examined && (error = Examine()) != 0) {
         return error;

@@ -36,6 +36,12 @@ public:
     // it when the caller did not; the replacement happens only while the name
     // still holds what was found here.
     DWORD Examine();
+    // The same for a caller that read the old file from a folder it opened
+    // (the current folder of `opened`, whose path the final path names): the
+    // folder is opened again through that walk, no path read again, and the
+    // name must hold the file `fileIdentity` (null: nothing, the file is
+    // new), else ERROR_FOLDER_ITEM_CHANGED and nothing is written.
+    DWORD Examine(const CFolderWalk& opened, const TFileIdentity* fileIdentity);
     // After a Replace that worked: the file the name holds now.
     bool Exists() const { return exists; }
     const TFolderItem& Found() const { return found; }

@@ -151,6 +151,25 @@ DWORD CFolderWalk::OpenRoot(const Westring& rootPath, const TFileIdentity* expec
     return error;
 }
 
+DWORD CFolderWalk::OpenAgain(const CFolderWalk& other) {
+    if (&other == this || !other.IsOpen() || other.Handle() == INVALID_HANDLE_VALUE) {
+        return ERROR_INVALID_HANDLE;
+    }
+    const TFileIdentity expected = other.Identity();
+    const Westring otherPath = other.Path();
+    HANDLE handle = OpenFolderAtW(other.Handle(), W32TEXT("."));
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    Close();
+    keepOpen = 0;
+    DWORD error = Push(handle, &expected, 0);
+    if (error == 0) {
+        path = otherPath;
+    }
+    return error;
+}
+
 DWORD CFolderWalk::Enter(const Westring& name, const TFileIdentity* expected) {
     if (levels.empty()) {
         return ERROR_INVALID_HANDLE;

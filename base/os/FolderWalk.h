@@ -46,6 +46,9 @@ public:
     // where the user stands). When `expected` is given the folder must be
     // that one, else ERROR_FOLDER_ITEM_CHANGED. 0 or the error.
     DWORD OpenRoot(const Westring& path, const TFileIdentity* expected = nullptr);
+    // Starts at the current folder of another walk, opened again through
+    // that walk's handle (no path read again) and checked to be that folder.
+    DWORD OpenAgain(const CFolderWalk& other);
     // Goes down into the subfolder `name` of the current folder; a link there
     // is not followed (ERROR_STOPPED_ON_SYMLINK), and with `expected` it must
     // be that folder. 0 or the error (the walk stays where it was).

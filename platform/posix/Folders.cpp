@@ -220,6 +220,9 @@ HANDLE OpenFolderAtW(HANDLE hFolder, LPCWSTR lpName) {
     if (wide == u"..") {
         return OpenFolderFd(folder->fd, "..", ParentOf(folder->posixPath));
     }
+    if (wide == u".") {
+        return OpenFolderFd(folder->fd, ".", folder->posixPath);
+    }
     std::string name;
     if (!EntryBytes(lpName, name)) {
         return INVALID_HANDLE_VALUE;

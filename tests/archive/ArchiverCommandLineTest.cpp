@@ -21,6 +21,7 @@
 #include "shell/ProgramRunner.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/platform/RunningUnderWine.h"
+#include "tests/shell/TempFileSwap.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -427,6 +428,36 @@ TEST_F(PanelRunTest, TaggedNamesGoIntoAListFileWithTheArchiversLineEnds) {
         for (int i = 0; i < pair[0].entryCount; i++)
             pair[0].entries[i]->processed = 0;
     }
+}
+
+// The list file is written through the file made, never through its name:
+// a link put at its name as soon as it is made is not written through, and
+// the names arrive in the file made exactly.
+TEST_F(PanelRunTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
+    if (!ProgramsReadSlashNames) {
+        GTEST_SKIP() << "wine makes no symbolic link";
+    }
+    SetDefaultArchiverCommands();
+    Add("a b.txt", true);
+    Add("$(touch x) `y`;'q'.txt", true);
+    Add("caf\xC3\xA9 \xC3\xBCn\xC3\xAF.txt", true);
+    qvtest::TempDir other;
+    const Westring canary = Wide(U8(other.Join(W("canary"))));
+    ASSERT_TRUE(qvtest::WriteFileBytes(other.Join(W("canary")), "the owner's own\n"));
+    TArchiverSettings settings = ArchiverSettings[7];
+    settings.ExtractListfileSwitch = "--files-from=";
+    settings.ExtractDirSpec = "!";
+    {
+        qvtest::CTempFileSwap swap(canary);
+        EXPECT_EQ(0, RunArchiverCommand(Estring("x-archiver -x"), Wide("C:\\arc\\x"), Wide(""), &pair[0], settings, 1));
+        ASSERT_EQ(1u, qvtest::CTempFileSwap::Made().size());
+        const Westring made = qvtest::CTempFileSwap::Made()[0];
+        EXPECT_EQ("a b.txt\n$(touch x) `y`;'q'.txt\ncaf\xC3\xA9 \xC3\xBCn\xC3\xAF.txt\n",
+                  ReadByRuntime(ArgumentForm(Utf8(made) + ".made")));
+        // The link that took the name stays, and so does what it leads to.
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Utf16String(made).Data()));
+    }
+    EXPECT_EQ("the owner's own\n", ReadByRuntime(ArgumentForm(Utf8(canary))));
 }
 
 TEST_F(PanelRunTest, ManyNamesRunInShortBatchesUntilOneFails) {

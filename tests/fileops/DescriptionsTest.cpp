@@ -7,6 +7,7 @@
 #include "base/os/FileAttributes.h"
 #include "platform/SystemTraits.h"
 #include "tests/base/os/OsTestSupport.h"
+#include "tests/platform/RunningUnderWine.h"
 #include "tests/support/TempDir.h"
 
 using qvtest::PathIn;
@@ -159,6 +160,43 @@ TEST_F(DescriptionFileTest, RenameWithinTheDirectoryKeepsTheLineInPlace) {
     OpenDescriptionFile(In("foo.txt"), nullptr, source, false, false);
     MoveDescription(In("foo.txt"), In("Foo.txt"), source);
     EXPECT_EQ("one.txt 1\r\nFoo.txt the text\r\nthree.txt 3\n", Descriptions());
+}
+
+// A descript.ion that is a link (to a file of lines naming the same files,
+// one its owner alone may read) is neither read nor written through, nor
+// removed: the folder's descriptions are left alone, and nothing of the
+// linked file reaches another folder's description file.
+TEST_F(DescriptionFileTest, ALinkedDescriptionFileIsLeftAlone) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "wine makes no symbolic link";
+    }
+    qvtest::TempDir elsewhere;
+    const std::string lines = "a.txt the owner's line\r\nb.txt another\r\n";
+    ASSERT_TRUE(WriteFileBytes(elsewhere.Join(W("canary")), lines));
+    ASSERT_TRUE(WriteFileBytes(dir.Join(W("a.txt")), "a"));
+    ASSERT_TRUE(CreateSymbolicLinkW(dir.Join(W("descript.ion")).c_str(), elsewhere.Join(W("canary")).c_str(), 0));
+    auto linkStays = [&] {
+        DWORD attributes = GetFileAttributesW(dir.Join(W("descript.ion")).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    };
+    StdFile source;
+    EXPECT_NE(0u, OpenDescriptionFile(In("a.txt"), nullptr, source));
+    EXPECT_FALSE(source.IsOpen());
+    CopyDescription(In("a.txt"), PathIn(other, "a.txt"), source);
+    EXPECT_FALSE(FileExists(PathIn(other, "descript.ion")));
+    MoveDescription(In("a.txt"), In("c.txt"), source);
+    AppendDescription(In("b.txt"), Westring("mine"));
+    EXPECT_FALSE(RemoveDescription(In("a.txt")));
+    EXPECT_FALSE(RemoveDescription(In("b.txt")));
+    EXPECT_TRUE(linkStays());
+    EXPECT_EQ(lines, ReadFileBytes(elsewhere.Join(W("canary"))));
+    // The same with the link at the destination of a copy.
+    ASSERT_TRUE(WriteFileBytes(other.Join(W("descript.ion")), "x.txt its line\r\n"));
+    StdFile real;
+    ASSERT_EQ(0u, OpenDescriptionFile(PathIn(other, "x.txt"), nullptr, real));
+    CopyDescription(PathIn(other, "x.txt"), In("x.txt"), real);
+    EXPECT_TRUE(linkStays());
+    EXPECT_EQ(lines, ReadFileBytes(elsewhere.Join(W("canary"))));
 }
 
 }  // namespace

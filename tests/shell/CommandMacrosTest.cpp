@@ -2,10 +2,12 @@
 
 #include "app/panels/Panel.h"
 #include "base/strings/Str32.h"
+#include "base/strings/Utf16String.h"
 #include "platform/SystemTraits.h"
 #include "shell/ProgramRunner.h"
 #include "shell/TempFiles.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/TempFileSwap.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,62 @@ TEST_F(CommandMacrosTest, ListFileHoldsTheBytesOfNamesWindowsCannotHold) {
     std::string expanded = Expand("edit !@", "", MacroModeCursor);
     ASSERT_GT(expanded.size(), 5u);
     EXPECT_EQ("a:b\n\xFF.txt\nback\\slash\n", qvtest::ReadFileBytes(W(expanded.substr(5))));
+    RemoveTempFiles();
+}
+
+// The list file is written through the file made, never through its name:
+// a link put at the name the program would take, or at the name it took as
+// soon as it took it, is not written through. The names arrive in the file
+// made exactly, blanks, shell syntax and letters beyond ASCII included.
+TEST_F(CommandMacrosTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
+    if (!ProgramsReadSlashNames) {
+        GTEST_SKIP() << "wine makes no symbolic link, and Windows list files hold quoted names";
+    }
+    const char32_t accented[] = {'c', 'a', 'f', 0xE9, ' ', 0xFC, 'n', 0xEF, '.', 't', 'x', 't', 0};
+    for (Westring name : {Westring("$(touch x) `y` *.txt"), Westring("it's; rm -rf ~ && \"x\""), Westring(accented)}) {
+        entry* item = entry::Allocate(name.Length());
+        Mem32Copy(item->name, name.Data(), name.Length() + 1);
+        item->tagged = 1;
+        panels[0].entries[panels[0].entryCount++] = item;
+        panels[0].taggedCount++;
+    }
+    const std::string names = "my file.txt\n-dash\n$(touch x) `y` *.txt\nit's; rm -rf ~ && \"x\"\n"
+                              "caf\xC3\xA9 \xC3\xBCn\xC3\xAF.txt\n";
+    TempDir other;
+    const Westring canary = Wide(other.Join(W("canary")));
+    ASSERT_TRUE(qvtest::WriteFileBytes(W(Narrow(canary)), "the owner's own\n"));
+
+    // A link at the first free name of the pattern: passed over.
+    Westring probe;
+    ASSERT_EQ(0u, MakeTempFileName(probe));
+    RemoveTempFiles();
+    const Westring planted = probe;
+    ASSERT_TRUE(CreateSymbolicLinkW(Utf16String(planted).Data(), Utf16String(canary).Data(), 0));
+    // The name taken is swapped for a link as soon as it is made.
+    {
+        qvtest::CTempFileSwap swap(canary);
+        std::string expanded = Expand("edit !@", "", MacroModeCursor);
+        ASSERT_EQ(1u, qvtest::CTempFileSwap::Made().size());
+        const Westring made = qvtest::CTempFileSwap::Made()[0];
+        EXPECT_EQ("edit " + Narrow(made), expanded);
+        EXPECT_NE(Narrow(planted), Narrow(made));
+        EXPECT_EQ("the owner's own\n", qvtest::ReadFileBytes(W(Narrow(canary))));
+        EXPECT_EQ(names, qvtest::ReadFileBytes(W(Narrow(made + Westring(".made")))));
+        RemoveTempFiles();
+    }
+    EXPECT_EQ("the owner's own\n", qvtest::ReadFileBytes(W(Narrow(canary))));
+    DeleteFileW(Utf16String(planted).Data());
+    // Without anyone in the way the file is the owner's alone and holds the
+    // same bytes.
+    std::string expanded = Expand("edit !@", "", MacroModeCursor);
+    const Westring listPath = Wide(W(expanded.substr(5)));
+    EXPECT_EQ(names, qvtest::ReadFileBytes(W(expanded.substr(5))));
+    HANDLE folder = OpenFolderW(Utf16String(ExtractDirectory(listPath)).Data());
+    ASSERT_NE(INVALID_HANDLE_VALUE, folder);
+    BOOL own = FALSE;
+    EXPECT_TRUE(IsPrivateFolderItemW(folder, Utf16String(ExtractFileName(listPath)).Data(), &own));
+    EXPECT_TRUE(own);
+    CloseHandle(folder);
     RemoveTempFiles();
 }
 
