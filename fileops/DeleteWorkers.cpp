@@ -53,7 +53,6 @@ DWORD OpenAtParent(const Westring& full, CFolderWalk& walk, TFolderItem& item, c
 namespace {
 
 const DWORD ReadOnlyAttribute = 0x1;
-const DWORD DirectoryAttribute = 0x10;
 const int DirectoryNotEmpty = 145;
 const int DirectoryInUse = 16;
 // Bits of the "Confirmations" setting; a set bit switches a question off.
@@ -638,35 +637,36 @@ int DeleteOneFile(const Westring& path, int mode, CCopyProgressWindow* progress)
     ShowDeletingPath(path, mode);
     int result = 0;
     for (;;) {
-        DWORD error = DeleteFileOrLink(path);
+        // The name is looked up once, through the folder that holds it, and
+        // the file (or link) found there is what goes, through that folder:
+        // another file put under the name meanwhile, at a question too,
+        // stays and is named.
+        CFolderWalk walk;
+        TFolderItem item;
+        DWORD error = OpenAtParent(path, walk, item);
+        if (error == 0 && item.IsFolder()) {
+            error = ERROR_ACCESS_DENIED;
+        }
         if (error == 0) {
-            RemoveDescription(path);
-            result = 1;
+            EListedRemoval removed = RemoveWithQuestions(path, true, progress, [&](bool evenReadOnly, TFolderItem& found) {
+                found = item;
+                return walk.Remove(item.name, item.identity, evenReadOnly || forced);
+            });
+            if (removed == ListedRemoved) {
+                RemoveDescription(path);
+                result = 1;
+            } else if (removed == ListedChanged) {
+                result = SayKept(FileReplacedText, path, progress);
+            } else {
+                result = removed == ListedCancelled ? -1 : 0;
+            }
             break;
         }
-        if (progress != nullptr) {
-            progress->Stop();
-        }
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            if (forced || IsDescriptionFileName(path)) {
-                result = 0;
-                break;
-            }
-        }
-        DWORD attributes = 0;
-        if (error == ERROR_ACCESS_DENIED && ReadFileAttributes(path, attributes) == 0 &&
-            (attributes & ReadOnlyAttribute) != 0 && (attributes & DirectoryAttribute) == 0) {
-            int answer = forced ? 1 : AskReadOnly("File is Read Only, Delete anyway?", path);
-            if (answer <= 0) {
-                result = answer;
-                break;
-            }
-            if (WriteFileAttributes(path, attributes & ~ReadOnlyAttribute) != 0) {
-                ShowMessageBox(Westring("Unable to clear Read Only flag"), path, MessageBoxOk);
-                result = -1;
-                break;
-            }
-            continue;
+        StopProgress(progress);
+        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+            (forced || IsDescriptionFileName(path))) {
+            result = 0;
+            break;
         }
         int code = static_cast<int>(error);
         int stop = 0;
@@ -687,6 +687,7 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
     if (path.EqualsExact(Westring(".."))) {
         return 0;
     }
+    bool evenReadOnly = forced;
     for (;;) {
         Westring full = path;
         int code = 0;
@@ -698,9 +699,13 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
             CFolderWalk walk;
             code = static_cast<int>(OpenAtParent(full, walk, item));
             if (code == 0 && item.IsLink()) {
-                // A link to a folder is removed as itself.
-                walk.Close();
-                return DeleteOneFile(full, DeleteQuietly, progress);
+                // A link to a folder is removed as itself, through the folder
+                // it was found in, only while it is the link found.
+                EListedRemoval removed = RemoveListedEntry(walk, item.name, &item.identity, false, progress);
+                if (removed == ListedChanged) {
+                    return SayKept(FileReplacedText, full, progress);
+                }
+                return removed == ListedRemoved ? 1 : removed == ListedCancelled ? -1 : 0;
             }
             if (code == 0 && !item.IsFolder()) {
                 code = ERROR_DIRECTORY;
@@ -718,7 +723,7 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
                 }
                 if (code == 0) {
                     code = !items.empty() ? DirectoryNotEmpty
-                                          : static_cast<int>(walk.Remove(item.name, item.identity, false));
+                                          : static_cast<int>(walk.Remove(item.name, item.identity, evenReadOnly));
                 }
             }
         }
@@ -737,17 +742,14 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
         if (code == static_cast<int>(ERROR_FOLDER_ITEM_CHANGED)) {
             return SayKept(FolderReplacedText, full, progress);
         }
-        DWORD attributes = 0;
-        if (code == ERROR_ACCESS_DENIED && ReadFileAttributes(full, attributes) == 0 &&
-            (attributes & ReadOnlyAttribute) != 0) {
-            int answer = forced ? 1 : AskReadOnly("Directory is Read Only, Delete anyway?", path);
+        // The read-only mark is what the walk saw of the folder; the removal
+        // asked for after the question is the walk's again, of that folder.
+        if (code == ERROR_ACCESS_DENIED && !evenReadOnly && (item.attributes & ReadOnlyAttribute) != 0) {
+            int answer = AskReadOnly("Directory is Read Only, Delete anyway?", path);
             if (answer <= 0) {
                 return answer;
             }
-            if (WriteFileAttributes(full, attributes & ~ReadOnlyAttribute) != 0) {
-                ShowMessageBox(Westring("Unable to clear Read Only flag"), path, MessageBoxOk);
-                return -1;
-            }
+            evenReadOnly = true;
             continue;
         }
         if (code == DirectoryInUse) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/MenuCodes.h"
 #include "tests/fileops/PanelStepsTest.h"
 
 namespace {
@@ -570,6 +571,43 @@ TEST_F(DeleteMakeDirectoryTest, ADeleteOfAMountPointItselfLeavesItAndSaysSo) {
         EXPECT_EQ(keep, TreeState("outside/keep"));
         EXPECT_TRUE(IsDirectory("work/mnt"));
     }
+}
+
+// F8 in the tree view deletes the folder of the cursor line through the
+// folder that held it when the question was asked: that folder swapped for a
+// link to a canary holding a folder of the same name, while "Do you wish to
+// delete" is open, leaves the canary's folder where it is.
+TEST_F(DeleteMakeDirectoryTest, TheTreeViewsF8DeletesThroughTheFolderItAskedAbout) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MapDrive('U', "u");
+    MakeFolder("u");
+    MakeFolder("u/p");
+    MakeFolder("u/p/sub");
+    MakeFolder("canary");
+    MakeFolder("canary/sub");
+    Write("canary/keep.txt", "keep");
+    Launch(Options({"-l", "T:\\work", "-r", "U:\\"}));
+    ASSERT_TRUE(KeyBarShown());
+    host->SendKey(MENU_LEFT_TREE);
+    ASSERT_TRUE(Shows(" TREE ")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("Ctrl+R"));
+    ASSERT_TRUE(Shows("\u2514\u2500sub")) << host->ScreenText();
+    // The root, p, sub.
+    ASSERT_TRUE(host->PressKey("Home"));
+    ASSERT_TRUE(host->PressKey("Down"));
+    ASSERT_TRUE(host->PressKey("Down"));
+    host->SendKey(KEY_F8);
+    ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
+    ASSERT_TRUE(Shows("U:\\p\\sub")) << host->ScreenText();
+    ASSERT_EQ(0, rename(PathOf("u/p").c_str(), PathOf("u/moved").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("canary").c_str(), PathOf("u/p").c_str()));
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Eventually([&] { return !Exists("u/moved/sub"); })) << host->ScreenText();
+    Settle("Do you wish to delete");
+    EXPECT_TRUE(IsDirectory("canary/sub"));
+    EXPECT_EQ("keep", Read("canary/keep.txt"));
 }
 
 }  // namespace
