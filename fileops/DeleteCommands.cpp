@@ -137,10 +137,26 @@ void DeleteLookedAt(CPanel* panel, CFolderWalk& walk, const TFolderItem& item) {
     }
 }
 
+// The tagged entries of a panel that lists no disk folder of its own, each
+// looked at through the folder that holds it before the questions.
+std::vector<TLookedEntry> LookAtTaggedEntries(CPanel* panel) {
+    std::vector<TLookedEntry> looked;
+    Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
+    for (int i = 0; i < panel->entryCount; i++) {
+        entry* item = panel->entries[i];
+        if (item->tagged && !IsParentName(Westring(item->name))) {
+            looked.push_back(LookAtEntry(directory + Westring(item->name)));
+        }
+    }
+    return looked;
+}
+
 // Deletes the tagged entries, or the cursor entry when none is tagged,
 // without asking first; `looked` is the cursor entry when it was looked at
-// before the question (a panel that lists no disk folder of its own).
-void DeletePanelEntries(CPanel* panel, CFolderWalk& walk, const TFolderItem* looked) {
+// before the question, `taggedLooked` the tagged ones (a panel that lists no
+// disk folder of its own).
+void DeletePanelEntries(CPanel* panel, CFolderWalk& walk, const TFolderItem* looked,
+                        const std::vector<TLookedEntry>& taggedLooked) {
     if (panel->archive != nullptr) {
         if (DeleteFromArchiveHook != nullptr) {
             DeleteFromArchiveHook(panel);
@@ -158,16 +174,18 @@ void DeletePanelEntries(CPanel* panel, CFolderWalk& walk, const TFolderItem* loo
         return;
     }
     // Tagged entries of a panel without a folder it listed: each through the
-    // folder that holds it now, as it is now.
+    // folder that held it when it was looked at, only while it is that one.
     Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
     bool directoryGone = false;
-    for (int i = 0; i < panel->entryCount; i++) {
+    size_t next = 0;
+    for (int i = 0; i < panel->entryCount && next < taggedLooked.size(); i++) {
         entry* item = panel->entries[i];
         if (!item->tagged || IsParentName(Westring(item->name))) {
             continue;
         }
-        int result = DeleteEntryAt(directory + Westring(item->name), nullptr, nullptr, nullptr);
-        directoryGone = directoryGone || (result > 0 && IsPlainDirectory(item->attributes));
+        const TLookedEntry& one = taggedLooked[next++];
+        int result = DeleteLookedEntry(directory + Westring(item->name), one, nullptr);
+        directoryGone = directoryGone || (result > 0 && one.item.IsFolder());
         if (result < 0 || UserAbortState == UserAbortRequested || PollEscapeKey()) {
             break;
         }
@@ -223,6 +241,10 @@ void DeleteFilesCommand(CPanel* panel) {
     bool lookFirst = !tagged && panel->archive == nullptr && !PanelListsDiskFolder(panel);
     CFolderWalk walk;
     TFolderItem looked;
+    std::vector<TLookedEntry> taggedLooked;
+    if (tagged && panel->archive == nullptr && !PanelListsDiskFolder(panel)) {
+        taggedLooked = LookAtTaggedEntries(panel);
+    }
     if (!tagged) {
         Westring path = DeletableCursorPath(panel);
         if (path.IsEmpty()) {
@@ -273,7 +295,7 @@ void DeleteFilesCommand(CPanel* panel) {
             }
         }
     }
-    DeletePanelEntries(panel, walk, lookFirst ? &looked : nullptr);
+    DeletePanelEntries(panel, walk, lookFirst ? &looked : nullptr, taggedLooked);
     UserAbortState = UserAbortIdle;
     RereadBothPanels();
 }

@@ -572,15 +572,23 @@ DWORD LookBeforeAsking(const Westring& path, CFolderWalk& walk, TFolderItem& ite
     return error;
 }
 
-int DeleteEntryAt(const Westring& full, const TFileIdentity* folder, const TFolderItem* shown,
-                  CCopyProgressWindow* progress) {
+TLookedEntry LookAtEntry(const Westring& full) {
+    TLookedEntry looked;
+    CFolderWalk walk;
+    looked.error = OpenAtParent(full, walk, looked.item);
+    if (looked.error == 0) {
+        looked.folder = walk.Identity();
+    }
+    return looked;
+}
+
+int DeleteLookedEntry(const Westring& full, const TLookedEntry& looked, CCopyProgressWindow* progress) {
     CFolderWalk walk;
     TFolderItem item;
-    DWORD error = OpenAtParent(full, walk, item, folder);
-    if (error == ERROR_FOLDER_ITEM_CHANGED) {
+    DWORD error = looked.error != 0 ? looked.error : OpenAtParent(full, walk, item, &looked.folder);
+    if (looked.error == 0 && error == ERROR_FOLDER_ITEM_CHANGED) {
         // The folder that held it is another now: nothing in it is the entry.
-        bool wasFolder = shown != nullptr && shown->IsFolder();
-        return SayKept(wasFolder ? FolderReplacedText : FileReplacedText, full, progress);
+        return SayKept(looked.item.IsFolder() ? FolderReplacedText : FileReplacedText, full, progress);
     }
     if (error != 0) {
         StopProgress(progress);
@@ -589,7 +597,7 @@ int DeleteEntryAt(const Westring& full, const TFileIdentity* folder, const TFold
         ReportFileError(code, stop, full.Data(), nullptr, 0);
         return code == -1 ? -1 : 0;
     }
-    return DeleteFolderEntry(walk, item.name, progress, shown);
+    return DeleteFolderEntry(walk, item.name, progress, &looked.item);
 }
 
 int DeleteWalkedTree(CFolderWalk& walk, const TFolderItem& listed, CCopyProgressWindow* progress) {

@@ -52,11 +52,20 @@ DWORD LookBeforeAsking(const Westring& path, CFolderWalk& walk, TFolderItem& ite
 // (and said why), -1 cancel.
 int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWindow* progress,
                       const TFolderItem* shown = nullptr);
-// The same for the entry at `full`, through the folder that holds it opened
-// now: only while that folder is `folder` and the entry `shown` (each when
-// given; see OpenAtParent), else it is named and stays.
-int DeleteEntryAt(const Westring& full, const TFileIdentity* folder, const TFolderItem* shown,
-                  CCopyProgressWindow* progress);
+// An entry a list showed by its full path, looked at through the folder that
+// holds it before the question: that folder's identity and what the entry
+// was, or the error that kept it from being looked at.
+struct TLookedEntry {
+    TFileIdentity folder;
+    TFolderItem item;
+    DWORD error = ERROR_FILE_NOT_FOUND;
+};
+TLookedEntry LookAtEntry(const Westring& full);
+// After the question: the entry deleted through the folder that holds it,
+// only while that folder and the entry are the ones looked at (else it is
+// named and stays); one that could not be looked at is not touched, and the
+// error is reported. As DeleteFolderEntry.
+int DeleteLookedEntry(const Westring& full, const TLookedEntry& looked, CCopyProgressWindow* progress);
 // The subfolder `listed` of the walk's current folder removed with
 // everything in it by the walk every tree deletion takes: entered only while
 // it is that folder (volume and file index; no link followed), never where

@@ -639,21 +639,15 @@ void FileFinder::DeleteAll() {
         return;
     // Each found entry is looked at before the question, and goes after it
     // only while its folder and itself are those.
-    struct TLooked {
-        TFileIdentity folder;
-        TFolderItem item;
-        bool seen;
-    };
-    std::vector<TLooked> looked(count);
+    std::vector<TLookedEntry> looked;
+    looked.reserve(count);
     for (int i = 0; i < count; i++) {
         Westring path;
         {
             CLock hold(listLock);
             path = FoundPath(i);
         }
-        CFolderWalk walk;
-        looked[i].seen = OpenAtParent(path, walk, looked[i].item) == 0;
-        looked[i].folder = looked[i].seen ? walk.Identity() : TFileIdentity();
+        looked.push_back(LookAtEntry(path));
     }
     if ((Config.Confirmations & ConfirmDeleteTaggedOff) == 0) {
         const uint8_t colour = ColourOf(ColourErrors);
@@ -674,9 +668,7 @@ void FileFinder::DeleteAll() {
                 break;
             path = FoundPath(i);
         }
-        const TLooked& one = looked[next];
-        int result = one.seen ? DeleteEntryAt(path, &one.folder, &one.item, nullptr)
-                              : DeleteEntryAt(path, nullptr, nullptr, nullptr);
+        int result = DeleteLookedEntry(path, looked[next], nullptr);
         if (result < 0)
             break;
         if (result == 1)
