@@ -174,30 +174,45 @@ bool IsOwnDeadRunsFolder(CFolderWalk& walk, const TFolderItem& item) {
     return own && dead;
 }
 
-// Removes the temporary folders that this user's runs left when they died,
-// with the walk every deletion takes (no link followed, nothing removed but
-// what was listed). Folders of other users, and folders anyone else could
-// have written into, stay whatever they hold.
-void RemoveDeadRunsFolders(const Westring& parent) {
+// Removes the temporary folders that this user's runs left when they died.
+void SweepDeadRunsFolders(const Westring& parent) {
     CFolderWalk walk;
-    std::vector<TFolderItem> items;
-    if (walk.OpenRoot(parent) != 0 || walk.List(items) != 0)
-        return;
-    std::vector<Westring> leftovers;
-    for (const TFolderItem& item : items) {
-        if (IsOwnDeadRunsFolder(walk, item))
-            leftovers.push_back(walk.PathOf(item.name));
-    }
-    walk.Close();
-    for (const Westring& folder : leftovers)
-        RemoveTemporaryFolder(folder);
+    if (walk.OpenRoot(parent) == 0)
+        RemoveDeadRunsFolders(walk, FindDeadRunsFolders(walk));
 }
 
 }  // namespace
 
+std::vector<TFolderItem> FindDeadRunsFolders(CFolderWalk& walk) {
+    std::vector<TFolderItem> items;
+    std::vector<TFolderItem> leftovers;
+    if (walk.List(items) != 0)
+        return leftovers;
+    for (const TFolderItem& item : items) {
+        if (IsOwnDeadRunsFolder(walk, item))
+            leftovers.push_back(item);
+    }
+    return leftovers;
+}
+
+void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& leftovers) {
+    TFileOpAnswers saved = FileOpAnswers;
+    FileOpAnswers.readOnly = AnswerAll;
+    for (const TFolderItem& folder : leftovers) {
+        // Another entry under the name since the check (a link, a folder put
+        // there) is not the leftover checked: it stays, without a word, as
+        // any folder the sweep does not take.
+        TFolderItem now;
+        if (walk.Examine(folder.name, now) != 0 || !now.IsFolder() || now.identity != folder.identity)
+            continue;
+        DeleteWalkedTree(walk, folder, nullptr);
+    }
+    FileOpAnswers = saved;
+}
+
 DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent) {
     const Westring where = parent != nullptr ? *parent : GetTempDirectory();
-    RemoveDeadRunsFolders(where);
+    SweepDeadRunsFolders(where);
     Westring name;
     HANDLE made = INVALID_HANDLE_VALUE;
     DWORD error = MakeTempFolderName(name, made, &where);

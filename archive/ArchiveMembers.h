@@ -5,6 +5,9 @@
 // members runs the archiver's delete command and reads the archive again.
 #pragma once
 
+#include <vector>
+
+#include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
 #include "platform/win32.h"
 
@@ -57,6 +60,15 @@ bool ArchiveMembersWritable(CArchive* archive, const Westring& pathInside, bool 
 // the system's error. Such folders that a dead run left there (their marks
 // say so) are removed first.
 DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent = nullptr);
+// The sweep before a folder is made, in its two steps. The first lists the
+// subfolders of the walk's folder that are leftovers of this user's dead
+// runs: the temporary folders' name, this user's alone (owner and mode), a
+// dead run's mark inside, each looked at through the folder itself, entered
+// with no link followed. The second removes those folders through the walk
+// still standing there, each only while its name holds the folder checked
+// (volume and file index), with the no-link walk every tree deletion takes.
+std::vector<TFolderItem> FindDeadRunsFolders(CFolderWalk& walk);
+void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& leftovers);
 // The message for a temporary folder that could not be made, with the
 // system's reason.
 Westring UnableToCreateTemporaryFolder(DWORD error);

@@ -9,7 +9,6 @@
 #include "app/panels/Tree.h"
 #include "app/settings/Colours.h"
 #include "app/settings/Config.h"
-#include "base/os/FileAttributes.h"
 #include "base/os/PathDisplay.h"
 #include "base/os/PathNormalizer.h"
 #include "console/ScreenSize.h"
@@ -126,6 +125,77 @@ void DeleteListedEntries(CPanel* panel) {
     }
 }
 
+// The one entry a command names by its path (the tree view's line, the
+// cursor of a panel without a folder of its own, a typed name), looked at
+// before the question (LookBeforeAsking), deleted after it through the
+// folder then opened, only while it is what the question named.
+void DeleteLookedAt(CPanel* panel, CFolderWalk& walk, const TFolderItem& item) {
+    DeleteFolderEntry(walk, item.name, nullptr, &item);
+    DeleteOneFile(Westring(), DeleteCloseWindow, nullptr);
+    if (item.IsFolder()) {
+        SaveTreeAfterDelete(panel);
+    }
+}
+
+// The tagged entries of a panel that lists no disk folder of its own, each
+// looked at through the folder that holds it before the questions.
+std::vector<TLookedEntry> LookAtTaggedEntries(CPanel* panel) {
+    std::vector<TLookedEntry> looked;
+    Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
+    for (int i = 0; i < panel->entryCount; i++) {
+        entry* item = panel->entries[i];
+        if (item->tagged && !IsParentName(Westring(item->name))) {
+            looked.push_back(LookAtEntry(directory + Westring(item->name)));
+        }
+    }
+    return looked;
+}
+
+// Deletes the tagged entries, or the cursor entry when none is tagged,
+// without asking first; `looked` is the cursor entry when it was looked at
+// before the question, `taggedLooked` the tagged ones (a panel that lists no
+// disk folder of its own).
+void DeletePanelEntries(CPanel* panel, CFolderWalk& walk, const TFolderItem* looked,
+                        const std::vector<TLookedEntry>& taggedLooked) {
+    if (panel->archive != nullptr) {
+        if (DeleteFromArchiveHook != nullptr) {
+            DeleteFromArchiveHook(panel);
+        } else {
+            ReportNotAvailable("Deleting inside archives");
+        }
+        return;
+    }
+    if (PanelListsDiskFolder(panel)) {
+        DeleteListedEntries(panel);
+        return;
+    }
+    if (looked != nullptr) {
+        DeleteLookedAt(panel, walk, *looked);
+        return;
+    }
+    // Tagged entries of a panel without a folder it listed: each through the
+    // folder that held it when it was looked at, only while it is that one.
+    Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
+    bool directoryGone = false;
+    size_t next = 0;
+    for (int i = 0; i < panel->entryCount && next < taggedLooked.size(); i++) {
+        entry* item = panel->entries[i];
+        if (!item->tagged || IsParentName(Westring(item->name))) {
+            continue;
+        }
+        const TLookedEntry& one = taggedLooked[next++];
+        int result = DeleteLookedEntry(directory + Westring(item->name), one, nullptr);
+        directoryGone = directoryGone || (result > 0 && one.item.IsFolder());
+        if (result < 0 || UserAbortState == UserAbortRequested || PollEscapeKey()) {
+            break;
+        }
+    }
+    DeleteOneFile(Westring(), DeleteCloseWindow, nullptr);
+    if (directoryGone) {
+        SavePanelTree(panel);
+    }
+}
+
 }  // namespace
 
 void ForgetDirectoryInPanelTrees(const Westring& path) {
@@ -157,64 +227,6 @@ Westring TaggedDeleteLine(int count) {
     return Westring(text);
 }
 
-void DeletePanelEntries(CPanel* panel) {
-    if (panel->archive != nullptr) {
-        if (DeleteFromArchiveHook != nullptr) {
-            DeleteFromArchiveHook(panel);
-        } else {
-            ReportNotAvailable("Deleting inside archives");
-        }
-        return;
-    }
-    if (PanelListsDiskFolder(panel)) {
-        DeleteListedEntries(panel);
-        return;
-    }
-    if (panel->taggedCount == 0 || panel->viewStyle == VIEW_TREE) {
-        Westring path = DeletableCursorPath(panel);
-        if (path.IsEmpty()) {
-            return;
-        }
-        DWORD attributes = 0;
-        entry* item = panel->CursorEntry();
-        if (panel->viewStyle == VIEW_TREE || item == nullptr) {
-            ReadFileAttributes(path, attributes);
-        } else {
-            attributes = item->attributes;
-        }
-        if (IsPlainDirectory(attributes)) {
-            DeleteOneDirectory(path, nullptr);
-            SaveTreeAfterDelete(panel);
-        } else {
-            DeleteOneFile(path, DeleteShowAndClose, nullptr);
-        }
-        return;
-    }
-    Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
-    bool directoryGone = false;
-    for (int i = 0; i < panel->entryCount; i++) {
-        entry* item = panel->entries[i];
-        if (!item->tagged) {
-            continue;
-        }
-        Westring path = directory + Westring(item->name);
-        int result = 0;
-        if (IsPlainDirectory(item->attributes)) {
-            result = DeleteOneDirectory(path, nullptr);
-            directoryGone = directoryGone || result > 0;
-        } else {
-            result = DeleteOneFile(path, DeleteShowAndKeep, nullptr);
-        }
-        if (result < 0 || UserAbortState == UserAbortRequested || PollEscapeKey()) {
-            break;
-        }
-    }
-    DeleteOneFile(Westring(), DeleteCloseWindow, nullptr);
-    if (directoryGone) {
-        SavePanelTree(panel);
-    }
-}
-
 void DeleteFilesCommand(CPanel* panel) {
     if (panel->entryCount == 0) {
         return;
@@ -223,17 +235,30 @@ void DeleteFilesCommand(CPanel* panel) {
     CUserAbortScope abortScope(UserAbortPolling);
     bool undelete = UndeleteServesPanel(panel);
     bool tagged = panel->taggedCount > 0 && panel->viewStyle != VIEW_TREE;
+    // The one entry of the tree view, or of a panel that lists no disk
+    // folder, is looked at before the question, and what goes after it is
+    // that entry, through the folder then opened.
+    bool lookFirst = !tagged && panel->archive == nullptr && !PanelListsDiskFolder(panel);
+    CFolderWalk walk;
+    TFolderItem looked;
+    std::vector<TLookedEntry> taggedLooked;
+    if (tagged && panel->archive == nullptr && !PanelListsDiskFolder(panel)) {
+        taggedLooked = LookAtTaggedEntries(panel);
+    }
     if (!tagged) {
         Westring path = DeletableCursorPath(panel);
         if (path.IsEmpty()) {
             return;
         }
+        if (lookFirst && LookBeforeAsking(path, walk, looked) != 0) {
+            return;
+        }
         if (Confirmed(ConfirmDeleteFileOff)) {
             DWORD attributes = 0;
             entry* item = panel->CursorEntry();
-            if (panel->viewStyle == VIEW_TREE || item == nullptr) {
-                ReadFileAttributes(path, attributes);
-            } else {
+            if (lookFirst) {
+                attributes = looked.attributes;
+            } else if (item != nullptr) {
                 attributes = item->attributes;
             }
             Westring name = panel->viewStyle == VIEW_TREE ? path : ExtractFileName(path);
@@ -270,7 +295,7 @@ void DeleteFilesCommand(CPanel* panel) {
             }
         }
     }
-    DeletePanelEntries(panel);
+    DeletePanelEntries(panel, walk, lookFirst ? &looked : nullptr, taggedLooked);
     UserAbortState = UserAbortIdle;
     RereadBothPanels();
 }
@@ -288,7 +313,11 @@ void DeleteTypedFile(CPanel* panel) {
     }
     const Westring proposed = text;
     Westring path;
-    DWORD attributes = 0;
+    // The typed name is looked up once, through the folder that holds it;
+    // that folder stays open over the question, and what goes after it is
+    // the entry the question named.
+    CFolderWalk walk;
+    TFolderItem looked;
     for (;;) {
         uint8_t colour = ColourOf(ColourMessages);
         Dialog dialog(-1, -4, 76, 7, colour);
@@ -308,7 +337,7 @@ void DeleteTypedFile(CPanel* panel) {
             ShowMessageBox(Westring("Invalid Path"), text, MessageBoxOk);
             continue;
         }
-        if (ReadFileAttributes(path, attributes) != 0) {
+        if (OpenAtParent(path, walk, looked) != 0) {
             ShowMessageBox(Westring("File not found"), path, MessageBoxOk);
             continue;
         }
@@ -323,12 +352,7 @@ void DeleteTypedFile(CPanel* panel) {
     }
     {
         CUserAbortScope abortScope(UserAbortPolling);
-        if (IsPlainDirectory(attributes)) {
-            DeleteOneDirectory(path, nullptr);
-            SaveTreeAfterDelete(panel);
-        } else {
-            DeleteOneFile(path, DeleteShowAndClose, nullptr);
-        }
+        DeleteLookedAt(panel, walk, looked);
     }
     RereadBothPanels();
 }

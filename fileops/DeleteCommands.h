@@ -16,9 +16,5 @@ extern void (*DeleteFromArchiveHook)(CPanel* panel);
 // directory). What the program installs as DirectoryRemovedHook.
 void ForgetDirectoryInPanelTrees(const Westring& path);
 
-// Deletes the tagged entries, or the cursor entry when none is tagged,
-// without asking first.
-void DeletePanelEntries(CPanel* panel);
-
 // The line the delete question shows for a number of tagged entries.
 Westring TaggedDeleteLine(int count);

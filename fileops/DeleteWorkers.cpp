@@ -26,8 +26,33 @@ void (*DirectoryRemovedHook)(const Westring& path) = nullptr;
 
 namespace {
 
+// A path as the folder that holds its last name, and that name; false for a
+// drive root, which has no parent to remove it from.
+bool SplitLastName(const Westring& full, Westring& parent, Westring& name) {
+    int slash = full.FindLast('\\');
+    if (slash < 0 || slash + 1 >= full.Length()) {
+        return false;
+    }
+    parent = full.Left(slash == 2 && full[1] == ':' ? 3 : slash);
+    name = full.Mid(slash + 1, 0);
+    return !parent.IsEmpty();
+}
+
+}  // namespace
+
+DWORD OpenAtParent(const Westring& full, CFolderWalk& walk, TFolderItem& item, const TFileIdentity* expected) {
+    Westring parent;
+    Westring name;
+    if (!SplitLastName(full, parent, name)) {
+        return ERROR_ACCESS_DENIED;
+    }
+    DWORD error = walk.OpenRoot(parent, expected);
+    return error != 0 ? error : walk.Examine(name, item);
+}
+
+namespace {
+
 const DWORD ReadOnlyAttribute = 0x1;
-const DWORD DirectoryAttribute = 0x10;
 const int DirectoryNotEmpty = 145;
 const int DirectoryInUse = 16;
 // Bits of the "Confirmations" setting; a set bit switches a question off.
@@ -131,32 +156,6 @@ bool ConfirmTree(const Westring& path) {
 }
 
 
-// A path as the folder that holds its last name, and that name; false for a
-// drive root, which has no parent to remove it from.
-bool SplitLastName(const Westring& full, Westring& parent, Westring& name) {
-    int slash = full.FindLast('\\');
-    if (slash < 0 || slash + 1 >= full.Length()) {
-        return false;
-    }
-    parent = full.Left(slash == 2 && full[1] == ':' ? 3 : slash);
-    name = full.Mid(slash + 1, 0);
-    return !parent.IsEmpty();
-}
-
-// What is at `full` now, its last step not followed, with the walk standing
-// in the folder that holds it; with `expected` that folder must be the one
-// of that identity. 0 or the error.
-DWORD OpenAtParent(const Westring& full, CFolderWalk& walk, TFolderItem& item,
-                   const TFileIdentity* expected = nullptr) {
-    Westring parent;
-    Westring name;
-    if (!SplitLastName(full, parent, name)) {
-        return ERROR_ACCESS_DENIED;
-    }
-    DWORD error = walk.OpenRoot(parent, expected);
-    return error != 0 ? error : walk.Examine(name, item);
-}
-
 bool KnownIdentity(const TFileIdentity* identity) {
     return identity != nullptr && *identity != TFileIdentity();
 }
@@ -202,6 +201,7 @@ int SayKept(const char* why, const Westring& path, CCopyProgressWindow* progress
 const char* const FolderReplacedText = "Directory was replaced meanwhile; not deleted";
 const char* const FileReplacedText = "File was replaced meanwhile; not deleted";
 const char* const FolderNotEmptyText = "Directory is not empty; kept";
+const char* const MountPointText = "Directory is a mount point; not deleted";
 
 // Tries a removal until it is done or the user gives it up: `attempt`
 // (evenReadOnly, found) removes and gives 0 or the error, with what it found
@@ -303,6 +303,14 @@ const char* const ChangedKeptText = "changed meanwhile; not deleted";
 const char* const MountKeptText = "mount point; not entered";
 const char* const KeptListTitle = " Not Deleted ";
 
+// A folder entry of the walk's current folder where another mount begins:
+// another file system, or a bind mount of this one (its device number is its
+// parent's, its mount id is not). What is mounted there is not the tree's to
+// delete, and the mount point itself cannot go while it is one.
+bool IsMountPointIn(const CFolderWalk& walk, const TFolderItem& item) {
+    return item.IsFolder() && (item.mountPoint || item.identity.volume != walk.Identity().volume);
+}
+
 // Removes the folder `top` of the walk's current folder with everything in
 // it, depth-first, each step relative to a folder the walk opened: no link is
 // followed (a link is removed as itself), a folder is entered and removed
@@ -342,6 +350,9 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
             frames.back().kept = true;
         }
     };
+    if (IsMountPointIn(walk, top)) {
+        return SayKept(MountPointText, walk.PathOf(top.name), progress) < 0 ? -1 : 0;
+    }
     DWORD error = enter(top);
     if (error != 0) {
         if (error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK || error == ERROR_DIRECTORY) {
@@ -360,9 +371,7 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
         TTreeFrame& frame = frames.back();
         if (frame.next < frame.items.size()) {
             TFolderItem item = frame.items[frame.next++];
-            if (item.IsFolder() && (item.mountPoint || item.identity.volume != walk.Identity().volume)) {
-                // What is mounted here is not this tree's to delete, and the
-                // mount point itself cannot go while it is one.
+            if (IsMountPointIn(walk, item)) {
                 markKept();
                 keep(item.name, MountKeptText);
                 continue;
@@ -485,7 +494,8 @@ int ConfirmAndDeleteTreeOf(const Westring& full, const TFolderItem& listed, CCop
 
 }  // namespace
 
-int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWindow* progress) {
+int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWindow* progress,
+                      const TFolderItem* shown) {
     Westring full = walk.PathOf(name);
     TFolderItem item;
     DWORD error = walk.Examine(name, item);
@@ -495,6 +505,13 @@ int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWind
         int stop = 0;
         ReportFileError(code, stop, full.Data(), nullptr, 0);
         return code == -1 ? -1 : 0;
+    }
+    if (shown != nullptr && (item.identity != shown->identity || item.IsFolder() != shown->IsFolder())) {
+        // Another entry took the name since the user was shown it.
+        return SayKept(shown->IsFolder() ? FolderReplacedText : FileReplacedText, full, progress);
+    }
+    if (IsMountPointIn(walk, item)) {
+        return SayKept(MountPointText, full, progress);
     }
     if (!item.IsFolder()) {
         // A file, or a link (to a folder too) removed as itself.
@@ -545,6 +562,57 @@ int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWind
     return DeleteAnsweredTree(walk, full, item, now, progress);
 }
 
+DWORD LookBeforeAsking(const Westring& path, CFolderWalk& walk, TFolderItem& item) {
+    DWORD error = OpenAtParent(path, walk, item);
+    if (error != 0) {
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, path.Data(), nullptr, 0);
+    }
+    return error;
+}
+
+TLookedEntry LookAtEntry(const Westring& full) {
+    TLookedEntry looked;
+    CFolderWalk walk;
+    looked.error = OpenAtParent(full, walk, looked.item);
+    if (looked.error == 0) {
+        looked.folder = walk.Identity();
+    }
+    return looked;
+}
+
+int DeleteLookedEntry(const Westring& full, const TLookedEntry& looked, CCopyProgressWindow* progress) {
+    CFolderWalk walk;
+    TFolderItem item;
+    DWORD error = looked.error != 0 ? looked.error : OpenAtParent(full, walk, item, &looked.folder);
+    if (looked.error == 0 && error == ERROR_FOLDER_ITEM_CHANGED) {
+        // The folder that held it is another now: nothing in it is the entry.
+        return SayKept(looked.item.IsFolder() ? FolderReplacedText : FileReplacedText, full, progress);
+    }
+    if (error != 0) {
+        StopProgress(progress);
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, full.Data(), nullptr, 0);
+        return code == -1 ? -1 : 0;
+    }
+    return DeleteFolderEntry(walk, item.name, progress, &looked.item);
+}
+
+int DeleteWalkedTree(CFolderWalk& walk, const TFolderItem& listed, CCopyProgressWindow* progress) {
+    TFolderItem now;
+    DWORD error = walk.Examine(listed.name, now);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return 0;
+    }
+    const Westring full = walk.PathOf(listed.name);
+    if (error != 0) {
+        return SayKept(FolderReplacedText, full, progress) < 0 ? -1 : 0;
+    }
+    return DeleteAnsweredTree(walk, full, listed, now, progress);
+}
+
 DWORD ListLean(CFolderWalk& walk, std::vector<TFolderItem>& items) {
     items.clear();
     std::vector<FOLDER_ITEM> found;
@@ -577,35 +645,36 @@ int DeleteOneFile(const Westring& path, int mode, CCopyProgressWindow* progress)
     ShowDeletingPath(path, mode);
     int result = 0;
     for (;;) {
-        DWORD error = DeleteFileOrLink(path);
+        // The name is looked up once, through the folder that holds it, and
+        // the file (or link) found there is what goes, through that folder:
+        // another file put under the name meanwhile, at a question too,
+        // stays and is named.
+        CFolderWalk walk;
+        TFolderItem item;
+        DWORD error = OpenAtParent(path, walk, item);
+        if (error == 0 && item.IsFolder()) {
+            error = ERROR_ACCESS_DENIED;
+        }
         if (error == 0) {
-            RemoveDescription(path);
-            result = 1;
+            EListedRemoval removed = RemoveWithQuestions(path, true, progress, [&](bool evenReadOnly, TFolderItem& found) {
+                found = item;
+                return walk.Remove(item.name, item.identity, evenReadOnly || forced);
+            });
+            if (removed == ListedRemoved) {
+                RemoveDescription(path);
+                result = 1;
+            } else if (removed == ListedChanged) {
+                result = SayKept(FileReplacedText, path, progress);
+            } else {
+                result = removed == ListedCancelled ? -1 : 0;
+            }
             break;
         }
-        if (progress != nullptr) {
-            progress->Stop();
-        }
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            if (forced || IsDescriptionFileName(path)) {
-                result = 0;
-                break;
-            }
-        }
-        DWORD attributes = 0;
-        if (error == ERROR_ACCESS_DENIED && ReadFileAttributes(path, attributes) == 0 &&
-            (attributes & ReadOnlyAttribute) != 0 && (attributes & DirectoryAttribute) == 0) {
-            int answer = forced ? 1 : AskReadOnly("File is Read Only, Delete anyway?", path);
-            if (answer <= 0) {
-                result = answer;
-                break;
-            }
-            if (WriteFileAttributes(path, attributes & ~ReadOnlyAttribute) != 0) {
-                ShowMessageBox(Westring("Unable to clear Read Only flag"), path, MessageBoxOk);
-                result = -1;
-                break;
-            }
-            continue;
+        StopProgress(progress);
+        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+            (forced || IsDescriptionFileName(path))) {
+            result = 0;
+            break;
         }
         int code = static_cast<int>(error);
         int stop = 0;
@@ -626,6 +695,7 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
     if (path.EqualsExact(Westring(".."))) {
         return 0;
     }
+    bool evenReadOnly = forced;
     for (;;) {
         Westring full = path;
         int code = 0;
@@ -637,12 +707,19 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
             CFolderWalk walk;
             code = static_cast<int>(OpenAtParent(full, walk, item));
             if (code == 0 && item.IsLink()) {
-                // A link to a folder is removed as itself.
-                walk.Close();
-                return DeleteOneFile(full, DeleteQuietly, progress);
+                // A link to a folder is removed as itself, through the folder
+                // it was found in, only while it is the link found.
+                EListedRemoval removed = RemoveListedEntry(walk, item.name, &item.identity, false, progress);
+                if (removed == ListedChanged) {
+                    return SayKept(FileReplacedText, full, progress);
+                }
+                return removed == ListedRemoved ? 1 : removed == ListedCancelled ? -1 : 0;
             }
             if (code == 0 && !item.IsFolder()) {
                 code = ERROR_DIRECTORY;
+            }
+            if (code == 0 && IsMountPointIn(walk, item)) {
+                return SayKept(MountPointText, full, progress);
             }
             if (code == 0) {
                 std::vector<TFolderItem> items;
@@ -654,7 +731,7 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
                 }
                 if (code == 0) {
                     code = !items.empty() ? DirectoryNotEmpty
-                                          : static_cast<int>(walk.Remove(item.name, item.identity, false));
+                                          : static_cast<int>(walk.Remove(item.name, item.identity, evenReadOnly));
                 }
             }
         }
@@ -673,17 +750,14 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
         if (code == static_cast<int>(ERROR_FOLDER_ITEM_CHANGED)) {
             return SayKept(FolderReplacedText, full, progress);
         }
-        DWORD attributes = 0;
-        if (code == ERROR_ACCESS_DENIED && ReadFileAttributes(full, attributes) == 0 &&
-            (attributes & ReadOnlyAttribute) != 0) {
-            int answer = forced ? 1 : AskReadOnly("Directory is Read Only, Delete anyway?", path);
+        // The read-only mark is what the walk saw of the folder; the removal
+        // asked for after the question is the walk's again, of that folder.
+        if (code == ERROR_ACCESS_DENIED && !evenReadOnly && (item.attributes & ReadOnlyAttribute) != 0) {
+            int answer = AskReadOnly("Directory is Read Only, Delete anyway?", path);
             if (answer <= 0) {
                 return answer;
             }
-            if (WriteFileAttributes(full, attributes & ~ReadOnlyAttribute) != 0) {
-                ShowMessageBox(Westring("Unable to clear Read Only flag"), path, MessageBoxOk);
-                return -1;
-            }
+            evenReadOnly = true;
             continue;
         }
         if (code == DirectoryInUse) {

@@ -30,12 +30,50 @@ int DeleteOneFile(const Westring& path, int mode, CCopyProgressWindow* progress)
 // ConfirmAndDeleteTree. `forced` removes a read-only directory without the
 // question (the emptied source of a move).
 int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool forced = false);
+// What is at `full` now, its last step not followed, with the walk standing
+// in the folder that holds it (opened once, links on the way to it followed:
+// it is where the user points); with `expected` that folder must be the one
+// of that identity (else ERROR_FOLDER_ITEM_CHANGED). 0 or the error. A
+// command that asks before it deletes looks here first, keeps the walk open
+// over the question and deletes through it what it showed.
+DWORD OpenAtParent(const Westring& full, CFolderWalk& walk, TFolderItem& item,
+                   const TFileIdentity* expected = nullptr);
+// OpenAtParent for an entry a command is about to ask the user about: an
+// error is reported (0 or the error).
+DWORD LookBeforeAsking(const Westring& path, CFolderWalk& walk, TFolderItem& item);
 // The entry `name` of the folder the walk stands in, deleted relative to
 // that open folder: a file or a link as itself, an empty folder, or (after
 // the tree question) a folder with everything in it, each only while it is
-// what the name held when it was looked at. The "Deleting the file" window
-// stays for the next call. 1 deleted, 0 not (and said why), -1 cancel.
-int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWindow* progress);
+// what the name held when it was looked at. With `shown` (what the user was
+// shown, looked at through this walk) the entry must still be that one, else
+// "File was replaced meanwhile; not deleted" (or the directory's text) is
+// said and nothing goes. A mount point is not entered: it is said and stays.
+// The "Deleting the file" window stays for the next call. 1 deleted, 0 not
+// (and said why), -1 cancel.
+int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWindow* progress,
+                      const TFolderItem* shown = nullptr);
+// An entry a list showed by its full path, looked at through the folder that
+// holds it before the question: that folder's identity and what the entry
+// was, or the error that kept it from being looked at.
+struct TLookedEntry {
+    TFileIdentity folder;
+    TFolderItem item;
+    DWORD error = ERROR_FILE_NOT_FOUND;
+};
+TLookedEntry LookAtEntry(const Westring& full);
+// After the question: the entry deleted through the folder that holds it,
+// only while that folder and the entry are the ones looked at (else it is
+// named and stays); one that could not be looked at is not touched, and the
+// error is reported. As DeleteFolderEntry.
+int DeleteLookedEntry(const Westring& full, const TLookedEntry& looked, CCopyProgressWindow* progress);
+// The subfolder `listed` of the walk's current folder removed with
+// everything in it by the walk every tree deletion takes: entered only while
+// it is that folder (volume and file index; no link followed), never where
+// another mount begins, each entry removed only while it is the one listed.
+// No tree question; the operation's remembered answers (FileOpAnswers) hold
+// for read-only files. What stays is named. 1 all removed, 0 something kept
+// (or gone already), -1 stopped.
+int DeleteWalkedTree(CFolderWalk& walk, const TFolderItem& listed, CCopyProgressWindow* progress);
 // Asks before a non-empty directory goes (unless switched off or answered
 // All), then deletes its contents and itself, provided the name still holds
 // the directory the question named. 1 done, 0 something kept (and said so),
@@ -45,8 +83,8 @@ int ConfirmAndDeleteTree(const Westring& path);
 // Deletes everything in the directory, then the directory. 0 done, 1 stopped.
 // The walk works relative to the folders it opened and follows no link (a
 // link is removed as itself); a folder is removed only while it is the one
-// listed. A directory on another device than its parent (a mount point) is
-// not entered; removing it fails and is reported.
+// listed. A mount point (another file system, or a bind mount) is not
+// entered; it stays and is named.
 int DeleteDirectoryContents(const Westring& path);
 // The last step of a move: removes the emptied source directory, only while
 // it is the directory that was listed (`listed`) and only when it is empty;

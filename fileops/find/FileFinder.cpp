@@ -53,7 +53,6 @@ const ULONGLONG DirectoryShowMs = 50;
 // would cost more than the walk.
 const ULONGLONG ListShowMs = 40;
 const uint16_t AttributeDirectory = 0x10;
-const uint16_t AttributeReparsePoint = 0x400;
 
 // The keys that end the dialog's loop for the result loop to act on (a
 // focused field or list takes the keys it uses first).
@@ -603,28 +602,29 @@ void FileFinder::CopyOrMoveFound(int key) {
 }
 
 void FileFinder::DeleteCurrent() {
-    entry head = {};
     Westring path;
     {
         CLock hold(listLock);
         if (cursor < 0 || cursor >= FoundList.Count())
             return;
-        head = *FoundList.At(cursor);
         path = FoundPath(cursor);
     }
     CLock hold(displayLock);
+    // What goes after the question is the entry it named, through the folder
+    // then opened.
+    CFolderWalk walk;
+    TFolderItem looked;
+    if (LookBeforeAsking(path, walk, looked) != 0)
+        return;
     if ((Config.Confirmations & ConfirmDeleteFileOff) == 0) {
         Westring shown = ShortenedPathForDisplay(path, 70);
         if (ShowMessageBox(Westring("Do you wish to delete"), shown, MessageBoxOkCancel) != 'y')
             return;
     }
-    int result;
-    if ((head.attributes & AttributeDirectory) && !(head.attributes & AttributeReparsePoint)) {
-        result = DeleteOneDirectory(path, nullptr);
+    int result = DeleteFolderEntry(walk, looked.name, nullptr, &looked);
+    DeleteOneFile(Westring(), DeleteCloseWindow, nullptr);
+    if (looked.IsFolder())
         SavePanelTree(panel);
-    } else {
-        result = DeleteOneFile(path, DeleteShowAndClose, nullptr);
-    }
     if (result == 1)
         RemoveFoundEntry(*this, cursor, true);
 }
@@ -637,6 +637,18 @@ void FileFinder::DeleteAll() {
     }
     if (count == 0)
         return;
+    // Each found entry is looked at before the question, and goes after it
+    // only while its folder and itself are those.
+    std::vector<TLookedEntry> looked;
+    looked.reserve(count);
+    for (int i = 0; i < count; i++) {
+        Westring path;
+        {
+            CLock hold(listLock);
+            path = FoundPath(i);
+        }
+        looked.push_back(LookAtEntry(path));
+    }
     if ((Config.Confirmations & ConfirmDeleteTaggedOff) == 0) {
         const uint8_t colour = ColourOf(ColourErrors);
         Dialog ask(-1, -3, 36, 6, colour);
@@ -648,21 +660,15 @@ void FileFinder::DeleteAll() {
         if (ask.Run() != KEY_ENTER)
             return;
     }
-    for (int i = 0;;) {
-        entry head = {};
+    for (int i = 0, next = 0; next < count; next++) {
         Westring path;
         {
             CLock hold(listLock);
             if (i >= FoundList.Count())
                 break;
-            head = *FoundList.At(i);
             path = FoundPath(i);
         }
-        int result;
-        if ((head.attributes & AttributeDirectory) && !(head.attributes & AttributeReparsePoint))
-            result = DeleteOneDirectory(path, nullptr);
-        else
-            result = DeleteOneFile(path, DeleteShowAndKeep, nullptr);
+        int result = DeleteLookedEntry(path, looked[next], nullptr);
         if (result < 0)
             break;
         if (result == 1)

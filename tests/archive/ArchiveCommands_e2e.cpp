@@ -3,6 +3,8 @@
 // archives, and names that must reach the archiver as one argument.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -814,6 +816,37 @@ TEST_F(ArchiveListNamesE2E, TaggedMembersNamedWithBlanksOrQuotesAreTheOnlyOnesAc
         ASSERT_TRUE(host->WaitQuiet());
         EXPECT_EQ(rest, Contents(a));
     }
+}
+
+// A read-only file moved into an archive goes from the disk after the "Read
+// Only" question, and only while it is the file that was moved: another
+// file renamed over it while the question is open is named and stays.
+TEST_F(ArchiveCommandsTest, AMovedFileReplacedAtTheReadOnlyQuestionStays) {
+    QV_NEED_TOOL("zip");
+    Write("src/base.txt", "base\n");
+    ASSERT_TRUE(Run("zip ../work/x.zip base.txt"));
+    Write("src/ro.txt", "moved\n");
+    ASSERT_EQ(0, chmod(PathOf("src/ro.txt").c_str(), 0444));
+    StartOn("T:\\src", "T:\\work");
+    Key("Tab");
+    EnterFirstFile("x.zip");
+    Key("Tab");
+    // base.txt, ro.txt: the cursor on the second.
+    Key("Home");
+    Key("Down");
+    Key("Down");
+    host->PressKey("F6");
+    ASSERT_TRUE(Shows("Compress and Move \"ro.txt\" to")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows("File is Read Only, Delete anyway?")) << host->ScreenText();
+    EXPECT_TRUE(Listed("unzip -l work/x.zip", "ro.txt")) << Output("unzip -l work/x.zip");
+    Write("src/ro.txt.new", "another\n");
+    ASSERT_EQ(0, rename(PathOf("src/ro.txt.new").c_str(), PathOf("src/ro.txt").c_str()));
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows("File was replaced meanwhile; not deleted")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("File was replaced meanwhile")) << host->ScreenText();
+    EXPECT_EQ("another\n", Read("src/ro.txt"));
 }
 
 }  // namespace

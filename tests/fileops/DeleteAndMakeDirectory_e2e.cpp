@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/MenuCodes.h"
 #include "tests/fileops/PanelStepsTest.h"
 
 namespace {
@@ -458,6 +459,155 @@ TEST_F(DeleteMakeDirectoryTest, ShiftF8DeletesTheTypedName) {
     ASSERT_TRUE(Eventually([&] { return !Exists("work/other.txt"); })) << host->ScreenText();
     Settle("Do you wish to delete");
     EXPECT_EQ("c", Read("work/cur.txt"));
+}
+
+// Shift+F8 looks the typed name up once, through the folder that holds it,
+// and deletes through that open folder only the entry its questions named.
+// Each swap is done while the last question is open: the folder swapped for
+// a link to a canary holding the same name (the file goes where it was
+// looked at, the canary keeps its own), or the file itself replaced by
+// another (named, and left), also at the "Read Only" question.
+TEST_F(DeleteMakeDirectoryTest, ShiftF8DeletesOnlyTheEntryItsQuestionsNamed) {
+    struct Case {
+        const char* what;
+        bool folderSwapped;  // else the file is replaced by another
+        bool readOnly;       // the swap is made at the "Read Only" question
+    } cases[] = {
+        {"folder swapped for a link", true, false},
+        {"file replaced", false, false},
+        {"file replaced at the Read Only question", false, true},
+    };
+    Start();
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folderSwapped && qvtest::OnWindowsLeg()) {
+            continue;  // wine 8 makes no symbolic link
+        }
+        const std::string n = std::to_string(round++);
+        const std::string folder = "work/p" + n;
+        MakeFolder(folder);
+        Write(folder + "/a.txt", "mine");
+        MakeFolder("canary" + n);
+        Write("canary" + n + "/a.txt", "canary");
+        if (c.readOnly) {
+            ASSERT_EQ(0, chmod(PathOf(folder + "/a.txt").c_str(), 0444));
+        }
+        host->SendKey(KEY_SHIFT_F8);
+        ASSERT_TRUE(Shows("Delete the file:")) << host->ScreenText();
+        host->SendText("T:\\work\\p" + n + "\\a.txt");
+        host->SendKey(KEY_ENTER);
+        ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
+        if (c.readOnly) {
+            host->SendKey(KEY_ENTER);
+            ASSERT_TRUE(Shows("File is Read Only, Delete anyway?")) << host->ScreenText();
+        }
+        if (c.folderSwapped) {
+            ASSERT_EQ(0, rename(PathOf(folder).c_str(), PathOf("work/moved" + n).c_str()));
+            ASSERT_EQ(0, symlink(PathOf("canary" + n).c_str(), PathOf(folder).c_str()));
+        } else {
+            Write(folder + "/a.txt.new", "new");
+            ASSERT_EQ(0, rename(PathOf(folder + "/a.txt.new").c_str(), PathOf(folder + "/a.txt").c_str()));
+        }
+        host->SendKey(KEY_ENTER);
+        if (c.folderSwapped) {
+            ASSERT_TRUE(Eventually([&] { return !Exists("work/moved" + n + "/a.txt"); })) << host->ScreenText();
+            Settle("Do you wish to delete");
+        } else {
+            Press("File was replaced meanwhile; not deleted", KEY_ENTER);
+            Settle("File was replaced meanwhile");
+            EXPECT_EQ("new", Read(folder + "/a.txt"));
+        }
+        EXPECT_EQ("canary", Read("canary" + n + "/a.txt"));
+    }
+}
+
+// F8 (of the panel's entry) and Shift+F8 (of the typed name) aimed at a
+// mount point itself: a bind mount of a folder outside. Neither enters it:
+// the user is told, and the mounted folder keeps every file.
+TEST_F(DeleteMakeDirectoryTest, ADeleteOfAMountPointItselfLeavesItAndSaysSo) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "bind mounts are Linux's; a Windows mount point is a reparse point, met as a link";
+    }
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "bind mounts need root";
+    }
+    MakeFolder("outside");
+    MakeFolder("outside/keep");
+    MakeFolder("outside/keep/inner");
+    Write("outside/keep/k.txt", "keep");
+    Write("outside/keep/inner/deep.txt", "deep");
+    MakeFolder("work/mnt");
+    const std::vector<std::string> keep = TreeState("outside/keep");
+    struct Mounted {
+        std::string point;
+        ~Mounted() {
+            if (!point.empty()) {
+                umount2(point.c_str(), MNT_DETACH);
+            }
+        }
+    } mounted;
+    if (mount(PathOf("outside/keep").c_str(), PathOf("work/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "no permission to mount here";
+    }
+    mounted.point = PathOf("work/mnt");
+    Start();
+    for (bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "Shift+F8" : "F8");
+        if (typed) {
+            host->SendKey(KEY_SHIFT_F8);
+            ASSERT_TRUE(Shows("Delete the file:")) << host->ScreenText();
+            host->SendText("T:\\work\\mnt");
+            host->SendKey(KEY_ENTER);
+        } else {
+            GoTo("mnt");
+            host->SendKey(KEY_F8);
+        }
+        Press("Do you wish to delete", KEY_ENTER);
+        ASSERT_TRUE(Shows("Directory is a mount point; not deleted")) << host->ScreenText();
+        EXPECT_FALSE(Shows("Delete tree?", 0)) << host->ScreenText();
+        host->SendKey(KEY_ENTER);
+        Settle("Directory is a mount point");
+        EXPECT_EQ(keep, TreeState("outside/keep"));
+        EXPECT_TRUE(IsDirectory("work/mnt"));
+    }
+}
+
+// F8 in the tree view deletes the folder of the cursor line through the
+// folder that held it when the question was asked: that folder swapped for a
+// link to a canary holding a folder of the same name, while "Do you wish to
+// delete" is open, leaves the canary's folder where it is.
+TEST_F(DeleteMakeDirectoryTest, TheTreeViewsF8DeletesThroughTheFolderItAskedAbout) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MapDrive('U', "u");
+    MakeFolder("u");
+    MakeFolder("u/p");
+    MakeFolder("u/p/sub");
+    MakeFolder("canary");
+    MakeFolder("canary/sub");
+    Write("canary/keep.txt", "keep");
+    Launch(Options({"-l", "T:\\work", "-r", "U:\\"}));
+    ASSERT_TRUE(KeyBarShown());
+    host->SendKey(MENU_LEFT_TREE);
+    ASSERT_TRUE(Shows(" TREE ")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("Ctrl+R"));
+    ASSERT_TRUE(Shows("\u2514\u2500sub")) << host->ScreenText();
+    // The root, p, sub.
+    ASSERT_TRUE(host->PressKey("Home"));
+    ASSERT_TRUE(host->PressKey("Down"));
+    ASSERT_TRUE(host->PressKey("Down"));
+    host->SendKey(KEY_F8);
+    ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
+    ASSERT_TRUE(Shows("U:\\p\\sub")) << host->ScreenText();
+    ASSERT_EQ(0, rename(PathOf("u/p").c_str(), PathOf("u/moved").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("canary").c_str(), PathOf("u/p").c_str()));
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Eventually([&] { return !Exists("u/moved/sub"); })) << host->ScreenText();
+    Settle("Do you wish to delete");
+    EXPECT_TRUE(IsDirectory("canary/sub"));
+    EXPECT_EQ("keep", Read("canary/keep.txt"));
 }
 
 }  // namespace

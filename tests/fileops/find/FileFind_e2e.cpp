@@ -327,6 +327,69 @@ TEST_F(FileFindTest, ViewsRemovesAndDeletesFoundFiles) {
     EXPECT_FALSE(Exists(twoLast ? "work/sub/one.txt" : "work/two.txt"));
 }
 
+// F8 on a found file (and Shift+F8 on all of them) deletes, after the
+// question, the file the question named, through the folder that held it
+// when it was asked: the folder swapped for a link to a canary holding the
+// same name while the question is open leaves the canary whole, and a file
+// put in its place is named and stays.
+TEST_F(FileFindTest, F8DeletesOnlyTheFoundFileItsQuestionNamed) {
+    struct Case {
+        const char* what;
+        bool folderSwapped;  // else the file is replaced by another
+        bool all;            // Shift+F8: every found file
+    } cases[] = {{"folder swapped for a link", true, false},
+                 {"file replaced", false, false},
+                 {"all: folder swapped for a link", true, true},
+                 {"all: file replaced", false, true}};
+    Start("FFRootSearch=0\r\n");
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folderSwapped && qvtest::OnWindowsLeg()) {
+            continue;  // wine 8 makes no symbolic link
+        }
+        const std::string n = std::to_string(round++);
+        const std::string folder = "work/sub" + n;
+        const std::string file = "found" + n + ".txt";
+        MakeFolder(folder);
+        Write(folder + "/" + file, "mine");
+        MakeFolder("canary" + n);
+        Write("canary" + n + "/" + file, "canary");
+        Find(file, "");
+        ASSERT_TRUE(Shows("1 match uses")) << host->ScreenText();
+        host->SendKey(c.all ? KEY_SHIFT_F8 : KEY_F8);
+        ASSERT_TRUE(Shows(c.all ? "Are you sure you wish to delete" : "Do you wish to delete")) << host->ScreenText();
+        if (c.folderSwapped) {
+            ASSERT_EQ(0, rename(PathOf(folder).c_str(), PathOf("work/moved" + n).c_str()));
+            ASSERT_EQ(0, symlink(PathOf("canary" + n).c_str(), PathOf(folder).c_str()));
+        } else {
+            Write(folder + "/" + file + ".new", "new");
+            ASSERT_EQ(0, rename(PathOf(folder + "/" + file + ".new").c_str(), PathOf(folder + "/" + file).c_str()));
+        }
+        host->SendKey(KEY_ENTER);
+        if (c.folderSwapped && !c.all) {
+            // The one file's folder stayed open over the question: the file
+            // goes where that folder went.
+            ASSERT_TRUE(Shows("0 matches use")) << host->ScreenText();
+            EXPECT_FALSE(Exists("work/moved" + n + "/" + file));
+        } else {
+            // Every file's folder is opened again after the question, and
+            // must be the folder it was.
+            ASSERT_TRUE(Shows("File was replaced meanwhile; not deleted")) << host->ScreenText();
+            host->SendKey(KEY_ENTER);
+            ASSERT_TRUE(Gone("File was replaced meanwhile")) << host->ScreenText();
+            if (c.folderSwapped) {
+                EXPECT_EQ("mine", Read("work/moved" + n + "/" + file));
+            } else {
+                EXPECT_EQ("new", Read(folder + "/" + file));
+            }
+        }
+        EXPECT_EQ("canary", Read("canary" + n + "/" + file));
+        host->SendKey(KEY_ESC);
+        ASSERT_TRUE(Gone(" File Find ")) << host->ScreenText();
+    }
+}
+
 // Found files as they come, fewer and more than the list has rows (8 on a
 // 25-row screen): every row holds another file and the cursor follows to the
 // last one; Del on the top entry moves every row after it up, and the

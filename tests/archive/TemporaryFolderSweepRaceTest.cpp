@@ -1,0 +1,118 @@
+// The sweep of dead runs' temporary folders between its check and its
+// removal: a leftover checked (this user's, a dead run's mark) whose name is
+// then given to another folder, or to a link, before the removal runs. The
+// removal goes through the folder it checked, entered by the identity it
+// checked: what now holds the name stays whole, and so does what a link
+// leads to.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/ArchiveMembers.h"
+#include "base/os/FolderWalk.h"
+#include "base/strings/Utf16String.h"
+#include "tests/platform/RunningUnderWine.h"
+#include "tests/support/TempDir.h"
+#include "tests/ui/UiConsole.h"
+
+namespace {
+
+using qvtest::ReadFileBytes;
+using qvtest::W;
+using qvtest::WriteFileBytes;
+using qvtest::WString;
+
+// The mark of a run that no longer exists (no process has the id).
+const char DeadMark[] = ".qv7ffffff1000000010001.tmp";
+
+bool Exists(const WString& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class TemporaryFolderSweepRaceTest : public qvtest::UiConsole {
+protected:
+    // A leftover of a dead run in the test's folder, made as a run makes its
+    // folder (the user's alone), its own mark taken and a dead run's put in,
+    // written long before this run began.
+    WString PlantLeftover() {
+        Westring made;
+        const Westring parent(dir.Path().c_str());
+        EXPECT_EQ(0u, MakeTemporaryFolder(made, &parent));
+        KeepTemporaryFolder(made);
+        const WString folder = Utf16String(made).Data();
+        const WString mark = folder + W(std::string("\\") + DeadMark);
+        EXPECT_TRUE(WriteFileBytes(mark, ""));
+        EXPECT_TRUE(WriteFileBytes(folder + W("\\inside.txt"), "inside"));
+        HANDLE file = CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(INVALID_HANDLE_VALUE, file);
+        // 2001-09-09, in 100 ns units from 1601.
+        const unsigned long long ticks = (1000000000ULL + 11644473600ULL) * 10000000ULL;
+        FILETIME old = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &old));
+        CloseHandle(file);
+        return folder;
+    }
+    void MakeCanary(const WString& folder) {
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(WriteFileBytes(folder + W("\\keep.txt"), "keep"));
+    }
+
+    qvtest::TempDir dir;
+};
+
+TEST_F(TemporaryFolderSweepRaceTest, ANameGivenToAnotherFolderOrALinkAfterTheCheckKeepsWhatItHolds) {
+    struct Case {
+        const char* what;
+        bool link;
+    } cases[] = {{"another folder", false}, {"a link to a folder", true}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.link && qvtest::RunningUnderWine()) {
+            continue;  // wine 8 makes no symbolic link
+        }
+        const WString leftover = PlantLeftover();
+        const WString canary = dir.Join(W("canary" + std::to_string(round)));
+        const WString moved = dir.Join(W("moved" + std::to_string(round)));
+        round++;
+        MakeCanary(canary);
+
+        CFolderWalk walk;
+        ASSERT_EQ(0u, walk.OpenRoot(Westring(dir.Path().c_str())));
+        const std::vector<TFolderItem> checked = FindDeadRunsFolders(walk);
+        ASSERT_EQ(1u, checked.size());
+        EXPECT_EQ(leftover, dir.Join(Utf16String(checked[0].name).Data()));
+
+        // Between the check and the removal the leftover's name is taken.
+        ASSERT_TRUE(MoveFileW(leftover.c_str(), moved.c_str()));
+        if (c.link) {
+            ASSERT_TRUE(CreateSymbolicLinkW(leftover.c_str(), canary.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY));
+        } else {
+            ASSERT_TRUE(MoveFileW(canary.c_str(), leftover.c_str()));
+        }
+        RemoveDeadRunsFolders(walk, checked);
+
+        const WString holder = c.link ? canary : leftover;
+        EXPECT_EQ("keep", ReadFileBytes(holder + W("\\keep.txt"))) << "the folder that took the name was emptied";
+        EXPECT_TRUE(Exists(leftover)) << "what took the name was removed";
+        // The leftover checked went nowhere by its old name: it is where it
+        // was moved, untouched.
+        EXPECT_EQ("inside", ReadFileBytes(moved + W("\\inside.txt")));
+    }
+}
+
+// Without a swap, the same two steps take the leftover whole.
+TEST_F(TemporaryFolderSweepRaceTest, ALeftoverCheckedGoesWhole) {
+    const WString leftover = PlantLeftover();
+    ASSERT_TRUE(CreateDirectoryW((leftover + W("\\sub")).c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(leftover + W("\\sub\\deep.txt"), "deep"));
+    CFolderWalk walk;
+    ASSERT_EQ(0u, walk.OpenRoot(Westring(dir.Path().c_str())));
+    const std::vector<TFolderItem> checked = FindDeadRunsFolders(walk);
+    ASSERT_EQ(1u, checked.size());
+    RemoveDeadRunsFolders(walk, checked);
+    EXPECT_FALSE(Exists(leftover));
+}
+
+}  // namespace
