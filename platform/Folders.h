@@ -51,8 +51,8 @@ BOOL ListFolderW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems);
 // Removes the entry `lpName` of an open folder (an empty folder, a file, or a
 // link as itself) when it is still the file of `dwVolume`/`ullIndex`; else
 // fails with ERROR_FOLDER_ITEM_CHANGED. A read-only file fails with
-// ERROR_ACCESS_DENIED unless `bEvenReadOnly`; a folder not empty with
-// ERROR_DIR_NOT_EMPTY.
+// ERROR_ACCESS_DENIED unless `bEvenReadOnly` (which also lets a folder marked
+// read-only go); a folder not empty with ERROR_DIR_NOT_EMPTY.
 BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG ullIndex, BOOL bEvenReadOnly);
 
 // Making and writing inside open folders: what a copy uses so that it writes

@@ -250,10 +250,14 @@ BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG
     } else if (info.dwVolumeSerialNumber != dwVolume ||
                ((static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) != ullIndex) {
         error = ERROR_FOLDER_ITEM_CHANGED;
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-               (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        // A read-only folder is refused by the system itself; with leave to
+        // remove read-only entries its mark goes as a file's does, on the
+        // handle of the entry checked.
         if (!bEvenReadOnly) {
-            error = ERROR_ACCESS_DENIED;
+            if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                error = ERROR_ACCESS_DENIED;
+            }
         } else {
             FILE_BASIC_INFO basic = {};
             basic.FileAttributes = info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;
