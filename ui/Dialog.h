@@ -231,6 +231,9 @@ private:
     void HandleKey(TDialogEvent& event);
     void HandleMouse(TDialogEvent& event);
     bool ActivateByKey(const TDialogEvent& event);
+    // The element whose hot letter the key's character is, activated; false
+    // when none has it.
+    bool ActivateHotLetter(const TDialogEvent& event);
 
     int defaultCode;
     int requestedExit;
