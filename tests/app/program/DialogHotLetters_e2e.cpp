@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -191,8 +192,16 @@ protected:
                 continue;  // a button's letter presses it: its own action
             SCOPED_TRACE(std::string("Alt+") + hot.letter);
             before = host->Snapshot();
-            for (int tabs = 0; hot.kind == Hot::Field && InFieldOf(before, box, hot) && tabs < 2; tabs++) {
-                // Away from the field first, so that the letter's move is seen.
+            // Where the letter's control already has the focus (and a radio
+            // button is chosen), the focus goes away first, so that what the
+            // letter does is seen.
+            auto reached = [&](const ScreenModel& s) {
+                if (hot.kind == Hot::Radio)
+                    return s.At(hot.mark, hot.y).ch != ' ' && s.CursorY() == hot.y &&
+                           std::abs(s.CursorX() - hot.mark) <= 1;
+                return hot.kind == Hot::Field && InFieldOf(s, box, hot);
+            };
+            for (int tabs = 0; reached(before) && tabs < 2; tabs++) {
                 const int x = before.CursorX();
                 const int y = before.CursorY();
                 const int size = before.CursorSize();
@@ -202,7 +211,7 @@ protected:
                 })) << host->ScreenText();
                 before = host->Snapshot();
             }
-            ASSERT_FALSE(hot.kind == Hot::Field && InFieldOf(before, box, hot)) << host->ScreenText();
+            ASSERT_FALSE(reached(before)) << host->ScreenText();
             const char32_t mark = before.At(hot.mark < 0 ? 0 : hot.mark, hot.y).ch;
             ASSERT_TRUE(host->PressKey(std::string("Alt+") + hot.letter));
             switch (hot.kind) {
@@ -213,10 +222,7 @@ protected:
                     << host->ScreenText();
                 break;
             case Hot::Radio:
-                EXPECT_TRUE(host->WaitFor([&](const ScreenModel& s) {
-                    return s.At(hot.mark, hot.y).ch != ' ' && s.CursorY() == hot.y;
-                })) << "the button is not chosen and focused\n"
-                    << host->ScreenText();
+                EXPECT_TRUE(host->WaitFor(reached)) << "the button is not chosen and focused\n" << host->ScreenText();
                 break;
             default:
                 EXPECT_TRUE(host->WaitFor([&](const ScreenModel& s) { return InFieldOf(s, box, hot); }))
@@ -253,41 +259,58 @@ protected:
 
 TEST_F(DialogHotLettersTest, FileCommandDialogs) {
     StartHere();
-    CheckDialog("Copy \"a.txt\" to", [&] { Keys({"F5"}); }, "kaeldsth");
-    CheckDialog("Move/Rename", [&] { Keys({"F6"}); }, "kaelsth");
-    CheckDialog("Create the directory", [&] { Keys({"F7"}); }, "o");
-    CheckDialog("Do you wish to delete", [&] { Keys({"F8"}); }, "");
-    CheckDialog(" File  Attributes ", [&] { Keys({"Ctrl+a"}); }, "rahsc");
-    CheckDialog("Change case of", [&] { Keys({"Ctrl+c"}); }, "lwupminerdf");
-    CheckDialog("Change date of", [&] { MenuPath("ft", "File Attributes"); }, "apn");
-    CheckDialog(" Compress Files ", [&] { Keys({"Shift+F7"}); }, "nztr7lbaxcph2og", 1);
+    CheckDialog(
+        "Copy \"a.txt\" to", [&] { Keys({"F5"}); }, "kaeldsth");
+    CheckDialog(
+        "Move/Rename", [&] { Keys({"F6"}); }, "kaelsth");
+    CheckDialog(
+        "Create the directory", [&] { Keys({"F7"}); }, "o");
+    CheckDialog(
+        "Do you wish to delete", [&] { Keys({"F8"}); }, "");
+    CheckDialog(
+        " File  Attributes ", [&] { Keys({"Ctrl+a"}); }, "rahsc");
+    CheckDialog(
+        "Change case of", [&] { Keys({"Ctrl+c"}); }, "lwupminerdf");
+    CheckDialog(
+        "Change date of", [&] { MenuPath("ft", "File Attributes"); }, "apn");
+    CheckDialog(
+        " Compress Files ", [&] { Keys({"Shift+F7"}); }, "nztr7lbaxcph2og", 1);
 }
 
 TEST_F(DialogHotLettersTest, CommandDialogs) {
     StartHere();
-    CheckDialog(" File Find ", [&] { Keys({"Alt+F7"}); }, "itp");
-    CheckDialog(" Directory Compare ", [&] { Keys({"Ctrl+k"}); }, "mo");
-    CheckDialog(" Synchronize Directories ", [&] { Keys({"Ctrl+Shift+F9"}); }, "fio");
+    CheckDialog(
+        " File Find ", [&] { Keys({"Alt+F7"}); }, "itp");
+    CheckDialog(
+        " Directory Compare ", [&] { Keys({"Ctrl+k"}); }, "mo");
+    CheckDialog(
+        " Synchronize Directories ", [&] { Keys({"Ctrl+Shift+F9"}); }, "fio");
 }
 
 TEST_F(DialogHotLettersTest, OptionDialogs) {
     StartHere();
-    CheckDialog(" Configuration ", [&] { MenuPath("oc", "Confirmations"); }, "vaibehdwzlurfxntocpys12k");
-    CheckDialog(" Quorvane Colours ", [&] { MenuPath("oo", "Confirmations"); }, "o");
-    CheckDialog(" Confirmations ", [&] { MenuPath("on", "Confirmations"); }, "o");
+    CheckDialog(
+        " Configuration ", [&] { MenuPath("oc", "Confirmations"); }, "vaibehdwzlurfxntocpys12k");
+    CheckDialog(
+        " Quorvane Colours ", [&] { MenuPath("oo", "Confirmations"); }, "o");
+    CheckDialog(
+        " Confirmations ", [&] { MenuPath("on", "Confirmations"); }, "o");
 }
 
 TEST_F(DialogHotLettersTest, ViewerAndEditorSearches) {
     StartHere();
     Keys({"F3"});
     ASSERT_TRUE(Shows("alpha")) << host->ScreenText();
-    CheckDialog("Search for:", [&] { Keys({"F7"}); }, "scrwo");
+    CheckDialog(
+        "Search for:", [&] { Keys({"F7"}); }, "scrwo");
     Keys({"Esc"});
     ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
     Keys({"F4"});
     ASSERT_TRUE(Shows("alpha")) << host->ScreenText();
-    CheckDialog("Search for:", [&] { Keys({"F7"}); }, "scrwo");
-    CheckDialog("Replace with:", [&] { Keys({"F8"}); }, "scrpwon");
+    CheckDialog(
+        "Search for:", [&] { Keys({"F7"}); }, "scrwo");
+    CheckDialog(
+        "Replace with:", [&] { Keys({"F8"}); }, "scrpwon");
 }
 
 }  // namespace
