@@ -263,6 +263,7 @@ int Dialog::AddPresetsListBox(int x, int y, int newGroup, int width, int rows, C
 void Dialog::SetHotKeys(const char* letters, int n) {
     n = n < 0 ? 0 : (n > MaxElements ? MaxElements : n);
     std::memcpy(hotLetters, letters, static_cast<size_t>(n));
+    std::memset(hotLetters + n, 0, static_cast<size_t>(MaxElements - n));
     hotLetterCount = n;
     // The labels drawn so far show the letters they had: drawn again, each
     // marks the letter that now reaches it.

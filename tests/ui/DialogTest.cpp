@@ -131,19 +131,29 @@ TEST_F(DialogTest, AnAltDigitThatIsAHotLetterNeverReachesTheFocusedField) {
 }
 
 // Letters given after the labels were drawn are drawn too: each label marks
-// the letter that now reaches it, and no longer the one it had.
+// the letter that now reaches it, and no longer the one it had. An element
+// past the letters given has none, drawn or pressed.
 TEST_F(DialogTest, HotLettersSetAfterTheLabelsAreDrawnOnThem) {
     RecordingDialog d;
     uint8_t box = 0;
     EXPECT_EQ(d.AddCheckBox(2, 1, 1, &box, "_Whole", 1), 0);
+    EXPECT_EQ(d.AddPushButton(2, 3, 1, 77, "_Go"), 1);
     const int x = d.OriginX() + 2 + 5;  // the label after "[ ]  "
     const int y = d.OriginY() + 1;
+    const int gx = d.OriginX() + 2 + 2;  // the button's label after "[ "
+    const int gy = d.OriginY() + 3;
     ASSERT_EQ(Row(y, x, 5), "Whole");
+    ASSERT_EQ(Row(gy, gx, 2), "Go");
     const uint8_t plain = AttrAt(x + 4, y);
-    EXPECT_NE(AttrAt(x, y), plain);  // W
+    const uint8_t buttonPlain = AttrAt(gx + 1, gy);
+    EXPECT_NE(AttrAt(x, y), plain);          // W
+    EXPECT_NE(AttrAt(gx, gy), buttonPlain);  // G
     d.SetHotKeys("e", 1);
     EXPECT_EQ(AttrAt(x, y), plain);
     EXPECT_NE(AttrAt(x + 4, y), plain);  // e
+    EXPECT_EQ(AttrAt(gx, gy), buttonPlain);
+    EXPECT_EQ(d.HotLetter(1), 0);
+    Key(KeyAltLetter('g'), 'g', ALT);  // nothing
     Key(KeyAltLetter('e'), 'e', ALT);
     Key(KEY_ESC);
     EXPECT_EQ(d.Run(), KEY_ESC);

@@ -274,7 +274,7 @@ TEST_F(DialogHotLettersTest, FileCommandDialogs) {
     CheckDialog(
         "Change date of", [&] { MenuPath("ft", "File Attributes"); }, "apn");
     CheckDialog(
-        " Compress Files ", [&] { Keys({"Shift+F7"}); }, "nztr7lbaxcph2og", 1);
+        " Compress Files ", [&] { Keys({"Shift+F7"}); }, "nztr7lbaxcph2g", 1);
 }
 
 TEST_F(DialogHotLettersTest, CommandDialogs) {
@@ -297,12 +297,14 @@ TEST_F(DialogHotLettersTest, OptionDialogs) {
         " Confirmations ", [&] { MenuPath("on", "Confirmations"); }, "o");
 }
 
-TEST_F(DialogHotLettersTest, ViewerAndEditorSearches) {
+TEST_F(DialogHotLettersTest, ViewerAndEditorDialogs) {
     StartHere();
     Keys({"F3"});
     ASSERT_TRUE(Shows("alpha")) << host->ScreenText();
     CheckDialog(
         "Search for:", [&] { Keys({"F7"}); }, "scrwo");
+    CheckDialog(
+        " Select File Encoding ", [&] { Keys({"Alt+e"}); }, "cp8b6e3");
     Keys({"Esc"});
     ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
     Keys({"F4"});
@@ -311,6 +313,8 @@ TEST_F(DialogHotLettersTest, ViewerAndEditorSearches) {
         "Search for:", [&] { Keys({"F7"}); }, "scrwo");
     CheckDialog(
         "Replace with:", [&] { Keys({"F8"}); }, "scrpwon");
+    CheckDialog(
+        " Save As ", [&] { Keys({"F3"}); }, "ncp8b6e3");
 }
 
 }  // namespace
