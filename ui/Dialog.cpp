@@ -263,7 +263,11 @@ int Dialog::AddPresetsListBox(int x, int y, int newGroup, int width, int rows, C
 void Dialog::SetHotKeys(const char* letters, int n) {
     n = n < 0 ? 0 : (n > MaxElements ? MaxElements : n);
     std::memcpy(hotLetters, letters, static_cast<size_t>(n));
+    std::memset(hotLetters + n, 0, static_cast<size_t>(MaxElements - n));
     hotLetterCount = n;
+    // The labels drawn so far show the letters they had: drawn again, each
+    // marks the letter that now reaches it.
+    DrawElement(-1);
 }
 
 // ---------------------------------------------------------------------------
@@ -492,6 +496,14 @@ void Dialog::HandleKey(TDialogEvent& event) {
         requestedExit = KEY_ESC;
         return;
     }
+    // Alt with a key that types a character other than a letter (a digit)
+    // comes as the character with Alt held: a hot letter of the dialog takes
+    // it before a focused field could type it. Ctrl+Alt is how keyboards type
+    // their third characters (AltGr), so it types on.
+    if (event.key > 0 && event.key <= KEY_LAST_CHARACTER &&
+        (event.input.shiftState & (SHIFT_ALT | SHIFT_CTRL)) == SHIFT_ALT && ActivateHotLetter(event)) {
+        return;
+    }
     if (elements[focused]->HandleEvent(event)) {
         return;
     }
@@ -522,15 +534,8 @@ bool Dialog::ActivateByKey(const TDialogEvent& event) {
     // A hot letter drawn in the dialog goes to its control before an exit key
     // bound to the same Alt letter: what the user sees marked is what the key
     // does, never something done to another field.
-    if (code & KEY_EXTENDED) {
-        int letter = TranslateKeyChar(code, event.input);
-        int limit = hotLetterCount < count ? hotLetterCount : count;
-        for (int i = 0; letter > 0 && i < limit; ++i) {
-            if (hotLetters[i] != 0 && static_cast<unsigned char>(hotLetters[i]) == letter) {
-                elements[i]->Activate();
-                return true;
-            }
-        }
+    if ((code & KEY_EXTENDED) && ActivateHotLetter(event)) {
+        return true;
     }
     if (activateAccelerator(code)) {
         return true;
@@ -542,6 +547,18 @@ bool Dialog::ActivateByKey(const TDialogEvent& event) {
         int upper = static_cast<signed char>(LocaleUpperTable[code]);
         int lower = static_cast<signed char>(LocaleLowerTable[code]);
         if ((upper > 0 && activateAccelerator(upper)) || (lower > 0 && activateAccelerator(lower))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Dialog::ActivateHotLetter(const TDialogEvent& event) {
+    const int letter = TranslateKeyChar(event.key, event.input);
+    const int limit = hotLetterCount < count ? hotLetterCount : count;
+    for (int i = 0; letter > 0 && i < limit; ++i) {
+        if (hotLetters[i] != 0 && static_cast<unsigned char>(hotLetters[i]) == letter) {
+            elements[i]->Activate();
             return true;
         }
     }

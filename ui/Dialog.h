@@ -180,7 +180,8 @@ public:
     // dialog owns it from here on, also when it refuses it (then -1).
     int AddElement(DialogElement* element, int newGroup);
 
-    // Copies n hot letters (at most MaxElements) and sets the count.
+    // Copies n hot letters (at most MaxElements) and sets the count; the
+    // elements after them have none.
     void SetHotKeys(const char* letters, int n);
 
     int SetFocus(int i);
@@ -212,8 +213,9 @@ public:
     int Count() const { return count; }
     int Focused() const { return focused; }
     DialogElement* Element(int i) const { return i >= 0 && i < count ? elements[i] : nullptr; }
-    // The lower-case hot letter of element i, 0 when none.
-    char HotLetter(int i) const { return i >= 0 && i < MaxElements ? hotLetters[i] : 0; }
+    // The lower-case hot letter of element i, 0 when none: only the letters
+    // the keys reach, so that a label never marks a letter that does nothing.
+    char HotLetter(int i) const { return i >= 0 && i < hotLetterCount && i < MaxElements ? hotLetters[i] : 0; }
     // The label without its first '_', storing the letter after it (lower
     // case) as element i's hot letter.
     Estring TakeHotLetter(int i, const char* label);
@@ -231,6 +233,9 @@ private:
     void HandleKey(TDialogEvent& event);
     void HandleMouse(TDialogEvent& event);
     bool ActivateByKey(const TDialogEvent& event);
+    // The element whose hot letter the key's character is, activated; false
+    // when none has it.
+    bool ActivateHotLetter(const TDialogEvent& event);
 
     int defaultCode;
     int requestedExit;

@@ -392,7 +392,7 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
 
 QVEditor::CSaveAsDlg::CSaveAsDlg(Westring* name, int32_t* encoding, int32_t* codePage, uint8_t* byteOrderMark)
     : CFormatSelectDlg("Save As", encoding, codePage, byteOrderMark, 2), name(name) {
-    WriteText(1, 1, "Name:", Attribute());
+    WriteHotKeyText(1, 1, "Name:", "n", Attribute());
     int field = AddStringField(7, 1, 1, *name, 50, 512, FieldKindFileName);
     if (field >= 0) {
         TakeHotLetter(field, "_Name");

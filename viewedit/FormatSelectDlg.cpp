@@ -45,12 +45,14 @@ CFormatSelectDlg::CFormatSelectDlg(const char* title, int32_t* encoding, int32_t
     AddRadioButton(14, y + 2, 0, &radio, 1, "UTF-8");
     AddRadioButton(14, y + 3, 0, &radio, 2, "UTF-16");
     AddRadioButton(14, y + 4, 0, &radio, 3, "UTF-32");
-    WriteText(34, y + 1, "Code Page:", attribute);
+    WriteHotKeyText(34, y + 1, "Code Page:", "p", attribute);
     AddIntegerField(45, y + 1, 1, codePage, 5, 0, FieldKindNoHistory);
     AddCheckBox(34, y + 2, 1, byteOrderMark, "Byte Order Mark", 1);
     AddCheckBox(34, y + 3, 0, &bigEndian, "Big-Endian", 1);
     AddOkCancelButtons(-1, -1, 1);
-    SetHotKeys(extraRows > 0 ? "c863pben" : "c863pbe", extraRows > 0 ? 8 : 7);
+    // The buttons have none; Save As gives its name field n when it adds it
+    // (after the buttons, so that no button takes the name's letter).
+    SetHotKeys("c863pbe", 7);
 }
 
 void CFormatSelectDlg::OnEventHandled() {

@@ -89,10 +89,10 @@ const TButtonDef ConfigButtons[] = {
     {0, nullptr},
 };
 
-// The hot letters in element order ("Script Path" and "Screen Saver" share
-// s: the first one, the field, takes it); Cancel, Help and the F4 key have
-// none.
-const char ConfigHotLetters[CConfigDlg::ElementCount + 1] = "viedlrxtcpsabhwzufnosy12k\0\0";
+// The hot letters in element order; Cancel, Help and the F4 key have none.
+// "Screen Saver" has none either: s is Script Path's, and every other letter
+// of its label is taken, so a letter drawn there would reach another field.
+const char ConfigHotLetters[CConfigDlg::ElementCount + 1] = "viedlrxtcpsabhwzufno\0y12k\0\0";
 
 const char* const TimeModeLabel = "Time Mode";
 const int TimeModeLabelX = 50;

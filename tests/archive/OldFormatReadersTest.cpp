@@ -403,6 +403,52 @@ TEST(LhaReader, UnicodeNamesStandForTheEightBitOnes) {
     }
 }
 
+// A member archived on a Japanese system: the 8-bit name is Shift-JIS, the
+// 8-bit folder the OEM page, and both stand again as UTF-16 headers, in
+// whatever order the archiver wrote them. Read in the OEM page the 8-bit name
+// would list as "\u00E2e\u00E2X\u00E2g.txt"; the UTF-16 forms name the member
+// whichever comes first, at level 1 as at level 2, and no folder is made of
+// the 8-bit name.
+TEST(LhaReader, UnicodeFileAndFolderNamesWinInEitherOrder) {
+    const std::string ff(1, '\xFF');
+    const std::pair<int, std::string> name8 = {0x01, "\x83\x65\x83\x58\x83\x67.txt"};
+    const std::pair<int, std::string> folder8 = {0x02, "\x9A\x99\x8E\x81\x94\x84" + ff};
+    const std::pair<int, std::string> name16 = {0x44, Utf16(u"\u30C6\u30B9\u30C8.txt")};
+    const std::pair<int, std::string> folder16 = {0x45, Utf16(u"\u00DC\u00D6\u00C4\u00FC\u00F6\u00E4\uFFFF")};
+    const std::pair<int, std::string> time = {0x54, Le32(qvtest::TreeSeconds)};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> extensions;
+    } cases[] = {
+        {"8-bit headers first", {name8, folder8, name16, folder16, time}},
+        {"UTF-16 headers first", {name16, folder16, name8, folder8, time}},
+        {"mixed", {folder16, name8, time, name16, folder8}},
+        {"the name's pair only, the folder 8-bit", {name16, name8, folder8}},
+    };
+    const std::string listed = "\u00DC\u00D6\u00C4\u00FC\u00F6\u00E4\\\u30C6\u30B9\u30C8.txt 3 file";
+    for (const Case& c : cases) {
+        for (int level : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", level " + std::to_string(level));
+            std::string member;
+            if (level == 2) {
+                std::vector<std::pair<int, std::string>> extensions = {{0x00, Le16(0)}};
+                extensions.insert(extensions.end(), c.extensions.begin(), c.extensions.end());
+                member = WithLhaHeaderCrc(LhaLevel23(2, "-lh0-", 3, qvtest::TreeSeconds, extensions, "abc"));
+            } else {
+                // The base header's own name is the 8-bit one too.
+                member = WithLhaSum(LhaLevel1("-lh0-", name8.second, 3, c.extensions, "abc"));
+            }
+            qvtest::ByteArchive file(member + std::string(1, '\0'), "j.lzh");
+            ASSERT_EQ(0, file.archive->status);
+            EXPECT_EQ((std::vector<std::string>{listed}), qvtest::Listing(file.archive));
+            EXPECT_EQ((std::vector<std::string>{".. dir", "\u00DC\u00D6\u00C4\u00FC\u00F6\u00E4 dir"}),
+                      qvtest::FolderListing(file.archive, ""));
+            EXPECT_EQ((std::vector<std::string>{".. dir", "\u30C6\u30B9\u30C8.txt file"}),
+                      qvtest::FolderListing(file.archive, "\u00DC\u00D6\u00C4\u00FC\u00F6\u00E4"));
+        }
+    }
+}
+
 // ARJ ------------------------------------------------------------------
 
 std::string ArjHeader(int type, const std::string& name, uint32_t packed, uint32_t unpacked,

@@ -96,6 +96,70 @@ TEST_F(DialogTest, ADrawnHotLetterWinsOverAnExitKeyOfTheSameAltLetter) {
     EXPECT_EQ(d.Focused(), 1);  // the box the hot letter went to
 }
 
+// Alt with a digit comes as the digit with Alt held: a hot letter of the
+// dialog takes it before the focused field could type it. Ctrl+Alt (how
+// keyboards type a third character) and a digit no control has type on.
+TEST_F(DialogTest, AnAltDigitThatIsAHotLetterNeverReachesTheFocusedField) {
+    RecordingDialog d;
+    Westring text;
+    int32_t hours = 12;
+    EXPECT_EQ(d.AddStringField(2, 1, 1, text, 20, -1, 14), 0);
+    EXPECT_EQ(d.AddRadioButton(2, 3, 1, &hours, 12, "_12 HR"), 1);
+    EXPECT_EQ(d.AddRadioButton(2, 4, 0, &hours, 24, "_24 HR"), 2);
+    struct {
+        int ch;
+        int shift;
+        int32_t hours;
+        const char* text;
+        int focused;
+    } cases[] = {
+        {'2', ALT, 24, "", 2},                // the radio button, chosen
+        {'1', ALT, 12, "", 1},                // and back
+        {'2', ALT | SHIFT_CTRL, 12, "2", 0},  // Ctrl+Alt types
+        {'3', ALT, 12, "3", 0},               // no control has 3
+    };
+    for (const auto& c : cases) {
+        text = Westring();
+        d.SetFocus(0);
+        Key(c.ch, c.ch, c.shift);
+        Key(KEY_ESC);
+        EXPECT_EQ(d.Run(), KEY_ESC) << c.ch;
+        EXPECT_EQ(hours, c.hours) << c.ch;
+        EXPECT_EQ(text, Westring(c.text)) << c.ch;
+        EXPECT_EQ(d.Focused(), c.focused) << c.ch;
+    }
+}
+
+// Letters given after the labels were drawn are drawn too: each label marks
+// the letter that now reaches it, and no longer the one it had. An element
+// past the letters given has none, drawn or pressed.
+TEST_F(DialogTest, HotLettersSetAfterTheLabelsAreDrawnOnThem) {
+    RecordingDialog d;
+    uint8_t box = 0;
+    EXPECT_EQ(d.AddCheckBox(2, 1, 1, &box, "_Whole", 1), 0);
+    EXPECT_EQ(d.AddPushButton(2, 3, 1, 77, "_Go"), 1);
+    const int x = d.OriginX() + 2 + 5;  // the label after "[ ]  "
+    const int y = d.OriginY() + 1;
+    const int gx = d.OriginX() + 2 + 2;  // the button's label after "[ "
+    const int gy = d.OriginY() + 3;
+    ASSERT_EQ(Row(y, x, 5), "Whole");
+    ASSERT_EQ(Row(gy, gx, 2), "Go");
+    const uint8_t plain = AttrAt(x + 4, y);
+    const uint8_t buttonPlain = AttrAt(gx + 1, gy);
+    EXPECT_NE(AttrAt(x, y), plain);          // W
+    EXPECT_NE(AttrAt(gx, gy), buttonPlain);  // G
+    d.SetHotKeys("e", 1);
+    EXPECT_EQ(AttrAt(x, y), plain);
+    EXPECT_NE(AttrAt(x + 4, y), plain);  // e
+    EXPECT_EQ(AttrAt(gx, gy), buttonPlain);
+    EXPECT_EQ(d.HotLetter(1), 0);
+    Key(KeyAltLetter('g'), 'g', ALT);  // nothing
+    Key(KeyAltLetter('e'), 'e', ALT);
+    Key(KEY_ESC);
+    EXPECT_EQ(d.Run(), KEY_ESC);
+    EXPECT_EQ(box, 1);
+}
+
 TEST_F(DialogTest, TabEntersAGroupAtItsFirstOrItsCurrentMember) {
     for (int newGroup : {1, 2}) {
         Dialog d(-1, -2, 40, 10, 0x70);
