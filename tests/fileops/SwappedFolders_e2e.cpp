@@ -73,10 +73,12 @@ protected:
             Press("You are deleting 2 selected files from", KEY_ENTER);
         }
         ASSERT_TRUE(Shows(PanelFolderReplaced)) << host->ScreenText();
-        const qvhost::ScreenModel screen = host->Snapshot();
-        const int row = RowOf(screen, PanelFolderReplaced);
-        ASSERT_GE(row, 0);
-        EXPECT_NE(std::string::npos, screen.RowText(row + 1).find("T:\\work\\p")) << host->ScreenText();
+        // The message names the folder on the line under it (the box may
+        // reach the screen in more than one piece: wait for the whole box).
+        EXPECT_TRUE(host->WaitFor([](const qvhost::ScreenModel& screen) {
+            const int row = RowOf(screen, PanelFolderReplaced);
+            return row >= 0 && screen.RowText(row + 1).find("T:\\work\\p") != std::string::npos;
+        })) << host->ScreenText();
         host->SendKey(KEY_ENTER);
         Settle(PanelFolderReplaced);
         EXPECT_EQ(twin, TreeState("work/twin"));
