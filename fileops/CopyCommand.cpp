@@ -1,6 +1,7 @@
 #include "fileops/CopyCommand.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "app/panels/DirectorySizes.h"
 #include "app/panels/DirectoryTree.h"
@@ -119,6 +120,41 @@ DWORD OpenMoveDestination(const CPanel* source, const CPanel* other, const Westr
         ReportFileError(code, stop, directory.Data(), nullptr, 0);
     }
     return error;
+}
+
+// The panel's entry `listed` examined in the panel's open folder: 0, or
+// ERROR_FOLDER_ITEM_CHANGED when it is no longer of the kind listed (a
+// folder or file turned into a link, or the other way), or the error.
+DWORD TakeListedEntry(CFolderWalk& folder, const entry* listed, TFolderItem& item) {
+    if (listed == nullptr) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    DWORD error = folder.Examine(Westring(listed->name), item);
+    if (error != 0) {
+        return error;
+    }
+    const bool listedLink = (listed->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool listedFolder = !listedLink && (listed->attributes & AttrDirectory) != 0;
+    return item.IsLink() != listedLink || (!listedLink && item.IsFolder() != listedFolder) ? ERROR_FOLDER_ITEM_CHANGED
+                                                                                           : 0;
+}
+
+// A copy, or a move across volumes, of an entry the command took from the
+// panel's open folder (`error` is what taking it gave).
+int CopyTakenEntry(CFolderWalk& folder, const TFolderItem& item, DWORD error, const Westring& from,
+                   const Westring& to, int index, int count, bool move, CCopyProgressWindow* progress,
+                   StdFile& descriptions, uint32_t options) {
+    if (error == ERROR_FOLDER_ITEM_CHANGED) {
+        return SourceChanged(from, progress);
+    }
+    if (error != 0) {
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, from.Data(), to.Data(), options);
+        return code == -1 ? CopyResultStop : code;
+    }
+    return move ? MoveFolderEntry(folder, item, to, index, count, progress, descriptions, options)
+                : CopyFolderEntry(folder, item, to, index, count, progress, descriptions, options);
 }
 
 }  // namespace
@@ -286,6 +322,16 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         for (int i = 0; i < source->entryCount; i++) {
             source->entries[i]->processed = 0;
         }
+        // Each tagged entry as the command takes it, examined in the folder
+        // opened above: every later step reads that entry, and only while
+        // its name holds it.
+        std::vector<TFolderItem> taken(fromFolder.IsOpen() ? source->entryCount : 0);
+        std::vector<DWORD> takenError(taken.size(), 0);
+        for (size_t i = 0; i < taken.size(); i++) {
+            if (source->entries[i]->tagged) {
+                takenError[i] = TakeListedEntry(fromFolder, source->entries[i], taken[i]);
+            }
+        }
         int index = 0;
         for (int i = 0; i < source->entryCount; i++) {
             entry* item = source->entries[i];
@@ -306,6 +352,9 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
             }
             int r = inOpenFolders ? MoveBetweenFolders(fromFolder, toFolder, name, LastComponent(itemTarget),
                                                        &progress, descriptions, options)
+                    : fromFolder.IsOpen() && !(move && renameItem)
+                        ? CopyTakenEntry(fromFolder, taken[i], takenError[i], from, itemTarget, index, tagged, move,
+                                         &progress, descriptions, options)
                     : move ? MoveOneFile(from, itemTarget, index, tagged, &progress, descriptions, renameItem, options)
                            : CopyOneFile(from, itemTarget, index, tagged, &progress, descriptions, options);
             if (r == 0) {
@@ -358,8 +407,9 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         }
         DWORD fromAttributes = 0;
         TFolderItem fromItem;
+        const DWORD fromError = fromFolder.IsOpen() ? TakeListedEntry(fromFolder, source->CursorEntry(), fromItem) : 0;
         const bool fromIsDirectory =
-            fromFolder.IsOpen() ? fromFolder.Examine(itemName, fromItem) == 0 && fromItem.IsFolder()
+            fromFolder.IsOpen() ? fromError == 0 && fromItem.IsFolder()
                                 : ReadFileAttributes(from, fromAttributes) == 0 && (fromAttributes & AttrDirectory) != 0;
         if ((!move || !renameFirst) && fromIsDirectory) {
             // Esc in the size scan gives up the whole command.
@@ -376,6 +426,8 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
             ShowCopyingNames("Moving", from, full, 1, 1, &progress);
         }
         int r = toFolder.IsOpen() ? MoveBetweenFolders(fromFolder, toFolder, itemName, LastComponent(full), &progress,
+                                                       descriptions, options)
+                : fromFolder.IsOpen() && !(move && renameFirst) ? CopyTakenEntry(fromFolder, fromItem, fromError, from, full, 1, 1, move, &progress,
                                                        descriptions, options)
                 : move ? MoveOneFile(from, full, 1, 1, &progress, descriptions, renameFirst, options)
                        : CopyOneFile(from, full, 1, 1, &progress, descriptions, options);

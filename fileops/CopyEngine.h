@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
 #include "platform/win32.h"
 
@@ -51,6 +52,23 @@ int CopyOneFile(const Westring& source, const Westring& destination, int index, 
 // as links).
 int MoveOneFile(const Westring& source, const Westring& destination, int index, int count,
                 CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst, uint32_t options = 0);
+// The same steps for the entry `listed.name` of the open folder `from`, as
+// it was examined when the operation took it: the source is opened relative
+// to that folder, no link followed (a link to follow when the user asked to
+// dereference is followed once, there), and only while it is still that
+// entry. One that is another by now is listed as not copied.
+int CopyFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring& destination, int index, int count,
+                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options);
+int MoveFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring& destination, int index, int count,
+                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options = 0);
+// A source that is no longer the entry the operation took (another file or
+// folder, or a link, under its name): listed as not copied, never read.
+// Gives CopyResultDeclined.
+int SourceChanged(const Westring& source, CCopyProgressWindow* progress);
+// Makes `temp` in the open folder `toFolder` a link with the target of the
+// link `name` of the open folder `fromFolder` (a link to a folder stays one).
+// 0 or the error.
+int CopyLinkAt(HANDLE fromFolder, const Westring& name, HANDLE toFolder, const Westring& temp);
 DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER totalTransferred, LARGE_INTEGER streamSize,
                                    LARGE_INTEGER streamTransferred, DWORD streamNumber, DWORD reason, HANDLE source,
                                    HANDLE destination, LPVOID data);

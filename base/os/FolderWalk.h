@@ -46,6 +46,12 @@ public:
     // where the user stands). When `expected` is given the folder must be
     // that one, else ERROR_FOLDER_ITEM_CHANGED. 0 or the error.
     DWORD OpenRoot(const Westring& path, const TFileIdentity* expected = nullptr);
+    // Starts at the subfolder `name` of the folder `parent` stands in,
+    // opened relative to it: no path is looked up again, and a link there is
+    // followed only with `followLink` (the user asked to dereference, and
+    // only that last step is followed). With `expected` the folder must be
+    // that one, else ERROR_FOLDER_ITEM_CHANGED. 0 or the error.
+    DWORD OpenRootAt(const CFolderWalk& parent, const Westring& name, const TFileIdentity* expected, bool followLink);
     // Goes down into the subfolder `name` of the current folder; a link there
     // is not followed (ERROR_STOPPED_ON_SYMLINK), and with `expected` it must
     // be that folder. 0 or the error (the walk stays where it was).

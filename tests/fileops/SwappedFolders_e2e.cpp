@@ -114,6 +114,29 @@ protected:
         EXPECT_FALSE(Exists("work/tree/f.txt"));
     }
 
+    // F5 of the tagged `tagged` of T:\work\p to U:\, where `existing` (below
+    // "right") is there already: while its "Overwrite?" is open, `swapped`
+    // (below the root) is renamed and a link to `canary` put in its place.
+    // Every file below "right" afterwards; the canary is left as it was.
+    std::vector<std::string> CopyUnderOverwriteQuestion(const std::vector<std::string>& tagged,
+                                                        const std::string& existing, const std::string& swapped,
+                                                        const std::string& canary) {
+        const std::vector<std::string> before = TreeState(canary);
+        StartPair("T:\\work\\p");
+        for (const std::string& name : tagged) {
+            Tag(name);
+        }
+        host->SendKey(KEY_F5);
+        Press("Copy 2 files to", KEY_ENTER);
+        EXPECT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+        EXPECT_TRUE(Shows("U:\\" + existing)) << host->ScreenText();
+        SwapForLink(swapped, swapped + "-moved", canary);
+        host->SendKey(KEY_ENTER);
+        EXPECT_TRUE(Gone("Overwrite?")) << host->ScreenText();
+        EXPECT_EQ(before, TreeState(canary));
+        return TreeState("right");
+    }
+
     // The program ended and the folders made empty again for the next case.
     void Reset(std::initializer_list<const char*> folders) {
         host.reset();
@@ -175,6 +198,62 @@ TEST_F(SwappedFoldersTest, AMoveOverwritesOnlyInTheDestinationFoldersItOpened) {
         MoveUnderOverwriteQuestion(c.swapped, c.landing);
         Reset({"work", "right", "canary"});
     }
+}
+
+// F5 of tagged entries of T:\work\p to U:\: while the "Overwrite?" of the
+// first entry is open, a folder on the way to the later ones is renamed and a
+// link to a canary holding the same names put in its place. The later
+// entries are read from the folder the command opened, never through the
+// link; an entry that is itself another by now is not copied, and the user
+// is told so in the " Copy Failures " list.
+TEST_F(SwappedFoldersTest, ACopyReadsLaterEntriesOnlyInThePanelFolderItOpened) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    // The panel's folder, its parent, and a tagged folder of it.
+    MakeNames("work/p", "p");
+    MakeNames("twin", "twin");
+    MakeFolder("canary");
+    MakeNames("canary/p", "twin");
+    for (const char* folder : {"work/p", "twin", "canary/p"}) {
+        MakeFolder(std::string(folder) + "/dir");
+        Write(std::string(folder) + "/dir/f.txt", std::string("dir of ") + folder);
+    }
+    Write("right/a.txt", "old");
+    std::vector<std::string> files = CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", "work/p", "twin");
+    EXPECT_EQ("a.txt of p", Read("right/a.txt"));
+    EXPECT_EQ("b.txt of p", Read("right/b.txt"));
+    EXPECT_EQ(2u, files.size());
+    Settle("Copying");
+
+    host.reset();
+    std::filesystem::remove(PathOf("work/p"));
+    ASSERT_EQ(0, rename(PathOf("work/p-moved").c_str(), PathOf("work/p").c_str()));
+    std::filesystem::remove_all(PathOf("right"));
+    MakeFolder("right");
+    Write("right/a.txt", "old");
+    files = CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", "work", "canary");
+    EXPECT_EQ("a.txt of p", Read("right/a.txt"));
+    EXPECT_EQ("b.txt of p", Read("right/b.txt"));
+    EXPECT_EQ(2u, files.size());
+    Settle("Copying");
+
+    host.reset();
+    std::filesystem::remove(PathOf("work"));
+    ASSERT_EQ(0, rename(PathOf("work-moved").c_str(), PathOf("work").c_str()));
+    std::filesystem::remove_all(PathOf("right"));
+    MakeFolder("right");
+    MakeFolder("right/dir");
+    Write("right/dir/f.txt", "old");
+    files = CopyUnderOverwriteQuestion({"dir", "sub"}, "dir\\f.txt", "work/p/sub", "twin/sub");
+    EXPECT_EQ("dir of work/p", Read("right/dir/f.txt"));
+    EXPECT_FALSE(Exists("right/sub")) << "a link, or the canary's folder, was copied";
+    EXPECT_FALSE(IsLink("right/sub"));
+    ASSERT_TRUE(Shows(" Copy Failures ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("changed since it was listed; not copied")) << host->ScreenText();
+    EXPECT_NE(std::string::npos, host->ScreenText().find("sub")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    Settle(" Copy Failures ");
 }
 
 }  // namespace
