@@ -439,8 +439,9 @@ bool StillTheSource(const TSource& source) {
 // The platform's copy of a file between open folders: the source's entry
 // (its link followed when `follow`) into the new file `temp` of `into`,
 // which a move gives the source's owner. The source's name must hold the
-// entry examined before the copy and after it. 0, -1, SourceReplaced or the
-// error.
+// entry examined when the copy opens it (a file put there once it is open is
+// not what is read; a moved source is checked again before its removal).
+// 0, -1, SourceReplaced or the error.
 int CopyWithPlatform(const TSource& source, bool follow, const COpenedFolder& into, const Westring& temp,
                      CCopyProgressWindow* progress, uint32_t options, bool move, bool& retry) {
     Utf16String fromName(source.Name());
@@ -455,12 +456,6 @@ int CopyWithPlatform(const TSource& source, bool follow, const COpenedFolder& in
         return CopyFileAtW(source.folder.Handle(), fromName.Data(), into.handle, toName.Data(), routine, data, cancel,
                            flags);
     });
-    if (copied == 0 && !StillTheSource(source)) {
-        // Swapped for another file during the copy: what arrived is not the
-        // file the operation took.
-        RemoveTemporaryAt(into.handle, temp);
-        return SourceReplaced;
-    }
     if (copied <= 0) {
         return copied;
     }
