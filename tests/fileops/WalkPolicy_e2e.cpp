@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/io/StdFile.h"
 #include "base/os/FolderWalk.h"
@@ -299,3 +301,63 @@ TEST(WalkPolicy, AMoveCopiesAMountPointButLeavesItsSourceAndSaysSo) {
 }
 
 }  // namespace
+
+// A tree copy that runs out of descriptors while it makes a folder: made but
+// not opened, the folder must not stay behind private and half made (where a
+// retry would take it for a folder to merge into). The copy runs once for
+// every count of free descriptors from one up (each in a child, the rest
+// held open): whatever the count, every folder in the copy has its source's
+// mode, and with enough of them the copy is whole.
+TEST(WalkPolicy, AFolderMadeWithoutADescriptorLeftIsNotLeftHalfMade) {
+    TempDir dir;
+    const std::string src = qvtest::PosixPathOf(dir.Join(W("src")));
+    ASSERT_FALSE(src.empty());
+    const char* const folders[] = {"", "/one", "/one/two", "/one/two/three"};
+    for (const char* folder : folders) {
+        ASSERT_EQ(0, mkdir((src + folder).c_str(), 0700));
+        ASSERT_EQ(0, chmod((src + folder).c_str(), 0750));
+    }
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("src\\one\\two\\three\\f.txt")), "deep"));
+    const std::string copy = qvtest::PosixPathOf(dir.Join(W("copy")));
+    const int MostFree = 24;
+    for (int free = 1; free <= MostFree; free++) {
+        SCOPED_TRACE("free descriptors " + std::to_string(free));
+        int result = qvtest::RunInChild({}, [&] {
+            struct rlimit limit = {256, 256};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                return 100;
+            }
+            std::vector<int> held;
+            for (int fd; (fd = dup(0)) >= 0;) {
+                held.push_back(fd);
+            }
+            for (int i = 0; i < free && !held.empty(); i++) {
+                close(held.back());
+                held.pop_back();
+            }
+            StdFile none;
+            return CopyFileOrTree(PathIn(dir, "src"), PathIn(dir, "copy"), false, false, nullptr, none,
+                                  CopyOptionSkipOnError) == 0
+                       ? 0
+                       : 1;
+        });
+        ASSERT_NE(100, result) << "the limit could not be set";
+        ASSERT_NE(-1, result);
+        int whole = 0;
+        for (const char* folder : folders) {
+            struct stat st;
+            if (lstat((copy + folder).c_str(), &st) != 0) {
+                continue;
+            }
+            whole++;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+            EXPECT_EQ(0750u, st.st_mode & 07777u) << "copy" << folder;
+        }
+        if (free == MostFree) {
+            EXPECT_EQ(0, result);
+            EXPECT_EQ(4, whole);
+            EXPECT_EQ("deep", qvtest::ReadFileBytes(dir.Join(W("copy\\one\\two\\three\\f.txt"))));
+        }
+        qvtest::RemoveTree(dir.Join(W("copy")));
+    }
+}
