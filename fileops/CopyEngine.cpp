@@ -172,11 +172,6 @@ void TakeAttributes(HANDLE folder, const Westring& name, DWORD attributes) {
     }
 }
 
-struct TCallbackState {
-    CCopyProgressWindow* progress;
-    int64_t seen;
-    BOOL cancel;
-};
 
 // A source another program writes to: it opens while others may only read
 // fails with a sharing violation, and opens while others may write.
@@ -625,10 +620,6 @@ int CopyLink(const TSource& source, const Westring& destination, bool overwrite,
     return 0;
 }
 
-bool IsDescriptionFile(const Westring& name) {
-    return name.EqualsNoCase(Westring("descript.ion"));
-}
-
 bool IsActiveTree(const TFileIdentity& id) {
     for (const TFileIdentity& tree : ActiveCopyTrees()) {
         if (tree == id) {
@@ -638,77 +629,12 @@ bool IsActiveTree(const TFileIdentity& id) {
     return false;
 }
 
-// The description file of a listing: its exact name first; a spelling in
-// another case only when the system opened it as the description file.
-int DescriptionFileIndex(const std::vector<TListedItem>& items, const StdFile& opened) {
-    int loose = -1;
-    for (size_t i = 0; i < items.size(); i++) {
-        if (items[i].name.EqualsExact(Westring("descript.ion"))) {
-            return static_cast<int>(i);
-        }
-        if (loose < 0 && IsDescriptionFile(items[i].name)) {
-            loose = static_cast<int>(i);
-        }
-    }
-    return opened.IsOpen() ? loose : -1;
-}
 
 }  // namespace
 
 std::vector<TFileIdentity>& ActiveCopyTrees() {
     static std::vector<TFileIdentity> trees;
     return trees;
-}
-
-TCopyFileEx& CopyFileExEntry() {
-    static TCopyFileEx entry = [] {
-        HMODULE kernel = GetModuleHandleA("KERNEL32");
-        FARPROC found = kernel != nullptr ? GetProcAddress(kernel, "CopyFileExW") : nullptr;
-        TCopyFileEx routine = nullptr;
-        // The address is the routine's, whatever type the lookup gives it.
-        static_assert(sizeof routine == sizeof found, "function pointers of one size");
-        memcpy(&routine, &found, sizeof routine);
-        return routine;
-    }();
-    return entry;
-}
-
-LPPROGRESS_ROUTINE& CopyProgressEntry() {
-    static LPPROGRESS_ROUTINE entry = &CopyProgressRoutine;
-    return entry;
-}
-
-int CopyWithProgress(CCopyProgressWindow* progress,
-                     const std::function<BOOL(LPPROGRESS_ROUTINE, LPVOID, LPBOOL)>& copy) {
-    TCallbackState state{progress, 0, FALSE};
-    int64_t before = progress != nullptr ? progress->bytesDone.load() : 0;
-    if (copy(CopyProgressEntry(), &state, &state.cancel)) {
-        return 0;
-    }
-    DWORD error = GetLastError();
-    if (progress != nullptr) {
-        progress->bytesDone = before;
-    }
-    return state.cancel ? CopyResultStop : static_cast<int>(error != 0 ? error : ERROR_GEN_FAILURE);
-}
-
-DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER streamTransferred,
-                                   DWORD streamNumber, DWORD reason, HANDLE, HANDLE, LPVOID data) {
-    TCallbackState* state = static_cast<TCallbackState*>(data);
-    if (reason == CALLBACK_STREAM_SWITCH) {
-        state->seen = 0;
-    }
-    if (streamNumber == 1) {
-        int64_t delta = streamTransferred.QuadPart - state->seen;
-        state->seen = streamTransferred.QuadPart;
-        if (state->progress != nullptr && delta != 0) {
-            state->progress->AddBytes(delta);
-        }
-    }
-    if (PollEscapeKey() || UserAbortState == UserAbortRequested) {
-        state->cancel = TRUE;
-    }
-    return PROGRESS_CONTINUE;
 }
 
 void DeleteCopyingWindow() {
@@ -770,29 +696,6 @@ int CopyItem(const TSource& source, const Westring& destination, bool overwrite,
     return CopyFileData(source, false, destination, data, overwrite, move, progress, descriptions, options, known);
 }
 
-// The folder that holds `path`, opened (links on the way followed: it is
-// where the user named), and the entry there examined, its link not
-// followed. A drive's root has no folder above it: `name` stays empty.
-DWORD OpenSourceByPath(const Westring& path, CFolderWalk& folder, TFolderItem& item) {
-    Westring full = path;
-    if (NormalizePath(full, nullptr) != 0) {
-        return ERROR_INVALID_NAME;
-    }
-    if (full.Length() > 3 && full[full.Length() - 1] == '\\') {
-        full = full.Left(full.Length() - 1);
-    }
-    Westring parent = DirectoryPart(full);
-    Westring name = full.Mid(parent.Length(), 0);
-    if (parent.IsEmpty() || name.IsEmpty()) {
-        return 0;
-    }
-    DWORD error = folder.OpenRoot(parent);
-    if (error == 0) {
-        error = folder.Examine(name, item);
-    }
-    return error == ERROR_PATH_NOT_FOUND && folder.IsOpen() ? ERROR_FILE_NOT_FOUND : error;
-}
-
 // A drive's root, copied as a tree by its path.
 int CopyRootTree(const Westring& path, const Westring& destination, bool move, CCopyProgressWindow* progress,
                  StdFile& descriptions, uint32_t options) {
@@ -811,6 +714,29 @@ int MoveByCopy(const TSource& source, const Westring& destination, int index, in
                CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options);
 
 }  // namespace
+
+// The folder that holds `path`, opened (links on the way followed: it is
+// where the user named), and the entry there examined, its link not
+// followed. A drive's root has no folder above it: `name` stays empty.
+DWORD OpenCopySource(const Westring& path, CFolderWalk& folder, TFolderItem& item) {
+    Westring full = path;
+    if (NormalizePath(full, nullptr) != 0) {
+        return ERROR_INVALID_NAME;
+    }
+    if (full.Length() > 3 && full[full.Length() - 1] == '\\') {
+        full = full.Left(full.Length() - 1);
+    }
+    Westring parent = DirectoryPart(full);
+    Westring name = full.Mid(parent.Length(), 0);
+    if (parent.IsEmpty() || name.IsEmpty()) {
+        return 0;
+    }
+    DWORD error = folder.OpenRoot(parent);
+    if (error == 0) {
+        error = folder.Examine(name, item);
+    }
+    return error == ERROR_PATH_NOT_FOUND && folder.IsOpen() ? ERROR_FILE_NOT_FOUND : error;
+}
 
 int SourceChanged(const Westring& source, CCopyProgressWindow* progress) {
     StopProgress(progress);
@@ -841,7 +767,7 @@ int CopyFileOrTree(const Westring& source, const Westring& destination, bool ove
                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
     CFolderWalk folder;
     TFolderItem item;
-    DWORD error = OpenSourceByPath(source, folder, item);
+    DWORD error = OpenCopySource(source, folder, item);
     if (error != 0) {
         return static_cast<int>(error);
     }
@@ -855,7 +781,7 @@ int CopyOneFile(const Westring& source, const Westring& destination, int index, 
                 CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
     CFolderWalk folder;
     TFolderItem item;
-    DWORD error = OpenSourceByPath(source, folder, item);
+    DWORD error = OpenCopySource(source, folder, item);
     if (error == 0 && !item.name.IsEmpty()) {
         return CopyOneStep(TSource{folder, item}, destination, index, count, progress, descriptions, options);
     }
@@ -1033,135 +959,3 @@ int MoveByCopy(const TSource& source, const Westring& destination, int index, in
 }
 
 }  // namespace
-
-int MoveOneFile(const Westring& source, const Westring& destination, int index, int count,
-                CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst, uint32_t options) {
-    options &= CopyOptionSkipOnError;
-    if (!renameFirst) {
-        // Across volumes: copied from the folder it is in, opened once.
-        CFolderWalk folder;
-        TFolderItem item;
-        if (OpenSourceByPath(source, folder, item) == 0 && !item.name.IsEmpty()) {
-            return MoveByCopy(TSource{folder, item}, destination, index, count, progress, descriptions, options);
-        }
-    }
-    CUserAbortScope abortScope(UserAbortPolling);
-    Westring shownSource = source.Right(ScreenColumns - 10);
-    Westring shownDestination = destination.Right(ScreenColumns - 10);
-    Westring count_ = CountText(index, count);
-    if (progress != nullptr) {
-        PrepareCopyingWindow("Moving", shownSource, shownDestination, count_, progress);
-        progress->SetNames(shownSource, shownDestination, count > 1 ? count_ : Westring());
-    }
-    bool destinationExisted = FileExists(destination);
-    bool permitted = FileOpAnswers.overwrite == OverwriteAll;
-    for (;;) {
-        int r = 0;
-        if (renameFirst) {
-            Utf16String from(source);
-            Utf16String to(destination);
-            BOOL moved = permitted && destinationExisted && !IsSameFile(source, destination)
-                             ? MoveFileExW(from.Data(), to.Data(), MOVEFILE_REPLACE_EXISTING)
-                             : MoveFileW(from.Data(), to.Data());
-            r = moved ? 0 : static_cast<int>(GetLastError());
-            if (UserAbortState == UserAbortRequested) {
-                r = RenameInterrupted;
-            }
-            if (moved) {
-                MoveDescription(source, destination, descriptions);
-            }
-        } else {
-            StartInCopyingWindow(progress);
-            r = CopyFileOrTree(source, destination, permitted, true, progress, descriptions, options);
-            if (r != 0) {
-                StopProgress(progress);
-            }
-        }
-        if (r == 0 || r == ERROR_CRC || r == ErrorSectorNotFound || r == CopyResultDeclined) {
-            return r;
-        }
-        if (r == CopyResultStop || r == RenameInterrupted) {
-            return CopyResultStop;
-        }
-        if (r == ERROR_ACCESS_DENIED || r == ERROR_FILE_EXISTS || r == ERROR_ALREADY_EXISTS) {
-            if (IsSameFile(source, destination)) {
-                return RefuseSelfCopy(source, r);
-            }
-            DWORD sourceAttributes = 0;
-            DWORD destinationAttributes = 0;
-            bool destinationExists = ReadFileAttributes(destination, destinationAttributes) == 0;
-            if (destinationExisted && destinationExists && ReadFileAttributes(source, sourceAttributes) == 0) {
-                bool bothDirectories = (sourceAttributes & destinationAttributes & AttrDirectory) != 0 &&
-                                       ((sourceAttributes | destinationAttributes) & AttrReparse) == 0;
-                if (bothDirectories) {
-                    // Merge entry by entry; done only when every entry moved
-                    // and the source directory is gone.
-                    StdFile entryDescriptions;
-                    OpenDescriptionFile(AddTrailingBackslash(source) + Westring("*"), nullptr, entryDescriptions, false,
-                                        false);
-                    CHeldDescriptionFile held(entryDescriptions);
-                    std::vector<TListedItem> items;
-                    ListDirectoryItems(source, items);
-                    int descriptionIndex = DescriptionFileIndex(items, entryDescriptions);
-                    int failures = 0;
-                    for (size_t i = 0; i < items.size(); i++) {
-                        if (static_cast<int>(i) == descriptionIndex) {
-                            continue;
-                        }
-                        int m = MoveOneFile(AddTrailingBackslash(source) + items[i].name,
-                                            AddTrailingBackslash(destination) + items[i].name, 1, 1, progress,
-                                            entryDescriptions, renameFirst, options);
-                        if (m < 0) {
-                            return CopyResultStop;
-                        }
-                        failures += m > 0 ? 1 : 0;
-                    }
-                    entryDescriptions.Close();
-                    if (failures > 0) {
-                        return CopyResultDeclined;
-                    }
-                    if (descriptionIndex >= 0) {
-                        DeleteFileOrLink(AddTrailingBackslash(source) + items[descriptionIndex].name);
-                    }
-                    for (;;) {
-                        int code = static_cast<int>(RemoveEmptyDirectory(source));
-                        if (code == 0) {
-                            RemoveDescription(source, &descriptions);
-                            return 0;
-                        }
-                        if (code == ERROR_ACCESS_DENIED) {
-                            return CopyResultDeclined;
-                        }
-                        int stop = 0;
-                        ReportFileError(code, stop, source.Data(), nullptr, 0);
-                        if (stop != 0) {
-                            return code == -1 ? CopyResultStop : CopyResultDeclined;
-                        }
-                    }
-                }
-                // Once overwriting was allowed, a refusal is reported below.
-                if (!permitted) {
-                    int answer = AskOverwrite(destination, false);
-                    if (answer < 0) {
-                        return CopyResultStop;
-                    }
-                    if (answer == 0) {
-                        return r;
-                    }
-                    int go = ConfirmReplacingReadOnly(destination);
-                    if (go != 1) {
-                        return go;
-                    }
-                    permitted = true;
-                    continue;
-                }
-            }
-        }
-        int code = r;
-        int stop = 0;
-        ReportFileError(code, stop, source.Data(), destination.Data(), 0);
-        if (stop != 0) {
-            return code == -1 ? CopyResultStop : code;
-        }
-    }
-}

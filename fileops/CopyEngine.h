@@ -61,6 +61,11 @@ int CopyFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring
                     CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options);
 int MoveFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring& destination, int index, int count,
                     CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options = 0);
+// The folder that holds `path` opened into `folder` (links on the way
+// followed: it is where the user named) and the entry there examined into
+// `item`, its link not followed. A drive's root has no folder above it:
+// `item.name` stays empty. 0 or the error.
+DWORD OpenCopySource(const Westring& path, CFolderWalk& folder, TFolderItem& item);
 // A source that is no longer the entry the operation took (another file or
 // folder, or a link, under its name): listed as not copied, never read.
 // Gives CopyResultDeclined.
