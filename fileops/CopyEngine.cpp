@@ -811,7 +811,10 @@ int CopyOneStep(const TSource& source, const Westring& destination, int index, i
                 CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
     CUserAbortScope abortScope(UserAbortPolling);
     const Westring sourcePath = source.Path();
-    ShowCopyingNames("Copying", sourcePath, destination, index, count, progress);
+    if (progress != nullptr) {
+        // Without a progress window the copy shows nothing (a script's, say).
+        ShowCopyingNames("Copying", sourcePath, destination, index, count, progress);
+    }
     DWORD destinationAttributes = 0;
     bool destinationExists = ReadFileAttributes(destination, destinationAttributes) == 0;
     bool destinationIsDirectory = destinationExists && (destinationAttributes & AttrDirectory) != 0;
@@ -913,7 +916,9 @@ int MoveByCopy(const TSource& source, const Westring& destination, int index, in
                CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
     CUserAbortScope abortScope(UserAbortPolling);
     const Westring sourcePath = source.Path();
-    ShowCopyingNames("Moving", sourcePath, destination, index, count, progress);
+    if (progress != nullptr) {
+        ShowCopyingNames("Moving", sourcePath, destination, index, count, progress);
+    }
     bool destinationExisted = FileExists(destination);
     bool permitted = FileOpAnswers.overwrite == OverwriteAll;
     for (;;) {

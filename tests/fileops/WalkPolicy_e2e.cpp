@@ -361,3 +361,67 @@ TEST(WalkPolicy, AFolderMadeWithoutADescriptorLeftIsNotLeftHalfMade) {
         qvtest::RemoveTree(dir.Join(W("copy")));
     }
 }
+
+// The copy step of a panel entry, taken in the panel's open folder p: p is
+// then renamed and a link to a folder holding the same names (whose links
+// lead to other data) put in its place. The step reads the entry from the
+// folder it opened: a file, a link followed once there (to a file, to a
+// folder), a file moved and a folder moved; nothing of the other folder's
+// names or data arrives, and a moved entry leaves only the folder opened.
+TEST(WalkPolicy, AnEntryTakenInAnOpenFolderIsReadThereAfterTheFolderIsSwapped) {
+    struct Case {
+        const char* what;
+        const char* name;
+        bool move;
+        const char* arrived;  // below the copy, with the bytes of p's side
+    } cases[] = {
+        {"a file copied", "f.txt", false, ""},
+        {"a link to a file, followed", "lf", false, ""},
+        {"a link to a folder, followed", "ld", false, "\\h.txt"},
+        {"a file moved", "f.txt", true, ""},
+        {"a folder moved", "dir", true, "\\g.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string top = qvtest::PosixPathOf(dir.Path());
+        for (const char* side : {"p", "twin"}) {
+            const std::string folder = top + "/" + side;
+            const std::string data = top + "/" + side + "-data";
+            ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+            ASSERT_EQ(0, mkdir((folder + "/dir").c_str(), 0755));
+            ASSERT_EQ(0, mkdir(data.c_str(), 0755));
+            ASSERT_EQ(0, mkdir((data + "/folder").c_str(), 0755));
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(side) + "\\f.txt")), side));
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(side) + "\\dir\\g.txt")), side));
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(side) + "-data\\file.txt")), side));
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(side) + "-data\\folder\\h.txt")), side));
+            ASSERT_EQ(0, symlink((data + "/file.txt").c_str(), (folder + "/lf").c_str()));
+            ASSERT_EQ(0, symlink((data + "/folder").c_str(), (folder + "/ld").c_str()));
+        }
+        CFolderWalk panel;
+        ASSERT_EQ(0u, panel.OpenRoot(PathIn(dir, "p")));
+        TFolderItem taken;
+        ASSERT_EQ(0u, panel.Examine(Westring(c.name), taken));
+        ASSERT_EQ(0, rename((top + "/p").c_str(), (top + "/p-moved").c_str()));
+        ASSERT_EQ(0, symlink((top + "/twin").c_str(), (top + "/p").c_str()));
+        StdFile none;
+        SkippedCopies().FreeAll();
+        const uint32_t options = c.move ? 0 : CopyOptionDereference;
+        int r = c.move ? MoveFolderEntry(panel, taken, PathIn(dir, "copy"), 1, 1, nullptr, none, options)
+                       : CopyFolderEntry(panel, taken, PathIn(dir, "copy"), 1, 1, nullptr, none, options);
+        EXPECT_EQ(0, r);
+        EXPECT_EQ(0, SkippedCopies().Count());
+        EXPECT_EQ("p", qvtest::ReadFileBytes(dir.Join(W(std::string("copy") + c.arrived))));
+        struct stat st;
+        EXPECT_EQ(0, lstat((top + "/copy").c_str(), &st));
+        EXPECT_FALSE(S_ISLNK(st.st_mode)) << "a link was copied where its data was asked for";
+        // The other side keeps every name and byte.
+        EXPECT_EQ("twin", qvtest::ReadFileBytes(dir.Join(W("twin\\f.txt"))));
+        EXPECT_EQ("twin", qvtest::ReadFileBytes(dir.Join(W("twin\\dir\\g.txt"))));
+        EXPECT_EQ(0, lstat((top + "/twin/" + c.name).c_str(), &st));
+        // A move takes its entry out of the folder it opened, and only there.
+        EXPECT_EQ(c.move, lstat((top + "/p-moved/" + c.name).c_str(), &st) != 0);
+        unlink((top + "/p").c_str());
+    }
+}
