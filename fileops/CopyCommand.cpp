@@ -140,10 +140,11 @@ DWORD TakeListedEntry(CFolderWalk& folder, const entry* listed, TFolderItem& ite
 }
 
 // A copy, or a move across volumes, of an entry the command took from the
-// panel's open folder (`error` is what taking it gave).
+// panel's open folder (`error` is what taking it gave), into the folder
+// `destinationFolder` when the command opened it.
 int CopyTakenEntry(CFolderWalk& folder, const TFolderItem& item, DWORD error, const Westring& from,
                    const Westring& to, int index, int count, bool move, CCopyProgressWindow* progress,
-                   StdFile& descriptions, uint32_t options) {
+                   StdFile& descriptions, uint32_t options, const TFileIdentity* destinationFolder) {
     if (error == ERROR_FOLDER_ITEM_CHANGED) {
         return SourceChanged(from, progress);
     }
@@ -153,8 +154,8 @@ int CopyTakenEntry(CFolderWalk& folder, const TFolderItem& item, DWORD error, co
         ReportFileError(code, stop, from.Data(), to.Data(), options);
         return code == -1 ? CopyResultStop : code;
     }
-    return move ? MoveFolderEntry(folder, item, to, index, count, progress, descriptions, options)
-                : CopyFolderEntry(folder, item, to, index, count, progress, descriptions, options);
+    return move ? MoveFolderEntry(folder, item, to, index, count, progress, descriptions, options, destinationFolder)
+                : CopyFolderEntry(folder, item, to, index, count, progress, descriptions, options, destinationFolder);
 }
 
 }  // namespace
@@ -287,10 +288,10 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         // each entry by its full path: the device is asked for per item,
         // and there is no one description file to carry lines from.
         const bool byFullPath = sourceDirectory.IsEmpty();
-        // The panel's folder is opened and checked once; a move on one
-        // volume renames relative to it and to the destination folder it
-        // opened, a copy or a move across volumes starts only when the
-        // folder is still the one listed.
+        // The panel's folder is opened and checked once, and so is the
+        // destination folder: a move on one volume renames relative to both,
+        // a copy or a move across volumes reads each entry from the one and
+        // writes only while the destination's folder is still the other.
         CFolderWalk fromFolder;
         CFolderWalk toFolder;
         const bool listed = !byFullPath && PanelListsDiskFolder(source);
@@ -298,7 +299,7 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
             return false;
         }
         bool renameFirst = move && !byFullPath && OnOneDevice(sourceDirectory, targetDirectory);
-        if (listed && renameFirst && !IsCharacterDevice(target) &&
+        if (listed && !IsCharacterDevice(target) &&
             OpenMoveDestination(source, destinationPanel, targetDirectory, toFolder) != 0) {
             return false;
         }
@@ -345,8 +346,9 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
             Westring from = byFullPath ? name : AddTrailingBackslash(sourceDirectory) + name;
             const bool renameItem =
                 byFullPath ? move && OnOneDevice(ExtractDirectory(from), targetDirectory) : renameFirst;
-            const bool inOpenFolders = toFolder.IsOpen() && AddTrailingBackslash(ExtractDirectory(itemTarget))
-                                                                .EqualsExact(AddTrailingBackslash(targetDirectory));
+            const bool intoOpenFolder = toFolder.IsOpen() && AddTrailingBackslash(ExtractDirectory(itemTarget))
+                                                                 .EqualsExact(AddTrailingBackslash(targetDirectory));
+            const bool inOpenFolders = move && renameItem && intoOpenFolder;
             if (inOpenFolders) {
                 ShowCopyingNames("Moving", from, itemTarget, index, tagged, &progress);
             }
@@ -354,7 +356,8 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
                                                        &progress, descriptions, options)
                     : fromFolder.IsOpen() && !(move && renameItem)
                         ? CopyTakenEntry(fromFolder, taken[i], takenError[i], from, itemTarget, index, tagged, move,
-                                         &progress, descriptions, options)
+                                         &progress, descriptions, options,
+                                         intoOpenFolder ? &toFolder.Identity() : nullptr)
                     : move ? MoveOneFile(from, itemTarget, index, tagged, &progress, descriptions, renameItem, options)
                            : CopyOneFile(from, itemTarget, index, tagged, &progress, descriptions, options);
             if (r == 0) {
@@ -401,7 +404,7 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         if (listed && OpenListedPanelFolder(source, fromFolder) != 0) {
             return false;
         }
-        if (listed && renameFirst && !IsCharacterDevice(full) &&
+        if (listed && !IsCharacterDevice(full) &&
             OpenMoveDestination(source, destinationPanel, ExtractDirectory(full), toFolder) != 0) {
             return false;
         }
@@ -422,13 +425,15 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         entry* item = source->CursorEntry();
         progress.bytesTotal = item != nullptr ? static_cast<int64_t>(item->size) : 0;
         progress.StartTiming();
-        if (toFolder.IsOpen()) {
+        const bool inOpenFolders = move && renameFirst && toFolder.IsOpen();
+        if (inOpenFolders) {
             ShowCopyingNames("Moving", from, full, 1, 1, &progress);
         }
-        int r = toFolder.IsOpen() ? MoveBetweenFolders(fromFolder, toFolder, itemName, LastComponent(full), &progress,
+        int r = inOpenFolders ? MoveBetweenFolders(fromFolder, toFolder, itemName, LastComponent(full), &progress,
                                                        descriptions, options)
-                : fromFolder.IsOpen() && !(move && renameFirst) ? CopyTakenEntry(fromFolder, fromItem, fromError, from, full, 1, 1, move, &progress,
-                                                       descriptions, options)
+                : fromFolder.IsOpen() && !(move && renameFirst)
+                    ? CopyTakenEntry(fromFolder, fromItem, fromError, from, full, 1, 1, move, &progress, descriptions,
+                                     options, toFolder.IsOpen() ? &toFolder.Identity() : nullptr)
                 : move ? MoveOneFile(from, full, 1, 1, &progress, descriptions, renameFirst, options)
                        : CopyOneFile(from, full, 1, 1, &progress, descriptions, options);
         allDone = r == 0;

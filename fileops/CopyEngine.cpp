@@ -46,6 +46,7 @@ const int RenameInterrupted = -2;
 const int ErrorSectorNotFound = 27;
 const DWORD ErrorOpenFailed = 110;
 const char* const SourceChangedText = "changed since it was listed; not copied";
+const char* const DestinationChangedText = "its folder was replaced meanwhile; not copied there";
 
 
 struct TSourceData {
@@ -76,6 +77,9 @@ DWORD ReadHandleData(HANDLE handle, TSourceData& data) {
 struct TSource {
     CFolderWalk& folder;
     const TFolderItem& item;
+    // The folder the item must land in, as the command opened and checked
+    // it; null where the destination's folder is taken as named.
+    const TFileIdentity* destinationFolder = nullptr;
 
     Westring Path() const { return folder.PathOf(item.name); }
     const Westring& Name() const { return item.name; }
@@ -126,8 +130,10 @@ public:
         }
     }
     // Opens the folder that holds `path` (links on the way followed: it is
-    // where the user named); 0 or the error.
-    DWORD Open(const Westring& path) {
+    // where the user named); with `expected` it must be that folder (the one
+    // the command opened and checked), else ERROR_FOLDER_ITEM_CHANGED. 0 or
+    // the error.
+    DWORD Open(const Westring& path, const TFileIdentity* expected = nullptr) {
         Westring full = path;
         if (NormalizePath(full, nullptr) != 0) {
             return ERROR_INVALID_NAME;
@@ -138,6 +144,13 @@ public:
             return ERROR_INVALID_NAME;
         }
         handle = OpenFolderW(Utf16String(folder).Data());
+        TFileIdentity opened;
+        if (handle != INVALID_HANDLE_VALUE && expected != nullptr &&
+            (GetHandleIdentity(handle, opened) != 0 || opened != *expected)) {
+            CloseHandle(handle);
+            handle = INVALID_HANDLE_VALUE;
+            return ERROR_FOLDER_ITEM_CHANGED;
+        }
         if (handle != INVALID_HANDLE_VALUE) {
             return 0;
         }
@@ -317,28 +330,6 @@ int CopyWithOwnLoop(const TSource& source, bool follow, HANDLE folder, const Wes
     return result;
 }
 
-// Which file a copy's name holds, read by its name (a path the copy made):
-// what a later name of a moved file is linked to only while it is unchanged.
-DWORD ReadPathStamp(const Westring& path, TFolderItem& stamp) {
-    Utf16String wide(path);
-    HANDLE handle = CreateFileW(wide.Data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    BOOL ok = GetFileInformationByHandle(handle, &info);
-    DWORD error = ok ? 0 : GetLastError();
-    CloseHandle(handle);
-    if (ok) {
-        stamp.identity.volume = info.dwVolumeSerialNumber;
-        stamp.identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-        stamp.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        stamp.lastWrite = info.ftLastWriteTime;
-    }
-    return error;
-}
-
 // The same file, unchanged: identity, size and last write.
 bool SameStamp(const TFolderItem& a, const TFolderItem& b) {
     return a.identity == b.identity && a.size == b.size && CompareFileTime(&a.lastWrite, &b.lastWrite) == 0;
@@ -348,8 +339,9 @@ bool SameStamp(const TFolderItem& a, const TFolderItem& b) {
 // arrived under. A later name of the same file becomes another name of that
 // one, so the moved set keeps its hard links.
 struct TMovedLink {
-    TFileIdentity identity;
+    TFileIdentity identity;  // the source file
     Westring destination;
+    TFileIdentity copy;      // the file the move made there
 };
 std::vector<TMovedLink> MovedLinks;
 
@@ -366,9 +358,7 @@ int LinkToMovedName(const COpenedFolder& into, const Westring& destination, cons
             found = &link;
         }
     }
-    TFolderItem there;
-    if (found == nullptr || ReadPathStamp(found->destination, there) != 0 || there.size != stamp.size ||
-        CompareFileTime(&there.lastWrite, &stamp.lastWrite) != 0) {
+    if (found == nullptr) {
         return NotLinked;
     }
     Utf16String existing(found->destination);
@@ -385,7 +375,15 @@ int LinkToMovedName(const COpenedFolder& into, const Westring& destination, cons
     if (error != 0) {
         return NotLinked;
     }
+    // The earlier name is reached by its path: what was linked must be the
+    // copy the move made there, unchanged, or it is not taken.
     Utf16String wideTemp(temp);
+    FOLDER_ITEM linked;
+    if (!GetFolderItemW(into.handle, wideTemp.Data(), &linked) || FolderItemOf(linked).identity != found->copy ||
+        linked.size != stamp.size || CompareFileTime(&linked.lastWrite, &stamp.lastWrite) != 0) {
+        RemoveTemporaryAt(into.handle, temp);
+        return NotLinked;
+    }
     Utf16String wideName(into.name);
     if (!RenameFolderItemW(into.handle, wideTemp.Data(), wideName.Data(), FALSE)) {
         RemoveTemporaryAt(into.handle, temp);
@@ -512,7 +510,10 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     // made, owned, given its attributes and put in place in the folder the
     // destination named, and the source read from the folder it was in.
     COpenedFolder into;
-    DWORD opened = into.Open(destination);
+    DWORD opened = into.Open(destination, source.destinationFolder);
+    if (opened == ERROR_FOLDER_ITEM_CHANGED) {
+        return DestinationChanged(destination, progress);
+    }
     if (opened != 0) {
         return static_cast<int>(opened);
     }
@@ -571,8 +572,9 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     if (!move) {
         return 0;
     }
-    if (source.item.links > 1) {
-        MovedLinks.push_back({source.item.identity, destination});
+    FOLDER_ITEM placed;
+    if (source.item.links > 1 && GetFolderItemW(into.handle, wideName.Data(), &placed)) {
+        MovedLinks.push_back({source.item.identity, destination, FolderItemOf(placed).identity});
     }
     return RemoveMovedSource(source, progress);
 }
@@ -584,7 +586,10 @@ int CopyLink(const TSource& source, const Westring& destination, bool overwrite,
         return ERROR_FILE_EXISTS;
     }
     COpenedFolder into;
-    DWORD opened = into.Open(destination);
+    DWORD opened = into.Open(destination, source.destinationFolder);
+    if (opened == ERROR_FOLDER_ITEM_CHANGED) {
+        return DestinationChanged(destination, nullptr);
+    }
     if (opened != 0) {
         return static_cast<int>(opened);
     }
@@ -683,7 +688,7 @@ int CopyItem(const TSource& source, const Westring& destination, bool overwrite,
         }
         CTreeCopy tree(progress, descriptions, options, move);
         return tree.RunAt(source.folder, item.name, identity, true, destination, info.ftLastWriteTime,
-                          info.dwFileAttributes);
+                          info.dwFileAttributes, source.destinationFolder);
     }
     if (item.IsLink()) {
         return CopyLink(source, destination, overwrite, move, descriptions);
@@ -691,7 +696,7 @@ int CopyItem(const TSource& source, const Westring& destination, bool overwrite,
     if (item.IsFolder()) {
         CTreeCopy tree(progress, descriptions, options, move);
         return tree.RunAt(source.folder, item.name, item.identity, false, destination, item.lastWrite,
-                          data.attributes);
+                          data.attributes, source.destinationFolder);
     }
     return CopyFileData(source, false, destination, data, overwrite, move, progress, descriptions, options, known);
 }
@@ -738,6 +743,13 @@ DWORD OpenCopySource(const Westring& path, CFolderWalk& folder, TFolderItem& ite
     return error == ERROR_PATH_NOT_FOUND && folder.IsOpen() ? ERROR_FILE_NOT_FOUND : error;
 }
 
+int DestinationChanged(const Westring& destination, CCopyProgressWindow* progress) {
+    StopProgress(progress);
+    AddSkippedCopy(destination, Westring(DestinationChangedText));
+    StartProgress(progress);
+    return CopyResultDeclined;
+}
+
 int SourceChanged(const Westring& source, CCopyProgressWindow* progress) {
     StopProgress(progress);
     AddSkippedCopy(source, Westring(SourceChangedText));
@@ -761,6 +773,17 @@ int CopyLinkAt(HANDLE fromFolder, const Westring& name, HANDLE toFolder, const W
     Utf16String wideTarget(target);
     Utf16String wide(temp);
     return CreateLinkAtW(toFolder, wide.Data(), wideTarget.Data(), directory) ? 0 : static_cast<int>(GetLastError());
+}
+
+int AskToReplaceByMove(const Westring& destination, int refused) {
+    int answer = AskOverwrite(destination, false);
+    if (answer < 0) {
+        return CopyResultStop;
+    }
+    if (answer == 0) {
+        return refused;
+    }
+    return ConfirmReplacingReadOnly(destination);
 }
 
 int CopyFileOrTree(const Westring& source, const Westring& destination, bool overwrite, bool move,
@@ -795,13 +818,16 @@ int CopyOneFile(const Westring& source, const Westring& destination, int index, 
 }
 
 int CopyFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring& destination, int index, int count,
-                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
-    return CopyOneStep(TSource{from, listed}, destination, index, count, progress, descriptions, options);
+                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
+                    const TFileIdentity* destinationFolder) {
+    return CopyOneStep(TSource{from, listed, destinationFolder}, destination, index, count, progress, descriptions,
+                       options);
 }
 
 int MoveFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring& destination, int index, int count,
-                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
-    return MoveByCopy(TSource{from, listed}, destination, index, count, progress, descriptions,
+                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
+                    const TFileIdentity* destinationFolder) {
+    return MoveByCopy(TSource{from, listed, destinationFolder}, destination, index, count, progress, descriptions,
                       options & CopyOptionSkipOnError);
 }
 
@@ -939,14 +965,7 @@ int MoveByCopy(const TSource& source, const Westring& destination, int index, in
             }
             // Once overwriting was allowed, a refusal is reported below.
             if (destinationExisted && FileExists(destination) && !permitted) {
-                int answer = AskOverwrite(destination, false);
-                if (answer < 0) {
-                    return CopyResultStop;
-                }
-                if (answer == 0) {
-                    return r;
-                }
-                int go = ConfirmReplacingReadOnly(destination);
+                int go = AskToReplaceByMove(destination, r);
                 if (go != 1) {
                     return go;
                 }

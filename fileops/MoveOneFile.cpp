@@ -157,14 +157,7 @@ int MoveOneFile(const Westring& source, const Westring& destination, int index, 
                 }
                 // Once overwriting was allowed, a refusal is reported below.
                 if (!permitted) {
-                    int answer = AskOverwrite(destination, false);
-                    if (answer < 0) {
-                        return CopyResultStop;
-                    }
-                    if (answer == 0) {
-                        return r;
-                    }
-                    int go = ConfirmReplacingReadOnly(destination);
+                    int go = AskToReplaceByMove(destination, r);
                     if (go != 1) {
                         return go;
                     }

@@ -189,7 +189,10 @@ int CTreeCopy::OpenDestination(const Westring& source, const Westring& destinati
         parent.AppendChar('\\');
     }
     Westring name = root ? Westring() : destination.Mid(slash + 1, 0);
-    DWORD error = to.OpenRoot(parent);
+    DWORD error = to.OpenRoot(parent, destinationParent);
+    if (error == ERROR_FOLDER_ITEM_CHANGED) {
+        return DestinationChanged(destination, progress);
+    }
     // Checked once, here, from the nearest folder that is there: below,
     // every folder the copy enters in the source is checked against the
     // folders it made.
@@ -268,7 +271,9 @@ int CTreeCopy::Run(const Westring& sourceGiven, const Westring& destinationGiven
 }
 
 int CTreeCopy::RunAt(CFolderWalk& parent, const Westring& name, const TFileIdentity& listed, bool followLink,
-                     const Westring& destinationGiven, const FILETIME& write, DWORD attributes) {
+                     const Westring& destinationGiven, const FILETIME& write, DWORD attributes,
+                     const TFileIdentity* destinationFolder) {
+    destinationParent = destinationFolder;
     Westring source = parent.PathOf(name);
     Westring destination = destinationGiven;
     if (NormalizePath(destination, nullptr) != 0) {

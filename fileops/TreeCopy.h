@@ -36,9 +36,11 @@ public:
     // relative to it and only while it is the folder `listed` (a link there
     // followed once when `followLink`: the user asked to dereference). A
     // folder that is another by now is named, not copied. A move removes the
-    // emptied folder from `parent`.
+    // emptied folder from `parent`. With `destinationFolder` the folder that
+    // holds `destination` must be that one.
     int RunAt(CFolderWalk& parent, const Westring& name, const TFileIdentity& listed, bool followLink,
-              const Westring& destination, const FILETIME& write, DWORD attributes);
+              const Westring& destination, const FILETIME& write, DWORD attributes,
+              const TFileIdentity* destinationFolder = nullptr);
 
 private:
     struct Level;
@@ -74,6 +76,8 @@ private:
     // removes it, and its name there.
     CFolderWalk* sourceParent = nullptr;
     Westring sourceName;
+    // The folder the destination must lie in (RunAt), as the command checked.
+    const TFileIdentity* destinationParent = nullptr;
     CFolderWalk from;
     CFolderWalk to;
     std::vector<std::unique_ptr<Level>> levels;

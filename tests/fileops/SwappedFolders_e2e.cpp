@@ -117,8 +117,8 @@ protected:
     // F5 of the tagged `tagged` of T:\work\p to U:\, where `existing` (below
     // "right") is there already: while its "Overwrite?" is open, `swapped`
     // (below the root) is renamed and a link to `canary` put in its place.
-    // Every file below "right" afterwards; the canary is left as it was.
-    std::vector<std::string> CopyUnderOverwriteQuestion(const std::vector<std::string>& tagged,
+    // The canary is left as it was.
+    void CopyUnderOverwriteQuestion(const std::vector<std::string>& tagged,
                                                         const std::string& existing, const std::string& swapped,
                                                         const std::string& canary) {
         const std::vector<std::string> before = TreeState(canary);
@@ -134,7 +134,6 @@ protected:
         host->SendKey(KEY_ENTER);
         EXPECT_TRUE(Gone("Overwrite?")) << host->ScreenText();
         EXPECT_EQ(before, TreeState(canary));
-        return TreeState("right");
     }
 
     // The program ended and the folders made empty again for the next case.
@@ -220,11 +219,13 @@ TEST_F(SwappedFoldersTest, ACopyReadsLaterEntriesOnlyInThePanelFolderItOpened) {
         Write(std::string(folder) + "/dir/f.txt", std::string("dir of ") + folder);
     }
     Write("right/a.txt", "old");
-    std::vector<std::string> files = CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", "work/p", "twin");
+    CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", "work/p", "twin");
+    // The copy's end: the second file in place.
+    EXPECT_TRUE(Eventually([&] { return Exists("right/b.txt"); })) << host->ScreenText();
+    Settle("Copying");
     EXPECT_EQ("a.txt of p", Read("right/a.txt"));
     EXPECT_EQ("b.txt of p", Read("right/b.txt"));
-    EXPECT_EQ(2u, files.size());
-    Settle("Copying");
+    EXPECT_EQ(2u, TreeState("right").size());
 
     host.reset();
     std::filesystem::remove(PathOf("work/p"));
@@ -232,11 +233,13 @@ TEST_F(SwappedFoldersTest, ACopyReadsLaterEntriesOnlyInThePanelFolderItOpened) {
     std::filesystem::remove_all(PathOf("right"));
     MakeFolder("right");
     Write("right/a.txt", "old");
-    files = CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", "work", "canary");
+    CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", "work", "canary");
+    // The copy's end: the second file in place.
+    EXPECT_TRUE(Eventually([&] { return Exists("right/b.txt"); })) << host->ScreenText();
+    Settle("Copying");
     EXPECT_EQ("a.txt of p", Read("right/a.txt"));
     EXPECT_EQ("b.txt of p", Read("right/b.txt"));
-    EXPECT_EQ(2u, files.size());
-    Settle("Copying");
+    EXPECT_EQ(2u, TreeState("right").size());
 
     host.reset();
     std::filesystem::remove(PathOf("work"));
@@ -245,15 +248,49 @@ TEST_F(SwappedFoldersTest, ACopyReadsLaterEntriesOnlyInThePanelFolderItOpened) {
     MakeFolder("right");
     MakeFolder("right/dir");
     Write("right/dir/f.txt", "old");
-    files = CopyUnderOverwriteQuestion({"dir", "sub"}, "dir\\f.txt", "work/p/sub", "twin/sub");
+    CopyUnderOverwriteQuestion({"dir", "sub"}, "dir\\f.txt", "work/p/sub", "twin/sub");
+    ASSERT_TRUE(Shows(" Copy Failures ")) << host->ScreenText();
     EXPECT_EQ("dir of work/p", Read("right/dir/f.txt"));
     EXPECT_FALSE(Exists("right/sub")) << "a link, or the canary's folder, was copied";
     EXPECT_FALSE(IsLink("right/sub"));
-    ASSERT_TRUE(Shows(" Copy Failures ")) << host->ScreenText();
     EXPECT_TRUE(Shows("changed since it was listed; not copied")) << host->ScreenText();
     EXPECT_NE(std::string::npos, host->ScreenText().find("sub")) << host->ScreenText();
     host->SendKey(KEY_ENTER);
     Settle(" Copy Failures ");
+}
+
+// F5 of tagged files into U:\dest, where the first is there already: while
+// its "Overwrite?" is open, dest is renamed and a link to a canary holding
+// the same name put in its place. OK writes nothing through the link: the
+// files go only into the folder the command opened, which is no longer at
+// that name, so they are listed as not copied.
+TEST_F(SwappedFoldersTest, ACopyWritesOnlyIntoTheDestinationFolderItOpened) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeNames("work/p", "p");
+    MakeFolder("right/dest");
+    Write("right/dest/a.txt", "old");
+    MakeFolder("canary");
+    Write("canary/a.txt", "canary");
+    const std::vector<std::string> canary = TreeState("canary");
+    StartPair("T:\\work\\p");
+    Tag("a.txt");
+    Tag("b.txt");
+    host->SendKey(KEY_F5);
+    ASSERT_TRUE(Shows("Copy 2 files to")) << host->ScreenText();
+    host->SendText("U:\\dest\\");
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+    SwapForLink("right/dest", "right/dest-moved", "canary");
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows(" Copy Failures ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("its folder was replaced meanwhile; not copied there")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    Settle(" Copy Failures ");
+    EXPECT_EQ(canary, TreeState("canary"));
+    EXPECT_EQ("old", Read("right/dest-moved/a.txt"));
+    EXPECT_FALSE(Exists("right/dest-moved/b.txt"));
 }
 
 }  // namespace

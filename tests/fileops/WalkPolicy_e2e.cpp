@@ -7,6 +7,7 @@
 // the limits, owners, bind mounts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -423,5 +424,56 @@ TEST(WalkPolicy, AnEntryTakenInAnOpenFolderIsReadThereAfterTheFolderIsSwapped) {
         // A move takes its entry out of the folder it opened, and only there.
         EXPECT_EQ(c.move, lstat((top + "/p-moved/" + c.name).c_str(), &st) != 0);
         unlink((top + "/p").c_str());
+    }
+}
+
+// Two names of one file, each a tagged entry moved to another file system
+// one after the other: the second arrives as another name of the file the
+// first one became, and both sources go. When the first copy is no longer
+// the file the move made (replaced under its name meanwhile), the second is
+// copied, never linked to the stranger.
+TEST(WalkPolicy, NamesOfOneFileMovedOneByOneStayNamesOfOneFile) {
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "first copy replaced" : "as moved");
+        TempDir dir;
+        COtherFileSystem other(dir, "qvnames");
+        if (other.path.empty()) {
+            GTEST_SKIP() << "no second file system at /dev/shm to move to";
+        }
+        const std::string top = qvtest::PosixPathOf(dir.Path());
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("a.txt")), "two names"));
+        ASSERT_EQ(0, link((top + "/a.txt").c_str(), (top + "/b.txt").c_str()));
+        CFolderWalk panel;
+        ASSERT_EQ(0u, panel.OpenRoot(qvtest::ToWestring(dir.Path())));
+        TFolderItem first;
+        TFolderItem second;
+        ASSERT_EQ(0u, panel.Examine(Westring("a.txt"), first));
+        ASSERT_EQ(0u, panel.Examine(Westring("b.txt"), second));
+        StdFile none;
+        const Westring to = qvtest::ToWestring(OnDrive(other.path));
+        EXPECT_EQ(0, MoveFolderEntry(panel, first, to + Westring("\\a.txt"), 1, 2, nullptr, none));
+        if (replaced) {
+            const std::string a = other.path + "/a.txt";
+            ASSERT_EQ(0, rename(a.c_str(), (other.path + "/a.old").c_str()));
+            // Of the copy's size and time: only its identity tells it apart.
+            ASSERT_TRUE(qvtest::WriteFileBytes(OnDrive(a), "two nameZ"));
+            struct stat copied;
+            ASSERT_EQ(0, stat((other.path + "/a.old").c_str(), &copied));
+            const struct timespec times[2] = {copied.st_atim, copied.st_mtim};
+            ASSERT_EQ(0, utimensat(AT_FDCWD, a.c_str(), times, 0));
+        }
+        EXPECT_EQ(0, MoveFolderEntry(panel, second, to + Westring("\\b.txt"), 2, 2, nullptr, none));
+        DeleteCopyingWindow();
+        struct stat a;
+        struct stat b;
+        ASSERT_EQ(0, stat((other.path + "/a.txt").c_str(), &a));
+        ASSERT_EQ(0, stat((other.path + "/b.txt").c_str(), &b));
+        EXPECT_EQ(!replaced, a.st_ino == b.st_ino);
+        EXPECT_EQ("two names", qvtest::ReadFileBytes(OnDrive(other.path + "/b.txt")));
+        EXPECT_FALSE(Exists(dir, "a.txt"));
+        EXPECT_FALSE(Exists(dir, "b.txt"));
+        unlink((other.path + "/a.txt").c_str());
+        unlink((other.path + "/a.old").c_str());
+        unlink((other.path + "/b.txt").c_str());
     }
 }
