@@ -104,8 +104,16 @@ bool MoveDirectoryInTree(CPanel* panel, const Westring& from, const Westring& to
     return true;
 }
 
-// The destination folder of a move, opened once: when it is the folder
-// either panel lists, it must still be that folder. 0 or the error (said).
+// Whether a folder is there to open: a copy into one that is not yet there
+// (a tree copied to a new folder) finds its nearest folder itself.
+bool IsExistingDirectory(const Westring& path) {
+    DWORD attributes = 0;
+    return ReadFileAttributes(path, attributes) == 0 && (attributes & AttrDirectory) != 0;
+}
+
+// The destination folder of a move or a copy, opened once: when it is the
+// folder either panel lists, it must still be that folder. 0 or the error
+// (said).
 DWORD OpenMoveDestination(const CPanel* source, const CPanel* other, const Westring& directory, CFolderWalk& walk) {
     for (const CPanel* panel : {other, source}) {
         if (PanelListsDiskFolder(panel) &&
@@ -299,7 +307,7 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
             return false;
         }
         bool renameFirst = move && !byFullPath && OnOneDevice(sourceDirectory, targetDirectory);
-        if (listed && !IsCharacterDevice(target) &&
+        if (listed && !IsCharacterDevice(target) && (renameFirst || IsExistingDirectory(targetDirectory)) &&
             OpenMoveDestination(source, destinationPanel, targetDirectory, toFolder) != 0) {
             return false;
         }
@@ -404,7 +412,7 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         if (listed && OpenListedPanelFolder(source, fromFolder) != 0) {
             return false;
         }
-        if (listed && !IsCharacterDevice(full) &&
+        if (listed && !IsCharacterDevice(full) && (renameFirst || IsExistingDirectory(ExtractDirectory(full))) &&
             OpenMoveDestination(source, destinationPanel, ExtractDirectory(full), toFolder) != 0) {
             return false;
         }

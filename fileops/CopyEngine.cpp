@@ -1,10 +1,7 @@
 #include "fileops/CopyEngine.h"
 
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
-#include "app/settings/Colours.h"
 #include "app/settings/OwnTemporaryFiles.h"
 #include "base/io/StdFile.h"
 #include "base/os/FileAttributes.h"
@@ -16,13 +13,11 @@
 #include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
 #include "base/strings/Utf16String.h"
-#include "console/ScreenSize.h"
 #include "fileops/CopyProgressWindow.h"
 #include "fileops/CopyQuestions.h"
 #include "fileops/CopyingWindow.h"
 #include "fileops/DeleteWorkers.h"
 #include "fileops/Descriptions.h"
-#include "fileops/DirectoryListing.h"
 #include "fileops/FileErrors.h"
 #include "fileops/FileOpAnswers.h"
 #include "fileops/TreeCopy.h"
@@ -30,7 +25,6 @@
 #include "ui/ConsoleControl.h"
 #include "ui/EscapePoll.h"
 #include "ui/MessageBox.h"
-#include "ui/Win.h"
 
 bool CopyClearsReadOnly = false;
 bool CopyLowerCasesNames = false;
