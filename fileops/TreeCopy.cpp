@@ -545,8 +545,10 @@ int CTreeCopy::CopyLinkTarget(const TFolderItem& item, const Westring& toName, b
     ShowNames(from.PathOf(item.name), to.PathOf(toName));
     StdFile none;
     CTreeCopy tree(progress, none, options, false);
+    // Made in the destination folder this copy stands in, and only there.
+    const TFileIdentity into = to.Identity();
     return tree.RunAt(from, item.name, identity, true, to.PathOf(toName), info.ftLastWriteTime,
-                      info.dwFileAttributes);
+                      info.dwFileAttributes, &into);
 }
 
 int CTreeCopy::CopyData(const TFolderItem& item, const Westring& temp, bool followLink) {

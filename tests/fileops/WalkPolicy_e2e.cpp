@@ -122,17 +122,22 @@ TEST(WalkPolicy, CopyAndMoveGoThroughADeepTreeUnderASmallDescriptorLimit) {
 }
 
 // F5 with "Dereference Symbolic Links" of a folder holding a link to a file,
-// a dangling link and two links that lead to each other: the first is
-// copied as the file, each of the others is named on the skip list with why,
-// and the copy says it is not whole.
+// a link to a folder outside, a link to the folder itself, a dangling link
+// and two links that lead to each other: the first two are copied as what
+// they lead to, the link to the folder being copied stays a link (so the
+// copy ends), each of the others is named on the skip list with why, and
+// the copy says it is not whole.
 TEST(WalkPolicy, ADereferencingCopyNamesEachLinkItCannotFollow) {
     TempDir dir;
     ASSERT_TRUE(CreateDirectoryW(dir.Join(W("src")).c_str(), nullptr));
     ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("src\\real.txt")), "real"));
     const std::string src = qvtest::PosixPathOf(dir.Join(W("src")));
     ASSERT_FALSE(src.empty());
-    const std::map<std::string, std::string> links = {
-        {"good", "real.txt"}, {"dangling", "missing.txt"}, {"loopA", "loopB"}, {"loopB", "loopA"}};
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("data")).c_str(), nullptr));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("data\\inner.txt")), "inner"));
+    const std::map<std::string, std::string> links = {{"good", "real.txt"},   {"folder", "../data"},
+                                                      {"self", "."},          {"dangling", "missing.txt"},
+                                                      {"loopA", "loopB"},     {"loopB", "loopA"}};
     for (const auto& link : links) {
         ASSERT_EQ(0, symlink(link.second.c_str(), (src + "/" + link.first).c_str())) << link.first;
     }
@@ -153,6 +158,10 @@ TEST(WalkPolicy, ADereferencingCopyNamesEachLinkItCannotFollow) {
         {"loopB", "links lead round in a circle; not copied"}};
     EXPECT_EQ(expected, skipped);
     EXPECT_EQ("real", qvtest::ReadFileBytes(dir.Join(W("dst\\good"))));
+    EXPECT_EQ("inner", qvtest::ReadFileBytes(dir.Join(W("dst\\folder\\inner.txt"))));
+    struct stat self;
+    ASSERT_EQ(0, lstat((qvtest::PosixPathOf(dir.Join(W("dst"))) + "/self").c_str(), &self));
+    EXPECT_TRUE(S_ISLNK(self.st_mode));
     struct stat st;
     ASSERT_EQ(0, lstat((qvtest::PosixPathOf(dir.Join(W("dst"))) + "/good").c_str(), &st));
     EXPECT_TRUE(S_ISREG(st.st_mode));
