@@ -218,34 +218,28 @@ TEST_F(SwappedFoldersTest, ACopyReadsLaterEntriesOnlyInThePanelFolderItOpened) {
         MakeFolder(std::string(folder) + "/dir");
         Write(std::string(folder) + "/dir/f.txt", std::string("dir of ") + folder);
     }
-    Write("right/a.txt", "old");
-    CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", "work/p", "twin");
-    // The copy's end: the second file in place.
-    EXPECT_TRUE(Eventually([&] { return Exists("right/b.txt"); })) << host->ScreenText();
-    Settle("Copying");
-    EXPECT_EQ("a.txt of p", Read("right/a.txt"));
-    EXPECT_EQ("b.txt of p", Read("right/b.txt"));
-    EXPECT_EQ(2u, TreeState("right").size());
-
-    host.reset();
-    std::filesystem::remove(PathOf("work/p"));
-    ASSERT_EQ(0, rename(PathOf("work/p-moved").c_str(), PathOf("work/p").c_str()));
-    std::filesystem::remove_all(PathOf("right"));
-    MakeFolder("right");
-    Write("right/a.txt", "old");
-    CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", "work", "canary");
-    // The copy's end: the second file in place.
-    EXPECT_TRUE(Eventually([&] { return Exists("right/b.txt"); })) << host->ScreenText();
-    Settle("Copying");
-    EXPECT_EQ("a.txt of p", Read("right/a.txt"));
-    EXPECT_EQ("b.txt of p", Read("right/b.txt"));
-    EXPECT_EQ(2u, TreeState("right").size());
-
-    host.reset();
-    std::filesystem::remove(PathOf("work"));
-    ASSERT_EQ(0, rename(PathOf("work-moved").c_str(), PathOf("work").c_str()));
-    std::filesystem::remove_all(PathOf("right"));
-    MakeFolder("right");
+    // The panel's folder, then its parent, swapped while a.txt is asked about.
+    const struct {
+        const char* swapped;
+        const char* canary;
+    } folders[] = {{"work/p", "twin"}, {"work", "canary"}};
+    for (const auto& c : folders) {
+        SCOPED_TRACE(c.swapped);
+        Write("right/a.txt", "old");
+        CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", c.swapped, c.canary);
+        // The copy's end: the second file in place.
+        EXPECT_TRUE(Eventually([&] { return Exists("right/b.txt"); })) << host->ScreenText();
+        Settle("Copying");
+        EXPECT_EQ("a.txt of p", Read("right/a.txt"));
+        EXPECT_EQ("b.txt of p", Read("right/b.txt"));
+        EXPECT_EQ(2u, TreeState("right").size());
+        // The swap undone and the destination emptied for the next case.
+        host.reset();
+        std::filesystem::remove(PathOf(c.swapped));
+        ASSERT_EQ(0, rename(PathOf(std::string(c.swapped) + "-moved").c_str(), PathOf(c.swapped).c_str()));
+        std::filesystem::remove_all(PathOf("right"));
+        MakeFolder("right");
+    }
     MakeFolder("right/dir");
     Write("right/dir/f.txt", "old");
     CopyUnderOverwriteQuestion({"dir", "sub"}, "dir\\f.txt", "work/p/sub", "twin/sub");
