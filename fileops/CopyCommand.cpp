@@ -1,6 +1,7 @@
 #include "fileops/CopyCommand.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "app/panels/DirectorySizes.h"
 #include "app/panels/DirectoryTree.h"
@@ -103,8 +104,16 @@ bool MoveDirectoryInTree(CPanel* panel, const Westring& from, const Westring& to
     return true;
 }
 
-// The destination folder of a move, opened once: when it is the folder
-// either panel lists, it must still be that folder. 0 or the error (said).
+// Whether a folder is there to open: a copy into one that is not yet there
+// (a tree copied to a new folder) finds its nearest folder itself.
+bool IsExistingDirectory(const Westring& path) {
+    DWORD attributes = 0;
+    return ReadFileAttributes(path, attributes) == 0 && (attributes & AttrDirectory) != 0;
+}
+
+// The destination folder of a move or a copy, opened once: when it is the
+// folder either panel lists, it must still be that folder. 0 or the error
+// (said).
 DWORD OpenMoveDestination(const CPanel* source, const CPanel* other, const Westring& directory, CFolderWalk& walk) {
     for (const CPanel* panel : {other, source}) {
         if (PanelListsDiskFolder(panel) &&
@@ -119,6 +128,42 @@ DWORD OpenMoveDestination(const CPanel* source, const CPanel* other, const Westr
         ReportFileError(code, stop, directory.Data(), nullptr, 0);
     }
     return error;
+}
+
+// The panel's entry `listed` examined in the panel's open folder: 0, or
+// ERROR_FOLDER_ITEM_CHANGED when it is no longer of the kind listed (a
+// folder or file turned into a link, or the other way), or the error.
+DWORD TakeListedEntry(CFolderWalk& folder, const entry* listed, TFolderItem& item) {
+    if (listed == nullptr) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    DWORD error = folder.Examine(Westring(listed->name), item);
+    if (error != 0) {
+        return error;
+    }
+    const bool listedLink = (listed->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool listedFolder = !listedLink && (listed->attributes & AttrDirectory) != 0;
+    return item.IsLink() != listedLink || (!listedLink && item.IsFolder() != listedFolder) ? ERROR_FOLDER_ITEM_CHANGED
+                                                                                           : 0;
+}
+
+// A copy, or a move across volumes, of an entry the command took from the
+// panel's open folder (`error` is what taking it gave), into the folder
+// `destinationFolder` when the command opened it.
+int CopyTakenEntry(CFolderWalk& folder, const TFolderItem& item, DWORD error, const Westring& from,
+                   const Westring& to, int index, int count, bool move, CCopyProgressWindow* progress,
+                   StdFile& descriptions, uint32_t options, const TFileIdentity* destinationFolder) {
+    if (error == ERROR_FOLDER_ITEM_CHANGED) {
+        return SourceChanged(from, progress);
+    }
+    if (error != 0) {
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, from.Data(), to.Data(), options);
+        return code == -1 ? CopyResultStop : code;
+    }
+    return move ? MoveFolderEntry(folder, item, to, index, count, progress, descriptions, options, destinationFolder)
+                : CopyFolderEntry(folder, item, to, index, count, progress, descriptions, options, destinationFolder);
 }
 
 }  // namespace
@@ -251,10 +296,10 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         // each entry by its full path: the device is asked for per item,
         // and there is no one description file to carry lines from.
         const bool byFullPath = sourceDirectory.IsEmpty();
-        // The panel's folder is opened and checked once; a move on one
-        // volume renames relative to it and to the destination folder it
-        // opened, a copy or a move across volumes starts only when the
-        // folder is still the one listed.
+        // The panel's folder is opened and checked once, and so is the
+        // destination folder: a move on one volume renames relative to both,
+        // a copy or a move across volumes reads each entry from the one and
+        // writes only while the destination's folder is still the other.
         CFolderWalk fromFolder;
         CFolderWalk toFolder;
         const bool listed = !byFullPath && PanelListsDiskFolder(source);
@@ -262,7 +307,7 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
             return false;
         }
         bool renameFirst = move && !byFullPath && OnOneDevice(sourceDirectory, targetDirectory);
-        if (listed && renameFirst && !IsCharacterDevice(target) &&
+        if (listed && !IsCharacterDevice(target) && (renameFirst || IsExistingDirectory(targetDirectory)) &&
             OpenMoveDestination(source, destinationPanel, targetDirectory, toFolder) != 0) {
             return false;
         }
@@ -286,6 +331,16 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         for (int i = 0; i < source->entryCount; i++) {
             source->entries[i]->processed = 0;
         }
+        // Each tagged entry as the command takes it, examined in the folder
+        // opened above: every later step reads that entry, and only while
+        // its name holds it.
+        std::vector<TFolderItem> taken(fromFolder.IsOpen() ? source->entryCount : 0);
+        std::vector<DWORD> takenError(taken.size(), 0);
+        for (size_t i = 0; i < taken.size(); i++) {
+            if (source->entries[i]->tagged) {
+                takenError[i] = TakeListedEntry(fromFolder, source->entries[i], taken[i]);
+            }
+        }
         int index = 0;
         for (int i = 0; i < source->entryCount; i++) {
             entry* item = source->entries[i];
@@ -299,13 +354,18 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
             Westring from = byFullPath ? name : AddTrailingBackslash(sourceDirectory) + name;
             const bool renameItem =
                 byFullPath ? move && OnOneDevice(ExtractDirectory(from), targetDirectory) : renameFirst;
-            const bool inOpenFolders = toFolder.IsOpen() && AddTrailingBackslash(ExtractDirectory(itemTarget))
-                                                                .EqualsExact(AddTrailingBackslash(targetDirectory));
+            const bool intoOpenFolder = toFolder.IsOpen() && AddTrailingBackslash(ExtractDirectory(itemTarget))
+                                                                 .EqualsExact(AddTrailingBackslash(targetDirectory));
+            const bool inOpenFolders = move && renameItem && intoOpenFolder;
             if (inOpenFolders) {
                 ShowCopyingNames("Moving", from, itemTarget, index, tagged, &progress);
             }
             int r = inOpenFolders ? MoveBetweenFolders(fromFolder, toFolder, name, LastComponent(itemTarget),
                                                        &progress, descriptions, options)
+                    : fromFolder.IsOpen() && !(move && renameItem)
+                        ? CopyTakenEntry(fromFolder, taken[i], takenError[i], from, itemTarget, index, tagged, move,
+                                         &progress, descriptions, options,
+                                         intoOpenFolder ? &toFolder.Identity() : nullptr)
                     : move ? MoveOneFile(from, itemTarget, index, tagged, &progress, descriptions, renameItem, options)
                            : CopyOneFile(from, itemTarget, index, tagged, &progress, descriptions, options);
             if (r == 0) {
@@ -352,14 +412,15 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         if (listed && OpenListedPanelFolder(source, fromFolder) != 0) {
             return false;
         }
-        if (listed && renameFirst && !IsCharacterDevice(full) &&
+        if (listed && !IsCharacterDevice(full) && (renameFirst || IsExistingDirectory(ExtractDirectory(full))) &&
             OpenMoveDestination(source, destinationPanel, ExtractDirectory(full), toFolder) != 0) {
             return false;
         }
         DWORD fromAttributes = 0;
         TFolderItem fromItem;
+        const DWORD fromError = fromFolder.IsOpen() ? TakeListedEntry(fromFolder, source->CursorEntry(), fromItem) : 0;
         const bool fromIsDirectory =
-            fromFolder.IsOpen() ? fromFolder.Examine(itemName, fromItem) == 0 && fromItem.IsFolder()
+            fromFolder.IsOpen() ? fromError == 0 && fromItem.IsFolder()
                                 : ReadFileAttributes(from, fromAttributes) == 0 && (fromAttributes & AttrDirectory) != 0;
         if ((!move || !renameFirst) && fromIsDirectory) {
             // Esc in the size scan gives up the whole command.
@@ -372,11 +433,15 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         entry* item = source->CursorEntry();
         progress.bytesTotal = item != nullptr ? static_cast<int64_t>(item->size) : 0;
         progress.StartTiming();
-        if (toFolder.IsOpen()) {
+        const bool inOpenFolders = move && renameFirst && toFolder.IsOpen();
+        if (inOpenFolders) {
             ShowCopyingNames("Moving", from, full, 1, 1, &progress);
         }
-        int r = toFolder.IsOpen() ? MoveBetweenFolders(fromFolder, toFolder, itemName, LastComponent(full), &progress,
+        int r = inOpenFolders ? MoveBetweenFolders(fromFolder, toFolder, itemName, LastComponent(full), &progress,
                                                        descriptions, options)
+                : fromFolder.IsOpen() && !(move && renameFirst)
+                    ? CopyTakenEntry(fromFolder, fromItem, fromError, from, full, 1, 1, move, &progress, descriptions,
+                                     options, toFolder.IsOpen() ? &toFolder.Identity() : nullptr)
                 : move ? MoveOneFile(from, full, 1, 1, &progress, descriptions, renameFirst, options)
                        : CopyOneFile(from, full, 1, 1, &progress, descriptions, options);
         allDone = r == 0;

@@ -1,10 +1,7 @@
 #include "fileops/CopyEngine.h"
 
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
-#include "app/settings/Colours.h"
 #include "app/settings/OwnTemporaryFiles.h"
 #include "base/io/StdFile.h"
 #include "base/os/FileAttributes.h"
@@ -16,20 +13,18 @@
 #include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
 #include "base/strings/Utf16String.h"
-#include "console/ScreenSize.h"
 #include "fileops/CopyProgressWindow.h"
 #include "fileops/CopyQuestions.h"
 #include "fileops/CopyingWindow.h"
 #include "fileops/DeleteWorkers.h"
 #include "fileops/Descriptions.h"
-#include "fileops/DirectoryListing.h"
 #include "fileops/FileErrors.h"
 #include "fileops/FileOpAnswers.h"
 #include "fileops/TreeCopy.h"
+#include "platform/FolderNames.h"
 #include "ui/ConsoleControl.h"
 #include "ui/EscapePoll.h"
 #include "ui/MessageBox.h"
-#include "ui/Win.h"
 
 bool CopyClearsReadOnly = false;
 bool CopyLowerCasesNames = false;
@@ -44,6 +39,8 @@ const int ErrorEncryptionFailed = 6000;
 const int RenameInterrupted = -2;
 const int ErrorSectorNotFound = 27;
 const DWORD ErrorOpenFailed = 110;
+const char* const SourceChangedText = "changed since it was listed; not copied";
+const char* const DestinationChangedText = "its folder was replaced meanwhile; not copied there";
 
 
 struct TSourceData {
@@ -68,34 +65,32 @@ DWORD ReadHandleData(HANDLE handle, TSourceData& data) {
     return 0;
 }
 
-// The source's attributes, times and size, by name: names may hold '*' and
-// '?', which a search would take as wildcards. With `follow` a link answers
-// for what it points to.
-DWORD ReadSourceData(const Westring& path, bool follow, TSourceData& data) {
-    Utf16String wide(path);
-    WIN32_FILE_ATTRIBUTE_DATA info;
-    if (!GetFileAttributesExW(wide.Data(), GetFileExInfoStandard, &info)) {
-        return GetLastError();
-    }
-    data.attributes = info.dwFileAttributes;
-    data.creation = info.ftCreationTime;
-    data.access = info.ftLastAccessTime;
-    data.write = info.ftLastWriteTime;
-    data.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (follow && (data.attributes & AttrReparse) != 0) {
-        HANDLE handle = CreateFileW(wide.Data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            return GetLastError();
-        }
-        DWORD error = ReadHandleData(handle, data);
-        CloseHandle(handle);
-        if (error != 0) {
-            return error;
-        }
-        data.attributes &= ~AttrReparse;
-    }
-    return 0;
+// The source of one item: the entry `item.name` of the open folder
+// `folder`, as it was examined when the operation took it. Everything the
+// copy reads of it is read relative to that folder.
+struct TSource {
+    CFolderWalk& folder;
+    const TFolderItem& item;
+    // The folder the item must land in, as the command opened and checked
+    // it; null where the destination's folder is taken as named.
+    const TFileIdentity* destinationFolder = nullptr;
+
+    Westring Path() const { return folder.PathOf(item.name); }
+    const Westring& Name() const { return item.name; }
+};
+
+// A source read through another name than the one examined: its identity
+// is not the one the operation took.
+const int SourceReplaced = -4;
+
+TSourceData DataOf(const TFolderItem& item) {
+    TSourceData data;
+    data.attributes = item.attributes;
+    data.creation = item.lastWrite;
+    data.access = item.lastWrite;
+    data.write = item.lastWrite;
+    data.size = item.size;
+    return data;
 }
 
 Westring DirectoryPart(const Westring& path) {
@@ -129,8 +124,10 @@ public:
         }
     }
     // Opens the folder that holds `path` (links on the way followed: it is
-    // where the user named); 0 or the error.
-    DWORD Open(const Westring& path) {
+    // where the user named); with `expected` it must be that folder (the one
+    // the command opened and checked), else ERROR_FOLDER_ITEM_CHANGED. 0 or
+    // the error.
+    DWORD Open(const Westring& path, const TFileIdentity* expected = nullptr) {
         Westring full = path;
         if (NormalizePath(full, nullptr) != 0) {
             return ERROR_INVALID_NAME;
@@ -141,6 +138,13 @@ public:
             return ERROR_INVALID_NAME;
         }
         handle = OpenFolderW(Utf16String(folder).Data());
+        TFileIdentity opened;
+        if (handle != INVALID_HANDLE_VALUE && expected != nullptr &&
+            (GetHandleIdentity(handle, opened) != 0 || opened != *expected)) {
+            CloseHandle(handle);
+            handle = INVALID_HANDLE_VALUE;
+            return ERROR_FOLDER_ITEM_CHANGED;
+        }
         if (handle != INVALID_HANDLE_VALUE) {
             return 0;
         }
@@ -162,35 +166,6 @@ void RemoveTemporaryAt(HANDLE folder, const Westring& temp) {
     }
 }
 
-// Puts the finished temporary file in the destination's place in one rename:
-// replacing only when the user allowed it. A read-only destination gives up
-// its bit for the rename and takes it back when the rename fails. 0 or the
-// error (80 when the name was taken meanwhile).
-DWORD PutInPlace(const Westring& temp, const Westring& destination, bool overwrite) {
-    Utf16String from(temp);
-    Utf16String to(destination);
-    if (!overwrite) {
-        if (MoveFileW(from.Data(), to.Data())) {
-            return 0;
-        }
-        DWORD error = GetLastError();
-        return IsNameTaken(error) ? ERROR_FILE_EXISTS : error;
-    }
-    DWORD old = GetFileAttributesW(to.Data());
-    bool cleared = old != INVALID_FILE_ATTRIBUTES && (old & AttrReadOnly) != 0 && (old & AttrDirectory) == 0;
-    if (cleared) {
-        SetFileAttributesW(to.Data(), old & ~AttrReadOnly);
-    }
-    if (MoveFileExW(from.Data(), to.Data(), MOVEFILE_REPLACE_EXISTING)) {
-        return 0;
-    }
-    DWORD error = GetLastError();
-    if (cleared) {
-        SetFileAttributesW(to.Data(), old);
-    }
-    return error;
-}
-
 // Gives the copy `name` in `folder` the source's attributes; bits the
 // target's file system cannot keep are dropped, which does not fail the copy.
 void TakeAttributes(HANDLE folder, const Westring& name, DWORD attributes) {
@@ -204,11 +179,6 @@ void TakeAttributes(HANDLE folder, const Westring& name, DWORD attributes) {
     }
 }
 
-struct TCallbackState {
-    CCopyProgressWindow* progress;
-    int64_t seen;
-    BOOL cancel;
-};
 
 // A source another program writes to: it opens while others may only read
 // fails with a sharing violation, and opens while others may write.
@@ -221,29 +191,49 @@ bool IsOpenForWriting(const Westring& source) {
 }
 
 
-// The own copy loop: source into `target`, a new temporary file of the open
-// folder `folder` (a move gives it the source's owner), or with a null
-// folder a device path written as it is. 0, -1, 0x10001 or the error; a
-// temporary file is left to the caller to remove.
-int CopyWithOwnLoop(const Westring& source, HANDLE folder, const Westring& target, const TSourceData& data,
+// The own copy loop: the source into `target`, a new temporary file of the
+// open folder `folder` (a move gives it the source's owner), or with a null
+// folder a device path written as it is. The source is opened relative to
+// its folder and read only while it is the file examined; with `follow` the
+// link examined is followed (the user asked to dereference). 0, -1, 0x10001,
+// SourceReplaced or the error; a temporary file is left to the caller.
+int CopyWithOwnLoop(const TSource& source, bool follow, HANDLE folder, const Westring& target,
                     CCopyProgressWindow* progress, uint32_t options, bool move) {
     const bool device = folder == nullptr;
-    Utf16String from(source);
+    Utf16String name(source.Name());
     Utf16String to(target);
     bool sharedOpen = (options & CopyOptionOpenForWriting) != 0;
-    HANDLE in =
-        CreateFileW(from.Data(), GENERIC_READ, sharedOpen ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (in == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION && !sharedOpen) {
-        in = CreateFileW(from.Data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (in != INVALID_HANDLE_VALUE) {
-            CloseHandle(in);
-            return CopyResultOpenForWriting;
+    HANDLE in = follow || sharedOpen ? INVALID_HANDLE_VALUE : OpenFileAtW(source.folder.Handle(), name.Data());
+    if (in == INVALID_HANDLE_VALUE && (follow || sharedOpen || GetLastError() == ERROR_SHARING_VIOLATION)) {
+        // Share modes are asked for by name: the handle opened is checked
+        // below to be the file examined.
+        Utf16String from(source.Path());
+        in = CreateFileW(from.Data(), GENERIC_READ, sharedOpen ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (in == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION && !sharedOpen) {
+            in = CreateFileW(from.Data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+            if (in != INVALID_HANDLE_VALUE) {
+                CloseHandle(in);
+                return CopyResultOpenForWriting;
+            }
         }
     }
     if (in == INVALID_HANDLE_VALUE) {
-        return static_cast<int>(GetLastError());
+        DWORD error = GetLastError();
+        return error == ERROR_STOPPED_ON_SYMLINK ? SourceReplaced : static_cast<int>(error);
+    }
+    TFileIdentity opened;
+    if (!follow && (GetHandleIdentity(in, opened) != 0 || opened != source.item.identity)) {
+        CloseHandle(in);
+        return SourceReplaced;
+    }
+    // The state the copy is checked against: the file's as it was opened.
+    TSourceData data;
+    if (ReadHandleData(in, data) != 0) {
+        DWORD error = GetLastError();
+        CloseHandle(in);
+        return static_cast<int>(error);
     }
     HANDLE out =
         device
@@ -281,7 +271,7 @@ int CopyWithOwnLoop(const Westring& source, HANDLE folder, const Westring& targe
                 continue;
             }
             int code = error;
-            if (!AskRetry(code, source, nullptr, options, progress)) {
+            if (!AskRetry(code, source.Path(), nullptr, options, progress)) {
                 result = code == -1 ? CopyResultStop : error;
                 break;
             }
@@ -334,78 +324,44 @@ int CopyWithOwnLoop(const Westring& source, HANDLE folder, const Westring& targe
     return result;
 }
 
-// What a moved source was when its copy began, read from an open handle:
-// the file, its size and its last write. The source is removed only while
-// its name still leads to that same, unchanged file.
-struct TSourceStamp {
-    DWORD volume = 0;
-    uint64_t index = 0;
-    uint64_t size = 0;
-    FILETIME write = {0, 0};
-    DWORD links = 0;  // names of the file; not compared
-
-    bool operator==(const TSourceStamp& other) const {
-        return volume == other.volume && index == other.index && size == other.size &&
-               write.dwLowDateTime == other.write.dwLowDateTime && write.dwHighDateTime == other.write.dwHighDateTime;
-    }
-};
-
-DWORD ReadSourceStamp(const Westring& path, TSourceStamp& stamp) {
-    Utf16String wide(path);
-    HANDLE handle = CreateFileW(wide.Data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    BOOL ok = GetFileInformationByHandle(handle, &info);
-    DWORD error = ok ? 0 : GetLastError();
-    CloseHandle(handle);
-    if (ok) {
-        stamp.volume = info.dwVolumeSerialNumber;
-        stamp.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-        stamp.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        stamp.write = info.ftLastWriteTime;
-        stamp.links = info.nNumberOfLinks;
-    }
-    return error;
+// The same file, unchanged: identity, size and last write.
+bool SameStamp(const TFolderItem& a, const TFolderItem& b) {
+    return a.identity == b.identity && a.size == b.size && CompareFileTime(&a.lastWrite, &b.lastWrite) == 0;
 }
-
 
 // A file with more than one name, met by the running move: the name it first
 // arrived under. A later name of the same file becomes another name of that
 // one, so the moved set keeps its hard links.
 struct TMovedLink {
-    DWORD volume;
-    uint64_t index;
+    TFileIdentity identity;  // the source file
     Westring destination;
+    TFileIdentity copy;      // the file the move made there
 };
 std::vector<TMovedLink> MovedLinks;
 
 const int NotLinked = -3;
 
-// The destination made another name of a file this move already brought
-// over: 0 done, NotLinked when it must be copied instead (first name met,
-// the first copy changed, or a destination in the way), else the error.
-int LinkToMovedName(const Westring& destination, const TSourceStamp& stamp) {
+// The destination `name` of the open folder `into` made another name of a
+// file this move already brought over: 0 done, NotLinked when it must be
+// copied instead (first name met, the first copy changed, or a destination
+// in the way).
+int LinkToMovedName(const COpenedFolder& into, const Westring& destination, const TFolderItem& stamp) {
     const TMovedLink* found = nullptr;
     for (const TMovedLink& link : MovedLinks) {
-        if (link.volume == stamp.volume && link.index == stamp.index) {
+        if (link.identity == stamp.identity) {
             found = &link;
         }
     }
-    TSourceStamp there;
-    if (found == nullptr || ReadSourceStamp(found->destination, there) != 0 || there.size != stamp.size ||
-        CompareFileTime(&there.write, &stamp.write) != 0 || FileExists(destination)) {
+    if (found == nullptr) {
         return NotLinked;
     }
     Utf16String existing(found->destination);
     Westring temp;
     DWORD error = 0;
     for (int attempt = 0; attempt < 1000; attempt++) {
-        temp = TemporaryName(destination);
+        temp = ExtractFileName(TemporaryName(destination));
         Utf16String wide(temp);
-        error = CreateHardLinkW(wide.Data(), existing.Data(), nullptr) ? 0 : GetLastError();
+        error = CreateHardLinkAtW(into.handle, wide.Data(), existing.Data()) ? 0 : GetLastError();
         if (!IsNameTaken(error)) {
             break;
         }
@@ -413,49 +369,79 @@ int LinkToMovedName(const Westring& destination, const TSourceStamp& stamp) {
     if (error != 0) {
         return NotLinked;
     }
-    error = PutInPlace(temp, destination, false);
-    if (error != 0) {
-        Utf16String wide(temp);
-        DeleteFileW(wide.Data());
+    // The earlier name is reached by its path: what was linked must be the
+    // copy the move made there, unchanged, or it is not taken.
+    Utf16String wideTemp(temp);
+    FOLDER_ITEM linked;
+    if (!GetFolderItemW(into.handle, wideTemp.Data(), &linked) || FolderItemOf(linked).identity != found->copy ||
+        linked.size != stamp.size || CompareFileTime(&linked.lastWrite, &stamp.lastWrite) != 0) {
+        RemoveTemporaryAt(into.handle, temp);
+        return NotLinked;
+    }
+    Utf16String wideName(into.name);
+    if (!RenameFolderItemW(into.handle, wideTemp.Data(), wideName.Data(), FALSE)) {
+        RemoveTemporaryAt(into.handle, temp);
         return NotLinked;
     }
     return 0;
 }
 
-// The moved source's removal once its copy is in place: kept, and said so,
-// when another program replaced or changed it meanwhile (what was copied is
-// no longer what the name holds). A read-only source goes without the
-// delete question: the user moved it, he did not ask to delete it.
-int RemoveMovedSource(const Westring& source, const TSourceStamp& before, CCopyProgressWindow* progress) {
-    TSourceStamp now;
-    DWORD error = ReadSourceStamp(source, now);
+// The moved source's removal once its copy is in place, relative to its
+// open folder: kept, and said so, when another program replaced or changed
+// it meanwhile (what was copied is no longer what the name holds). A
+// read-only source goes without the delete question: the user moved it, he
+// did not ask to delete it.
+int RemoveMovedSource(const TSource& source, CCopyProgressWindow* progress) {
+    TFolderItem now;
+    DWORD error = source.folder.Examine(source.Name(), now);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         return 0;  // gone already: nothing is left to remove
     }
-    if (error != 0 || !(now == before)) {
-        StopProgress(progress);
-        unsigned key = ShowMessageBox(ExtractFileName(source) + Westring(" changed during the move; kept"), source,
-                                      MessageBoxOkCancel);
-        return key == 27 ? CopyResultStop : CopyResultDeclined;
+    if (error == 0 && SameStamp(now, source.item)) {
+        error = source.folder.Remove(source.Name(), source.item.identity, true);
+        if (error == 0 || error == ERROR_FILE_NOT_FOUND) {
+            return 0;
+        }
     }
-    int deleted = DeleteOneFile(source, DeleteForced, progress);
-    // The source stays when its deletion was skipped: the move did not happen.
-    return deleted == 1 ? 0 : deleted < 0 ? CopyResultStop : CopyResultDeclined;
+    StopProgress(progress);
+    if (error != 0 && error != ERROR_FOLDER_ITEM_CHANGED) {
+        int code = static_cast<int>(error);
+        int stop = 0;
+        ReportFileError(code, stop, source.Path().Data(), nullptr, 0);
+        return code == -1 ? CopyResultStop : CopyResultDeclined;
+    }
+    unsigned key = ShowMessageBox(source.Name() + Westring(" changed during the move; kept"), source.Path(),
+                                  MessageBoxOkCancel);
+    return key == 27 ? CopyResultStop : CopyResultDeclined;
+}
+
+// Whether the source's name in its folder still holds the entry examined
+// (the link itself, when it is followed).
+bool StillTheSource(const TSource& source) {
+    TFolderItem now;
+    return source.folder.Examine(source.Name(), now) == 0 && now.identity == source.item.identity &&
+           now.IsLink() == source.item.IsLink();
 }
 
 // The platform's copy of a file between open folders: the source's entry
-// (its link followed when the user asked to dereference) into the new file
-// `temp` of `into`, which a move gives the source's owner. 0, -1 or the error.
-int CopyWithPlatform(const COpenedFolder& from, const COpenedFolder& into, const Westring& temp,
+// (its link followed when `follow`) into the new file `temp` of `into`,
+// which a move gives the source's owner. The source's name must hold the
+// entry examined when the copy opens it (a file put there once it is open is
+// not what is read; a moved source is checked again before its removal).
+// 0, -1, SourceReplaced or the error.
+int CopyWithPlatform(const TSource& source, bool follow, const COpenedFolder& into, const Westring& temp,
                      CCopyProgressWindow* progress, uint32_t options, bool move, bool& retry) {
-    Utf16String fromName(from.name);
+    Utf16String fromName(source.Name());
     Utf16String toName(temp);
-    DWORD flags = ((options & CopyOptionDereference) != 0 ? FOLDER_COPY_FOLLOW_SOURCE : 0) |
-                  (move ? FOLDER_COPY_KEEP_OWNER : 0) |
+    DWORD flags = (follow ? FOLDER_COPY_FOLLOW_SOURCE : 0) | (move ? FOLDER_COPY_KEEP_OWNER : 0) |
                   ((options & CopyOptionAllowDecrypted) != 0 ? FOLDER_COPY_ALLOW_DECRYPTED : 0);
     retry = false;
+    if (!StillTheSource(source)) {
+        return SourceReplaced;
+    }
     int copied = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
-        return CopyFileAtW(from.handle, fromName.Data(), into.handle, toName.Data(), routine, data, cancel, flags);
+        return CopyFileAtW(source.folder.Handle(), fromName.Data(), into.handle, toName.Data(), routine, data, cancel,
+                           flags);
     });
     if (copied <= 0) {
         return copied;
@@ -467,19 +453,30 @@ int CopyWithPlatform(const COpenedFolder& from, const COpenedFolder& into, const
     RemoveTemporaryAt(into.handle, temp);
     if (error == ERROR_CRC || error == ErrorSectorNotFound) {
         int code = static_cast<int>(error);
-        retry = AskRetry(code, from.name, nullptr, options, progress);
+        retry = AskRetry(code, source.Path(), nullptr, options, progress);
         return code == -1 ? CopyResultStop : static_cast<int>(error);
     }
     // A link where the file was: no longer the file the copy was asked for.
-    return static_cast<int>(error == ERROR_STOPPED_ON_SYMLINK ? ERROR_FILE_INVALID : error);
+    return error == ERROR_STOPPED_ON_SYMLINK ? SourceReplaced : static_cast<int>(error);
+}
+
+// Whether the destination is the source itself, by identity (what a
+// followed link leads to, by its path: only a refusal follows).
+bool IsSourceItself(const TSource& source, bool follow, const Westring& destination) {
+    if (follow) {
+        return IsSameFile(source.Path(), destination);
+    }
+    TFileIdentity there;
+    return GetFileIdentity(destination, there) == 0 && there == source.item.identity;
 }
 
 // One file: into a temporary file beside the destination, then in place.
 // `known` is the destination's attributes as the caller has just read them
 // (INVALID_FILE_ATTRIBUTES when there is none), null when not read: a small
-// file costs little more than its own copy, so nothing is asked twice.
-int CopyFileData(const Westring& source, const Westring& destination, const TSourceData& data, bool overwrite,
-                 bool move, CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
+// file costs little more than its own copy, so nothing is asked twice. With
+// `follow` the source is the link examined, followed once at its folder.
+int CopyFileData(const TSource& source, bool follow, const Westring& destination, const TSourceData& data,
+                 bool overwrite, bool move, CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
                  const DWORD* known) {
     DWORD old = INVALID_FILE_ATTRIBUTES;
     if (known != nullptr) {
@@ -490,52 +487,46 @@ int CopyFileData(const Westring& source, const Westring& destination, const TSou
     if (old != INVALID_FILE_ATTRIBUTES) {
         // Only an existing name can be a device, which is written as it is.
         if ((old & AttrDirectory) == 0 && IsCharacterDevice(destination)) {
-            return CopyWithOwnLoop(source, nullptr, destination, data, progress, options, false);
+            int r = CopyWithOwnLoop(source, follow, nullptr, destination, progress, options, false);
+            return r == SourceReplaced ? SourceChanged(source.Path(), progress) : r;
         }
-        bool self = IsSameFile(source, destination);
+        bool self = IsSourceItself(source, follow, destination);
         if (self || !overwrite || (old & AttrDirectory) != 0) {
             return self || (old & AttrDirectory) != 0 ? ERROR_ACCESS_DENIED : ERROR_FILE_EXISTS;
         }
     }
-    if ((options & CopyOptionOpenForWriting) == 0 && IsOpenForWriting(source)) {
+    // A probe of share modes (Windows): it opens and closes, nothing more.
+    if ((options & CopyOptionOpenForWriting) == 0 && IsOpenForWriting(source.Path())) {
         return CopyResultOpenForWriting;
     }
-    TSourceStamp stamp;
-    if (move) {
-        DWORD error = ReadSourceStamp(source, stamp);
-        if (error != 0) {
-            return static_cast<int>(error);
-        }
-        // A later name of a file already moved (its count of names has
-        // dropped with the names moved before it).
-        if (!MovedLinks.empty() && LinkToMovedName(destination, stamp) == 0) {
-            CopyDescription(source, destination, descriptions);
-            return RemoveMovedSource(source, stamp, progress);
-        }
-    }
     RemoveStaleTemporaryFiles(DirectoryPart(destination));
-    // Everything below acts relative to the folders opened here: the copy is
+    // Everything below acts relative to the folders opened: the copy is
     // made, owned, given its attributes and put in place in the folder the
     // destination named, and the source read from the folder it was in.
     COpenedFolder into;
-    DWORD opened = into.Open(destination);
+    DWORD opened = into.Open(destination, source.destinationFolder);
+    if (opened == ERROR_FOLDER_ITEM_CHANGED) {
+        return DestinationChanged(destination, progress);
+    }
     if (opened != 0) {
         return static_cast<int>(opened);
     }
-    bool platform = CopyFileExEntry() != nullptr;
-    COpenedFolder from;
-    if (platform && (opened = from.Open(source)) != 0) {
-        return static_cast<int>(opened);
+    if (move && !MovedLinks.empty() && LinkToMovedName(into, destination, source.item) == 0) {
+        // A later name of a file already moved (its count of names has
+        // dropped with the names moved before it).
+        CopyDescription(source.Path(), destination, descriptions);
+        return RemoveMovedSource(source, progress);
     }
+    bool platform = CopyFileExEntry() != nullptr;
     Westring temp;
     int result = 0;
     for (int attempt = 0; attempt < 1000; attempt++) {
         temp = ExtractFileName(TemporaryName(destination));
         bool retry = false;
         if (platform) {
-            result = CopyWithPlatform(from, into, temp, progress, options, move, retry);
+            result = CopyWithPlatform(source, follow, into, temp, progress, options, move, retry);
         } else {
-            result = CopyWithOwnLoop(source, into.handle, temp, data, progress, options, move);
+            result = CopyWithOwnLoop(source, follow, into.handle, temp, progress, options, move);
             if (result != 0 && !IsNameTaken(static_cast<DWORD>(result))) {
                 RemoveTemporaryAt(into.handle, temp);
             }
@@ -547,8 +538,11 @@ int CopyFileData(const Westring& source, const Westring& destination, const TSou
             break;
         }
     }
+    if (result == SourceReplaced) {
+        return SourceChanged(source.Path(), progress);
+    }
     if (result == ERROR_BAD_FILE_TYPE) {
-        return RefuseSpecialFile(source, progress, options);
+        return RefuseSpecialFile(source.Path(), progress, options);
     }
     if (result != 0) {
         return result;
@@ -568,56 +562,61 @@ int CopyFileData(const Westring& source, const Westring& destination, const TSou
         RemoveTemporaryAt(into.handle, temp);
         return static_cast<int>(IsNameTaken(error) ? ERROR_FILE_EXISTS : error);
     }
-    CopyDescription(source, destination, descriptions);
+    CopyDescription(source.Path(), destination, descriptions);
     if (!move) {
         return 0;
     }
-    if (stamp.links > 1) {
-        MovedLinks.push_back({stamp.volume, stamp.index, destination});
+    FOLDER_ITEM placed;
+    if (source.item.links > 1 && GetFolderItemW(into.handle, wideName.Data(), &placed)) {
+        MovedLinks.push_back({source.item.identity, destination, FolderItemOf(placed).identity});
     }
-    return RemoveMovedSource(source, stamp, progress);
+    return RemoveMovedSource(source, progress);
 }
 
-// A link copied as a link.
-int CopyLink(const Westring& source, const Westring& destination, const TSourceData& data, bool overwrite, bool move,
-             StdFile& descriptions) {
-    Westring target = GetLinkTarget(source);
-    if (target.IsEmpty()) {
-        DWORD error = GetLastError();
-        return error != 0 ? static_cast<int>(error) : ERROR_FILE_NOT_FOUND;
-    }
+// A link copied as a link: read relative to its folder, made and put in
+// place relative to the destination's.
+int CopyLink(const TSource& source, const Westring& destination, bool overwrite, bool move, StdFile& descriptions) {
     if (!overwrite && FileExists(destination)) {
         return ERROR_FILE_EXISTS;
     }
+    COpenedFolder into;
+    DWORD opened = into.Open(destination, source.destinationFolder);
+    if (opened == ERROR_FOLDER_ITEM_CHANGED) {
+        return DestinationChanged(destination, nullptr);
+    }
+    if (opened != 0) {
+        return static_cast<int>(opened);
+    }
+    if (!StillTheSource(source)) {
+        return SourceChanged(source.Path(), nullptr);
+    }
     Westring temp;
-    DWORD error = 0;
+    int error = 0;
     for (int attempt = 0; attempt < 1000; attempt++) {
-        temp = TemporaryName(destination);
-        error = CreateLink(temp, target, (data.attributes & AttrDirectory) != 0);
-        if (!IsNameTaken(error)) {
+        temp = ExtractFileName(TemporaryName(destination));
+        error = static_cast<int>(CopyLinkAt(source.folder.Handle(), source.Name(), into.handle, temp));
+        if (error <= 0 || !IsNameTaken(static_cast<DWORD>(error))) {
             break;
         }
     }
     if (error != 0) {
-        return static_cast<int>(error);
+        return error;
     }
-    error = PutInPlace(temp, destination, overwrite);
-    if (error != 0) {
-        DeleteLink(temp);
-        return static_cast<int>(error);
+    Utf16String wideTemp(temp);
+    Utf16String wideName(into.name);
+    if (!RenameFolderItemW(into.handle, wideTemp.Data(), wideName.Data(), overwrite ? TRUE : FALSE)) {
+        DWORD failed = GetLastError();
+        RemoveTemporaryAt(into.handle, temp);
+        return static_cast<int>(IsNameTaken(failed) ? ERROR_FILE_EXISTS : failed);
     }
-    CopyDescription(source, destination, descriptions);
+    CopyDescription(source.Path(), destination, descriptions);
     if (move) {
-        if (DeleteLink(source) != 0) {
+        if (source.folder.Remove(source.Name(), source.item.identity, true) != 0) {
             return CopyResultDeclined;
         }
-        RemoveDescription(source, &descriptions);
+        RemoveDescription(source.Path(), &descriptions);
     }
     return 0;
-}
-
-bool IsDescriptionFile(const Westring& name) {
-    return name.EqualsNoCase(Westring("descript.ion"));
 }
 
 bool IsActiveTree(const TFileIdentity& id) {
@@ -629,85 +628,12 @@ bool IsActiveTree(const TFileIdentity& id) {
     return false;
 }
 
-// The description file of a listing: its exact name first; a spelling in
-// another case only when the system opened it as the description file.
-int DescriptionFileIndex(const std::vector<TListedItem>& items, const StdFile& opened) {
-    int loose = -1;
-    for (size_t i = 0; i < items.size(); i++) {
-        if (items[i].name.EqualsExact(Westring("descript.ion"))) {
-            return static_cast<int>(i);
-        }
-        if (loose < 0 && IsDescriptionFile(items[i].name)) {
-            loose = static_cast<int>(i);
-        }
-    }
-    return opened.IsOpen() ? loose : -1;
-}
-
-// CopyOneFile with what a tree copy already knows: the source's state from
-// the listing (null when it must be read) and whether the destination folder
-// is one the copy has just made, where no name can be in the way but one the
-// final no-replace rename finds anyway.
-int CopyOneStep(const Westring& source, const Westring& destination, int index, int count,
-                CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const TSourceData* listed,
-                bool freshFolder);
 
 }  // namespace
 
 std::vector<TFileIdentity>& ActiveCopyTrees() {
     static std::vector<TFileIdentity> trees;
     return trees;
-}
-
-TCopyFileEx& CopyFileExEntry() {
-    static TCopyFileEx entry = [] {
-        HMODULE kernel = GetModuleHandleA("KERNEL32");
-        FARPROC found = kernel != nullptr ? GetProcAddress(kernel, "CopyFileExW") : nullptr;
-        TCopyFileEx routine = nullptr;
-        // The address is the routine's, whatever type the lookup gives it.
-        static_assert(sizeof routine == sizeof found, "function pointers of one size");
-        memcpy(&routine, &found, sizeof routine);
-        return routine;
-    }();
-    return entry;
-}
-
-LPPROGRESS_ROUTINE& CopyProgressEntry() {
-    static LPPROGRESS_ROUTINE entry = &CopyProgressRoutine;
-    return entry;
-}
-
-int CopyWithProgress(CCopyProgressWindow* progress,
-                     const std::function<BOOL(LPPROGRESS_ROUTINE, LPVOID, LPBOOL)>& copy) {
-    TCallbackState state{progress, 0, FALSE};
-    int64_t before = progress != nullptr ? progress->bytesDone.load() : 0;
-    if (copy(CopyProgressEntry(), &state, &state.cancel)) {
-        return 0;
-    }
-    DWORD error = GetLastError();
-    if (progress != nullptr) {
-        progress->bytesDone = before;
-    }
-    return state.cancel ? CopyResultStop : static_cast<int>(error != 0 ? error : ERROR_GEN_FAILURE);
-}
-
-DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER streamTransferred,
-                                   DWORD streamNumber, DWORD reason, HANDLE, HANDLE, LPVOID data) {
-    TCallbackState* state = static_cast<TCallbackState*>(data);
-    if (reason == CALLBACK_STREAM_SWITCH) {
-        state->seen = 0;
-    }
-    if (streamNumber == 1) {
-        int64_t delta = streamTransferred.QuadPart - state->seen;
-        state->seen = streamTransferred.QuadPart;
-        if (state->progress != nullptr && delta != 0) {
-            state->progress->AddBytes(delta);
-        }
-    }
-    if (PollEscapeKey() || UserAbortState == UserAbortRequested) {
-        state->cancel = TRUE;
-    }
-    return PROGRESS_CONTINUE;
 }
 
 void DeleteCopyingWindow() {
@@ -717,66 +643,182 @@ void DeleteCopyingWindow() {
 
 namespace {
 
-// CopyFileOrTree with what the caller knows of the destination (see
-// CopyFileData).
-int CopyItem(const Westring& source, const Westring& destination, bool overwrite, bool move,
-             CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const DWORD* known,
-             const TSourceData* listed) {
+// One item of an open folder, as examined: a file, a link (as itself, or
+// followed once where the user asked to dereference) or a tree. `known` is
+// what the caller knows of the destination (see CopyFileData).
+int CopyItem(const TSource& source, const Westring& destination, bool overwrite, bool move,
+             CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const DWORD* known) {
     CUserAbortScope abortScope(UserAbortPolling);
     MarkProgressRedraw(progress);
-    TSourceData data;
-    bool dereference = (options & CopyOptionDereference) != 0;
-    if (listed != nullptr) {
-        data = *listed;
-    } else {
-        DWORD error = ReadSourceData(source, dereference, data);
-        if (error != 0) {
-            return static_cast<int>(error);
-        }
-    }
-    if ((data.attributes & AttrReparse) == 0 && dereference) {
-        // A followed link to a directory being copied stays a link.
-        TSourceData own;
-        TFileIdentity id;
-        if (ReadSourceData(source, false, own) == 0 && (own.attributes & AttrReparse) != 0 &&
-            GetFileIdentity(source, id) == 0 && IsActiveTree(id)) {
-            return CopyLink(source, destination, own, overwrite, move, descriptions);
-        }
-    }
+    const TFolderItem& item = source.item;
+    TSourceData data = DataOf(item);
     if (CopyClearsReadOnly) {
         data.attributes &= ~AttrReadOnly;
     }
-    if ((data.attributes & AttrReparse) != 0) {
-        return CopyLink(source, destination, data, overwrite, move, descriptions);
-    }
-    if ((data.attributes & AttrDirectory) != 0) {
+    if (item.IsLink() && (options & CopyOptionDereference) != 0) {
+        Utf16String wide(item.name);
+        HANDLE led = OpenFolderFollowingAtW(source.folder.Handle(), wide.Data());
+        if (led == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            // A link to a file: copied from what it leads to, followed once
+            // at its own folder.
+            return error == ERROR_DIRECTORY ? CopyFileData(source, true, destination, data, overwrite, move, progress,
+                                                           descriptions, options, known)
+                                            : static_cast<int>(error);
+        }
+        TFileIdentity identity;
+        BY_HANDLE_FILE_INFORMATION info;
+        DWORD error = GetHandleIdentity(led, identity);
+        if (error == 0 && !GetFileInformationByHandle(led, &info)) {
+            error = GetLastError();
+        }
+        CloseHandle(led);
+        if (error != 0) {
+            return static_cast<int>(error);
+        }
+        // A followed link to a directory being copied stays a link.
+        if (IsActiveTree(identity)) {
+            return CopyLink(source, destination, overwrite, move, descriptions);
+        }
         CTreeCopy tree(progress, descriptions, options, move);
-        return tree.Run(source, destination, data.write, data.attributes);
+        return tree.RunAt(source.folder, item.name, identity, true, destination, info.ftLastWriteTime,
+                          info.dwFileAttributes, source.destinationFolder);
     }
-    return CopyFileData(source, destination, data, overwrite, move, progress, descriptions, options, known);
+    if (item.IsLink()) {
+        return CopyLink(source, destination, overwrite, move, descriptions);
+    }
+    if (item.IsFolder()) {
+        CTreeCopy tree(progress, descriptions, options, move);
+        return tree.RunAt(source.folder, item.name, item.identity, false, destination, item.lastWrite,
+                          data.attributes, source.destinationFolder);
+    }
+    return CopyFileData(source, false, destination, data, overwrite, move, progress, descriptions, options, known);
 }
+
+// A drive's root, copied as a tree by its path.
+int CopyRootTree(const Westring& path, const Westring& destination, bool move, CCopyProgressWindow* progress,
+                 StdFile& descriptions, uint32_t options) {
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    Utf16String wide(path);
+    if (!GetFileAttributesExW(wide.Data(), GetFileExInfoStandard, &info)) {
+        return static_cast<int>(GetLastError());
+    }
+    CTreeCopy tree(progress, descriptions, options, move);
+    return tree.Run(path, destination, info.ftLastWriteTime, info.dwFileAttributes);
+}
+
+int CopyOneStep(const TSource& source, const Westring& destination, int index, int count,
+                CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options);
+int MoveByCopy(const TSource& source, const Westring& destination, int index, int count,
+               CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options);
 
 }  // namespace
 
+// The folder that holds `path`, opened (links on the way followed: it is
+// where the user named), and the entry there examined, its link not
+// followed. A drive's root has no folder above it: `name` stays empty.
+DWORD OpenCopySource(const Westring& path, CFolderWalk& folder, TFolderItem& item) {
+    Westring full = path;
+    if (NormalizePath(full, nullptr) != 0) {
+        return ERROR_INVALID_NAME;
+    }
+    if (full.Length() > 3 && full[full.Length() - 1] == '\\') {
+        full = full.Left(full.Length() - 1);
+    }
+    Westring parent = DirectoryPart(full);
+    Westring name = full.Mid(parent.Length(), 0);
+    if (parent.IsEmpty() || name.IsEmpty()) {
+        return 0;
+    }
+    DWORD error = folder.OpenRoot(parent);
+    if (error == 0) {
+        error = folder.Examine(name, item);
+    }
+    return error == ERROR_PATH_NOT_FOUND && folder.IsOpen() ? ERROR_FILE_NOT_FOUND : error;
+}
+
+int DestinationChanged(const Westring& destination, CCopyProgressWindow* progress) {
+    StopProgress(progress);
+    AddSkippedCopy(destination, Westring(DestinationChangedText));
+    StartProgress(progress);
+    return CopyResultDeclined;
+}
+
+int SourceChanged(const Westring& source, CCopyProgressWindow* progress) {
+    StopProgress(progress);
+    AddSkippedCopy(source, Westring(SourceChangedText));
+    StartProgress(progress);
+    return CopyResultDeclined;
+}
+
+int AskToReplaceByMove(const Westring& destination, int refused) {
+    int answer = AskOverwrite(destination, false);
+    if (answer < 0) {
+        return CopyResultStop;
+    }
+    if (answer == 0) {
+        return refused;
+    }
+    return ConfirmReplacingReadOnly(destination);
+}
+
 int CopyFileOrTree(const Westring& source, const Westring& destination, bool overwrite, bool move,
                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
-    return CopyItem(source, destination, overwrite, move, progress, descriptions, options, nullptr, nullptr);
+    CFolderWalk folder;
+    TFolderItem item;
+    DWORD error = OpenCopySource(source, folder, item);
+    if (error != 0) {
+        return static_cast<int>(error);
+    }
+    if (item.name.IsEmpty()) {
+        return CopyRootTree(source, destination, move, progress, descriptions, options);
+    }
+    return CopyItem(TSource{folder, item}, destination, overwrite, move, progress, descriptions, options, nullptr);
 }
 
 int CopyOneFile(const Westring& source, const Westring& destination, int index, int count,
                 CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
-    return CopyOneStep(source, destination, index, count, progress, descriptions, options, nullptr, false);
+    CFolderWalk folder;
+    TFolderItem item;
+    DWORD error = OpenCopySource(source, folder, item);
+    if (error == 0 && !item.name.IsEmpty()) {
+        return CopyOneStep(TSource{folder, item}, destination, index, count, progress, descriptions, options);
+    }
+    if (error == 0) {
+        return CopyRootTree(source, destination, false, progress, descriptions, options);
+    }
+    int code = static_cast<int>(error);
+    int stop = 0;
+    ReportFileError(code, stop, source.Data(), destination.Data(), options);
+    return code == -1 ? CopyResultStop : code;
+}
+
+int CopyFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring& destination, int index, int count,
+                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
+                    const TFileIdentity* destinationFolder) {
+    return CopyOneStep(TSource{from, listed, destinationFolder}, destination, index, count, progress, descriptions,
+                       options);
+}
+
+int MoveFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring& destination, int index, int count,
+                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
+                    const TFileIdentity* destinationFolder) {
+    return MoveByCopy(TSource{from, listed, destinationFolder}, destination, index, count, progress, descriptions,
+                      options & CopyOptionSkipOnError);
 }
 
 namespace {
 
-int CopyOneStep(const Westring& source, const Westring& destination, int index, int count,
-                CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const TSourceData* listed,
-                bool freshFolder) {
+int CopyOneStep(const TSource& source, const Westring& destination, int index, int count,
+                CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
     CUserAbortScope abortScope(UserAbortPolling);
-    ShowCopyingNames("Copying", source, destination, index, count, progress);
+    const Westring sourcePath = source.Path();
+    if (progress != nullptr) {
+        // Without a progress window the copy shows nothing (a script's, say).
+        ShowCopyingNames("Copying", sourcePath, destination, index, count, progress);
+    }
     DWORD destinationAttributes = 0;
-    bool destinationExists = !freshFolder && ReadFileAttributes(destination, destinationAttributes) == 0;
+    bool destinationExists = ReadFileAttributes(destination, destinationAttributes) == 0;
     bool destinationIsDirectory = destinationExists && (destinationAttributes & AttrDirectory) != 0;
     bool permitted = FileOpAnswers.overwrite == OverwriteAll;
     if (FileOpAnswers.openForWrite == AnswerAll) {
@@ -785,6 +827,7 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
     if (FileOpAnswers.encryption == AnswerAll) {
         options |= CopyOptionAllowDecrypted;
     }
+    const bool follow = source.item.IsLink() && (options & CopyOptionDereference) != 0;
     bool readOnlyAsked = false;
     // What was read of the destination above holds for the first attempt
     // only: a question or a retry may find it changed.
@@ -792,9 +835,9 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
     for (;;) {
         if (destinationExists && !destinationIsDirectory && !permitted &&
             FileOpAnswers.overwrite == OverwriteAllOlder) {
-            TTimestamp from;
+            TTimestamp from = TTimestamp::FromFileTime(source.item.lastWrite);
             TTimestamp to;
-            if (GetFileModifyTime(source, from) == 0 && GetFileModifyTime(destination, to) == 0) {
+            if ((!follow || GetFileModifyTime(sourcePath, from) == 0) && GetFileModifyTime(destination, to) == 0) {
                 if (!IsLater(from, to)) {
                     return 0;
                 }
@@ -802,7 +845,7 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
             }
         }
         if (permitted && destinationExists && !destinationIsDirectory && !readOnlyAsked &&
-            !IsSameFile(source, destination)) {
+            !IsSourceItself(source, follow, destination)) {
             readOnlyAsked = true;
             fresh = false;
             StopProgress(progress);
@@ -814,7 +857,7 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
         StartInCopyingWindow(progress);
         DWORD known = destinationExists ? destinationAttributes : INVALID_FILE_ATTRIBUTES;
         int r = CopyItem(source, destination, permitted, false, progress, descriptions, options,
-                         fresh ? &known : nullptr, fresh ? listed : nullptr);
+                         fresh ? &known : nullptr);
         fresh = false;
         if (r == 0) {
             return 0;
@@ -828,7 +871,7 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
         }
         if (r == ErrorEncryptionFailed) {
             int go =
-                AskEachAnswer("Cannot encrypt destination file, copy anyway?", source, FileOpAnswers.encryption, r);
+                AskEachAnswer("Cannot encrypt destination file, copy anyway?", sourcePath, FileOpAnswers.encryption, r);
             if (go != 1) {
                 return go;
             }
@@ -836,15 +879,15 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
             continue;
         }
         if (r == CopyResultOpenForWriting) {
-            int go = AskEachAnswer("File is open for writing, copy anyway?", source, FileOpAnswers.openForWrite, r);
+            int go = AskEachAnswer("File is open for writing, copy anyway?", sourcePath, FileOpAnswers.openForWrite, r);
             if (go != 1) {
                 return go;
             }
             options |= CopyOptionOpenForWriting;
             continue;
         }
-        if ((r == ERROR_ACCESS_DENIED || r == ERROR_FILE_EXISTS) && IsSameFile(source, destination)) {
-            return RefuseSelfCopy(source, r);
+        if ((r == ERROR_ACCESS_DENIED || r == ERROR_FILE_EXISTS) && IsSourceItself(source, follow, destination)) {
+            return RefuseSelfCopy(sourcePath, r);
         }
         destinationExists = ReadFileAttributes(destination, destinationAttributes) == 0;
         destinationIsDirectory = destinationExists && (destinationAttributes & AttrDirectory) != 0;
@@ -862,135 +905,57 @@ int CopyOneStep(const Westring& source, const Westring& destination, int index, 
         }
         int code = r;
         int stop = 0;
-        ReportFileError(code, stop, source.Data(), destination.Data(), options);
+        ReportFileError(code, stop, sourcePath.Data(), destination.Data(), options);
         if (stop != 0) {
             return code;
         }
     }
 }
 
-}  // namespace
-
-int MoveOneFile(const Westring& source, const Westring& destination, int index, int count,
-                CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst, uint32_t options) {
-    options &= CopyOptionSkipOnError;
+// A move across volumes: the source copied from its open folder and removed
+// there once its copy is in place.
+int MoveByCopy(const TSource& source, const Westring& destination, int index, int count,
+               CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
     CUserAbortScope abortScope(UserAbortPolling);
-    Westring shownSource = source.Right(ScreenColumns - 10);
-    Westring shownDestination = destination.Right(ScreenColumns - 10);
-    Westring count_ = CountText(index, count);
+    const Westring sourcePath = source.Path();
     if (progress != nullptr) {
-        PrepareCopyingWindow("Moving", shownSource, shownDestination, count_, progress);
-        progress->SetNames(shownSource, shownDestination, count > 1 ? count_ : Westring());
+        ShowCopyingNames("Moving", sourcePath, destination, index, count, progress);
     }
     bool destinationExisted = FileExists(destination);
     bool permitted = FileOpAnswers.overwrite == OverwriteAll;
     for (;;) {
-        int r = 0;
-        if (renameFirst) {
-            Utf16String from(source);
-            Utf16String to(destination);
-            BOOL moved = permitted && destinationExisted && !IsSameFile(source, destination)
-                             ? MoveFileExW(from.Data(), to.Data(), MOVEFILE_REPLACE_EXISTING)
-                             : MoveFileW(from.Data(), to.Data());
-            r = moved ? 0 : static_cast<int>(GetLastError());
-            if (UserAbortState == UserAbortRequested) {
-                r = RenameInterrupted;
-            }
-            if (moved) {
-                MoveDescription(source, destination, descriptions);
-            }
-        } else {
-            StartInCopyingWindow(progress);
-            r = CopyFileOrTree(source, destination, permitted, true, progress, descriptions, options);
-            if (r != 0) {
-                StopProgress(progress);
-            }
+        StartInCopyingWindow(progress);
+        int r = CopyItem(source, destination, permitted, true, progress, descriptions, options, nullptr);
+        if (r != 0) {
+            StopProgress(progress);
         }
         if (r == 0 || r == ERROR_CRC || r == ErrorSectorNotFound || r == CopyResultDeclined) {
             return r;
         }
-        if (r == CopyResultStop || r == RenameInterrupted) {
+        if (r == CopyResultStop) {
             return CopyResultStop;
         }
         if (r == ERROR_ACCESS_DENIED || r == ERROR_FILE_EXISTS || r == ERROR_ALREADY_EXISTS) {
-            if (IsSameFile(source, destination)) {
-                return RefuseSelfCopy(source, r);
+            if (IsSourceItself(source, false, destination)) {
+                return RefuseSelfCopy(sourcePath, r);
             }
-            DWORD sourceAttributes = 0;
-            DWORD destinationAttributes = 0;
-            bool destinationExists = ReadFileAttributes(destination, destinationAttributes) == 0;
-            if (destinationExisted && destinationExists && ReadFileAttributes(source, sourceAttributes) == 0) {
-                bool bothDirectories = (sourceAttributes & destinationAttributes & AttrDirectory) != 0 &&
-                                       ((sourceAttributes | destinationAttributes) & AttrReparse) == 0;
-                if (bothDirectories) {
-                    // Merge entry by entry; done only when every entry moved
-                    // and the source directory is gone.
-                    StdFile entryDescriptions;
-                    OpenDescriptionFile(AddTrailingBackslash(source) + Westring("*"), nullptr, entryDescriptions, false,
-                                        false);
-                    CHeldDescriptionFile held(entryDescriptions);
-                    std::vector<TListedItem> items;
-                    ListDirectoryItems(source, items);
-                    int descriptionIndex = DescriptionFileIndex(items, entryDescriptions);
-                    int failures = 0;
-                    for (size_t i = 0; i < items.size(); i++) {
-                        if (static_cast<int>(i) == descriptionIndex) {
-                            continue;
-                        }
-                        int m = MoveOneFile(AddTrailingBackslash(source) + items[i].name,
-                                            AddTrailingBackslash(destination) + items[i].name, 1, 1, progress,
-                                            entryDescriptions, renameFirst, options);
-                        if (m < 0) {
-                            return CopyResultStop;
-                        }
-                        failures += m > 0 ? 1 : 0;
-                    }
-                    entryDescriptions.Close();
-                    if (failures > 0) {
-                        return CopyResultDeclined;
-                    }
-                    if (descriptionIndex >= 0) {
-                        DeleteFileOrLink(AddTrailingBackslash(source) + items[descriptionIndex].name);
-                    }
-                    for (;;) {
-                        int code = static_cast<int>(RemoveEmptyDirectory(source));
-                        if (code == 0) {
-                            RemoveDescription(source, &descriptions);
-                            return 0;
-                        }
-                        if (code == ERROR_ACCESS_DENIED) {
-                            return CopyResultDeclined;
-                        }
-                        int stop = 0;
-                        ReportFileError(code, stop, source.Data(), nullptr, 0);
-                        if (stop != 0) {
-                            return code == -1 ? CopyResultStop : CopyResultDeclined;
-                        }
-                    }
+            // Once overwriting was allowed, a refusal is reported below.
+            if (destinationExisted && FileExists(destination) && !permitted) {
+                int go = AskToReplaceByMove(destination, r);
+                if (go != 1) {
+                    return go;
                 }
-                // Once overwriting was allowed, a refusal is reported below.
-                if (!permitted) {
-                    int answer = AskOverwrite(destination, false);
-                    if (answer < 0) {
-                        return CopyResultStop;
-                    }
-                    if (answer == 0) {
-                        return r;
-                    }
-                    int go = ConfirmReplacingReadOnly(destination);
-                    if (go != 1) {
-                        return go;
-                    }
-                    permitted = true;
-                    continue;
-                }
+                permitted = true;
+                continue;
             }
         }
         int code = r;
         int stop = 0;
-        ReportFileError(code, stop, source.Data(), destination.Data(), 0);
+        ReportFileError(code, stop, sourcePath.Data(), destination.Data(), 0);
         if (stop != 0) {
             return code == -1 ? CopyResultStop : code;
         }
     }
 }
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
 #include "platform/win32.h"
 
@@ -51,6 +52,35 @@ int CopyOneFile(const Westring& source, const Westring& destination, int index, 
 // as links).
 int MoveOneFile(const Westring& source, const Westring& destination, int index, int count,
                 CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst, uint32_t options = 0);
+// The same steps for the entry `listed.name` of the open folder `from`, as
+// it was examined when the operation took it: the source is opened relative
+// to that folder, no link followed (a link to follow when the user asked to
+// dereference is followed once, there), and only while it is still that
+// entry. One that is another by now is listed as not copied. With
+// `destinationFolder` the destination's folder must be that one (the folder
+// the command opened and checked), else the item is listed as not copied.
+int CopyFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring& destination, int index, int count,
+                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
+                    const TFileIdentity* destinationFolder = nullptr);
+int MoveFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring& destination, int index, int count,
+                    CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options = 0,
+                    const TFileIdentity* destinationFolder = nullptr);
+// The folder that holds `path` opened into `folder` (links on the way
+// followed: it is where the user named) and the entry there examined into
+// `item`, its link not followed. A drive's root has no folder above it:
+// `item.name` stays empty. 0 or the error.
+DWORD OpenCopySource(const Westring& path, CFolderWalk& folder, TFolderItem& item);
+// A move refused (`refused`, an error) for a destination in the way: asks
+// whether to replace it, and about a read-only one. 1 to go on replacing,
+// else what the move gives back (CopyResultStop, `refused`, or a skip).
+int AskToReplaceByMove(const Westring& destination, int refused);
+// A source that is no longer the entry the operation took (another file or
+// folder, or a link, under its name): listed as not copied, never read.
+// Gives CopyResultDeclined.
+int SourceChanged(const Westring& source, CCopyProgressWindow* progress);
+// The same for a destination whose folder is no longer the one the command
+// opened (renamed, or a link put in its place): nothing is written there.
+int DestinationChanged(const Westring& destination, CCopyProgressWindow* progress);
 DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER totalTransferred, LARGE_INTEGER streamSize,
                                    LARGE_INTEGER streamTransferred, DWORD streamNumber, DWORD reason, HANDLE source,
                                    HANDLE destination, LPVOID data);

@@ -2,6 +2,8 @@
 
 #include "platform/FolderNames.h"
 
+#include <algorithm>
+
 #include "app/settings/OwnTemporaryFiles.h"
 #include "base/io/StdFile.h"
 #include "base/os/Links.h"
@@ -187,7 +189,10 @@ int CTreeCopy::OpenDestination(const Westring& source, const Westring& destinati
         parent.AppendChar('\\');
     }
     Westring name = root ? Westring() : destination.Mid(slash + 1, 0);
-    DWORD error = to.OpenRoot(parent);
+    DWORD error = to.OpenRoot(parent, destinationParent);
+    if (error == ERROR_FOLDER_ITEM_CHANGED) {
+        return DestinationChanged(destination, progress);
+    }
     // Checked once, here, from the nearest folder that is there: below,
     // every folder the copy enters in the source is checked against the
     // folders it made.
@@ -262,6 +267,36 @@ int CTreeCopy::Run(const Westring& sourceGiven, const Westring& destinationGiven
     if (error != 0) {
         return static_cast<int>(error);
     }
+    return Walk(source, destination, write, attributes);
+}
+
+int CTreeCopy::RunAt(CFolderWalk& parent, const Westring& name, const TFileIdentity& listed, bool followLink,
+                     const Westring& destinationGiven, const FILETIME& write, DWORD attributes,
+                     const TFileIdentity* destinationFolder) {
+    destinationParent = destinationFolder;
+    Westring source = parent.PathOf(name);
+    Westring destination = destinationGiven;
+    if (NormalizePath(destination, nullptr) != 0) {
+        StopProgressAndShowMessage(progress, Westring("Invalid Path"), destinationGiven);
+        return CopyResultStop;
+    }
+    DWORD error = from.OpenRootAt(parent, name, &listed, followLink);
+    if (error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK || error == ERROR_DIRECTORY) {
+        // Not the folder the operation took: what is there now was never
+        // chosen, and is not copied.
+        return SourceChanged(source, progress);
+    }
+    if (error != 0) {
+        return static_cast<int>(error);
+    }
+    if (!followLink) {
+        sourceParent = &parent;
+        sourceName = name;
+    }
+    return Walk(source, destination, write, attributes);
+}
+
+int CTreeCopy::Walk(const Westring& source, const Westring& destination, const FILETIME& write, DWORD attributes) {
     bool made = false;
     int opened = OpenDestination(source, destination, made);
     if (opened != 0) {
@@ -271,7 +306,7 @@ int CTreeCopy::Run(const Westring& sourceGiven, const Westring& destinationGiven
         NoteFreshDirectory(to.Path());
         CopyDescription(source, destination, topDescriptions);
     } else {
-        int merge = AskMerge(sourceGiven, destination, progress);
+        int merge = AskMerge(source, destination, progress);
         if (merge != 0) {
             return merge;
         }
@@ -283,6 +318,7 @@ int CTreeCopy::Run(const Westring& sourceGiven, const Westring& destinationGiven
     top->source.attributes = attributes;
     top->source.lastWrite = write;
     top->source.identity = from.Identity();
+    top->source.name = sourceName;
     top->fresh = made;
     levels.push_back(std::move(top));
     ActiveCopyTrees().push_back(from.Identity());
@@ -421,7 +457,8 @@ int CTreeCopy::FinishFolder(bool stopping) {
         if (emptied) {
             // Only the emptied folder goes, and only while it is the one
             // listed: whatever came into it meanwhile stays with it.
-            int removed = RemoveEmptiedDirectory(fromPath, level->source.identity, progress);
+            int removed = sourceParent != nullptr ? RemoveWalkedEmptyFolder(*sourceParent, level->source, progress)
+                                                  : RemoveEmptiedDirectory(fromPath, level->source.identity, progress);
             if (removed != 1) {
                 result = removed < 0 ? CopyResultStop : CopyResultDeclined;
             }
@@ -463,7 +500,7 @@ int CTreeCopy::FinishFolder(bool stopping) {
 int CTreeCopy::CopyEntry(const TFolderItem& item, bool fresh) {
     Westring toName = CopyLowerCasesNames ? item.name.ToLower() : item.name;
     if (item.IsLink() && (options & CopyOptionDereference) != 0) {
-        return CopyLinkTarget(item, toName);
+        return CopyLinkTarget(item, toName, fresh);
     }
     if (item.special) {
         ShowNames(from.PathOf(item.name), to.PathOf(toName));
@@ -472,33 +509,52 @@ int CTreeCopy::CopyEntry(const TFolderItem& item, bool fresh) {
     return CopyFile(item, toName, fresh);
 }
 
-int CTreeCopy::CopyLinkTarget(const TFolderItem& item, const Westring& toName) {
-    // A link that leads nowhere (its target gone, or links that lead to each
-    // other) has nothing to copy: it is named, never passed over.
+int CTreeCopy::CopyLinkTarget(const TFolderItem& item, const Westring& toName, bool fresh) {
+    // The link is followed once, at the open folder that lists it: nothing
+    // is looked up again by its full path.
     Utf16String wide(item.name);
     HANDLE led = OpenFolderFollowingAtW(from.Handle(), wide.Data());
     DWORD error = led == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    TFileIdentity identity;
+    BY_HANDLE_FILE_INFORMATION info;
     if (led != INVALID_HANDLE_VALUE) {
+        error = GetHandleIdentity(led, identity);
+        if (error == 0 && !GetFileInformationByHandle(led, &info)) {
+            error = GetLastError();
+        }
         CloseHandle(led);
     }
-    if (error != 0 && error != ERROR_DIRECTORY) {
+    if (error == ERROR_DIRECTORY) {
+        // A link to a file: its data, read through the link.
+        return CopyFile(item, toName, fresh, true);
+    }
+    if (error != 0) {
+        // A link that leads nowhere (its target gone, or links that lead to
+        // each other) has nothing to copy: it is named, never passed over.
         Westring reason = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Westring(LinkNowhereText)
                           : error == ERROR_CANT_RESOLVE_FILENAME                     ? Westring(LinkLoopText)
                                                                                      : DescribeFileError(static_cast<int>(error)).text;
         AddSkippedCopy(from.PathOf(item.name), reason);
         return static_cast<int>(error);
     }
-    // What a link leads to may lie anywhere: it is copied as the single
-    // items of the command are, by its path.
+    const std::vector<TFileIdentity>& active = ActiveCopyTrees();
+    if (std::find(active.begin(), active.end(), identity) != active.end()) {
+        // A link to a folder being copied stays a link, so the copy ends.
+        return CopyFile(item, toName, fresh, false);
+    }
+    ShowNames(from.PathOf(item.name), to.PathOf(toName));
     StdFile none;
-    return CopyFileOrTree(from.PathOf(item.name), to.PathOf(toName), false, move && !levels.back()->keepSource,
-                          progress, none, options);
+    CTreeCopy tree(progress, none, options, false);
+    // Made in the destination folder this copy stands in, and only there.
+    const TFileIdentity into = to.Identity();
+    return tree.RunAt(from, item.name, identity, true, to.PathOf(toName), info.ftLastWriteTime,
+                      info.dwFileAttributes, &into);
 }
 
-int CTreeCopy::CopyData(const TFolderItem& item, const Westring& temp) {
+int CTreeCopy::CopyData(const TFolderItem& item, const Westring& temp, bool followLink) {
     Utf16String fromName(item.name);
     Utf16String toName(temp);
-    DWORD flags = move ? FOLDER_COPY_KEEP_OWNER : 0;
+    DWORD flags = (move ? FOLDER_COPY_KEEP_OWNER : 0) | (followLink ? FOLDER_COPY_FOLLOW_SOURCE : 0);
     int error = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
         return CopyFileAtW(from.Handle(), fromName.Data(), to.Handle(), toName.Data(), routine, data, cancel, flags);
     });
@@ -612,26 +668,7 @@ int CTreeCopy::RemoveMovedFile(const TFolderItem& item, const Westring& toName) 
                                                                                               : CopyResultDeclined;
 }
 
-int CTreeCopy::CopyLinkEntry(const TFolderItem& item, const Westring& temp) {
-    // Read and made relative to the open folders, however deep they lie.
-    Westring target = GetLinkTargetAt(from.Handle(), item.name);
-    if (target.IsEmpty()) {
-        DWORD error = GetLastError();
-        return static_cast<int>(error != 0 ? error : ERROR_FILE_NOT_FOUND);
-    }
-    Utf16String wideName(item.name);
-    HANDLE led = OpenFolderFollowingAtW(from.Handle(), wideName.Data());
-    BOOL directory = led != INVALID_HANDLE_VALUE ? TRUE : FALSE;
-    if (led != INVALID_HANDLE_VALUE) {
-        CloseHandle(led);
-    }
-    Utf16String wideTarget(target);
-    Utf16String wide(temp);
-    return CreateLinkAtW(to.Handle(), wide.Data(), wideTarget.Data(), directory) ? 0
-                                                                                 : static_cast<int>(GetLastError());
-}
-
-int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fresh) {
+int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fresh, bool followLink) {
     Westring fromPath = from.PathOf(item.name);
     Westring toPath = to.PathOf(toName);
     ShowNames(fromPath, toPath);
@@ -695,13 +732,14 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
         int r = 0;
         for (int attempt = 0; attempt < 1000; attempt++) {
             temp = ExtractFileName(CopyTemporaryName(to.Path()));
-            r = item.IsLink() ? CopyLinkEntry(item, temp) : CopyData(item, temp);
+            r = item.IsLink() && !followLink ? static_cast<int>(CopyLinkAt(from.Handle(), item.name, to.Handle(), temp))
+                                              : CopyData(item, temp, followLink);
             if (r <= 0 || !IsNameTaken(static_cast<DWORD>(r))) {
                 break;
             }
         }
         if (r == 0) {
-            if (!item.IsLink() && ((item.attributes & AttrHidden) != 0 || CopyClearsReadOnly)) {
+            if ((!item.IsLink() || followLink) && ((item.attributes & AttrHidden) != 0 || CopyClearsReadOnly)) {
                 // The attributes go on whole. A lean listing did not read the
                 // read-only bit: the copy has it, from the source as opened.
                 DWORD attributes = item.attributes;

@@ -32,18 +32,29 @@ public:
     // the folder made. 0 done, CopyResultStop, or a positive result when an
     // item was not done (each one was reported).
     int Run(const Westring& source, const Westring& destination, const FILETIME& write, DWORD attributes);
+    // The same for the subfolder `name` of the open folder `parent`, opened
+    // relative to it and only while it is the folder `listed` (a link there
+    // followed once when `followLink`: the user asked to dereference). A
+    // folder that is another by now is named, not copied. A move removes the
+    // emptied folder from `parent`. With `destinationFolder` the folder that
+    // holds `destination` must be that one.
+    int RunAt(CFolderWalk& parent, const Westring& name, const TFileIdentity& listed, bool followLink,
+              const Westring& destination, const FILETIME& write, DWORD attributes,
+              const TFileIdentity* destinationFolder = nullptr);
 
 private:
     struct Level;
     struct MovedLink;
 
+    // The walk once the source's top folder is open in `from`.
+    int Walk(const Westring& source, const Westring& destination, const FILETIME& write, DWORD attributes);
     int OpenDestination(const Westring& source, const Westring& destination, bool& made);
     int EnterFolder(const TFolderItem& item);
     int FinishFolder(bool stopping);
     int CopyEntry(const TFolderItem& item, bool fresh);
-    int CopyFile(const TFolderItem& item, const Westring& toName, bool fresh);
-    int CopyLinkEntry(const TFolderItem& item, const Westring& temp);
-    int CopyData(const TFolderItem& item, const Westring& temp);
+    // With `followLink` the link `item` is copied as what it leads to.
+    int CopyFile(const TFolderItem& item, const Westring& toName, bool fresh, bool followLink = false);
+    int CopyData(const TFolderItem& item, const Westring& temp, bool followLink);
     int PlaceTemporary(const Westring& temp, const Westring& toName, bool replace);
     // Removes what a failed copy or rename left under its own temporary name.
     void RemoveOwnTemporary(const Westring& temp);
@@ -51,7 +62,7 @@ private:
     // What becomes of a file or link once its copy is in place: a move
     // removes its source, unless it lies in a mount point (kept there).
     int Placed(const TFolderItem& item, const Westring& toName);
-    int CopyLinkTarget(const TFolderItem& item, const Westring& toName);
+    int CopyLinkTarget(const TFolderItem& item, const Westring& toName, bool fresh);
     bool LinkToMoved(const TFolderItem& item, const Westring& toName);
     void ShowNames(const Westring& from, const Westring& to);
     int ListLevel(Level& level);
@@ -61,6 +72,12 @@ private:
     StdFile& topDescriptions;
     uint32_t options;
     bool move;
+    // The folder the top source folder was opened in (RunAt), where a move
+    // removes it, and its name there.
+    CFolderWalk* sourceParent = nullptr;
+    Westring sourceName;
+    // The folder the destination must lie in (RunAt), as the command checked.
+    const TFileIdentity* destinationParent = nullptr;
     CFolderWalk from;
     CFolderWalk to;
     std::vector<std::unique_ptr<Level>> levels;

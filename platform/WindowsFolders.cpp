@@ -313,7 +313,15 @@ HANDLE CreateFolderAtW(HANDLE hFolder, LPCWSTR lpName, HANDLE hTemplate) {
     if (!made) {
         return INVALID_HANDLE_VALUE;
     }
-    return OpenFolderPath(path, false);
+    HANDLE opened = OpenFolderPath(path, false);
+    if (opened == INVALID_HANDLE_VALUE) {
+        // Made but not opened: the empty folder goes again, so that a retry
+        // makes it whole instead of finding it in the way.
+        DWORD error = GetLastError();
+        RemoveDirectoryW(path.c_str());
+        SetLastError(error);
+    }
+    return opened;
 }
 
 HANDLE OpenFileAtW(HANDLE hFolder, LPCWSTR lpName) {

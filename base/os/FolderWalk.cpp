@@ -1,6 +1,7 @@
 #include "base/os/FolderWalk.h"
 
 #include "base/strings/Utf16String.h"
+#include "platform/FolderNames.h"
 
 int CFolderWalk::OpenLimit = 0;
 
@@ -166,6 +167,26 @@ DWORD CFolderWalk::OpenAgain(const CFolderWalk& other) {
     DWORD error = Push(handle, &expected, 0);
     if (error == 0) {
         path = otherPath;
+    }
+    return error;
+}
+
+DWORD CFolderWalk::OpenRootAt(const CFolderWalk& parent, const Westring& name, const TFileIdentity* expected,
+                               bool followLink) {
+    if (&parent == this || !parent.IsOpen()) {
+        return ERROR_INVALID_HANDLE;
+    }
+    Close();
+    keepOpen = 0;
+    Utf16String wide(name);
+    HANDLE at = parent.Handle();
+    HANDLE handle = followLink ? OpenFolderFollowingAtW(at, wide.Data()) : OpenFolderAtW(at, wide.Data());
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    DWORD error = Push(handle, expected, 0);
+    if (error == 0) {
+        path = parent.PathOf(name);
     }
     return error;
 }

@@ -49,6 +49,12 @@ public:
     // Starts at the current folder of another walk, opened again through
     // that walk's handle (no path read again) and checked to be that folder.
     DWORD OpenAgain(const CFolderWalk& other);
+    // Starts at the subfolder `name` of the folder `parent` stands in,
+    // opened relative to it: no path is looked up again, and a link there is
+    // followed only with `followLink` (the user asked to dereference, and
+    // only that last step is followed). With `expected` the folder must be
+    // that one, else ERROR_FOLDER_ITEM_CHANGED. 0 or the error.
+    DWORD OpenRootAt(const CFolderWalk& parent, const Westring& name, const TFileIdentity* expected, bool followLink);
     // Goes down into the subfolder `name` of the current folder; a link there
     // is not followed (ERROR_STOPPED_ON_SYMLINK), and with `expected` it must
     // be that folder. 0 or the error (the walk stays where it was).

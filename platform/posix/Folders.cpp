@@ -394,7 +394,20 @@ HANDLE CreateFolderAtW(HANDLE hFolder, LPCWSTR lpName, HANDLE hTemplate) {
         return INVALID_HANDLE_VALUE;
     }
     HANDLE made = OpenFolderFd(folder->fd, name, ChildPath(folder->posixPath, name));
-    if (made != INVALID_HANDLE_VALUE && hTemplate != nullptr) {
+    if (made == INVALID_HANDLE_VALUE) {
+        // Made but not opened (no descriptor left, say): the empty private
+        // folder goes again, so that a retry makes it whole instead of
+        // finding a half-made folder of its own in the way.
+        DWORD error = GetLastError();
+        struct stat st;
+        if (::fstatat(folder->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
+            ::unlinkat(folder->fd, name.c_str(), AT_REMOVEDIR);
+        }
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (hTemplate != nullptr) {
         std::shared_ptr<FileObject> opened = FolderObject(made);
         std::shared_ptr<FileObject> model = FolderObject(hTemplate);
         if (opened && model) {

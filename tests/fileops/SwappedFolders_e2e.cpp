@@ -116,6 +116,28 @@ protected:
         EXPECT_FALSE(Exists("work/tree/f.txt"));
     }
 
+    // F5 of the tagged `tagged` of T:\work\p to U:\, where `existing` (below
+    // "right") is there already: while its "Overwrite?" is open, `swapped`
+    // (below the root) is renamed and a link to `canary` put in its place.
+    // The canary is left as it was.
+    void CopyUnderOverwriteQuestion(const std::vector<std::string>& tagged,
+                                                        const std::string& existing, const std::string& swapped,
+                                                        const std::string& canary) {
+        const std::vector<std::string> before = TreeState(canary);
+        StartPair("T:\\work\\p");
+        for (const std::string& name : tagged) {
+            Tag(name);
+        }
+        host->SendKey(KEY_F5);
+        Press("Copy 2 files to", KEY_ENTER);
+        EXPECT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+        EXPECT_TRUE(Shows("U:\\" + existing)) << host->ScreenText();
+        SwapForLink(swapped, swapped + "-moved", canary);
+        host->SendKey(KEY_ENTER);
+        EXPECT_TRUE(Gone("Overwrite?")) << host->ScreenText();
+        EXPECT_EQ(before, TreeState(canary));
+    }
+
     // The program ended and the folders made empty again for the next case.
     void Reset(std::initializer_list<const char*> folders) {
         host.reset();
@@ -177,6 +199,94 @@ TEST_F(SwappedFoldersTest, AMoveOverwritesOnlyInTheDestinationFoldersItOpened) {
         MoveUnderOverwriteQuestion(c.swapped, c.landing);
         Reset({"work", "right", "canary"});
     }
+}
+
+// F5 of tagged entries of T:\work\p to U:\: while the "Overwrite?" of the
+// first entry is open, a folder on the way to the later ones is renamed and a
+// link to a canary holding the same names put in its place. The later
+// entries are read from the folder the command opened, never through the
+// link; an entry that is itself another by now is not copied, and the user
+// is told so in the " Copy Failures " list.
+TEST_F(SwappedFoldersTest, ACopyReadsLaterEntriesOnlyInThePanelFolderItOpened) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    // The panel's folder, its parent, and a tagged folder of it.
+    MakeNames("work/p", "p");
+    MakeNames("twin", "twin");
+    MakeFolder("canary");
+    MakeNames("canary/p", "twin");
+    for (const char* folder : {"work/p", "twin", "canary/p"}) {
+        MakeFolder(std::string(folder) + "/dir");
+        Write(std::string(folder) + "/dir/f.txt", std::string("dir of ") + folder);
+    }
+    // The panel's folder, then its parent, swapped while a.txt is asked about.
+    const struct {
+        const char* swapped;
+        const char* canary;
+    } folders[] = {{"work/p", "twin"}, {"work", "canary"}};
+    for (const auto& c : folders) {
+        SCOPED_TRACE(c.swapped);
+        Write("right/a.txt", "old");
+        CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", c.swapped, c.canary);
+        // The copy's end: the second file in place.
+        EXPECT_TRUE(Eventually([&] { return Exists("right/b.txt"); })) << host->ScreenText();
+        Settle("Copying");
+        EXPECT_EQ("a.txt of p", Read("right/a.txt"));
+        EXPECT_EQ("b.txt of p", Read("right/b.txt"));
+        EXPECT_EQ(2u, TreeState("right").size());
+        // The swap undone and the destination emptied for the next case.
+        host.reset();
+        std::filesystem::remove(PathOf(c.swapped));
+        ASSERT_EQ(0, rename(PathOf(std::string(c.swapped) + "-moved").c_str(), PathOf(c.swapped).c_str()));
+        std::filesystem::remove_all(PathOf("right"));
+        MakeFolder("right");
+    }
+    MakeFolder("right/dir");
+    Write("right/dir/f.txt", "old");
+    CopyUnderOverwriteQuestion({"dir", "sub"}, "dir\\f.txt", "work/p/sub", "twin/sub");
+    ASSERT_TRUE(Shows(" Copy Failures ")) << host->ScreenText();
+    EXPECT_EQ("dir of work/p", Read("right/dir/f.txt"));
+    EXPECT_FALSE(Exists("right/sub")) << "a link, or the canary's folder, was copied";
+    EXPECT_FALSE(IsLink("right/sub"));
+    EXPECT_TRUE(Shows("changed since it was listed; not copied")) << host->ScreenText();
+    EXPECT_NE(std::string::npos, host->ScreenText().find("sub")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    Settle(" Copy Failures ");
+}
+
+// F5 of tagged files into U:\dest, where the first is there already: while
+// its "Overwrite?" is open, dest is renamed and a link to a canary holding
+// the same name put in its place. OK writes nothing through the link: the
+// files go only into the folder the command opened, which is no longer at
+// that name, so they are listed as not copied.
+TEST_F(SwappedFoldersTest, ACopyWritesOnlyIntoTheDestinationFolderItOpened) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeNames("work/p", "p");
+    MakeFolder("right/dest");
+    Write("right/dest/a.txt", "old");
+    MakeFolder("canary");
+    Write("canary/a.txt", "canary");
+    const std::vector<std::string> canary = TreeState("canary");
+    StartPair("T:\\work\\p");
+    Tag("a.txt");
+    Tag("b.txt");
+    host->SendKey(KEY_F5);
+    ASSERT_TRUE(Shows("Copy 2 files to")) << host->ScreenText();
+    host->SendText("U:\\dest\\");
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+    SwapForLink("right/dest", "right/dest-moved", "canary");
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows(" Copy Failures ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("its folder was replaced meanwhile; not copied there")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    Settle(" Copy Failures ");
+    EXPECT_EQ(canary, TreeState("canary"));
+    EXPECT_EQ("old", Read("right/dest-moved/a.txt"));
+    EXPECT_FALSE(Exists("right/dest-moved/b.txt"));
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 // the limits, owners, bind mounts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/io/StdFile.h"
 #include "base/os/FolderWalk.h"
@@ -119,17 +122,22 @@ TEST(WalkPolicy, CopyAndMoveGoThroughADeepTreeUnderASmallDescriptorLimit) {
 }
 
 // F5 with "Dereference Symbolic Links" of a folder holding a link to a file,
-// a dangling link and two links that lead to each other: the first is
-// copied as the file, each of the others is named on the skip list with why,
-// and the copy says it is not whole.
+// a link to a folder outside, a link to the folder itself, a dangling link
+// and two links that lead to each other: the first two are copied as what
+// they lead to, the link to the folder being copied stays a link (so the
+// copy ends), each of the others is named on the skip list with why, and
+// the copy says it is not whole.
 TEST(WalkPolicy, ADereferencingCopyNamesEachLinkItCannotFollow) {
     TempDir dir;
     ASSERT_TRUE(CreateDirectoryW(dir.Join(W("src")).c_str(), nullptr));
     ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("src\\real.txt")), "real"));
     const std::string src = qvtest::PosixPathOf(dir.Join(W("src")));
     ASSERT_FALSE(src.empty());
-    const std::map<std::string, std::string> links = {
-        {"good", "real.txt"}, {"dangling", "missing.txt"}, {"loopA", "loopB"}, {"loopB", "loopA"}};
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("data")).c_str(), nullptr));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("data\\inner.txt")), "inner"));
+    const std::map<std::string, std::string> links = {{"good", "real.txt"},   {"folder", "../data"},
+                                                      {"self", "."},          {"dangling", "missing.txt"},
+                                                      {"loopA", "loopB"},     {"loopB", "loopA"}};
     for (const auto& link : links) {
         ASSERT_EQ(0, symlink(link.second.c_str(), (src + "/" + link.first).c_str())) << link.first;
     }
@@ -150,6 +158,10 @@ TEST(WalkPolicy, ADereferencingCopyNamesEachLinkItCannotFollow) {
         {"loopB", "links lead round in a circle; not copied"}};
     EXPECT_EQ(expected, skipped);
     EXPECT_EQ("real", qvtest::ReadFileBytes(dir.Join(W("dst\\good"))));
+    EXPECT_EQ("inner", qvtest::ReadFileBytes(dir.Join(W("dst\\folder\\inner.txt"))));
+    struct stat self;
+    ASSERT_EQ(0, lstat((qvtest::PosixPathOf(dir.Join(W("dst"))) + "/self").c_str(), &self));
+    EXPECT_TRUE(S_ISLNK(self.st_mode));
     struct stat st;
     ASSERT_EQ(0, lstat((qvtest::PosixPathOf(dir.Join(W("dst"))) + "/good").c_str(), &st));
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -299,3 +311,178 @@ TEST(WalkPolicy, AMoveCopiesAMountPointButLeavesItsSourceAndSaysSo) {
 }
 
 }  // namespace
+
+// A tree copy that runs out of descriptors while it makes a folder: made but
+// not opened, the folder must not stay behind private and half made (where a
+// retry would take it for a folder to merge into). The copy runs once for
+// every count of free descriptors from one up (each in a child, the rest
+// held open): whatever the count, every folder in the copy has its source's
+// mode, and with enough of them the copy is whole.
+TEST(WalkPolicy, AFolderMadeWithoutADescriptorLeftIsNotLeftHalfMade) {
+    TempDir dir;
+    const std::string src = qvtest::PosixPathOf(dir.Join(W("src")));
+    ASSERT_FALSE(src.empty());
+    const char* const folders[] = {"", "/one", "/one/two", "/one/two/three"};
+    for (const char* folder : folders) {
+        ASSERT_EQ(0, mkdir((src + folder).c_str(), 0700));
+        ASSERT_EQ(0, chmod((src + folder).c_str(), 0750));
+    }
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("src\\one\\two\\three\\f.txt")), "deep"));
+    const std::string copy = qvtest::PosixPathOf(dir.Join(W("copy")));
+    const int MostFree = 24;
+    for (int free = 1; free <= MostFree; free++) {
+        SCOPED_TRACE("free descriptors " + std::to_string(free));
+        int result = qvtest::RunInChild({}, [&] {
+            struct rlimit limit = {256, 256};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                return 100;
+            }
+            std::vector<int> held;
+            for (int fd; (fd = dup(0)) >= 0;) {
+                held.push_back(fd);
+            }
+            for (int i = 0; i < free && !held.empty(); i++) {
+                close(held.back());
+                held.pop_back();
+            }
+            StdFile none;
+            return CopyFileOrTree(PathIn(dir, "src"), PathIn(dir, "copy"), false, false, nullptr, none,
+                                  CopyOptionSkipOnError) == 0
+                       ? 0
+                       : 1;
+        });
+        ASSERT_NE(100, result) << "the limit could not be set";
+        ASSERT_NE(-1, result);
+        int whole = 0;
+        for (const char* folder : folders) {
+            struct stat st;
+            if (lstat((copy + folder).c_str(), &st) != 0) {
+                continue;
+            }
+            whole++;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+            EXPECT_EQ(0750u, st.st_mode & 07777u) << "copy" << folder;
+        }
+        if (free == MostFree) {
+            EXPECT_EQ(0, result);
+            EXPECT_EQ(4, whole);
+            EXPECT_EQ("deep", qvtest::ReadFileBytes(dir.Join(W("copy\\one\\two\\three\\f.txt"))));
+        }
+        qvtest::RemoveTree(dir.Join(W("copy")));
+    }
+}
+
+// The copy step of a panel entry, taken in the panel's open folder p: p is
+// then renamed and a link to a folder holding the same names (whose links
+// lead to other data) put in its place. The step reads the entry from the
+// folder it opened: a file, a link followed once there (to a file, to a
+// folder), a file moved and a folder moved; nothing of the other folder's
+// names or data arrives, and a moved entry leaves only the folder opened.
+TEST(WalkPolicy, AnEntryTakenInAnOpenFolderIsReadThereAfterTheFolderIsSwapped) {
+    struct Case {
+        const char* what;
+        const char* name;
+        bool move;
+        const char* arrived;  // below the copy, with the bytes of p's side
+    } cases[] = {
+        {"a file copied", "f.txt", false, ""},
+        {"a link to a file, followed", "lf", false, ""},
+        {"a link to a folder, followed", "ld", false, "\\h.txt"},
+        {"a file moved", "f.txt", true, ""},
+        {"a folder moved", "dir", true, "\\g.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string top = qvtest::PosixPathOf(dir.Path());
+        for (const char* side : {"p", "twin"}) {
+            const std::string folder = top + "/" + side;
+            const std::string data = top + "/" + side + "-data";
+            ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+            ASSERT_EQ(0, mkdir((folder + "/dir").c_str(), 0755));
+            ASSERT_EQ(0, mkdir(data.c_str(), 0755));
+            ASSERT_EQ(0, mkdir((data + "/folder").c_str(), 0755));
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(side) + "\\f.txt")), side));
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(side) + "\\dir\\g.txt")), side));
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(side) + "-data\\file.txt")), side));
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(side) + "-data\\folder\\h.txt")), side));
+            ASSERT_EQ(0, symlink((data + "/file.txt").c_str(), (folder + "/lf").c_str()));
+            ASSERT_EQ(0, symlink((data + "/folder").c_str(), (folder + "/ld").c_str()));
+        }
+        CFolderWalk panel;
+        ASSERT_EQ(0u, panel.OpenRoot(PathIn(dir, "p")));
+        TFolderItem taken;
+        ASSERT_EQ(0u, panel.Examine(Westring(c.name), taken));
+        ASSERT_EQ(0, rename((top + "/p").c_str(), (top + "/p-moved").c_str()));
+        ASSERT_EQ(0, symlink((top + "/twin").c_str(), (top + "/p").c_str()));
+        StdFile none;
+        SkippedCopies().FreeAll();
+        const uint32_t options = c.move ? 0 : CopyOptionDereference;
+        int r = c.move ? MoveFolderEntry(panel, taken, PathIn(dir, "copy"), 1, 1, nullptr, none, options)
+                       : CopyFolderEntry(panel, taken, PathIn(dir, "copy"), 1, 1, nullptr, none, options);
+        EXPECT_EQ(0, r);
+        EXPECT_EQ(0, SkippedCopies().Count());
+        EXPECT_EQ("p", qvtest::ReadFileBytes(dir.Join(W(std::string("copy") + c.arrived))));
+        struct stat st;
+        EXPECT_EQ(0, lstat((top + "/copy").c_str(), &st));
+        EXPECT_FALSE(S_ISLNK(st.st_mode)) << "a link was copied where its data was asked for";
+        // The other side keeps every name and byte.
+        EXPECT_EQ("twin", qvtest::ReadFileBytes(dir.Join(W("twin\\f.txt"))));
+        EXPECT_EQ("twin", qvtest::ReadFileBytes(dir.Join(W("twin\\dir\\g.txt"))));
+        EXPECT_EQ(0, lstat((top + "/twin/" + c.name).c_str(), &st));
+        // A move takes its entry out of the folder it opened, and only there.
+        EXPECT_EQ(c.move, lstat((top + "/p-moved/" + c.name).c_str(), &st) != 0);
+        unlink((top + "/p").c_str());
+    }
+}
+
+// Two names of one file, each a tagged entry moved to another file system
+// one after the other: the second arrives as another name of the file the
+// first one became, and both sources go. When the first copy is no longer
+// the file the move made (replaced under its name meanwhile), the second is
+// copied, never linked to the stranger.
+TEST(WalkPolicy, NamesOfOneFileMovedOneByOneStayNamesOfOneFile) {
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "first copy replaced" : "as moved");
+        TempDir dir;
+        COtherFileSystem other(dir, "qvnames");
+        if (other.path.empty()) {
+            GTEST_SKIP() << "no second file system at /dev/shm to move to";
+        }
+        const std::string top = qvtest::PosixPathOf(dir.Path());
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("a.txt")), "two names"));
+        ASSERT_EQ(0, link((top + "/a.txt").c_str(), (top + "/b.txt").c_str()));
+        CFolderWalk panel;
+        ASSERT_EQ(0u, panel.OpenRoot(qvtest::ToWestring(dir.Path())));
+        TFolderItem first;
+        TFolderItem second;
+        ASSERT_EQ(0u, panel.Examine(Westring("a.txt"), first));
+        ASSERT_EQ(0u, panel.Examine(Westring("b.txt"), second));
+        StdFile none;
+        const Westring to = qvtest::ToWestring(OnDrive(other.path));
+        EXPECT_EQ(0, MoveFolderEntry(panel, first, to + Westring("\\a.txt"), 1, 2, nullptr, none));
+        if (replaced) {
+            const std::string a = other.path + "/a.txt";
+            ASSERT_EQ(0, rename(a.c_str(), (other.path + "/a.old").c_str()));
+            // Of the copy's size and time: only its identity tells it apart.
+            ASSERT_TRUE(qvtest::WriteFileBytes(OnDrive(a), "two nameZ"));
+            struct stat copied;
+            ASSERT_EQ(0, stat((other.path + "/a.old").c_str(), &copied));
+            const struct timespec times[2] = {copied.st_atim, copied.st_mtim};
+            ASSERT_EQ(0, utimensat(AT_FDCWD, a.c_str(), times, 0));
+        }
+        EXPECT_EQ(0, MoveFolderEntry(panel, second, to + Westring("\\b.txt"), 2, 2, nullptr, none));
+        DeleteCopyingWindow();
+        struct stat a;
+        struct stat b;
+        ASSERT_EQ(0, stat((other.path + "/a.txt").c_str(), &a));
+        ASSERT_EQ(0, stat((other.path + "/b.txt").c_str(), &b));
+        EXPECT_EQ(!replaced, a.st_ino == b.st_ino);
+        EXPECT_EQ("two names", qvtest::ReadFileBytes(OnDrive(other.path + "/b.txt")));
+        EXPECT_FALSE(Exists(dir, "a.txt"));
+        EXPECT_FALSE(Exists(dir, "b.txt"));
+        unlink((other.path + "/a.txt").c_str());
+        unlink((other.path + "/a.old").c_str());
+        unlink((other.path + "/b.txt").c_str());
+    }
+}
