@@ -1,5 +1,7 @@
 #include "archive/ArchiveMembers.h"
 
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -193,11 +195,21 @@ void RemoveDeadRunsFolders(const Westring& parent) {
         RemoveTemporaryFolder(folder);
 }
 
+// The folders this run has swept already. A dead run's leftovers are
+// looked for once per folder and run, not again before every member: the
+// sweep lists the whole folder (a destination may hold thousands of files),
+// and a run that dies after it leaves its folder to the next run's sweep.
+std::unordered_set<std::u32string>& SweptFolders() {
+    static auto* swept = new std::unordered_set<std::u32string>;
+    return *swept;
+}
+
 }  // namespace
 
 DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent) {
     const Westring where = parent != nullptr ? *parent : GetTempDirectory();
-    RemoveDeadRunsFolders(where);
+    if (SweptFolders().insert(std::u32string(where.Data(), size_t(where.Length()))).second)
+        RemoveDeadRunsFolders(where);
     Westring name;
     HANDLE made = INVALID_HANDLE_VALUE;
     DWORD error = MakeTempFolderName(name, made, &where);

@@ -55,7 +55,7 @@ bool ArchiveMembersWritable(CArchive* archive, const Westring& pathInside, bool 
 // A new empty folder "QV#<pid>.<n>" for the archive commands, in `parent`
 // (the temporary directory when null), marked with this run's mark: 0, or
 // the system's error. Such folders that a dead run left there (their marks
-// say so) are removed first.
+// say so) are removed first, the first time a run makes one in that folder.
 DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent = nullptr);
 // The message for a temporary folder that could not be made, with the
 // system's reason.
