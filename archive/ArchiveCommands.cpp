@@ -549,6 +549,18 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
     }
     if (!extracting)
         ReloadPanelArchive(other);
+    if (extracting && !moving && source->panelType == PANEL_FILES && other->panelType == PANEL_FILES &&
+        other->archive == nullptr) {
+        // A copy out leaves the archive as it was: its panel keeps the
+        // entries it shows (only their tags changed) and is drawn again when
+        // the panels come back, as after a read; only the destination is
+        // read. Reading the archive's folder again (its members listed,
+        // sorted, the archive's file checked) changed nothing.
+        source->needsReread = 0;
+        source->readDone = 1;
+        ReadPanelDirectory(other);
+        return;
+    }
     RereadBothPanels();
 }
 

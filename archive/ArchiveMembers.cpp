@@ -1,5 +1,7 @@
 #include "archive/ArchiveMembers.h"
 
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -181,6 +183,15 @@ void SweepDeadRunsFolders(const Westring& parent) {
         RemoveDeadRunsFolders(walk, FindDeadRunsFolders(walk));
 }
 
+// The folders this run has swept already. A dead run's leftovers are
+// looked for once per folder and run, not again before every member: the
+// sweep lists the whole folder (a destination may hold thousands of files),
+// and a run that dies after it leaves its folder to the next run's sweep.
+std::unordered_set<std::u32string>& SweptFolders() {
+    static auto* swept = new std::unordered_set<std::u32string>;
+    return *swept;
+}
+
 }  // namespace
 
 std::vector<TFolderItem> FindDeadRunsFolders(CFolderWalk& walk) {
@@ -212,7 +223,8 @@ void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& le
 
 DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent) {
     const Westring where = parent != nullptr ? *parent : GetTempDirectory();
-    SweepDeadRunsFolders(where);
+    if (SweptFolders().insert(std::u32string(where.Data(), size_t(where.Length()))).second)
+        SweepDeadRunsFolders(where);
     Westring name;
     HANDLE made = INVALID_HANDLE_VALUE;
     DWORD error = MakeTempFolderName(name, made, &where);

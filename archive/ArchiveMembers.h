@@ -58,7 +58,7 @@ bool ArchiveMembersWritable(CArchive* archive, const Westring& pathInside, bool 
 // A new empty folder "QV#<pid>.<n>" for the archive commands, in `parent`
 // (the temporary directory when null), marked with this run's mark: 0, or
 // the system's error. Such folders that a dead run left there (their marks
-// say so) are removed first.
+// say so) are removed first, the first time a run makes one in that folder.
 DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent = nullptr);
 // The sweep before a folder is made, in its two steps. The first lists the
 // subfolders of the walk's folder that are leftovers of this user's dead

@@ -187,6 +187,44 @@ TEST_F(ArchiveCommandsTest, TaggedMembersOfA7zAreCopiedOutAndAMovedOneLeavesTheA
     EXPECT_TRUE(Output("ls work | grep QV").empty()) << Output("ls -R work");
 }
 
+// After a copy out the archive's panel shows the same members, the copied
+// ones no longer tagged and the cursor where it stood, and the other panel
+// lists what arrived.
+TEST_F(ArchiveCommandsTest, TaggedZipMembersCopiedOutLoseTheirTagsAndTheOtherPanelListsThem) {
+    QV_NEED_TOOL("zip");
+    Write("src/a.txt", "aa\n");
+    Write("src/b.txt", "bb\n");
+    Write("src/c.txt", "cc\n");
+    ASSERT_TRUE(Run("zip ../work/x.zip a.txt b.txt c.txt"));
+    StartOn("T:\\work", "T:\\out");
+    EnterFirstFile("x.zip");
+    Key("Down");
+    Key("Ins");
+    Key("Ins");
+    ASSERT_TRUE(Shows("6 bytes in 2 selected files")) << host->ScreenText();
+    host->PressKey("F5");
+    ASSERT_TRUE(Shows("Extract 2 files to")) << host->ScreenText();
+    host->PressKey("Enter");
+    auto rightLists = [](const ScreenModel& screen, const std::string& name) {
+        const int half = screen.Columns() / 2;
+        for (int y = 1; y < screen.Rows() - 3; y++) {
+            if (screen.RowText(y, half, half).find(name) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(host->WaitFor([&](const ScreenModel& screen) {
+        return rightLists(screen, "a.txt") && rightLists(screen, "b.txt") &&
+               screen.TextRows().find("selected file") == std::string::npos;
+    })) << host->ScreenText();
+    EXPECT_EQ("aa\n", Read("out/a.txt"));
+    EXPECT_EQ("bb\n", Read("out/b.txt"));
+    EXPECT_EQ("c.txt", LeftCursorName(host->Snapshot())) << host->ScreenText();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_TRUE(Eventually([&] { return RowNamed(host->Snapshot(), name) > 0; })) << name << host->ScreenText();
+    EXPECT_TRUE(Output("ls -a out | grep QV").empty()) << Output("ls -la out");
+}
+
 TEST_F(ArchiveCommandsTest, TaggedFilesCopiedOntoAPanelShowingATarAreAddedToIt) {
     QV_NEED_TOOL("tar");
     Write("src/base.txt", "base\n");

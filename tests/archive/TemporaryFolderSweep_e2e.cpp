@@ -26,8 +26,8 @@ class TemporaryFolderSweepTest : public ArchiveCommandsTest {
 protected:
     // A leftover in tmp: a folder of the temporary folders' name, with a link
     // to the canary folder and, when `dead`, a dead run's mark.
-    void Plant(const std::string& name, mode_t mode, bool dead) {
-        const std::string folder = "tmp/" + name;
+    void Plant(const std::string& name, mode_t mode, bool dead, const std::string& where = "tmp") {
+        const std::string folder = where + "/" + name;
         MakeFolder(folder);
         Write(folder + "/inside.txt", "x\n");
         ASSERT_EQ(0, symlink(PathOf("canary").c_str(), PathOf(folder + "/b0").c_str()));
@@ -108,6 +108,33 @@ TEST_F(TemporaryFolderSweepTest, OnlyTheUsersOwnDeadLeftoversGoAndNoLinkIsFollow
     // What the links led to stays.
     EXPECT_EQ("keep\n", Read("canary/keep.txt"));
     ExpectOwnFolderPrivate(names, planted);
+}
+
+// The sweep runs once for each folder a run makes its temporary folders in:
+// after the viewer's member swept TEMP, a copy out into another folder
+// still sweeps that folder's dead leftovers first.
+TEST_F(TemporaryFolderSweepTest, EachFolderIsSweptBeforeItsFirstTemporaryFolder) {
+    QV_NEED_TOOL("zip");
+    MakeArchive();
+    Plant("QV#1.1", 0700, true);
+    Plant("QV#1.5", 0700, true, "out");
+    Plant("QV#1.6", 0755, true, "out");
+    StartOn("T:\\work", "T:\\out");
+    EnterFirstFile("x.zip");
+    Key("Down");
+    host->PressKey("F3");
+    ASSERT_TRUE(Shows("one")) << host->ScreenText();
+    Key("Esc");
+    EXPECT_FALSE(std::filesystem::exists(PathOf("tmp/QV#1.1"))) << Output("ls -la tmp");
+    host->PressKey("F5");
+    ASSERT_TRUE(Shows("Extract \"a.txt\" to")) << host->ScreenText();
+    host->PressKey("Enter");
+    EXPECT_TRUE(Eventually([&] { return Read("out/a.txt") == "one\n"; })) << Output("ls -la out");
+    ASSERT_TRUE(host->WaitQuiet());
+    EXPECT_FALSE(std::filesystem::exists(PathOf("out/QV#1.5"))) << Output("ls -la out");
+    // Others could have written into this one: it stays as it is.
+    EXPECT_EQ("x\n", Read("out/QV#1.6/inside.txt"));
+    EXPECT_EQ("keep\n", Read("canary/keep.txt"));
 }
 
 // Another user's folder of that name, with a dead run's mark and the user's
