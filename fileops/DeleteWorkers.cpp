@@ -121,6 +121,17 @@ void ForgetRemovedDirectory(const Westring& path) {
     }
 }
 
+// The same after a removal through `walk`, which stands in the folder that
+// held `name`: its line goes from that folder's descript.ion, not from
+// wherever the path `full` leads by now (a link put in the folder's place
+// while a question was open); the panels still learn the path they showed.
+void ForgetRemovedDirectory(CFolderWalk& walk, const Westring& name, const Westring& full) {
+    RemoveDescription(walk, name);
+    if (DirectoryRemovedHook != nullptr) {
+        DirectoryRemovedHook(full);
+    }
+}
+
 // The dialog before a non-empty directory goes: true to go on.
 bool ConfirmTree(const Westring& path) {
     Westring name = ShortenedPathForDisplay(path, ScreenColumns - 10);
@@ -158,30 +169,6 @@ bool ConfirmTree(const Westring& path) {
 
 bool KnownIdentity(const TFileIdentity* identity) {
     return identity != nullptr && *identity != TFileIdentity();
-}
-
-// Removes the entry at `full` through the folder that holds it: only while
-// that folder is `parent` (when given), the entry a folder exactly when
-// `folder` says, and the file of `listed` (when given; else what is there
-// now). The identity is checked at the removal itself, so an entry put in
-// its place after any earlier check stays. `found` (when given) learns what
-// was there. 0 or the error: ERROR_FOLDER_ITEM_CHANGED for another entry or
-// another folder, ERROR_DIR_NOT_EMPTY for a folder that holds something.
-DWORD RemoveEntryAtParent(const Westring& full, const TFileIdentity* parent, const TFileIdentity* listed, bool folder,
-                          bool evenReadOnly, TFolderItem* found) {
-    CFolderWalk walk;
-    TFolderItem item;
-    DWORD error = OpenAtParent(full, walk, item, parent);
-    if (error != 0) {
-        return error;
-    }
-    if (found != nullptr) {
-        *found = item;
-    }
-    if (item.IsFolder() != folder) {
-        return ERROR_FOLDER_ITEM_CHANGED;
-    }
-    return walk.Remove(item.name, listed != nullptr ? *listed : item.identity, evenReadOnly);
 }
 
 void StopProgress(CCopyProgressWindow* progress) {
@@ -472,7 +459,8 @@ int DeleteAnsweredTree(CFolderWalk& walk, const Westring& full, const TFolderIte
         ShowFailureList(kept, KeptListTitle);
     }
     if (removed == 1) {
-        RemoveDescription(full);
+        // Only a complete removal left the walk back in the tree's parent.
+        RemoveDescription(walk, now.name);
     }
     return removed;
 }
@@ -517,7 +505,7 @@ int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWind
         // A file, or a link (to a folder too) removed as itself.
         EListedRemoval removed = RemoveWalkedFile(walk, item, progress);
         if (removed == ListedRemoved) {
-            RemoveDescription(full);
+            RemoveDescription(walk, item.name);
             return 1;
         }
         if (removed == ListedChanged) {
@@ -535,7 +523,7 @@ int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWind
     if (error == 0 && inside.empty()) {
         error = walk.Remove(item.name, item.identity, false);
         if (error == 0) {
-            ForgetRemovedDirectory(full);
+            ForgetRemovedDirectory(walk, item.name, full);
             return 1;
         }
     }
@@ -661,7 +649,7 @@ int DeleteOneFile(const Westring& path, int mode, CCopyProgressWindow* progress)
                 return walk.Remove(item.name, item.identity, evenReadOnly || forced);
             });
             if (removed == ListedRemoved) {
-                RemoveDescription(path);
+                RemoveDescription(walk, item.name);
                 result = 1;
             } else if (removed == ListedChanged) {
                 result = SayKept(FileReplacedText, path, progress);
@@ -700,11 +688,13 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
         Westring full = path;
         int code = 0;
         TFolderItem item;
+        // Open (in the folder that held the name) whenever the name was
+        // looked up there, also when it was not found.
+        CFolderWalk walk;
         if (NormalizePath(full, nullptr) != 0) {
             code = ERROR_PATH_NOT_FOUND;
         } else {
             // What the name holds now, its last step not followed.
-            CFolderWalk walk;
             code = static_cast<int>(OpenAtParent(full, walk, item));
             if (code == 0 && item.IsLink()) {
                 // A link to a folder is removed as itself, through the folder
@@ -733,18 +723,22 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
                     code = !items.empty() ? DirectoryNotEmpty
                                           : static_cast<int>(walk.Remove(item.name, item.identity, evenReadOnly));
                 }
+                if (code == 0) {
+                    ForgetRemovedDirectory(walk, item.name, full);
+                    return 1;
+                }
             }
-        }
-        if (code == 0) {
-            ForgetRemovedDirectory(full);
-            return 1;
         }
         if (progress != nullptr) {
             progress->Stop();
         }
         if (code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND) {
             ShowMessageBox(Westring("Directory does not exist, cannot delete"), path, MessageBoxOk);
-            ForgetRemovedDirectory(full);
+            if (walk.IsOpen()) {
+                ForgetRemovedDirectory(walk, ExtractFileName(full), full);
+            } else {
+                ForgetRemovedDirectory(full);
+            }
             return 0;
         }
         if (code == static_cast<int>(ERROR_FOLDER_ITEM_CHANGED)) {
@@ -778,11 +772,13 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
     }
 }
 
-// What became of an emptied folder the user moved: gone, or kept and said
-// why (still holding something, or no longer the folder moved).
-int RemovedOrKept(DWORD error, const Westring& full, CCopyProgressWindow* progress) {
+// What became of an emptied folder the user moved, removed through `walk`
+// (standing in the folder that held `name`): gone, or kept and said why
+// (still holding something, or no longer the folder moved).
+int RemovedOrKept(DWORD error, CFolderWalk& walk, const Westring& name, const Westring& full,
+                  CCopyProgressWindow* progress) {
     if (error == 0) {
-        ForgetRemovedDirectory(full);
+        ForgetRemovedDirectory(walk, name, full);
         return 1;
     }
     if (error == ERROR_DIR_NOT_EMPTY) {
@@ -803,12 +799,20 @@ int RemoveEmptiedDirectory(const Westring& path, const TFileIdentity& listed, CC
     if (NormalizePath(full, nullptr) != 0) {
         return 0;
     }
-    // Read-only or not: the user moved it, he did not ask to delete it.
-    DWORD error = RemoveEntryAtParent(full, nullptr, &listed, true, true, nullptr);
+    // Looked up once through the folder that holds it, and removed (or its
+    // line dropped) through that folder only.
+    CFolderWalk walk;
+    TFolderItem item;
+    DWORD error = OpenAtParent(full, walk, item);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         return 0;
     }
-    return RemovedOrKept(error, full, progress);
+    if (error != 0) {
+        return RemovedOrKept(error, walk, item.name, full, progress);
+    }
+    TFolderItem moved = item;
+    moved.identity = listed;
+    return RemoveWalkedEmptyFolder(walk, moved, progress, &item);
 }
 
 int RemoveWalkedEmptyFolder(CFolderWalk& walk, const TFolderItem& listed, CCopyProgressWindow* progress,
@@ -831,7 +835,7 @@ int RemoveWalkedEmptyFolder(CFolderWalk& walk, const TFolderItem& listed, CCopyP
         // Read-only or not: the user moved it, he did not ask to delete it.
         error = walk.Remove(item.name, item.identity, true);
     }
-    return RemovedOrKept(error, full, progress);
+    return RemovedOrKept(error, walk, listed.name, full, progress);
 }
 
 EListedRemoval RemoveListedEntry(CFolderWalk& walk, const Westring& name, const TFileIdentity* listed, bool folder,
@@ -852,9 +856,9 @@ EListedRemoval RemoveListedEntry(CFolderWalk& walk, const Westring& name, const 
     });
     if (outcome == ListedRemoved) {
         if (folder) {
-            ForgetRemovedDirectory(full);
+            ForgetRemovedDirectory(walk, name, full);
         } else {
-            RemoveDescription(full);
+            RemoveDescription(walk, name);
         }
     }
     return outcome;

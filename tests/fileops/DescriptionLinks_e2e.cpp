@@ -150,4 +150,61 @@ TEST_F(DescriptionLinksTest, ALineFollowsTheMoveIntoTheFolderItOpenedNotThroughA
     EXPECT_EQ("f.txt the f file\r\n", Read("right/p/moved/descript.ion"));
 }
 
+// Shift+F8 keeps the folder holding the typed name open over its questions.
+// While the last one is open, that folder is renamed and a link to a canary
+// folder with a descript.ion of the same names takes its place: the entry
+// goes from the folder that was opened, its line goes from that folder's
+// descript.ion, and the canary's file keeps every byte. A file, an empty
+// folder and a tree (swapped at "Delete tree?").
+TEST_F(DescriptionLinksTest, ShiftF8DropsTheLineInTheFolderItOpenedNotThroughALink) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    const char Lines[] = "a.txt the file\r\nd the empty one\r\nt the tree\r\nkeep.txt stays\r\n";
+    struct Case {
+        const char* name;
+        bool tree;
+        const char* linesAfter;
+    } cases[] = {
+        {"a.txt", false, "d the empty one\r\nt the tree\r\nkeep.txt stays\r\n"},
+        {"d", false, "a.txt the file\r\nt the tree\r\nkeep.txt stays\r\n"},
+        {"t", true, "a.txt the file\r\nd the empty one\r\nkeep.txt stays\r\n"},
+    };
+    StartPair();
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string n = std::to_string(round++);
+        const std::string folder = "work/p" + n;
+        MakeFolder(folder);
+        Write(folder + "/a.txt", "a");
+        Write(folder + "/keep.txt", "k");
+        MakeFolder(folder + "/d");
+        MakeFolder(folder + "/t");
+        Write(folder + "/t/inner.txt", "i");
+        Write(folder + "/descript.ion", Lines);
+        MakeFolder("canary" + n);
+        Write("canary" + n + "/descript.ion", Lines);
+        host->SendKey(KEY_SHIFT_F8);
+        ASSERT_TRUE(Shows("Delete the file:")) << host->ScreenText();
+        host->SendText("T:\\work\\p" + n + "\\" + c.name);
+        host->SendKey(KEY_ENTER);
+        ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
+        if (c.tree) {
+            host->SendKey(KEY_ENTER);
+            ASSERT_TRUE(Shows("Delete tree?")) << host->ScreenText();
+            host->SendText("yes");
+        }
+        ASSERT_EQ(0, rename(PathOf(folder).c_str(), PathOf("work/moved" + n).c_str()));
+        LinkTo(folder, "canary" + n);
+        host->SendKey(KEY_ENTER);
+        const std::string gone = "work/moved" + n + "/" + c.name;
+        ASSERT_TRUE(Eventually([&] { return !Exists(gone); })) << host->ScreenText();
+        host->WaitQuiet();
+        EXPECT_EQ(Lines, Read("canary" + n + "/descript.ion"));
+        EXPECT_EQ(c.linesAfter, Read("work/moved" + n + "/descript.ion"));
+        EXPECT_EQ("k", Read("work/moved" + n + "/keep.txt"));
+    }
+}
+
 }  // namespace
