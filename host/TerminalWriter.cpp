@@ -13,6 +13,10 @@ namespace {
 // moved over: a move takes about as many bytes as this many cells.
 constexpr int kLongestRewrite = 4;
 
+// Changed blanks at a row's end from which erasing the rest of the row is
+// shorter than writing them: the erase and a move cost about this much.
+constexpr int kFewestErased = 4;
+
 }  // namespace
 
 TerminalWriter::TerminalWriter(TerminalControls controls) : m_controls(std::move(controls)) {}
@@ -71,15 +75,19 @@ void TerminalWriter::MoveTo(int x, int y) {
     m_cursorY = y;
 }
 
+void TerminalWriter::SetAttribute(uint8_t attribute) {
+    if (attribute != m_attribute) {
+        m_frame += m_controls.attributes[attribute];
+        m_attribute = attribute;
+    }
+}
+
 void TerminalWriter::Write(int x, int y, const TerminalCell& cell) {
     if (m_controls.lastCellScrolls && y == m_rows - 1 && x == m_columns - 1) {
         return;  // stays as it was: the terminal would scroll the whole screen
     }
     MoveTo(x, y);
-    if (cell.attribute != m_attribute) {
-        m_frame += m_controls.attributes[cell.attribute];
-        m_attribute = cell.attribute;
-    }
+    SetAttribute(cell.attribute);
     char bytes[4];
     m_frame.append(bytes, static_cast<size_t>(EncodeUtf8(cell.glyph, bytes)));
     m_shown[static_cast<size_t>(y) * m_columns + x] = cell;
@@ -88,16 +96,43 @@ void TerminalWriter::Write(int x, int y, const TerminalCell& cell) {
     m_cursorX = x + 1 < m_columns ? x + 1 : -1;
 }
 
+int TerminalWriter::ErasableTail(int y, const TerminalCell* cells, int count) const {
+    // The erase reaches the terminal's edge: only a row as wide as the
+    // terminal has its blanks there.
+    if (m_controls.eraseToEnd.empty() || count != m_columns || count == 0) {
+        return count;
+    }
+    const TerminalCell& last = cells[count - 1];
+    if (last.glyph != U' ') {
+        return count;
+    }
+    int from = count;
+    int changed = 0;
+    while (from > 0 && cells[from - 1].glyph == U' ' && cells[from - 1].attribute == last.attribute) {
+        --from;
+        changed += Shows(from, y, cells[from]) ? 0 : 1;
+    }
+    return changed >= kFewestErased ? from : count;
+}
+
 void TerminalWriter::PutRow(int y, const TerminalCell* cells, int count) {
     if (y < 0 || y >= m_rows) {
         return;
     }
     ClearIfPending();
     count = std::min(count, m_columns);
-    for (int x = 0; x < count; ++x) {
+    const int tail = ErasableTail(y, cells, count);
+    for (int x = 0; x < tail; ++x) {
         if (!Shows(x, y, cells[x])) {
             Write(x, y, cells[x]);
         }
+    }
+    if (tail < count) {
+        MoveTo(tail, y);
+        SetAttribute(cells[tail].attribute);
+        m_frame += m_controls.eraseToEnd;
+        std::fill(m_shown.begin() + static_cast<ptrdiff_t>(y) * m_columns + tail,
+                  m_shown.begin() + static_cast<ptrdiff_t>(y + 1) * m_columns, cells[tail]);
     }
 }
 

@@ -133,6 +133,12 @@ TerminalControls ControlsOfTerminal() {
     const int colours = tigetnum(const_cast<char*>("colors"));
     const bool colour = (ansi || (setf != nullptr && setb != nullptr)) && colours >= 8;
     const bool bright = colours >= 16;
+    // A blank erased takes the background of the attribute in use only where
+    // the terminal says so (back colour erase), and only a colour keeps it
+    // (an attribute made by reverse video is not one).
+    if (colour && tigetflag(const_cast<char*>("bce")) > 0) {
+        controls.eraseToEnd = text("el");
+    }
     const std::string bold = text("bold");
     const std::string reverse = text("rev");
     for (int attribute = 0; attribute < 256; ++attribute) {
