@@ -16,6 +16,8 @@ constexpr int kLongestRewrite = 4;
 // Changed blanks at a row's end from which erasing the rest of the row is
 // shorter than writing them: the erase and a move cost about this much.
 constexpr int kFewestErased = 4;
+// The same inside a row, where a move past the erased cells follows.
+constexpr int kFewestErasedInside = 12;
 
 }  // namespace
 
@@ -70,6 +72,15 @@ void TerminalWriter::MoveTo(int x, int y) {
         m_frame += m_controls.reset;
         m_attribute = -1;
     }
+    if (x == 0 && m_cursorX >= 0 && m_cursorY >= 0 && y == m_cursorY + 1 && y < m_rows &&
+        !m_controls.nextLine.empty()) {
+        // The cursor's column is known (not waiting to wrap), and the row
+        // below it is on the screen: the line feed does not scroll.
+        m_frame += m_controls.nextLine;
+        m_cursorX = 0;
+        m_cursorY = y;
+        return;
+    }
     m_frame += m_controls.moveTo(y, x);
     m_cursorX = x;
     m_cursorY = y;
@@ -115,6 +126,19 @@ int TerminalWriter::ErasableTail(int y, const TerminalCell* cells, int count) co
     return changed >= kFewestErased ? from : count;
 }
 
+int TerminalWriter::ErasableRun(int x, int y, const TerminalCell* cells, int end) const {
+    if (!m_controls.eraseCells || m_controls.eraseToEnd.empty() || cells[x].glyph != U' ') {
+        return 0;
+    }
+    int at = x;
+    int changed = 0;
+    while (at < end && cells[at].glyph == U' ' && cells[at].attribute == cells[x].attribute) {
+        changed += Shows(at, y, cells[at]) ? 0 : 1;
+        ++at;
+    }
+    return changed >= kFewestErasedInside ? at - x : 0;
+}
+
 void TerminalWriter::PutRow(int y, const TerminalCell* cells, int count) {
     if (y < 0 || y >= m_rows) {
         return;
@@ -123,9 +147,18 @@ void TerminalWriter::PutRow(int y, const TerminalCell* cells, int count) {
     count = std::min(count, m_columns);
     const int tail = ErasableTail(y, cells, count);
     for (int x = 0; x < tail; ++x) {
-        if (!Shows(x, y, cells[x])) {
-            Write(x, y, cells[x]);
+        if (Shows(x, y, cells[x])) {
+            continue;
         }
+        if (const int run = ErasableRun(x, y, cells, tail)) {
+            MoveTo(x, y);
+            SetAttribute(cells[x].attribute);
+            m_frame += m_controls.eraseCells(run);
+            std::fill_n(m_shown.begin() + static_cast<ptrdiff_t>(y) * m_columns + x, run, cells[x]);
+            x += run - 1;
+            continue;
+        }
+        Write(x, y, cells[x]);
     }
     if (tail < count) {
         MoveTo(tail, y);

@@ -38,6 +38,12 @@ struct TerminalControls {
     // ends in blanks then costs a few bytes instead of a byte a cell, and a
     // cursor move for every stretch that differs.
     std::string eraseToEnd;
+    // Blanks n cells from the cursor on in the same way, leaving the cursor
+    // where it is; empty where the terminal cannot.
+    std::function<std::string(int count)> eraseCells;
+    // From anywhere on a row (not the last) to the start of the next: a
+    // return and a line feed, shorter than a move; empty for none.
+    std::string nextLine;
 };
 
 struct TerminalCell {
@@ -87,6 +93,9 @@ private:
     // Where the blanks that end the row's `count` cells begin, when erasing
     // them is shorter than writing those that differ; else `count`.
     int ErasableTail(int y, const TerminalCell* cells, int count) const;
+    // How many blanks from `x` on (before `end`) are better erased than
+    // written; 0 for none.
+    int ErasableRun(int x, int y, const TerminalCell* cells, int end) const;
     bool Shows(int x, int y, const TerminalCell& cell) const {
         const TerminalCell& shown = m_shown[static_cast<size_t>(y) * m_columns + x];
         return shown.glyph == cell.glyph && shown.attribute == cell.attribute;

@@ -32,6 +32,8 @@ TerminalControls TestControls(bool lastCellScrolls = false, bool moveKeepsAttrib
     controls.moveKeepsAttribute = moveKeepsAttribute;
     if (erases) {
         controls.eraseToEnd = "\x07";
+        controls.eraseCells = [](int count) { return "\x0E" + std::to_string(count) + ";"; };
+        controls.nextLine = "\r\n";
     }
     return controls;
 }
@@ -75,6 +77,23 @@ struct TestTerminal {
             } else if (c == 6) {
                 ++i;
                 attribute = number();
+            } else if (c == '\r') {
+                ++i;
+                x = 0;
+            } else if (c == '\n') {
+                ++i;
+                ++y;
+                ASSERT_LT(y, rows) << "a line feed scrolled";
+            } else if (c == 0x0E) {
+                // n blanks from the cursor on in the attribute in use; the cursor stays.
+                ++i;
+                const int count = number();
+                ASSERT_LT(x, columns) << "an erase from a cursor waiting to wrap";
+                ASSERT_GE(attribute, 0) << "an erase in an attribute not known, at " << x << "," << y;
+                ASSERT_LE(x + count, columns) << "an erase past the row's end";
+                for (int at = x; at < x + count; ++at) {
+                    cells[static_cast<size_t>(y * columns + at)] = TerminalCell{U' ', static_cast<uint8_t>(attribute)};
+                }
             } else if (c == 7) {
                 // Blanks to the row's end in the attribute in use; the cursor stays.
                 ++i;
@@ -156,7 +175,8 @@ TEST(TerminalWriter, TheTerminalShowsEveryScreenPainted) {
     for (int kind = 0; kind < 4; ++kind) {
         const bool moveKeepsAttribute = kind % 2 == 0, erases = kind >= 2;
         for (unsigned seed = 1; seed <= 8; ++seed) {
-            const int columns = 13 + static_cast<int>(seed % 4), rows = 7;
+            // Wider where blanks inside a row can be erased.
+            const int columns = (erases ? 40 : 13) + static_cast<int>(seed % 4), rows = 7;
             TerminalWriter writer(TestControls(erases && seed % 2 == 0, moveKeepsAttribute, erases));
             TestTerminal terminal(columns, rows, erases && seed % 2 == 0, moveKeepsAttribute);
             writer.Reset(columns, rows);
@@ -171,6 +191,14 @@ TEST(TerminalWriter, TheTerminalShowsEveryScreenPainted) {
                     const uint8_t attribute = static_cast<uint8_t>(seed % 2 ? random() % 256 : 0x17 + random() % 2);
                     for (int at = x; at < x + run && at < columns; ++at) {
                         screen.At(at, y) = TerminalCell{glyphs[random() % 6], attribute};
+                    }
+                    if (random() % 3 == 1) {
+                        // Blanks inside a row, as between a name and a code page.
+                        const int from = static_cast<int>(random() % columns);
+                        const int to = std::min(columns, from + 1 + static_cast<int>(random() % 30));
+                        for (int at = from; at < to; ++at) {
+                            screen.At(at, y) = TerminalCell{U' ', attribute};
+                        }
                     }
                     if (random() % 3 == 0) {
                         // A row that ends in blanks from somewhere on, as text does.
@@ -341,9 +369,10 @@ TEST(TerminalWriter, BlanksThatEndARowGoAsOneErase) {
         EXPECT_TRUE(SameCells(terminal.cells, text.cells, columns, false, where)) << where << " erases " << erases;
     }
     EXPECT_EQ(std::count(frames[1].begin(), frames[1].end(), '\x07'), rows);
-    // A move to each row but the first (the cursor stood at its start) and
-    // one back to the cursor: none inside the blanks.
-    EXPECT_EQ(std::count(frames[1].begin(), frames[1].end(), '\x01'), rows) << frames[1];
+    // From the end of each row to the next a return and a line feed; one
+    // move, back to the cursor: none inside the blanks.
+    EXPECT_EQ(std::count(frames[1].begin(), frames[1].end(), '\n'), rows - 1) << frames[1];
+    EXPECT_EQ(std::count(frames[1].begin(), frames[1].end(), '\x01'), 1) << frames[1];
     EXPECT_LT(frames[1].size() * 2, frames[0].size());
 
     TerminalWriter writer(TestControls(false, true, true));
@@ -356,6 +385,22 @@ TEST(TerminalWriter, BlanksThatEndARowGoAsOneErase) {
     few.At(45, 2) = TerminalCell{U' ', 0x1B};
     few.At(31, 2) = TerminalCell{U' ', 0x1B};
     EXPECT_EQ(Paint(writer, few, terminal).find('\x07'), std::string::npos);
+    // Blanks inside a row, between a name and a word at the row's end, over
+    // the panel lines: one erase of them, then a move past them.
+    Screen status = few;
+    for (int x = 0; x < columns; ++x) {
+        status.At(x, 1) = TerminalCell{U' ', 0x30};
+    }
+    for (int x = 0; x < 4; ++x) {
+        status.At(x, 1).glyph = U"View"[x];
+        status.At(columns - 5 + x, 1).glyph = U"UTF8"[x];
+    }
+    const std::string statusFrame = Paint(writer, status, terminal);
+    EXPECT_EQ(statusFrame.find("\x0E"), statusFrame.rfind("\x0E")) << statusFrame;
+    EXPECT_NE(statusFrame.find("View\x0E"), std::string::npos) << statusFrame;
+    std::string where;
+    EXPECT_TRUE(SameCells(terminal.cells, status.cells, columns, false, where)) << where;
+
     // A row narrower than the terminal is never erased to the edge.
     std::vector<TerminalCell> narrow(40, TerminalCell{U' ', 0x1B});
     writer.PutRow(4, narrow.data(), static_cast<int>(narrow.size()));
