@@ -13,6 +13,12 @@ namespace {
 // moved over: a move takes about as many bytes as this many cells.
 constexpr int kLongestRewrite = 4;
 
+// Changed blanks at a row's end from which erasing the rest of the row is
+// shorter than writing them: the erase and a move cost about this much.
+constexpr int kFewestErased = 4;
+// The same inside a row, where a move past the erased cells follows.
+constexpr int kFewestErasedInside = 12;
+
 }  // namespace
 
 TerminalWriter::TerminalWriter(TerminalControls controls) : m_controls(std::move(controls)) {}
@@ -66,9 +72,25 @@ void TerminalWriter::MoveTo(int x, int y) {
         m_frame += m_controls.reset;
         m_attribute = -1;
     }
+    if (x == 0 && m_cursorX >= 0 && m_cursorY >= 0 && y == m_cursorY + 1 && y < m_rows &&
+        !m_controls.nextLine.empty()) {
+        // The cursor's column is known (not waiting to wrap), and the row
+        // below it is on the screen: the line feed does not scroll.
+        m_frame += m_controls.nextLine;
+        m_cursorX = 0;
+        m_cursorY = y;
+        return;
+    }
     m_frame += m_controls.moveTo(y, x);
     m_cursorX = x;
     m_cursorY = y;
+}
+
+void TerminalWriter::SetAttribute(uint8_t attribute) {
+    if (attribute != m_attribute) {
+        m_frame += m_controls.attributes[attribute];
+        m_attribute = attribute;
+    }
 }
 
 void TerminalWriter::Write(int x, int y, const TerminalCell& cell) {
@@ -76,10 +98,7 @@ void TerminalWriter::Write(int x, int y, const TerminalCell& cell) {
         return;  // stays as it was: the terminal would scroll the whole screen
     }
     MoveTo(x, y);
-    if (cell.attribute != m_attribute) {
-        m_frame += m_controls.attributes[cell.attribute];
-        m_attribute = cell.attribute;
-    }
+    SetAttribute(cell.attribute);
     char bytes[4];
     m_frame.append(bytes, static_cast<size_t>(EncodeUtf8(cell.glyph, bytes)));
     m_shown[static_cast<size_t>(y) * m_columns + x] = cell;
@@ -88,16 +107,65 @@ void TerminalWriter::Write(int x, int y, const TerminalCell& cell) {
     m_cursorX = x + 1 < m_columns ? x + 1 : -1;
 }
 
+int TerminalWriter::ErasableTail(int y, const TerminalCell* cells, int count) const {
+    // The erase reaches the terminal's edge: only a row as wide as the
+    // terminal has its blanks there.
+    if (m_controls.eraseToEnd.empty() || count != m_columns || count == 0) {
+        return count;
+    }
+    const TerminalCell& last = cells[count - 1];
+    if (last.glyph != U' ') {
+        return count;
+    }
+    int from = count;
+    int changed = 0;
+    while (from > 0 && cells[from - 1].glyph == U' ' && cells[from - 1].attribute == last.attribute) {
+        --from;
+        changed += Shows(from, y, cells[from]) ? 0 : 1;
+    }
+    return changed >= kFewestErased ? from : count;
+}
+
+int TerminalWriter::ErasableRun(int x, int y, const TerminalCell* cells, int end) const {
+    if (!m_controls.eraseCells || m_controls.eraseToEnd.empty() || cells[x].glyph != U' ') {
+        return 0;
+    }
+    int at = x;
+    int changed = 0;
+    while (at < end && cells[at].glyph == U' ' && cells[at].attribute == cells[x].attribute) {
+        changed += Shows(at, y, cells[at]) ? 0 : 1;
+        ++at;
+    }
+    return changed >= kFewestErasedInside ? at - x : 0;
+}
+
 void TerminalWriter::PutRow(int y, const TerminalCell* cells, int count) {
     if (y < 0 || y >= m_rows) {
         return;
     }
     ClearIfPending();
     count = std::min(count, m_columns);
-    for (int x = 0; x < count; ++x) {
-        if (!Shows(x, y, cells[x])) {
-            Write(x, y, cells[x]);
+    const int tail = ErasableTail(y, cells, count);
+    for (int x = 0; x < tail; ++x) {
+        if (Shows(x, y, cells[x])) {
+            continue;
         }
+        if (const int run = ErasableRun(x, y, cells, tail)) {
+            MoveTo(x, y);
+            SetAttribute(cells[x].attribute);
+            m_frame += m_controls.eraseCells(run);
+            std::fill_n(m_shown.begin() + static_cast<ptrdiff_t>(y) * m_columns + x, run, cells[x]);
+            x += run - 1;
+            continue;
+        }
+        Write(x, y, cells[x]);
+    }
+    if (tail < count) {
+        MoveTo(tail, y);
+        SetAttribute(cells[tail].attribute);
+        m_frame += m_controls.eraseToEnd;
+        std::fill(m_shown.begin() + static_cast<ptrdiff_t>(y) * m_columns + tail,
+                  m_shown.begin() + static_cast<ptrdiff_t>(y + 1) * m_columns, cells[tail]);
     }
 }
 

@@ -32,6 +32,18 @@ struct TerminalControls {
     // The attribute survives a cursor move; where it may not, a move comes
     // after a reset.
     bool moveKeepsAttribute = true;
+    // Blanks the row from the cursor to its right edge in the background of
+    // the attribute in use, leaving the cursor where it is; empty where the
+    // terminal blanks in its own colours (no back colour erase). A row that
+    // ends in blanks then costs a few bytes instead of a byte a cell, and a
+    // cursor move for every stretch that differs.
+    std::string eraseToEnd;
+    // Blanks n cells from the cursor on in the same way, leaving the cursor
+    // where it is; empty where the terminal cannot.
+    std::function<std::string(int count)> eraseCells;
+    // From anywhere on a row (not the last) to the start of the next: a
+    // return and a line feed, shorter than a move; empty for none.
+    std::string nextLine;
 };
 
 struct TerminalCell {
@@ -77,6 +89,13 @@ private:
     // Moves the cursor, or writes the cells before it again where that is shorter.
     void MoveTo(int x, int y);
     void Write(int x, int y, const TerminalCell& cell);
+    void SetAttribute(uint8_t attribute);
+    // Where the blanks that end the row's `count` cells begin, when erasing
+    // them is shorter than writing those that differ; else `count`.
+    int ErasableTail(int y, const TerminalCell* cells, int count) const;
+    // How many blanks from `x` on (before `end`) are better erased than
+    // written; 0 for none.
+    int ErasableRun(int x, int y, const TerminalCell* cells, int end) const;
     bool Shows(int x, int y, const TerminalCell& cell) const {
         const TerminalCell& shown = m_shown[static_cast<size_t>(y) * m_columns + x];
         return shown.glyph == cell.glyph && shown.attribute == cell.attribute;

@@ -133,6 +133,22 @@ TerminalControls ControlsOfTerminal() {
     const int colours = tigetnum(const_cast<char*>("colors"));
     const bool colour = (ansi || (setf != nullptr && setb != nullptr)) && colours >= 8;
     const bool bright = colours >= 16;
+    // A blank erased takes the background of the attribute in use only where
+    // the terminal says so (back colour erase), and only a colour keeps it
+    // (an attribute made by reverse video is not one).
+    if (colour && tigetflag(const_cast<char*>("bce")) > 0) {
+        controls.eraseToEnd = text("el");
+        if (const char* ech = Capability("ech")) {
+            const std::string form = ech;
+            controls.eraseCells = [form](int count) { return Parameterized(form.c_str(), count); };
+        }
+    }
+    // A return and a cursor down (a line feed where the terminal says so).
+    const char* cr = Capability("cr");
+    const char* down = Capability("cud1");
+    if (cr != nullptr && down != nullptr && std::strcmp(down, "\n") == 0) {
+        controls.nextLine = Sendable(cr) + "\n";
+    }
     const std::string bold = text("bold");
     const std::string reverse = text("rev");
     for (int attribute = 0; attribute < 256; ++attribute) {

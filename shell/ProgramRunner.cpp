@@ -504,6 +504,13 @@ const DWORD OutputIdleWaitMs = 15;
 // round, a few times this later, so looking more often shows nothing sooner
 // and only wakes the program (a short child's whole run is a few looks).
 const DWORD OutputFirstWaitMs = 4;
+// The wait after the first empty look that follows output: a child in full
+// flow fills the terminal's buffer in far less than OutputFirstWaitMs and
+// then waits for it to be read, so a wait that long held it up once for
+// every bufferful (a flood ran at half its speed or less whenever the
+// program caught up with the child). A child that stays quiet is looked at
+// from OutputFirstWaitMs on, as before.
+const DWORD OutputFlowWaitMs = 1;
 
 // While a child keeps writing, the screen is brought up to date this often:
 // the lines in between reach the scroll-back but never the host, which
@@ -531,6 +538,8 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
         if (!ReadChildOutputChunk(output, buffer, bufferSize, &moved)) {
             break;
         }
+        // The look before this one found output (or this is the first).
+        const bool afterOutput = !emptyBefore;
         const DWORD now = GetTickCount();
         unshown = unshown || moved;
         if (unshown && ((!moved && emptyBefore) || now - shownAt >= OutputShowEveryMs)) {
@@ -543,8 +552,15 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
             // A child that takes no keys has no thread taking the events.
             Console->ServeTerminalEvents();
         }
-        DWORD wait = moved ? 0 : idleWait;
-        idleWait = moved ? OutputFirstWaitMs : (idleWait * 2 < OutputIdleWaitMs ? idleWait * 2 : OutputIdleWaitMs);
+        DWORD wait = 0;
+        if (moved) {
+            idleWait = OutputFirstWaitMs;
+        } else if (afterOutput) {
+            wait = OutputFlowWaitMs;
+        } else {
+            wait = idleWait;
+            idleWait = idleWait * 2 < OutputIdleWaitMs ? idleWait * 2 : OutputIdleWaitMs;
+        }
         if (WaitForSingleObject(process, wait) != WAIT_TIMEOUT) {
             break;
         }

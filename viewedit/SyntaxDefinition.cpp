@@ -14,6 +14,8 @@
 #include "platform/win32.h"
 #include "viewedit/IniStack.h"
 
+#include <memory>
+
 CSyntaxDefinition::CSyntaxDefinition() : defaultAttribute(0), escape(0) {
     Clear();
 }
@@ -109,15 +111,14 @@ bool HasOption(const Estring& options, char letter) {
     return options.Find(letter) >= 0;
 }
 
-// Whether a section header's masks take the file: its directory entry when it
-// exists, else its name alone with size 0 and the current time. A mask that
-// does not parse takes every file.
-bool HeaderMatches(const Westring& masks, const Westring& name) {
+// The file as section headers' masks see it: its directory entry when it
+// exists, else its name alone with size 0 and the current time. Made once
+// for all the headers of a load. The caller frees it with entry::Free.
+entry* HeaderEntry(const Westring& name) {
     Westring fileName = ExtractFileName(name);
-    Westring directory = ExtractDirectory(name);
     entry* item = entry::Allocate(fileName.Length());
     if (!item)
-        return false;
+        return nullptr;
     for (int i = 0; i < fileName.Length(); i++)
         item->name[i] = fileName[i];
     item->matchOffset = -1;
@@ -131,10 +132,16 @@ bool HeaderMatches(const Westring& masks, const Westring& name) {
         GetSystemTimeAsFileTime(&now);
         item->time = TTimestamp::FromFileTime(now);
     }
+    return item;
+}
+
+// Whether a section header's masks take the file (its HeaderEntry, in
+// `directory`). A mask that does not parse takes every file.
+bool HeaderMatches(const Westring& masks, const Westring& directory, entry* item) {
+    if (!item)
+        return false;
     MaskExpression expression;
-    int result = expression.Match(masks, directory, item);
-    entry::Free(item);
-    return result != 0;
+    return expression.Match(masks, directory, item) != 0;
 }
 
 class CSyntaxLoader {
@@ -319,6 +326,9 @@ bool LoadSyntaxFile(CSyntaxDefinition& definition, const Westring& path, const W
         return false;
     }
     Westring baseDirectory = ExtractDirectory(path);
+    const Westring fileDirectory = ExtractDirectory(name);
+    std::unique_ptr<entry, void (*)(entry*)> file(nullptr, entry::Free);
+    bool fileLooked = false;
     CSyntaxLoader loader(definition);
     bool anyMatched = false;
     bool matching = false;
@@ -346,7 +356,11 @@ bool LoadSyntaxFile(CSyntaxDefinition& definition, const Westring& path, const W
             if (!SplitAt(inner, ':', label, masks))
                 continue;
             Westring maskText(masks.Trim().Data());
-            if (HeaderMatches(maskText, name)) {
+            if (!fileLooked) {
+                file.reset(HeaderEntry(name));
+                fileLooked = true;
+            }
+            if (HeaderMatches(maskText, fileDirectory, file.get())) {
                 matching = true;
                 anyMatched = true;
             }

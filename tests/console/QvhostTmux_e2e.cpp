@@ -420,6 +420,42 @@ TEST_F(QvhostInTmux, AWholeScreenReachesEveryCellTheBottomRightOneTooWithoutScro
     }
 }
 
+// Rows that end in blanks over a screen full of letters (the host erases
+// them where the terminal erases in the colour in use): the terminal shows
+// every row blank from its letters to the right edge, in the row's
+// background, the bottom one to its last cell, and nothing scrolled.
+TEST_F(QvhostInTmux, RowsThatEndInBlanksAreBlankToTheEdge) {
+    Tmux("send-keys -t 0 f");
+    ASSERT_TRUE(WaitFor([&] { return Pane() == FilledPane(0); })) << Pane();
+    std::string expected;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 90; ++x) {
+            expected += x <= y % 10 ? static_cast<char>('a' + x) : ' ';
+        }
+        expected += '\n';
+    }
+    // -N keeps the blanks at the ends of the rows.
+    Tmux("send-keys -t 0 b");
+    ASSERT_TRUE(WaitFor([&] { return Tmux("capture-pane -N -p -t 0") == expected; }))
+        << Tmux("capture-pane -N -p -t 0");
+    // The blanks carry the row's background: each row's colour shows before
+    // its letters, and no other colour follows them.
+    std::istringstream styled(Tmux("capture-pane -N -e -p -t 0"));
+    std::string row;
+    for (int y = 0; std::getline(styled, row); ++y) {
+        const std::string letters = expected.substr(static_cast<size_t>(y) * 91, static_cast<size_t>(y % 10 + 1));
+        const size_t at = row.find(letters);
+        ASSERT_NE(at, std::string::npos) << "row " << y << ": " << row;
+        EXPECT_NE(row.substr(0, at).find('\033'), std::string::npos) << "row " << y << ": " << row;
+        // The blanks keep the background (the foreground of an erased cell
+        // is the terminal's own).
+        const std::string rest = row.substr(at + letters.size());
+        for (const char* change : {"\033[4", "\033[m", "\033[0m", "\033[10"}) {
+            EXPECT_EQ(rest.find(change), std::string::npos) << "row " << y << ": " << row;
+        }
+    }
+}
+
 // A screen that changes on every row reaches the terminal in a few writes:
 // a write per row would wake the terminal (and tmux) thirty times over and
 // have it redraw a screen half old, half new.

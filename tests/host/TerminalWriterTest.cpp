@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ using namespace qvhost;
 namespace {
 
 // Control sequences made for the test terminal below to read back.
-TerminalControls TestControls(bool lastCellScrolls = false, bool moveKeepsAttribute = true) {
+TerminalControls TestControls(bool lastCellScrolls = false, bool moveKeepsAttribute = true, bool erases = false) {
     TerminalControls controls;
     controls.moveTo = [](int row, int column) {
         return "\x01" + std::to_string(row) + "," + std::to_string(column) + ";";
@@ -29,6 +30,11 @@ TerminalControls TestControls(bool lastCellScrolls = false, bool moveKeepsAttrib
     }
     controls.lastCellScrolls = lastCellScrolls;
     controls.moveKeepsAttribute = moveKeepsAttribute;
+    if (erases) {
+        controls.eraseToEnd = "\x07";
+        controls.eraseCells = [](int count) { return "\x0E" + std::to_string(count) + ";"; };
+        controls.nextLine = "\r\n";
+    }
     return controls;
 }
 
@@ -71,6 +77,31 @@ struct TestTerminal {
             } else if (c == 6) {
                 ++i;
                 attribute = number();
+            } else if (c == '\r') {
+                ++i;
+                x = 0;
+            } else if (c == '\n') {
+                ++i;
+                ++y;
+                ASSERT_LT(y, rows) << "a line feed scrolled";
+            } else if (c == 0x0E) {
+                // n blanks from the cursor on in the attribute in use; the cursor stays.
+                ++i;
+                const int count = number();
+                ASSERT_LT(x, columns) << "an erase from a cursor waiting to wrap";
+                ASSERT_GE(attribute, 0) << "an erase in an attribute not known, at " << x << "," << y;
+                ASSERT_LE(x + count, columns) << "an erase past the row's end";
+                for (int at = x; at < x + count; ++at) {
+                    cells[static_cast<size_t>(y * columns + at)] = TerminalCell{U' ', static_cast<uint8_t>(attribute)};
+                }
+            } else if (c == 7) {
+                // Blanks to the row's end in the attribute in use; the cursor stays.
+                ++i;
+                ASSERT_LT(x, columns) << "an erase from a cursor waiting to wrap";
+                ASSERT_GE(attribute, 0) << "an erase in an attribute not known, at " << x << "," << y;
+                for (int at = x; at < columns; ++at) {
+                    cells[static_cast<size_t>(y * columns + at)] = TerminalCell{U' ', static_cast<uint8_t>(attribute)};
+                }
             } else {
                 const TUtf8Step step =
                     DecodeUtf8Step(reinterpret_cast<const unsigned char*>(frame.data()) + i, frame.size() - i);
@@ -141,11 +172,13 @@ bool SameCells(const std::vector<TerminalCell>& a, const std::vector<TerminalCel
 // many: after each frame the terminal shows the screen, on a terminal that
 // keeps its attribute across moves and on one that does not.
 TEST(TerminalWriter, TheTerminalShowsEveryScreenPainted) {
-    for (bool moveKeepsAttribute : {true, false}) {
+    for (int kind = 0; kind < 4; ++kind) {
+        const bool moveKeepsAttribute = kind % 2 == 0, erases = kind >= 2;
         for (unsigned seed = 1; seed <= 8; ++seed) {
-            const int columns = 13 + static_cast<int>(seed % 4), rows = 7;
-            TerminalWriter writer(TestControls(false, moveKeepsAttribute));
-            TestTerminal terminal(columns, rows, false, moveKeepsAttribute);
+            // Wider where blanks inside a row can be erased.
+            const int columns = (erases ? 40 : 13) + static_cast<int>(seed % 4), rows = 7;
+            TerminalWriter writer(TestControls(erases && seed % 2 == 0, moveKeepsAttribute, erases));
+            TestTerminal terminal(columns, rows, erases && seed % 2 == 0, moveKeepsAttribute);
             writer.Reset(columns, rows);
             Screen screen{columns, rows, std::vector<TerminalCell>(static_cast<size_t>(columns * rows), {U' ', 0x17})};
             std::mt19937 random(seed);
@@ -159,13 +192,30 @@ TEST(TerminalWriter, TheTerminalShowsEveryScreenPainted) {
                     for (int at = x; at < x + run && at < columns; ++at) {
                         screen.At(at, y) = TerminalCell{glyphs[random() % 6], attribute};
                     }
+                    if (random() % 3 == 1) {
+                        // Blanks inside a row, as between a name and a code page.
+                        const int from = static_cast<int>(random() % columns);
+                        const int to = std::min(columns, from + 1 + static_cast<int>(random() % 30));
+                        for (int at = from; at < to; ++at) {
+                            screen.At(at, y) = TerminalCell{U' ', attribute};
+                        }
+                    }
+                    if (random() % 3 == 0) {
+                        // A row that ends in blanks from somewhere on, as text does.
+                        const int from = static_cast<int>(random() % columns);
+                        const uint8_t blank = static_cast<uint8_t>(random() % 3 ? 0x17 : attribute);
+                        for (int at = from; at < columns; ++at) {
+                            screen.At(at, y) = TerminalCell{U' ', blank};
+                        }
+                    }
                 }
                 Paint(writer, screen, terminal, true, static_cast<int>(random() % columns),
                       static_cast<int>(random() % rows));
                 std::string where;
-                ASSERT_TRUE(SameCells(terminal.cells, screen.cells, columns, false, where))
+                ASSERT_TRUE(SameCells(terminal.cells, screen.cells, columns, erases && seed % 2 == 0, where))
                     << "seed " << seed << " frame " << frame << " at " << where << " moves keep attribute "
-                    << moveKeepsAttribute;
+                    << moveKeepsAttribute << " erases " << erases;
+                ASSERT_FALSE(terminal.scrolled);
                 ASSERT_FALSE(::testing::Test::HasFatalFailure());
             }
         }
@@ -287,4 +337,78 @@ TEST(TerminalWriter, ANewSizeClearsAndPaintsEverythingAgain) {
             EXPECT_EQ(large.cells[static_cast<size_t>(y * 12 + x)].glyph, U'w') << x << "," << y;
         }
     }
+}
+
+// Rows that end in blanks, as text on a screen of panels does: on a terminal
+// that erases in the attribute in use, each row's blanks go as one erase,
+// with no move for each stretch of them that differs; a few changed blanks,
+// or a row narrower than the terminal (whose erase would reach cells the row
+// does not own), are written as cells.
+TEST(TerminalWriter, BlanksThatEndARowGoAsOneErase) {
+    const int columns = 60, rows = 6;
+    Screen panels{columns, rows, std::vector<TerminalCell>(static_cast<size_t>(columns * rows), {U' ', 0x1B})};
+    for (int y = 0; y < rows; ++y) {
+        for (int x : {0, 20, 31, 45, 59}) {
+            panels.At(x, y) = TerminalCell{0x2551, 0x1B};
+        }
+    }
+    Screen text = panels;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            text.At(x, y) = TerminalCell{x < 12 ? U'a' + static_cast<char32_t>(y) : U' ', 0x1B};
+        }
+    }
+    std::string frames[2];
+    for (bool erases : {false, true}) {
+        TerminalWriter writer(TestControls(false, true, erases));
+        TestTerminal terminal(columns, rows, false, true);
+        writer.Reset(columns, rows);
+        Paint(writer, panels, terminal);
+        frames[erases] = Paint(writer, text, terminal);
+        std::string where;
+        EXPECT_TRUE(SameCells(terminal.cells, text.cells, columns, false, where)) << where << " erases " << erases;
+    }
+    EXPECT_EQ(std::count(frames[1].begin(), frames[1].end(), '\x07'), rows);
+    // From the end of each row to the next a return and a line feed; one
+    // move, back to the cursor: none inside the blanks.
+    EXPECT_EQ(std::count(frames[1].begin(), frames[1].end(), '\n'), rows - 1) << frames[1];
+    EXPECT_EQ(std::count(frames[1].begin(), frames[1].end(), '\x01'), 1) << frames[1];
+    EXPECT_LT(frames[1].size() * 2, frames[0].size());
+
+    TerminalWriter writer(TestControls(false, true, true));
+    TestTerminal terminal(columns, rows, false, true);
+    writer.Reset(columns, rows);
+    Paint(writer, panels, terminal);
+    // Three blanks changed at the end: cells, not an erase.
+    Screen few = panels;
+    few.At(59, 2) = TerminalCell{U' ', 0x1B};
+    few.At(45, 2) = TerminalCell{U' ', 0x1B};
+    few.At(31, 2) = TerminalCell{U' ', 0x1B};
+    EXPECT_EQ(Paint(writer, few, terminal).find('\x07'), std::string::npos);
+    // Blanks inside a row, between a name and a word at the row's end, over
+    // the panel lines: one erase of them, then a move past them.
+    Screen status = few;
+    for (int x = 0; x < columns; ++x) {
+        status.At(x, 1) = TerminalCell{U' ', 0x30};
+    }
+    for (int x = 0; x < 4; ++x) {
+        status.At(x, 1).glyph = U"View"[x];
+        status.At(columns - 5 + x, 1).glyph = U"UTF8"[x];
+    }
+    const std::string statusFrame = Paint(writer, status, terminal);
+    EXPECT_EQ(statusFrame.find("\x0E"), statusFrame.rfind("\x0E")) << statusFrame;
+    EXPECT_NE(statusFrame.find("View\x0E"), std::string::npos) << statusFrame;
+    std::string where;
+    EXPECT_TRUE(SameCells(terminal.cells, status.cells, columns, false, where)) << where;
+
+    // A row narrower than the terminal is never erased to the edge.
+    std::vector<TerminalCell> narrow(40, TerminalCell{U' ', 0x1B});
+    writer.PutRow(4, narrow.data(), static_cast<int>(narrow.size()));
+    writer.PlaceCursor(true, 0, 0);
+    const std::string frame = writer.Frame();
+    writer.Sent();
+    terminal.Read(frame);
+    EXPECT_EQ(frame.find('\x07'), std::string::npos);
+    EXPECT_EQ(terminal.cells[static_cast<size_t>(4 * columns + 45)].glyph, char32_t{0x2551});
+    EXPECT_EQ(terminal.cells[static_cast<size_t>(4 * columns + 31)].glyph, U' ');
 }

@@ -82,6 +82,16 @@ int main() {
                 Console->WriteText(0, y, fill.Data(), static_cast<uint8_t>(0x10 * ((y + g_fills) % 7 + 1) + 0x0F));
             }
             ++g_fills;
+        } else if (code == 'b') {
+            // Each row: a few letters, then blanks in the row's colour to the
+            // right edge, the last row to the bottom-right cell.
+            for (int y = 0; y < rows; ++y) {
+                Estring text;
+                for (int x = 0; x < columns; ++x) {
+                    text += x <= y % 10 ? static_cast<char>('a' + x) : ' ';
+                }
+                Console->WriteText(0, y, text.Data(), static_cast<uint8_t>(0x10 * (y % 7 + 1) + 0x0F));
+            }
         } else if (code == 'q') {
             return 0;
         }
