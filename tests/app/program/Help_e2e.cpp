@@ -285,15 +285,33 @@ TEST_F(HelpTest, TheIndexNamesExactlyThePagesF1ReachesFromTheirScreens) {
     // Screens the index says have no page: F1 leaves them as they are.
     struct TBare {
         const char* screen;
+        const char* named;  // as the index's words name it
         std::vector<int> codes;
         const char* shown;
     } bare[] = {
-        {"copy", {KEY_HOME, KEY_DOWN, KEY_F5}, "Copy \"a.txt\" to"},
-        {"move", {KEY_HOME, KEY_DOWN, KEY_F6}, "Move/Rename \"a.txt\" to"},
-        {"make directory", {KEY_F7}, "Create the directory"},
-        {"delete", {KEY_HOME, KEY_DOWN, KEY_F8}, "Do you wish to delete"},
-        {"tree chooser", {KEY_ALT_F10}, "Tree"},
+        {"copy", "copy", {KEY_HOME, KEY_DOWN, KEY_F5}, "Copy \"a.txt\" to"},
+        {"move", "move", {KEY_HOME, KEY_DOWN, KEY_F6}, "Move/Rename \"a.txt\" to"},
+        {"make directory", "directory", {KEY_F7}, "Create the directory"},
+        {"delete", "delete", {KEY_HOME, KEY_DOWN, KEY_F8}, "Do you wish to delete"},
+        {"tree chooser", "tree chooser", {KEY_ALT_F10}, "Tree"},
     };
+    // The index's words above its table, its rows joined as one text: they
+    // say F1 shows a page nowhere but in the table, and name these screens
+    // as having none.
+    std::string words;
+    for (int y = 0; y < heading; y++) {
+        const std::string row = trimmed(index.RowText(y));
+        if (!row.empty())
+            words += (words.empty() ? "" : " ") + row;
+    }
+    const std::string onlyListed = "F1 shows a page on the screens listed below and nowhere else:";
+    const size_t from = words.find(onlyListed);
+    ASSERT_NE(std::string::npos, from) << words;
+    const size_t to = words.find("have none", from);
+    ASSERT_NE(std::string::npos, to) << words;
+    const std::string none = words.substr(from + onlyListed.size(), to - from - onlyListed.size());
+    for (const TBare& b : bare)
+        EXPECT_NE(std::string::npos, none.find(b.named)) << b.screen << ": " << none;
     for (const TBare& b : bare) {
         SCOPED_TRACE(b.screen);
         launch(panels);
