@@ -115,14 +115,6 @@ bool IsNameTaken(DWORD error) {
 // another program may have put something else meanwhile.
 class COpenedFolder {
 public:
-    COpenedFolder() = default;
-    COpenedFolder(const COpenedFolder&) = delete;
-    COpenedFolder& operator=(const COpenedFolder&) = delete;
-    ~COpenedFolder() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
-        }
-    }
     // Opens the folder that holds `path` (links on the way followed: it is
     // where the user named); with `expected` it must be that folder (the one
     // the command opened and checked), else ERROR_FOLDER_ITEM_CHANGED. 0 or
@@ -137,21 +129,17 @@ public:
         if (folder.IsEmpty() || name.IsEmpty()) {
             return ERROR_INVALID_NAME;
         }
-        handle = OpenFolderW(Utf16String(folder).Data());
-        TFileIdentity opened;
-        if (handle != INVALID_HANDLE_VALUE && expected != nullptr &&
-            (GetHandleIdentity(handle, opened) != 0 || opened != *expected)) {
-            CloseHandle(handle);
-            handle = INVALID_HANDLE_VALUE;
-            return ERROR_FOLDER_ITEM_CHANGED;
-        }
-        if (handle != INVALID_HANDLE_VALUE) {
+        DWORD error = walk.OpenRoot(folder, expected);
+        if (error == 0) {
+            handle = walk.Handle();
             return 0;
         }
-        DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
     }
 
+    // Held as a walk: the description line of what is put here is written
+    // relative to it too.
+    CFolderWalk walk;
     HANDLE handle = INVALID_HANDLE_VALUE;
     Westring name;  // the entry the path names in it
 };
@@ -514,7 +502,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     if (move && !MovedLinks.empty() && LinkToMovedName(into, destination, source.item) == 0) {
         // A later name of a file already moved (its count of names has
         // dropped with the names moved before it).
-        CopyDescription(source.Path(), destination, descriptions);
+        CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
         return RemoveMovedSource(source, progress);
     }
     bool platform = CopyFileExEntry() != nullptr;
@@ -562,7 +550,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
         RemoveTemporaryAt(into.handle, temp);
         return static_cast<int>(IsNameTaken(error) ? ERROR_FILE_EXISTS : error);
     }
-    CopyDescription(source.Path(), destination, descriptions);
+    CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
     if (!move) {
         return 0;
     }
@@ -609,12 +597,12 @@ int CopyLink(const TSource& source, const Westring& destination, bool overwrite,
         RemoveTemporaryAt(into.handle, temp);
         return static_cast<int>(IsNameTaken(failed) ? ERROR_FILE_EXISTS : failed);
     }
-    CopyDescription(source.Path(), destination, descriptions);
+    CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
     if (move) {
         if (source.folder.Remove(source.Name(), source.item.identity, true) != 0) {
             return CopyResultDeclined;
         }
-        RemoveDescription(source.Path(), &descriptions);
+        RemoveDescription(source.folder, source.Name(), &descriptions);
     }
     return 0;
 }

@@ -220,6 +220,12 @@ int CTreeCopy::OpenDestination(const Westring& source, const Westring& destinati
     if (root) {
         return 0;
     }
+    // Held before the folder is made: the line of a folder made here goes
+    // into this folder, not into whatever its path leads to later.
+    destinationAbove.Close();
+    if (destinationAbove.OpenAgain(to) == 0) {
+        destinationAboveName = name;
+    }
     error = to.Make(name, from.Handle());
     if (error == 0) {
         made = true;
@@ -289,6 +295,8 @@ int CTreeCopy::RunAt(CFolderWalk& parent, const Westring& name, const TFileIdent
     if (error != 0) {
         return static_cast<int>(error);
     }
+    sourceAbove = &parent;
+    sourceAboveName = name;
     if (!followLink) {
         sourceParent = &parent;
         sourceName = name;
@@ -304,7 +312,10 @@ int CTreeCopy::Walk(const Westring& source, const Westring& destination, const F
     }
     if (made) {
         NoteFreshDirectory(to.Path());
-        CopyDescription(source, destination, topDescriptions);
+        // A drive's root (Run) has no folder above it, and so no line.
+        if (sourceAbove != nullptr && destinationAbove.IsOpen()) {
+            CopyDescription(*sourceAbove, sourceAboveName, destinationAbove, destinationAboveName, topDescriptions);
+        }
     } else {
         int merge = AskMerge(source, destination, progress);
         if (merge != 0) {
@@ -397,11 +408,10 @@ int CTreeCopy::EnterFolder(const TFolderItem& item) {
     }
     destinationFolders.insert(KeyOf(to.Identity()));
     Level& parent = *levels.back();
-    if (fresh) {
-        // Not noted as fresh for the sweep of temporary files: the copy keeps
-        // its own word on that, and a deep tree would keep every path.
-        CopyDescription(fromPath, toPath, parent.descriptions);
-    }
+    // Not noted as fresh for the sweep of temporary files: the copy keeps its
+    // own word on that, and a deep tree would keep every path. Its
+    // description line is copied once both walks are back in the parents
+    // (FinishFolder), relative to the folders they stand in.
     auto level = std::make_unique<Level>();
     level->source = item;
     level->toName = item.name;
@@ -480,6 +490,9 @@ int CTreeCopy::FinishFolder(bool stopping) {
         ActiveCopyTrees().resize(ActiveCopyTrees().size() - levels.size());
         levels.clear();
         return CopyResultStop;
+    }
+    if (level->fresh) {
+        CopyDescription(from, level->source.name, to, level->toName, parent.descriptions);
     }
     if (level->failures > 0 || (level->keepSource && !parent.keepSource)) {
         parent.failures++;
@@ -761,7 +774,7 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
             }
         }
         if (r == 0) {
-            CopyDescription(fromPath, toPath, level.descriptions);
+            CopyDescription(from, item.name, to, toName, level.descriptions);
             return Placed(item, toName);
         }
         if (r == CopyResultStop) {
