@@ -690,8 +690,7 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
     // A folder the copy made holds nothing but what the copy put there; the
     // final no-replace rename finds a name taken anyway.
     bool exists = !fresh && to.Examine(toName, there) == 0;
-    bool permitted = FileOpAnswers.overwrite == OverwriteAll;
-    bool readOnlyAsked = false;
+    TReplaceAsked asked;
     if (!fresh) {
         RemoveStaleTemporaryFiles(to.Path());
     }
@@ -709,33 +708,10 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
                 exists = to.Examine(toName, there) == 0;
                 continue;
             }
-            if (!permitted && !move && FileOpAnswers.overwrite == OverwriteAllOlder) {
-                if (CompareFileTime(&item.lastWrite, &there.lastWrite) <= 0) {
-                    return 0;
-                }
-                permitted = true;
-            }
-            if (!permitted) {
-                StopProgress(progress);
-                int answer = AskOverwrite(toPath, !move);
-                if (answer < 0) {
-                    return CopyResultStop;
-                }
-                if (answer == 0) {
-                    return ERROR_FILE_EXISTS;
-                }
-                StartProgress(progress);
-                permitted = answer == 1;
-                continue;
-            }
-            if (!readOnlyAsked && (there.attributes & AttrReadOnly) != 0) {
-                readOnlyAsked = true;
-                StopProgress(progress);
-                int go = ConfirmReplacingReadOnly(toPath);
-                if (go != 1) {
-                    return go;
-                }
-                StartProgress(progress);
+            // "All Older" is a copy's answer: a move replaces or skips.
+            int go = AskReplacing(item.lastWrite, there, toPath, !move, asked, progress);
+            if (go != 1) {
+                return go;
             }
         }
         if (move && LinkToMoved(item, toName)) {
@@ -763,8 +739,8 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
                 Utf16String wide(temp);
                 SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(attributes));
             }
-            r = PlaceTemporary(temp, toName, exists && permitted);
-            if (r == ERROR_FILE_EXISTS && !(exists && permitted)) {
+            r = PlaceTemporary(temp, toName, exists && asked.permitted);
+            if (r == ERROR_FILE_EXISTS && !(exists && asked.permitted)) {
                 // A name taken since it was looked at: asked about, never
                 // replaced unasked.
                 exists = to.Examine(toName, there) == 0;
