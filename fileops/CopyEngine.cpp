@@ -115,14 +115,6 @@ bool IsNameTaken(DWORD error) {
 // another program may have put something else meanwhile.
 class COpenedFolder {
 public:
-    COpenedFolder() = default;
-    COpenedFolder(const COpenedFolder&) = delete;
-    COpenedFolder& operator=(const COpenedFolder&) = delete;
-    ~COpenedFolder() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
-        }
-    }
     // Opens the folder that holds `path` (links on the way followed: it is
     // where the user named); with `expected` it must be that folder (the one
     // the command opened and checked), else ERROR_FOLDER_ITEM_CHANGED. 0 or
@@ -137,21 +129,17 @@ public:
         if (folder.IsEmpty() || name.IsEmpty()) {
             return ERROR_INVALID_NAME;
         }
-        handle = OpenFolderW(Utf16String(folder).Data());
-        TFileIdentity opened;
-        if (handle != INVALID_HANDLE_VALUE && expected != nullptr &&
-            (GetHandleIdentity(handle, opened) != 0 || opened != *expected)) {
-            CloseHandle(handle);
-            handle = INVALID_HANDLE_VALUE;
-            return ERROR_FOLDER_ITEM_CHANGED;
-        }
-        if (handle != INVALID_HANDLE_VALUE) {
+        DWORD error = walk.OpenRoot(folder, expected);
+        if (error == 0) {
+            handle = walk.Handle();
             return 0;
         }
-        DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
     }
 
+    // Held as a walk: the description line of what is put here is written
+    // relative to it too.
+    CFolderWalk walk;
     HANDLE handle = INVALID_HANDLE_VALUE;
     Westring name;  // the entry the path names in it
 };
@@ -193,12 +181,13 @@ bool IsOpenForWriting(const Westring& source) {
 
 // The own copy loop: the source into `target`, a new temporary file of the
 // open folder `folder` (a move gives it the source's owner), or with a null
-// folder a device path written as it is. The source is opened relative to
+// folder into the character device `device`, opened by the caller (who keeps
+// it) and written as it is. The source is opened relative to
 // its folder and read only while it is the file examined; with `follow` the
 // link examined is followed (the user asked to dereference). 0, -1, 0x10001,
 // SourceReplaced or the error; a temporary file is left to the caller.
 int CopyWithOwnLoop(const TSource& source, bool follow, HANDLE folder, const Westring& target,
-                    CCopyProgressWindow* progress, uint32_t options, bool move) {
+                    CCopyProgressWindow* progress, uint32_t options, bool move, HANDLE deviceOut = nullptr) {
     const bool device = folder == nullptr;
     Utf16String name(source.Name());
     Utf16String to(target);
@@ -235,10 +224,7 @@ int CopyWithOwnLoop(const TSource& source, bool follow, HANDLE folder, const Wes
         CloseHandle(in);
         return static_cast<int>(error);
     }
-    HANDLE out =
-        device
-            ? CreateFileW(to.Data(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
-            : CreateFileAtW(folder, to.Data(), CREATE_NEW);
+    HANDLE out = device ? deviceOut : CreateFileAtW(folder, to.Data(), CREATE_NEW);
     if (out == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         CloseHandle(in);
@@ -318,10 +304,27 @@ int CopyWithOwnLoop(const TSource& source, bool follow, HANDLE folder, const Wes
         }
     }
     CloseHandle(in);
-    if (!CloseHandle(out) && result == 0) {
+    if (!device && !CloseHandle(out) && result == 0) {
         result = static_cast<int>(GetLastError());
     }
     return result;
+}
+
+// The destination opened as a character device: opened once, relative to
+// its folder with no link followed at its name, and judged on the handle.
+// INVALID_HANDLE_VALUE when it is anything else (or cannot be opened so):
+// it is then copied to as a file is, through a temporary file put in place.
+HANDLE OpenDestinationDevice(const Westring& destination, const TFileIdentity* expected) {
+    COpenedFolder at;
+    if (at.Open(destination, expected) != 0) {
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE opened = CreateFileAtW(at.handle, Utf16String(at.name).Data(), OPEN_EXISTING);
+    if (opened != INVALID_HANDLE_VALUE && GetFileType(opened) != FILE_TYPE_CHAR) {
+        CloseHandle(opened);
+        opened = INVALID_HANDLE_VALUE;
+    }
+    return opened;
 }
 
 // The same file, unchanged: identity, size and last write.
@@ -485,9 +488,15 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
         old = INVALID_FILE_ATTRIBUTES;
     }
     if (old != INVALID_FILE_ATTRIBUTES) {
-        // Only an existing name can be a device, which is written as it is.
-        if ((old & AttrDirectory) == 0 && IsCharacterDevice(destination)) {
-            int r = CopyWithOwnLoop(source, follow, nullptr, destination, progress, options, false);
+        // Only an existing name can be a device, which is written as it is;
+        // a link there is not followed to one.
+        HANDLE device =
+            (old & AttrDirectory) == 0 ? OpenDestinationDevice(destination, source.destinationFolder) : INVALID_HANDLE_VALUE;
+        if (device != INVALID_HANDLE_VALUE) {
+            int r = CopyWithOwnLoop(source, follow, nullptr, destination, progress, options, false, device);
+            if (!CloseHandle(device) && r == 0) {
+                r = static_cast<int>(GetLastError());
+            }
             return r == SourceReplaced ? SourceChanged(source.Path(), progress) : r;
         }
         bool self = IsSourceItself(source, follow, destination);
@@ -514,7 +523,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     if (move && !MovedLinks.empty() && LinkToMovedName(into, destination, source.item) == 0) {
         // A later name of a file already moved (its count of names has
         // dropped with the names moved before it).
-        CopyDescription(source.Path(), destination, descriptions);
+        CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
         return RemoveMovedSource(source, progress);
     }
     bool platform = CopyFileExEntry() != nullptr;
@@ -562,7 +571,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
         RemoveTemporaryAt(into.handle, temp);
         return static_cast<int>(IsNameTaken(error) ? ERROR_FILE_EXISTS : error);
     }
-    CopyDescription(source.Path(), destination, descriptions);
+    CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
     if (!move) {
         return 0;
     }
@@ -609,12 +618,12 @@ int CopyLink(const TSource& source, const Westring& destination, bool overwrite,
         RemoveTemporaryAt(into.handle, temp);
         return static_cast<int>(IsNameTaken(failed) ? ERROR_FILE_EXISTS : failed);
     }
-    CopyDescription(source.Path(), destination, descriptions);
+    CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
     if (move) {
         if (source.folder.Remove(source.Name(), source.item.identity, true) != 0) {
             return CopyResultDeclined;
         }
-        RemoveDescription(source.Path(), &descriptions);
+        RemoveDescription(source.folder, source.Name(), &descriptions);
     }
     return 0;
 }

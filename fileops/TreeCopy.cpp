@@ -220,6 +220,12 @@ int CTreeCopy::OpenDestination(const Westring& source, const Westring& destinati
     if (root) {
         return 0;
     }
+    // Held before the folder is made: the line of a folder made here goes
+    // into this folder, not into whatever its path leads to later.
+    destinationAbove.Close();
+    if (destinationAbove.OpenAgain(to) == 0) {
+        destinationAboveName = name;
+    }
     error = to.Make(name, from.Handle());
     if (error == 0) {
         made = true;
@@ -289,6 +295,8 @@ int CTreeCopy::RunAt(CFolderWalk& parent, const Westring& name, const TFileIdent
     if (error != 0) {
         return static_cast<int>(error);
     }
+    sourceAbove = &parent;
+    sourceAboveName = name;
     if (!followLink) {
         sourceParent = &parent;
         sourceName = name;
@@ -304,7 +312,10 @@ int CTreeCopy::Walk(const Westring& source, const Westring& destination, const F
     }
     if (made) {
         NoteFreshDirectory(to.Path());
-        CopyDescription(source, destination, topDescriptions);
+        // A drive's root (Run) has no folder above it, and so no line.
+        if (sourceAbove != nullptr && destinationAbove.IsOpen()) {
+            CopyDescription(*sourceAbove, sourceAboveName, destinationAbove, destinationAboveName, topDescriptions);
+        }
     } else {
         int merge = AskMerge(source, destination, progress);
         if (merge != 0) {
@@ -397,11 +408,10 @@ int CTreeCopy::EnterFolder(const TFolderItem& item) {
     }
     destinationFolders.insert(KeyOf(to.Identity()));
     Level& parent = *levels.back();
-    if (fresh) {
-        // Not noted as fresh for the sweep of temporary files: the copy keeps
-        // its own word on that, and a deep tree would keep every path.
-        CopyDescription(fromPath, toPath, parent.descriptions);
-    }
+    // Not noted as fresh for the sweep of temporary files: the copy keeps its
+    // own word on that, and a deep tree would keep every path. Its
+    // description line is copied once both walks are back in the parents
+    // (FinishFolder), relative to the folders they stand in.
     auto level = std::make_unique<Level>();
     level->source = item;
     level->toName = item.name;
@@ -480,6 +490,9 @@ int CTreeCopy::FinishFolder(bool stopping) {
         ActiveCopyTrees().resize(ActiveCopyTrees().size() - levels.size());
         levels.clear();
         return CopyResultStop;
+    }
+    if (level->fresh) {
+        CopyDescription(from, level->source.name, to, level->toName, parent.descriptions);
     }
     if (level->failures > 0 || (level->keepSource && !parent.keepSource)) {
         parent.failures++;
@@ -677,8 +690,7 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
     // A folder the copy made holds nothing but what the copy put there; the
     // final no-replace rename finds a name taken anyway.
     bool exists = !fresh && to.Examine(toName, there) == 0;
-    bool permitted = FileOpAnswers.overwrite == OverwriteAll;
-    bool readOnlyAsked = false;
+    TReplaceAsked asked;
     if (!fresh) {
         RemoveStaleTemporaryFiles(to.Path());
     }
@@ -696,33 +708,10 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
                 exists = to.Examine(toName, there) == 0;
                 continue;
             }
-            if (!permitted && !move && FileOpAnswers.overwrite == OverwriteAllOlder) {
-                if (CompareFileTime(&item.lastWrite, &there.lastWrite) <= 0) {
-                    return 0;
-                }
-                permitted = true;
-            }
-            if (!permitted) {
-                StopProgress(progress);
-                int answer = AskOverwrite(toPath, !move);
-                if (answer < 0) {
-                    return CopyResultStop;
-                }
-                if (answer == 0) {
-                    return ERROR_FILE_EXISTS;
-                }
-                StartProgress(progress);
-                permitted = answer == 1;
-                continue;
-            }
-            if (!readOnlyAsked && (there.attributes & AttrReadOnly) != 0) {
-                readOnlyAsked = true;
-                StopProgress(progress);
-                int go = ConfirmReplacingReadOnly(toPath);
-                if (go != 1) {
-                    return go;
-                }
-                StartProgress(progress);
+            // "All Older" is a copy's answer: a move replaces or skips.
+            int go = AskReplacing(item.lastWrite, there, toPath, !move, asked, progress);
+            if (go != 1) {
+                return go;
             }
         }
         if (move && LinkToMoved(item, toName)) {
@@ -750,8 +739,8 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
                 Utf16String wide(temp);
                 SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(attributes));
             }
-            r = PlaceTemporary(temp, toName, exists && permitted);
-            if (r == ERROR_FILE_EXISTS && !(exists && permitted)) {
+            r = PlaceTemporary(temp, toName, exists && asked.permitted);
+            if (r == ERROR_FILE_EXISTS && !(exists && asked.permitted)) {
                 // A name taken since it was looked at: asked about, never
                 // replaced unasked.
                 exists = to.Examine(toName, there) == 0;
@@ -761,7 +750,7 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
             }
         }
         if (r == 0) {
-            CopyDescription(fromPath, toPath, level.descriptions);
+            CopyDescription(from, item.name, to, toName, level.descriptions);
             return Placed(item, toName);
         }
         if (r == CopyResultStop) {

@@ -76,6 +76,14 @@ private:
     // removes it, and its name there.
     CFolderWalk* sourceParent = nullptr;
     Westring sourceName;
+    // The folder the top source was listed in (RunAt, link followed or
+    // not) and its name there, where its description line is read.
+    CFolderWalk* sourceAbove = nullptr;
+    Westring sourceAboveName;
+    // The folder the top destination folder was made in, held open from the
+    // making on, and the name made there: its description line goes there.
+    CFolderWalk destinationAbove;
+    Westring destinationAboveName;
     // The folder the destination must lie in (RunAt), as the command checked.
     const TFileIdentity* destinationParent = nullptr;
     CFolderWalk from;

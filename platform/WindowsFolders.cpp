@@ -87,6 +87,11 @@ HANDLE CheckedOpen(bool folder, HANDLE opened) {
     if (opened == INVALID_HANDLE_VALUE) {
         return opened;
     }
+    // A device ("NUL", "CON") is no link and has no file information; a
+    // caller that wants only devices judges the handle's type itself.
+    if (!folder && GetFileType(opened) == FILE_TYPE_CHAR) {
+        return opened;
+    }
     BY_HANDLE_FILE_INFORMATION info;
     DWORD error = 0;
     if (!GetFileInformationByHandle(opened, &info)) {

@@ -1433,6 +1433,36 @@ TEST_F(CopyMoveTest, SpecialFilesAreNamedNeverRead) {
     close(sock);
 }
 
+// A copy onto a character device writes into it as it is; a link to one at
+// the destination's name is another entry, never written through: it is
+// asked about as any existing file, and a yes puts the copy in its place.
+TEST_F(CopyMoveTest, ACopyWritesIntoADeviceButNotThroughALinkToOne) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "/dev/null and symbolic links are Linux files here";
+    }
+    Write("work/a.txt", "new");
+    ASSERT_EQ(0, symlink("/dev/null", PathOf("right/out").c_str()));
+    StartPair();
+    host->WatchText("Overwrite?");
+    GoTo("a.txt");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"a.txt\" to", "C:\\dev\\null");
+    Settle();
+    EXPECT_FALSE(host->WaitForSeen("Overwrite?", 0)) << host->ScreenText();
+    struct stat st;
+    ASSERT_EQ(0, stat("/dev/null", &st));
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"a.txt\" to", "U:\\out");
+    ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    Settle();
+    EXPECT_FALSE(IsLink("right/out"));
+    EXPECT_EQ("new", Read("right/out"));
+    ASSERT_EQ(0, stat("/dev/null", &st));
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 // A move to another file system takes what it listed: a file written into
 // the source folder while the move waits on a question is neither moved nor
 // deleted, its folder stays and the user is told; whatever the

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,53 @@ TEST_F(DescriptionLinksTest, ShiftF8DropsTheLineInTheFolderItOpenedNotThroughALi
         EXPECT_EQ(c.linesAfter, Read("work/moved" + n + "/descript.ion"));
         EXPECT_EQ("k", Read("work/moved" + n + "/keep.txt"));
     }
+}
+
+// F5 of T:\work\tree into p on another file system (/dev/shm, reached as
+// C:), where p\tree exists: while "File already exists, Overwrite?" is
+// open, p\tree is renamed and a link to a canary folder holding a
+// descript.ion takes its place. The copied file lands in the folder the copy
+// opened, and the canary's description file keeps its bytes.
+TEST_F(DescriptionLinksTest, ACopiedLineGoesIntoTheFolderItOpenedNotThroughALink) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    const std::string other = "/dev/shm/qvdesc-" + std::to_string(getpid());
+    std::filesystem::remove_all(other);
+    ASSERT_TRUE(std::filesystem::create_directories(other + "/p/tree"));
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() { std::filesystem::remove_all(path); }
+    } cleanup{other};
+    {
+        std::ofstream old(other + "/p/tree/f.txt", std::ios::binary);
+        old << "old";
+    }
+    MakeFolder("work/tree");
+    Write("work/tree/f.txt", "new");
+    Write("work/tree/descript.ion", "f.txt the f file\r\n");
+    MakeFolder("canary");
+    Write("canary/descript.ion", CanaryLines);
+    const std::vector<std::string> canary = TreeState("canary");
+    StartPair();
+    GoTo("tree");
+    host->SendKey(KEY_F5);
+    ASSERT_TRUE(Shows("Copy \"tree\" to")) << host->ScreenText();
+    host->SendText("C:" + other + "\\p\\");
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+    ASSERT_EQ(0, rename((other + "/p/tree").c_str(), (other + "/p/moved").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("canary").c_str(), (other + "/p/tree").c_str()));
+    host->SendKey(KEY_ENTER);
+    Settle("Overwrite?");
+    auto readOther = [&](const std::string& name) {
+        std::ifstream in(other + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(Eventually([&] { return readOther("p/moved/f.txt") == "new"; })) << host->ScreenText();
+    host->WaitQuiet();
+    EXPECT_EQ(canary, TreeState("canary"));
+    EXPECT_EQ(CanaryLines, Read("canary/descript.ion"));
 }
 
 }  // namespace
