@@ -423,7 +423,15 @@ public:
         }
     }
     bool IsWaitable() const override { return !viewed; }
-    bool IsSignaledFor(unsigned long) override { return exited; }
+    // The system is asked, not only the watch: a child that has ended is
+    // signalled from that moment on, whether or not the thread that reaps it
+    // has run yet, so a wait or a look right after the end never misses it.
+    bool IsSignaledFor(unsigned long) override { return exited || Ended(); }
+    // Under WaitMutex(): whether the child has ended and waits to be reaped;
+    // if so, it is marked so with its exit code. It is not reaped here: the
+    // reaper does that under the same lock, so between the end and the mark
+    // there is no moment when the child is gone and not yet marked.
+    bool Ended();
 
     const pid_t pid;
     bool exited = false;  // under WaitMutex()
@@ -497,12 +505,34 @@ DWORD ViewedExitCode(const ProcessObject& process) {
     return waiting ? status : 0;
 }
 
-// Keeps the exit code of a child that ended (done: what waitpid returned)
-// and signals its handle.
-void Reaped(ProcessObject& process, pid_t done, int status) {
-    const DWORD code = done == process.pid ? ExitCodeOf(status) : 1;
+bool ProcessObject::Ended() {
+    if (viewed) {
+        return false;
+    }
+    siginfo_t info;
+    std::memset(&info, 0, sizeof info);
+    if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid) {
+        return false;
+    }
+    exitCode = info.si_code == CLD_EXITED ? static_cast<DWORD>(info.si_status) & 0xff
+                                          : 128 + static_cast<DWORD>(info.si_status);
+    exited = true;
+    return true;
+}
+
+// Reaps a child known to have ended (its end is waiting, so this does not
+// block), keeps its exit code and signals its handle: all under the wait
+// lock, so that a look at the handle finds it either still to be reaped or
+// marked.
+void ReapEnded(ProcessObject& process) {
     std::lock_guard<std::mutex> guard(WaitMutex());
-    process.exitCode = code;
+    int status = 0;
+    const pid_t done = RetryEintr([&] { return ::waitpid(process.pid, &status, 0); });
+    if (done == process.pid) {
+        process.exitCode = ExitCodeOf(status);
+    } else if (!process.exited) {
+        process.exitCode = 1;  // reaped elsewhere: its code is lost
+    }
     process.exited = true;
     SignalWaiters(process);
 }
@@ -510,12 +540,9 @@ void Reaped(ProcessObject& process, pid_t done, int status) {
 // Waits for the child on a thread of its own, so that its handle signals and
 // its exit code is kept as soon as it ends.
 void Reap(std::shared_ptr<ProcessObject> process) {
-    int status = 0;
-    pid_t done;
-    do {
-        done = ::waitpid(process->pid, &status, 0);
-    } while (done < 0 && errno == EINTR);
-    Reaped(*process, done, status);
+    siginfo_t info;
+    RetryEintr([&] { return ::waitid(P_PID, process->pid, &info, WEXITED | WNOWAIT); });
+    ReapEnded(*process);
 }
 
 // Starts `body` on a detached thread with a small stack: a thread that waits
@@ -560,22 +587,26 @@ public:
         if (fd < 0) {
             return false;
         }
-        std::lock_guard<std::mutex> guard(lock);
-        if (wake[0] < 0) {
-            if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-                wake[0] = wake[1] = -1;
-                ::close(fd);
-                return false;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (wake[0] < 0) {
+                if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+                    wake[0] = wake[1] = -1;
+                    ::close(fd);
+                    return false;
+                }
+                if (!StartDetachedThread([this] { Loop(); })) {
+                    ::close(wake[0]);
+                    ::close(wake[1]);
+                    wake[0] = wake[1] = -1;
+                    ::close(fd);
+                    return false;
+                }
             }
-            if (!StartDetachedThread([this] { Loop(); })) {
-                ::close(wake[0]);
-                ::close(wake[1]);
-                wake[0] = wake[1] = -1;
-                ::close(fd);
-                return false;
-            }
+            watched.push_back({fd, process});
         }
-        watched.push_back({fd, process});
+        // Woken after the lock is let go: woken under it, the thread ran
+        // only to wait for the lock, and the caller to hand it over.
         const char one = 1;
         ssize_t put = ::write(wake[1], &one, 1);
         (void)put;  // a full pipe already wakes the thread
@@ -629,13 +660,8 @@ private:
         if (!process) {
             return;
         }
-        int status = 0;
-        pid_t done;
-        do {
-            done = ::waitpid(process->pid, &status, 0);
-        } while (done < 0 && errno == EINTR);
         ::close(fd);
-        Reaped(*process, done, status);
+        ReapEnded(*process);
     }
 
     std::mutex lock;
@@ -939,6 +965,7 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
         return TRUE;
     }
     std::lock_guard<std::mutex> guard(w32::WaitMutex());
+    process->IsSignaledFor(0);
     *lpExitCode = process->exitCode;
     return TRUE;
 }

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <sys/wait.h>
+#endif
+
 namespace {
 
 using qvtest::TempDir;
@@ -174,6 +179,41 @@ bool StartChild(const char* mode, const qvtest::WString& extraArgs, STARTUPINFOW
     mutableLine.push_back(0);
     return CreateProcessW(OwnProgram().c_str(), mutableLine.data(), nullptr, nullptr, TRUE,
                           flags | CREATE_UNICODE_ENVIRONMENT, &block[0], nullptr, &start, &info) != FALSE;
+}
+
+// Once the child has ended, its handle is signalled and its exit code kept:
+// a wait that does not wait and a look at the code, made the moment the end
+// is known, see it, however late the layer's own watch on its children runs.
+// Many rounds, as the watch may be quick enough on any one.
+TEST(ProcessesTest, AChildThatEndedIsSignalledAtOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "learns of the child's end through waitid, which only POSIX has";
+#else
+    for (int round = 0; round < 30; round++) {
+        STARTUPINFOW start = {};
+        start.cb = sizeof start;
+        PROCESS_INFORMATION info = {};
+        ASSERT_TRUE(StartChild("streams", W(""), start, 0, info));
+        // Left to be reaped (WNOWAIT); ECHILD when the layer reaped it first.
+        siginfo_t ended = {};
+        int got;
+        do {
+            got = ::waitid(P_PID, static_cast<pid_t>(info.dwProcessId), &ended, WEXITED | WNOWAIT);
+        } while (got != 0 && errno == EINTR);
+        ASSERT_TRUE(got == 0 || errno == ECHILD) << errno;
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 0)) << "round " << round;
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+        EXPECT_EQ(7u, code) << "round " << round;
+        // Signalled for good: a second wait finds it so too.
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        if (HasFailure()) {
+            break;
+        }
+    }
+#endif
 }
 
 HANDLE InheritableFile(const qvtest::WString& path, bool write) {
