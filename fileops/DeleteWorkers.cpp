@@ -185,6 +185,16 @@ int SayKept(const char* why, const Westring& path, CCopyProgressWindow* progress
     return key == 27 ? -1 : 0;
 }
 
+// Reports an error met on the way to an entry: 0 to go on with the next one,
+// -1 when the user ends the operation.
+int SayError(DWORD error, const Westring& path, CCopyProgressWindow* progress) {
+    StopProgress(progress);
+    int code = static_cast<int>(error);
+    int stop = 0;
+    ReportFileError(code, stop, path.Data(), nullptr, 0);
+    return code == -1 ? -1 : 0;
+}
+
 const char* const FolderReplacedText = "Directory was replaced meanwhile; not deleted";
 const char* const FileReplacedText = "File was replaced meanwhile; not deleted";
 const char* const FolderNotEmptyText = "Directory is not empty; kept";
@@ -488,11 +498,7 @@ int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWind
     TFolderItem item;
     DWORD error = walk.Examine(name, item);
     if (error != 0) {
-        StopProgress(progress);
-        int code = static_cast<int>(error);
-        int stop = 0;
-        ReportFileError(code, stop, full.Data(), nullptr, 0);
-        return code == -1 ? -1 : 0;
+        return SayError(error, full, progress);
     }
     if (shown != nullptr && (item.identity != shown->identity || item.IsFolder() != shown->IsFolder())) {
         // Another entry took the name since the user was shown it.
@@ -531,11 +537,7 @@ int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWind
         return SayKept(FolderReplacedText, full, progress);
     }
     if (error != 0 && error != ERROR_DIR_NOT_EMPTY) {
-        StopProgress(progress);
-        int code = static_cast<int>(error);
-        int stop = 0;
-        ReportFileError(code, stop, full.Data(), nullptr, 0);
-        return code == -1 ? -1 : 0;
+        return SayError(error, full, progress);
     }
     if (FileOpAnswers.treeDepth > 0) {
         return 0;
@@ -579,11 +581,7 @@ int DeleteLookedEntry(const Westring& full, const TLookedEntry& looked, CCopyPro
         return SayKept(looked.item.IsFolder() ? FolderReplacedText : FileReplacedText, full, progress);
     }
     if (error != 0) {
-        StopProgress(progress);
-        int code = static_cast<int>(error);
-        int stop = 0;
-        ReportFileError(code, stop, full.Data(), nullptr, 0);
-        return code == -1 ? -1 : 0;
+        return SayError(error, full, progress);
     }
     return DeleteFolderEntry(walk, item.name, progress, &looked.item);
 }
