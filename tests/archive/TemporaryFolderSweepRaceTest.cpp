@@ -53,6 +53,31 @@ protected:
         CloseHandle(file);
         return folder;
     }
+    // Whether this system tells a folder the test made as the user's own; the
+    // sweep takes no other. (wine gives every file an owner of its own, not
+    // the user its process token names.)
+    bool OwnFoldersAreKnown() {
+        const WString probe = dir.Join(W("probe"));
+        if (!CreateDirectoryW(probe.c_str(), nullptr)) {
+            return false;
+        }
+        bool told = false;
+        {
+            CFolderWalk walk;
+            BOOL own = FALSE;
+            told = walk.OpenRoot(Westring(probe.c_str())) == 0 && IsPrivateFolderItemW(walk.Handle(), nullptr, &own) &&
+                   own;
+        }
+        RemoveDirectoryW(probe.c_str());
+        return told;
+    }
+    void SetUp() override {
+        qvtest::UiConsole::SetUp();
+        if (qvtest::RunningUnderWine() && !OwnFoldersAreKnown()) {
+            GTEST_SKIP() << "wine does not report a folder the user made as owned by the user of the process token, "
+                            "so the sweep can find no folder of this user's to take";
+        }
+    }
     void MakeCanary(const WString& folder) {
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
         ASSERT_TRUE(WriteFileBytes(folder + W("\\keep.txt"), "keep"));
