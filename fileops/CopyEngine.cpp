@@ -394,17 +394,18 @@ int LinkToMovedName(const COpenedFolder& into, const Westring& destination, cons
 // it meanwhile (what was copied is no longer what the name holds). A
 // read-only source goes without the delete question: the user moved it, he
 // did not ask to delete it.
-int RemoveMovedSource(const TSource& source, CCopyProgressWindow* progress) {
+int RemoveMovedSource(const TSource& source, CCopyProgressWindow* progress, StdFile& descriptions) {
     TFolderItem now;
     DWORD error = source.folder.Examine(source.Name(), now);
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return 0;  // gone already: nothing is left to remove
+    if (error == 0) {
+        error = SameStamp(now, source.item) ? source.folder.Remove(source.Name(), source.item.identity, true)
+                                            : static_cast<DWORD>(ERROR_FOLDER_ITEM_CHANGED);
     }
-    if (error == 0 && SameStamp(now, source.item)) {
-        error = source.folder.Remove(source.Name(), source.item.identity, true);
-        if (error == 0 || error == ERROR_FILE_NOT_FOUND) {
-            return 0;
-        }
+    if (error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        // The file went with the move (or was gone already): its line goes
+        // from the folder it left, as it went into the folder it reached.
+        RemoveDescription(source.folder, source.Name(), &descriptions);
+        return 0;
     }
     StopProgress(progress);
     if (error != 0 && error != ERROR_FOLDER_ITEM_CHANGED) {
@@ -524,7 +525,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
         // A later name of a file already moved (its count of names has
         // dropped with the names moved before it).
         CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
-        return RemoveMovedSource(source, progress);
+        return RemoveMovedSource(source, progress, descriptions);
     }
     bool platform = CopyFileExEntry() != nullptr;
     Westring temp;
@@ -579,7 +580,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     if (source.item.links > 1 && GetFolderItemW(into.handle, wideName.Data(), &placed)) {
         MovedLinks.push_back({source.item.identity, destination, FolderItemOf(placed).identity});
     }
-    return RemoveMovedSource(source, progress);
+    return RemoveMovedSource(source, progress, descriptions);
 }
 
 // A link copied as a link: read relative to its folder, made and put in

@@ -1099,6 +1099,29 @@ TEST_F(CopyMoveTest, ATreeMovedToANewTargetArrivesWholeAndLeavesNothing) {
     std::filesystem::remove_all(other, ignored);
 }
 
+// A described file moved onto another file system (a copy, then the source
+// removed): its line reaches the new folder's descript.ion and leaves the
+// old one, whose other lines stay byte for byte.
+TEST_F(CopyMoveTest, AFileMovedToAnotherFileSystemTakesItsDescriptionLine) {
+    const std::string other = "/dev/shm/qvmovedesc-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    Write("work/c.txt", "c");
+    Write("work/keep.txt", "k");
+    Write("work/descript.ion", "keep.txt stays\n" "c.txt the c file\r\n");
+    StartPair();
+    GoTo("c.txt");
+    host->SendKey(KEY_F6);
+    AnswerDialog("Move/Rename \"c.txt\" to", (qvtest::OnWindowsLeg() ? "Z:" : "C:") + other + "\\");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return !Exists("work/c.txt"); })) << host->ScreenText();
+    Eventually([&] { return Read("work/descript.ion") == "keep.txt stays\n"; });
+    EXPECT_EQ("keep.txt stays\n", Read("work/descript.ion"));
+    std::ifstream lines(other + "/descript.ion");
+    EXPECT_EQ("c.txt the c file\r\n", std::string(std::istreambuf_iterator<char>(lines), {}));
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
 // A file moved to another file system that another program replaces while
 // its copy runs (an editor's save, a log rotation): the new file, never
 // copied, keeps its name, the message says so, and the destination holds
