@@ -137,19 +137,24 @@ HANDLE CFolderWalk::Step(Open open) {
     }
 }
 
-DWORD CFolderWalk::OpenRoot(const Westring& rootPath, const TFileIdentity* expected) {
-    Close();
-    keepOpen = 0;
-    Utf16String wide(rootPath);
-    HANDLE handle = OpenFolderW(wide.Data());
+DWORD CFolderWalk::Begin(HANDLE handle, const TFileIdentity* expected, const Westring& at) {
     if (handle == INVALID_HANDLE_VALUE) {
         return GetLastError();
     }
+    Close();
+    keepOpen = 0;
     DWORD error = Push(handle, expected, 0);
     if (error == 0) {
-        path = rootPath;
+        path = at;
     }
     return error;
+}
+
+DWORD CFolderWalk::OpenRoot(const Westring& rootPath, const TFileIdentity* expected) {
+    // Closed first: the old folders' descriptors may be what the open needs.
+    Close();
+    Utf16String wide(rootPath);
+    return Begin(OpenFolderW(wide.Data()), expected, rootPath);
 }
 
 DWORD CFolderWalk::OpenAgain(const CFolderWalk& other) {
@@ -157,18 +162,7 @@ DWORD CFolderWalk::OpenAgain(const CFolderWalk& other) {
         return ERROR_INVALID_HANDLE;
     }
     const TFileIdentity expected = other.Identity();
-    const Westring otherPath = other.Path();
-    HANDLE handle = OpenFolderAtW(other.Handle(), W32TEXT("."));
-    if (handle == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    Close();
-    keepOpen = 0;
-    DWORD error = Push(handle, &expected, 0);
-    if (error == 0) {
-        path = otherPath;
-    }
-    return error;
+    return Begin(OpenFolderAtW(other.Handle(), W32TEXT(".")), &expected, other.Path());
 }
 
 DWORD CFolderWalk::OpenRootAt(const CFolderWalk& parent, const Westring& name, const TFileIdentity* expected,
@@ -177,18 +171,10 @@ DWORD CFolderWalk::OpenRootAt(const CFolderWalk& parent, const Westring& name, c
         return ERROR_INVALID_HANDLE;
     }
     Close();
-    keepOpen = 0;
     Utf16String wide(name);
     HANDLE at = parent.Handle();
-    HANDLE handle = followLink ? OpenFolderFollowingAtW(at, wide.Data()) : OpenFolderAtW(at, wide.Data());
-    if (handle == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    DWORD error = Push(handle, expected, 0);
-    if (error == 0) {
-        path = parent.PathOf(name);
-    }
-    return error;
+    return Begin(followLink ? OpenFolderFollowingAtW(at, wide.Data()) : OpenFolderAtW(at, wide.Data()), expected,
+                 parent.PathOf(name));
 }
 
 DWORD CFolderWalk::Enter(const Westring& name, const TFileIdentity* expected) {

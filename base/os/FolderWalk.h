@@ -109,6 +109,9 @@ private:
         int pathLength;  // of `path` before this level's name was added
     };
     DWORD Push(HANDLE handle, const TFileIdentity* expected, int pathLength);
+    // Starts the walk afresh at `handle`, the folder just opened for it and
+    // shown as `at`; the error of that open when it failed.
+    DWORD Begin(HANDLE handle, const TFileIdentity* expected, const Westring& at);
     DWORD Down(HANDLE handle, const Westring& name, const TFileIdentity* expected);
     // Opens one step below the current folder (`open` does it), making room
     // first when the process has no descriptor left for it.

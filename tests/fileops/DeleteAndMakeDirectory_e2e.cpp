@@ -22,6 +22,19 @@ using qvhost::ScreenModel;
 
 class DeleteMakeDirectoryTest : public qvtest::PanelStepsTest {
 protected:
+    // Bind mounts are Linux's, and need root.
+    static bool CanBindMount() { return !qvtest::OnWindowsLeg() && geteuid() == 0; }
+    static constexpr const char* BindMountsMissing =
+        "bind mounts are Linux's and need root (a Windows mount point is a reparse point, met as a link)";
+    // The folder outside the tree that a mount brings into it: outside/keep
+    // with a file and a folder holding one.
+    void MakeOutsideTree() const {
+        MakeFolder("outside");
+        MakeFolder("outside/keep");
+        MakeFolder("outside/keep/inner");
+        Write("outside/keep/k.txt", "keep");
+        Write("outside/keep/inner/deep.txt", "deep");
+    }
     bool IsDirectory(const std::string& name) const {
         struct stat st;
         return stat(PathOf(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -306,17 +319,10 @@ TEST_F(DeleteMakeDirectoryTest, ADeleteNamesTheFilesItKeptBecauseTheyChanged) {
 // F8 of the tree enters neither, the folder mounted keeps every file, and
 // the delete names both.
 TEST_F(DeleteMakeDirectoryTest, ADeleteDoesNotEnterAMountPointAndNamesWhatItKept) {
-    if (qvtest::OnWindowsLeg()) {
-        GTEST_SKIP() << "bind mounts are Linux's; a Windows mount point is a reparse point, met as a link";
+    if (!CanBindMount()) {
+        GTEST_SKIP() << BindMountsMissing;
     }
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "bind mounts need root";
-    }
-    MakeFolder("outside");
-    MakeFolder("outside/keep");
-    MakeFolder("outside/keep/inner");
-    Write("outside/keep/k.txt", "keep");
-    Write("outside/keep/inner/deep.txt", "deep");
+    MakeOutsideTree();
     Write("outside/file.txt", "outside file");
     MakeFolder("work/tree");
     MakeFolder("work/tree/sub");
@@ -526,17 +532,10 @@ TEST_F(DeleteMakeDirectoryTest, ShiftF8DeletesOnlyTheEntryItsQuestionsNamed) {
 // mount point itself: a bind mount of a folder outside. Neither enters it:
 // the user is told, and the mounted folder keeps every file.
 TEST_F(DeleteMakeDirectoryTest, ADeleteOfAMountPointItselfLeavesItAndSaysSo) {
-    if (qvtest::OnWindowsLeg()) {
-        GTEST_SKIP() << "bind mounts are Linux's; a Windows mount point is a reparse point, met as a link";
+    if (!CanBindMount()) {
+        GTEST_SKIP() << BindMountsMissing;
     }
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "bind mounts need root";
-    }
-    MakeFolder("outside");
-    MakeFolder("outside/keep");
-    MakeFolder("outside/keep/inner");
-    Write("outside/keep/k.txt", "keep");
-    Write("outside/keep/inner/deep.txt", "deep");
+    MakeOutsideTree();
     MakeFolder("work/mnt");
     const std::vector<std::string> keep = TreeState("outside/keep");
     struct Mounted {
