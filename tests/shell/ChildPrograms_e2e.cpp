@@ -319,6 +319,16 @@ TEST_F(EveryReaderE2E, TheUserMenusMacroStaysInsideTheEntrysQuotes) {
             ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
             host->SendText(entry);
             ASSERT_TRUE(Runs(++runs)) << entry << " " << names[i];
+            // The probe has written its record, but the program may still be
+            // waiting for it to end: keys sent before the panels are back
+            // would reach the probe, not the program. The key bar alone
+            // does not tell (it stays under the menu and the output).
+            ASSERT_TRUE(host->WaitFor(
+                [](const ScreenModel& s) {
+                    return s.RowText(0).rfind("\u2554", 0) == 0 && s.TextRows().find(" User  Menu ") == std::string::npos;
+                },
+                WaitMs))
+                << host->ScreenText();
             ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
         }
         std::set<std::string> want;
