@@ -14,6 +14,7 @@
 
 #include "base/os/FileIdentity.h"
 #include "fileops/CopyFailures.h"
+#include "fileops/DeleteWorkers.h"
 #include "fileops/FileErrors.h"
 #include "fileops/TimestampResolution.h"
 #include "fileops/sync/DirectoryContents.h"
@@ -45,8 +46,9 @@ Westring NameOf(const Westring& path) {
 class CTreeMerge {
 public:
     CTreeMerge(CSynchronizer::CSyncOperationList& plan, const CSynchronizer::TSyncOptions& options, int resolution,
-               const CSynchronizer::TSpellingTest& oneItem, const CSynchronizer::CDirectoryContents& source)
-        : plan(plan), options(options), resolution(resolution), oneItem(oneItem), source(source) {}
+               const CSynchronizer::TSpellingTest& oneItem, const CSynchronizer::CDirectoryContents& source,
+               const CSynchronizer::CDirectoryContents& target)
+        : plan(plan), options(options), resolution(resolution), oneItem(oneItem), source(source), target(target) {}
 
     // One run of spellings of the same path: source items [s, s + ns),
     // target items [t, t + nt).
@@ -79,6 +81,7 @@ private:
     int resolution;
     const CSynchronizer::TSpellingTest& oneItem;
     const CSynchronizer::CDirectoryContents& source;
+    const CSynchronizer::CDirectoryContents& target;
     // Source directories whose target spelling differs from their own.
     std::map<std::u32string, std::u32string> directories;
 };
@@ -97,9 +100,27 @@ void CTreeMerge::Missing(const TItem& s, const Westring& targetPath) {
 void CTreeMerge::Extra(const TItem& t) {
     // Below a source folder that could not be read, what the target holds
     // may well be in the source: it is not the plan's to delete.
-    if (options.deleteExtra && !source.LiesUnread(t.path)) {
-        plan.Add(t.IsDirectory() ? TOp::DelDir : TOp::Delete, t.path, 0, nullptr, &t);
+    if (!options.deleteExtra || source.LiesUnread(t.path)) {
+        return;
     }
+    // A deletion enters no mount point, as F8 enters none: neither the mount
+    // point nor what lies in it goes. The mount point is named once.
+    if (const Westring* mount = target.MountPointOf(t.path)) {
+        for (const Westring& named : plan.notEntered) {
+            if (named.EqualsExact(*mount)) {
+                return;
+            }
+        }
+        plan.notEntered.push_back(*mount);
+        return;
+    }
+    if (t.IsDirectory() && target.HoldsMountPoint(t.path)) {
+        // A folder that holds one cannot be emptied: it stays, as a tree
+        // deletion keeps the folders above what it did not enter (the mount
+        // point is named when its turn comes).
+        return;
+    }
+    plan.Add(t.IsDirectory() ? TOp::DelDir : TOp::Delete, t.path, 0, nullptr, &t);
 }
 
 void CTreeMerge::BothFiles(const TItem& s, const TItem& t) {
@@ -209,13 +230,25 @@ void ShowUnread(const CSynchronizer::CDirectoryContents& source, const Westring&
     }
 }
 
+// Names the mount points of the target where the plan deletes nothing,
+// before the plan is shown, as a tree deletion names those it did not enter.
+void ShowNotEntered(const CSynchronizer::CSyncOperationList& plan, const Westring& targetRoot) {
+    CSkippedCopyList kept;
+    for (const Westring& mount : plan.notEntered) {
+        kept.Append(AddTrailingBackslash(targetRoot) + mount, Westring(MountKeptText));
+    }
+    if (kept.Count() > 0) {
+        ShowFailureList(kept, KeptListTitle);
+    }
+}
+
 }  // namespace
 
 bool CSynchronizer::CompareTrees(CSyncOperationList& plan, CDirectoryContents& source, CDirectoryContents& target,
                                  const TSyncOptions& options, std::atomic<uint32_t>* compared,
                                  const TSpellingTest& oneItem) {
     int resolution = source.resolution < target.resolution ? source.resolution : target.resolution;
-    CTreeMerge merge(plan, options, resolution, oneItem, source);
+    CTreeMerge merge(plan, options, resolution, oneItem, source, target);
     int n = source.Count();
     int m = target.Count();
     int i = 0;
@@ -271,13 +304,19 @@ bool CSynchronizer::CompareTrees(CSyncOperationList& plan, const TSyncOptions& o
     plan.targetRoot = target.root;
     NoteFolders(source, plan.sourceFolders);
     NoteFolders(target, plan.targetFolders);
-    TProgressCount compared(0);
-    DirReadProgress progress(&compared, Westring("Comparing:"));
     // Asked of the target as it is: the source spelling names the listed
     // item only where the file system there folds case.
     const Westring root = AddTrailingBackslash(options.target);
     TSpellingTest oneItem = [&root](const Westring& spelling, const Westring& listed) {
         return IsSameFile(root + spelling, root + listed);
     };
-    return CompareTrees(plan, source, target, options, &compared, oneItem);
+    {
+        TProgressCount compared(0);
+        DirReadProgress progress(&compared, Westring("Comparing:"));
+        if (!CompareTrees(plan, source, target, options, &compared, oneItem)) {
+            return false;
+        }
+    }
+    ShowNotEntered(plan, options.target);
+    return true;
 }

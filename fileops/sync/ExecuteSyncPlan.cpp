@@ -85,7 +85,11 @@ public:
 
     // Goes to the folder of the first `count` names; 0 or the error
     // (ERROR_FOLDER_ITEM_CHANGED for a folder that is not the one seen).
-    DWORD GoTo(const std::vector<Westring>& names, size_t count) {
+    // Without `intoMounts` (the way of a deletion) it enters no folder where
+    // another mount begins now: then ERROR_NOT_SAME_DEVICE, with `mountMet`
+    // set to that folder's relative path.
+    DWORD GoTo(const std::vector<Westring>& names, size_t count, bool intoMounts = true) {
+        mountMet = Westring();
         if (!walk.IsOpen()) {
             at.clear();
             DWORD error = walk.OpenRoot(root, KnownIdentity(rootIdentity) ? &rootIdentity : nullptr);
@@ -102,7 +106,7 @@ public:
             if (walk.Leave() != 0) {
                 // A folder on the way was moved away: start again from the
                 // root, whose identity is checked too.
-                return GoTo(names, count);
+                return GoTo(names, count, intoMounts);
             }
         }
         while (at.size() < count) {
@@ -113,6 +117,13 @@ public:
                 // what is there now (if anything) is somebody else's.
                 TFolderItem there;
                 return walk.Examine(name, there) == 0 ? ERROR_FOLDER_ITEM_CHANGED : ERROR_PATH_NOT_FOUND;
+            }
+            TFolderItem there;
+            if (!intoMounts && walk.Examine(name, there) == 0 && IsMountPointIn(walk, there)) {
+                for (size_t i = 0; i <= at.size(); i++) {
+                    mountMet += (i == 0 ? Westring() : Westring("\\")) + names[i];
+                }
+                return ERROR_NOT_SAME_DEVICE;
             }
             DWORD error = walk.Enter(name, seen);
             if (error != 0) {
@@ -136,6 +147,7 @@ public:
     }
 
     CFolderWalk walk;
+    Westring mountMet;  // where the last GoTo met a mount point, else empty
 
 private:
     Westring root;
@@ -151,10 +163,11 @@ const long ReachGivenUp = -2;
 // (a folder gone only when `askGone`; a folder changed never): 0 there, the
 // error of a folder gone or changed, -1 when the user cancelled, ReachGivenUp
 // when he skipped.
-long Reach(CPlanTree& tree, const std::vector<Westring>& names, const Westring& shown, bool askGone) {
+long Reach(CPlanTree& tree, const std::vector<Westring>& names, const Westring& shown, bool askGone,
+           bool intoMounts = true) {
     for (;;) {
-        DWORD error = tree.GoTo(names, names.size() - 1);
-        if (error == 0 || (IsGone(error) && !askGone) || IsChanged(error)) {
+        DWORD error = tree.GoTo(names, names.size() - 1, intoMounts);
+        if (error == 0 || (IsGone(error) && !askGone) || IsChanged(error) || !tree.mountMet.IsEmpty()) {
             return static_cast<long>(error);
         }
         int code = static_cast<int>(error);
@@ -171,8 +184,9 @@ long Reach(CPlanTree& tree, const std::vector<Westring>& names, const Westring& 
 
 // Whether the entry `name` of the walk's folder is still the item the
 // comparison read: its kind, and a folder's identity or a file's size and
-// time (a folder's time changes with its contents).
-enum EListedState { ItemAsListed, ItemGone, ItemChanged };
+// time (a folder's time changes with its contents). A folder where
+// another mount begins now is no folder a deletion enters.
+enum EListedState { ItemAsListed, ItemGone, ItemChanged, ItemMounted };
 EListedState StateOf(CFolderWalk& walk, const Westring& name, const TItem& listed) {
     TFolderItem now;
     DWORD error = walk.Examine(name, now);
@@ -184,7 +198,10 @@ EListedState StateOf(CFolderWalk& walk, const Westring& name, const TItem& liste
         return ItemChanged;
     }
     if (listed.IsDirectory()) {
-        return KnownIdentity(listed.identity) && now.identity != listed.identity ? ItemChanged : ItemAsListed;
+        if (KnownIdentity(listed.identity) && now.identity != listed.identity) {
+            return ItemChanged;
+        }
+        return IsMountPointIn(walk, now) ? ItemMounted : ItemAsListed;
     }
     return now.size == listed.size && CompareTimestamps(TTimestamp::FromFileTime(now.lastWrite), listed.time) == 0
                ? ItemAsListed
@@ -314,21 +331,37 @@ private:
         kept.Append(to, Westring(why));
         return Kept;
     }
+    // A mount point met by the deletions, named once however many of them
+    // it kept.
+    EOutcome KeepMount(const Westring& at) {
+        for (const Westring& named : mountsNamed) {
+            if (named.EqualsExact(at)) {
+                return Kept;
+            }
+        }
+        mountsNamed.push_back(at);
+        return Keep(at, MountKeptText);
+    }
 
     CCopyProgressWindow& progress;
     const Westring sourceRoot;
     const Westring targetRoot;
     CPlanTree source;
     CPlanTree target;
+    std::vector<Westring> mountsNamed;
 };
 
 EOutcome CPlanRun::Run(const TOp& op, int index, int count) {
     const std::vector<Westring> names = NamesOf(op.targetPath);
     const Westring to = targetRoot + op.targetPath;
     const bool removes = op.kind == TOp::Delete || op.kind == TOp::DelDir;
-    long reached = Reach(target, names, to, !removes);
+    long reached = Reach(target, names, to, !removes, !removes);
     if (reached < 0) {
         return reached == ReachGivenUp ? GivenUp : Stop;
+    }
+    if (!target.mountMet.IsEmpty()) {
+        // Mounted there since the comparison: a deletion does not go in.
+        return KeepMount(targetRoot + target.mountMet);
     }
     if (IsChanged(static_cast<DWORD>(reached))) {
         // The folder it lies in is not the one compared (a link to a folder
@@ -357,6 +390,9 @@ EOutcome CPlanRun::Remove(const TOp& op, const Westring& name, const Westring& t
         }
         if (state == ItemChanged) {
             return Keep(to, changed);
+        }
+        if (state == ItemMounted) {
+            return KeepMount(to);
         }
     }
     // Checked once more at the removal itself, so that an entry put in its

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/containers/SortedCollection.h"
 #include "base/strings/Westring.h"
@@ -60,6 +61,10 @@ public:
     TFileIdentity targetRoot;
     CSeenFolders sourceFolders;
     CSeenFolders targetFolders;
+    // Mount points of the target (relative paths) in or at which the
+    // comparison found extras: not the plan's to delete, since a deletion
+    // enters no mount point. Copies still go into them, as a copy's do.
+    std::vector<Westring> notEntered;
 
     // Component by component, each pair without regard to case; a path whose
     // components all lead a longer one sorts first.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "base/strings/Utf16String.h"
 #include "console/KeyCodes.h"
 #include "tests/base/os/DeepTreeSupport.h"
+#include "tests/fileops/BindMounts.h"
 #include "tests/fileops/PanelPairTest.h"
 
 namespace {
@@ -677,6 +679,93 @@ TEST_F(SynchronizeTest, ASourceFolderThatCannotBeReadKeepsWhatLiesBelowItInTheTa
     ASSERT_TRUE(Eventually([&] { return !Exists("right/gone.txt"); })) << host->ScreenText();
     EXPECT_EQ("keep", Read("right/locked/keep.txt"));
     EXPECT_EQ("keep", Read("work/locked/keep.txt"));
+}
+
+// Mount points meet the synchroniser as they meet F8 and F5: its deletions
+// enter none (one only in the target stays with all it holds, and so does
+// what lies in one both trees hold), each is named as F8 names what it did
+// not enter, before the plan, which lists none of it; its copies go into a
+// target mount point and copy what a source mount point holds, as a copy
+// does. What the plan shows is all done: the options do not come back.
+TEST_F(SynchronizeTest, DeletionsEnterNoMountPointAndCopiesGoIntoThemAsACopyDoes) {
+    if (!qvtest::CanBindMount()) {
+        GTEST_SKIP() << qvtest::BindMountsMissing;
+    }
+    for (const char* folder : {"outside", "outside/keep", "outside/both", "outside/src", "right/mnt", "right/both",
+                               "work/both", "work/smnt"}) {
+        MakeFolder(folder);
+    }
+    WriteAll({
+        {"outside/keep/k.txt", "keep", 1000000000, 0},
+        {"outside/both/extra.txt", "extra", 1000000000, 0},
+        {"outside/src/s.txt", "src", 1000000000, 0},
+        {"work/both/new.txt", "new", 1000000000, 0},
+        {"right/gone.txt", "gone", 1000000000, 0},
+    });
+    qvtest::CBindMounts mounted;
+    const std::pair<const char*, const char*> binds[] = {
+        {"outside/keep", "right/mnt"}, {"outside/both", "right/both"}, {"outside/src", "work/smnt"}};
+    for (const auto& bind : binds) {
+        if (!mounted.Bind(PathOf(bind.first), PathOf(bind.second))) {
+            GTEST_SKIP() << "no permission to mount here";
+        }
+    }
+    StartPair();
+    SynchronizeWith({DeleteExtra});
+    ASSERT_TRUE(Shows(" Not Deleted ")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\mnt", "mount point; not entered")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\both", "mount point; not entered")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(ShowsPlan({"Delete: gone.txt", "MkDir:  smnt", "Copy:   both\\new.txt", "Copy:   smnt\\s.txt",
+                           "Copies: 2  Deletes: 1"}))
+        << host->ScreenText();
+    for (const char* wrong : {"k.txt", "extra.txt", "DelDir:"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(wrong)) << wrong << "\n" << host->ScreenText();
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Eventually([&] { return Exists("right/smnt/s.txt") && !Exists("right/gone.txt"); }))
+        << host->ScreenText();
+    ASSERT_TRUE(RightPanelShows("smnt")) << host->ScreenText();
+    host->WaitQuiet();
+    for (const char* shown : {"Synchronize Directories", "Kept in Target"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(shown)) << host->ScreenText();
+    }
+    EXPECT_EQ((std::map<std::string, std::string>{{"k.txt", "keep"}}), Tree("outside/keep"));
+    EXPECT_EQ((std::map<std::string, std::string>{{"extra.txt", "extra"}, {"new.txt", "new"}}), Tree("outside/both"));
+    EXPECT_EQ((std::map<std::string, std::string>{{"s.txt", "src"}}), Tree("outside/src"));
+    EXPECT_EQ("src", Read("right/smnt/s.txt"));
+}
+
+// A folder the plan empties and removes becomes a mount point while the plan
+// waits: mounted onto itself, so it is still the folder the comparison read,
+// but now where another mount begins. The deletions do not go into it, and
+// the list at the end names it once.
+TEST_F(SynchronizeTest, AFolderMountedWhileThePlanWaitsIsNotEnteredByItsDeletions) {
+    if (!qvtest::CanBindMount()) {
+        GTEST_SKIP() << qvtest::BindMountsMissing;
+    }
+    MakeFolder("right/extra");
+    WriteAll({
+        {"right/extra/a.txt", "a", 1000000000, 0},
+        {"right/extra/b.txt", "b", 1000000000, 0},
+    });
+    StartPair();
+    SynchronizeWith({DeleteExtra});
+    ASSERT_TRUE(ShowsPlan({"Delete: extra\\a.txt", "Delete: extra\\b.txt", "DelDir: extra"})) << host->ScreenText();
+    qvtest::CBindMounts mounted;
+    if (!mounted.Bind(PathOf("right/extra"), PathOf("right/extra"))) {
+        GTEST_SKIP() << "no permission to mount here";
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\extra", "mount point; not entered")) << host->ScreenText();
+    const std::string screen = host->ScreenText();
+    EXPECT_EQ(screen.find("mount point; not entered"), screen.rfind("mount point; not entered")) << screen;
+    EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", "a"}, {"b.txt", "b"}}), Tree("right/extra"));
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Gone(" Kept in Target ")) << host->ScreenText();
 }
 
 // Two trees 3,000 folders deep, far past any path the system takes, the
