@@ -7,9 +7,10 @@
 // relative to its parent, and enters only a folder that is still the one the
 // comparison read (or one this run made): nothing is read, written or
 // removed through a link or a folder put in place since. Every item the plan
-// removes or writes over is checked against what was read (a file's size,
-// time and kind, a folder's identity); one that changed is kept, and so is a
-// file that appeared where the plan copies a missing one. A removal checks
+// removes or writes over is checked against what was read (its kind and
+// identity, a file's size and time); one that changed is kept, and so is a
+// file that appeared where the plan copies a missing one. A deletion enters
+// no folder where another mount begins, as F8 enters none. A removal checks
 // the entry's identity once more at the removal itself. A folder goes only
 // when it is empty: whatever appeared in it since keeps it. Everything kept
 // is listed at the end.
@@ -183,8 +184,8 @@ long Reach(CPlanTree& tree, const std::vector<Westring>& names, const Westring& 
 }
 
 // Whether the entry `name` of the walk's folder is still the item the
-// comparison read: its kind, and a folder's identity or a file's size and
-// time (a folder's time changes with its contents). A folder where
+// comparison read: its kind and identity, and a file's size and time (a
+// folder's time changes with its contents). A folder where
 // another mount begins now is no folder a deletion enters.
 enum EListedState { ItemAsListed, ItemGone, ItemChanged, ItemMounted };
 EListedState StateOf(CFolderWalk& walk, const Westring& name, const TItem& listed) {
@@ -197,10 +198,11 @@ EListedState StateOf(CFolderWalk& walk, const Westring& name, const TItem& liste
     if ((now.attributes & kind) != (listed.attributes & kind)) {
         return ItemChanged;
     }
+    // Another file put in its place, however alike, is not the one read.
+    if (KnownIdentity(listed.identity) && now.identity != listed.identity) {
+        return ItemChanged;
+    }
     if (listed.IsDirectory()) {
-        if (KnownIdentity(listed.identity) && now.identity != listed.identity) {
-            return ItemChanged;
-        }
         return IsMountPointIn(walk, now) ? ItemMounted : ItemAsListed;
     }
     return now.size == listed.size && CompareTimestamps(TTimestamp::FromFileTime(now.lastWrite), listed.time) == 0

@@ -485,6 +485,48 @@ TEST_F(SynchronizeTest, EntriesReplacedAlikeWhileThePlanWaitsStayAndAreListed) {
     ASSERT_TRUE(Gone("Synchronize Directories")) << host->ScreenText();
 }
 
+// The targets of an update and of a revert are replaced while the plan waits
+// by files alike in size and time: neither replacement is written over (an
+// overwrite goes only onto the file the comparison read), and both are
+// named at the end; the sources stay as they were.
+TEST_F(SynchronizeTest, TargetsReplacedAlikeWhileThePlanWaitsAreNotWrittenOverAndAreListed) {
+    const time_t older = 1000000000;
+    const time_t newer = 1000086400;
+    const struct {
+        const char* name;
+        time_t source;
+        time_t target;
+        const char* planned;
+    } cases[] = {{"upd.txt", newer, older, "Update: upd.txt"}, {"rev.txt", older, newer, "Revert: rev.txt"}};
+    for (const auto& c : cases) {
+        WriteAt("work/" + std::string(c.name), "source", c.source);
+        WriteAt("right/" + std::string(c.name), "target", c.target);
+    }
+    StartPair();
+    SynchronizeWith({RevertNew});
+    ASSERT_TRUE(ShowsPlan({cases[0].planned, cases[1].planned})) << host->ScreenText();
+    for (const auto& c : cases) {
+        const std::string name = "right/" + std::string(c.name);
+        WriteAt(name + ".new", "TARGET", c.target);
+        fs::rename(PathOf(name), PathOf(name + ".old"));
+        fs::rename(PathOf(name + ".new"), PathOf(name));
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ShowsKept("U:\\" + std::string(c.name), "changed since the comparison, not replaced"))
+            << host->ScreenText();
+        EXPECT_EQ("TARGET", Read("right/" + std::string(c.name)));
+        EXPECT_EQ("target", Read("right/" + std::string(c.name) + ".old"));
+        EXPECT_EQ("source", Read("work/" + std::string(c.name)));
+    }
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("Overwrite?")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Gone(" Kept in Target ")) << host->ScreenText();
+}
+
 // The folder the plan empties is swapped for a link to another folder that
 // holds a file of the same name, size and time while the plan waits: nothing
 // of that folder is deleted, and the link stays.
