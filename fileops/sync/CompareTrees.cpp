@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "fileops/CopyFailures.h"
 #include "fileops/DeleteWorkers.h"
 #include "fileops/FileErrors.h"
@@ -22,6 +23,7 @@
 #include "fileops/sync/SyncOptions.h"
 #include "ui/ConsoleControl.h"
 #include "ui/EscapePoll.h"
+#include "ui/MessageBox.h"
 #include "ui/ProgressIndicatorThread.h"
 
 namespace {
@@ -230,6 +232,38 @@ void ShowUnread(const CSynchronizer::CDirectoryContents& source, const Westring&
     }
 }
 
+// Whether the two roots the reading opened lie one in the other (or are
+// one): the check by path before the options were asked may be stale by
+// now, as another user who can write above a root may have put a link
+// there since. Each root is opened again as the folder read (the execution
+// opens only that one) and climbed through "..": 0 apart, 1 overlapping, or
+// the error that kept a root from being opened as the folder read.
+DWORD RootsOverlap(const Westring& source, const TFileIdentity& sourceRoot, const Westring& target,
+                   const TFileIdentity& targetRoot) {
+    if (sourceRoot == TFileIdentity() || targetRoot == TFileIdentity()) {
+        return 0;  // a root not read: nothing is planned there
+    }
+    if (sourceRoot == targetRoot) {
+        return 1;
+    }
+    const struct {
+        const Westring& path;
+        const TFileIdentity& root;
+        const TFileIdentity& other;
+    } sides[] = {{target, targetRoot, sourceRoot}, {source, sourceRoot, targetRoot}};
+    for (const auto& side : sides) {
+        CFolderWalk walk;
+        DWORD error = walk.OpenRoot(side.path, &side.root);
+        if (error != 0) {
+            return error;
+        }
+        if (walk.LiesInside(side.other)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // Names the mount points of the target where the plan deletes nothing,
 // before the plan is shown, as a tree deletion names those it did not enter.
 void ShowNotEntered(const CSynchronizer::CSyncOperationList& plan, const Westring& targetRoot) {
@@ -297,6 +331,15 @@ bool CSynchronizer::CompareTrees(CSyncOperationList& plan, const TSyncOptions& o
     CDirectoryContents source("Source", options.fileFilter, options.directoryFilter);
     CDirectoryContents target("Target", options.fileFilter, options.directoryFilter);
     if (ReadTree(source, options.source) != 0 || ReadTree(target, options.target) != 0) {
+        return false;
+    }
+    switch (DWORD overlap = RootsOverlap(options.source, source.root, options.target, target.root)) {
+    case 0: break;
+    case 1:
+        ShowMessageBox(Westring(SyncIntoItselfText), options.source, MessageBoxOk);
+        return false;
+    default:
+        ShowMessageBox(DescribeFileError(static_cast<int>(overlap)).text, options.target, MessageBoxOk);
         return false;
     }
     ShowUnread(source, options.source, target, options.target);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <utility>
@@ -38,8 +39,9 @@ protected:
     enum { CopyMissing, UpdateOld, RevertNew, DeleteExtra };
 
     // Ctrl+Shift+F9, the given switches turned over (in ascending order),
-    // then OK: the comparison runs.
-    void SynchronizeWith(const std::vector<int>& toggled) {
+    // then OK: the comparison runs. `meanwhile` runs while the options are
+    // still open, just before OK.
+    void SynchronizeWith(const std::vector<int>& toggled, const std::function<void()>& meanwhile = nullptr) {
         PressSynchronize();
         ASSERT_TRUE(Shows("Delete files not in source")) << host->ScreenText();
         int at = CopyMissing;
@@ -50,6 +52,9 @@ protected:
             host->SendKey(' ');
         }
         host->WaitQuiet();
+        if (meanwhile) {
+            meanwhile();
+        }
         host->SendKey(KEY_ENTER);
     }
 
@@ -953,6 +958,33 @@ TEST_F(DeepSynchronizeTest, AtTheBottomAReadOnlyTargetIsAskedAboutAndALinkIsCopi
     EXPECT_TRUE(GetLinkTargetAt(walk.Handle(), Westring("ln")).EqualsExact(Westring("f.txt")));
     host->WaitQuiet();
     EXPECT_EQ(std::string::npos, host->ScreenText().find("Kept in Target")) << host->ScreenText();
+}
+
+// The trees were apart when the command began; while the options are open,
+// the target's folder is swapped for a link into the source. The comparison
+// asks of the roots it opened, not of the names checked before: it refuses,
+// and the source keeps what the plan would have taken for extras.
+TEST_F(SynchronizeTest, ATargetSwappedIntoTheSourceWhileTheOptionsAreOpenIsRefused) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeFolder("work/sub");
+    WriteAll({
+        {"work/a.txt", "a", 1000000000, 0},
+        {"work/sub/keep.txt", "keep", 1000000000, 0},
+    });
+    StartPair();
+    SynchronizeWith({DeleteExtra}, [&] {
+        fs::rename(PathOf("right"), PathOf("right.old"));
+        fs::create_directory_symlink(PathOf("work/sub"), PathOf("right"));
+    });
+    ASSERT_TRUE(Shows("Directory cannot be synchronized into itself")) << host->ScreenText();
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("Confirm Synchronize Operations")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone("Synchronize Directories")) << host->ScreenText();
+    EXPECT_EQ((std::map<std::string, std::string>{{"keep.txt", "keep"}}), Tree("work/sub"));
 }
 
 TEST_F(SynchronizeTest, ATreeIsNotSynchronizedIntoItself) {
