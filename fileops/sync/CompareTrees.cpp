@@ -95,7 +95,7 @@ void CTreeMerge::Missing(const TItem& s, const Westring& targetPath) {
             plan.Add(TOp::MkDir, s.path, 0, &targetPath);
         }
     } else if (options.copyMissing) {
-        plan.Add(TOp::Copy, s.path, s.size, &targetPath);
+        plan.Add(TOp::Copy, s.path, s.size, &targetPath)->sourceIdentity = s.identity;
     }
 }
 
@@ -139,7 +139,7 @@ void CTreeMerge::BothFiles(const TItem& s, const TItem& t) {
     }
     if (kind >= 0) {
         // The copy writes onto the target item's own name.
-        plan.Add(kind, s.path, s.size, &t.path, &t);
+        plan.Add(kind, s.path, s.size, &t.path, &t)->sourceIdentity = s.identity;
     }
 }
 

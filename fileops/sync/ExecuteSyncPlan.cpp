@@ -453,7 +453,10 @@ EOutcome CPlanRun::Copy(const TOp& op, const Westring& name, const Westring& to,
     }
     TFolderItem item;
     DWORD error = reached != 0 ? static_cast<DWORD>(reached) : source.walk.Examine(sourceNames.back(), item);
-    if (error == 0 && item.IsFolder()) {
+    if (error == 0 && (item.IsFolder() || (KnownIdentity(op.sourceIdentity) && item.identity != op.sourceIdentity))) {
+        // Another entry put in the source file's place since the comparison
+        // (however alike) is not what the plan copies, as a copy takes only
+        // what it listed.
         error = ERROR_FOLDER_ITEM_CHANGED;
     }
     if (error != 0) {

@@ -30,6 +30,10 @@ struct CSynchronizer::TSyncOperation {
     // that one.
     bool hasListed;
     TDirectoryItem listed;
+    // The source file a copy, update or revert reads, as the comparison read
+    // it (all zero when unknown): what was put in its place since is not
+    // the plan's to copy.
+    TFileIdentity sourceIdentity;
 };
 
 // Ordered by kind (deletes, directory removals, directory creations, then

@@ -532,6 +532,39 @@ TEST_F(SynchronizeTest, TargetsReplacedAlikeWhileThePlanWaitsAreNotWrittenOverAn
     ASSERT_TRUE(Gone(" Kept in Target ")) << host->ScreenText();
 }
 
+// The source files of a copy and of an update are replaced while the plan
+// waits by files alike in size and time: neither is copied (the run copies
+// only the files the comparison read), both are named at the end, and the
+// target is left as it was.
+TEST_F(SynchronizeTest, SourcesReplacedAlikeWhileThePlanWaitsAreNotCopiedAndAreListed) {
+    WriteAll({
+        {"work/new.txt", "source", 1000000000, 0},
+        {"work/upd.txt", "source", 1000086400, 0},
+        {"right/upd.txt", "target", 1000000000, 0},
+    });
+    StartPair();
+    SynchronizeWith({});
+    ASSERT_TRUE(ShowsPlan({"Copy:   new.txt", "Update: upd.txt"})) << host->ScreenText();
+    for (const char* name : {"work/new.txt", "work/upd.txt"}) {
+        struct stat was;
+        ASSERT_EQ(0, stat(PathOf(name).c_str(), &was)) << name;
+        WriteAt(std::string(name) + ".new", "SOURCE", was.st_mtime);
+        fs::rename(PathOf(name), PathOf(std::string(name) + ".old"));
+        fs::rename(PathOf(std::string(name) + ".new"), PathOf(name));
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
+    for (const char* shown : {"T:\\work\\new.txt", "T:\\work\\upd.txt"}) {
+        EXPECT_TRUE(ShowsKept(shown, "changed in the source since the comparison, not copied"))
+            << shown << "\n" << host->ScreenText();
+    }
+    EXPECT_FALSE(Exists("right/new.txt"));
+    EXPECT_EQ("target", Read("right/upd.txt"));
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Gone(" Kept in Target ")) << host->ScreenText();
+}
+
 // The folder the plan empties is swapped for a link to another folder that
 // holds a file of the same name, size and time while the plan waits: nothing
 // of that folder is deleted, and the link stays.
