@@ -21,6 +21,7 @@
 #include "base/os/CurrentDirectory.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/FilePrimitives.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/PathDisplay.h"
 #include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
@@ -31,6 +32,7 @@
 #include "fileops/DeleteWorkers.h"
 #include "fileops/FileCommands.h"
 #include "fileops/FileOpAnswers.h"
+#include "fileops/PanelFolder.h"
 #include "shell/TempFiles.h"
 #include "ui/ConsoleControl.h"
 #include "ui/MessageBox.h"
@@ -89,17 +91,17 @@ void DeleteMovedEntries(CPanel* panel) {
         return;
     }
     // The disk side of deleting the tagged entries, as the delete command
-    // does it without its questions.
-    const Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
-    for (int i = 0; i < panel->entryCount; i++) {
+    // does it without its questions: through the panel's folder, opened once
+    // and only while it is the folder the panel listed, so a folder renamed
+    // or made a link while a question is open is never deleted in.
+    CFolderWalk folder;
+    const DWORD opened = PanelListsDiskFolder(panel) ? OpenListedPanelFolder(panel, folder)
+                                                     : folder.OpenRoot(GetPanelDirectory(panel));
+    for (int i = 0; opened == 0 && i < panel->entryCount; i++) {
         entry* item = panel->entries[i];
         if (!item->tagged)
             continue;
-        Westring path = directory + Westring(item->name);
-        int result =
-            (item->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY
-                ? DeleteOneDirectory(path, nullptr)
-                : DeleteOneFile(path, DeleteShowAndKeep, nullptr);
+        int result = DeleteFolderEntry(folder, Westring(item->name), nullptr);
         if (result < 0 || UserAbortState == UserAbortRequested)
             break;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -885,6 +886,47 @@ TEST_F(ArchiveCommandsTest, AMovedFileReplacedAtTheReadOnlyQuestionStays) {
     host->PressKey("Enter");
     ASSERT_TRUE(Gone("File was replaced meanwhile")) << host->ScreenText();
     EXPECT_EQ("another\n", Read("src/ro.txt"));
+}
+
+// Files moved into an archive go from the folder the panel listed: while the
+// read-only question about the first is open, that folder is renamed and a
+// link to a folder holding the same names takes its place. Both files go
+// from the folder renamed, which the archiver read; the link's folder keeps
+// its files.
+TEST_F(ArchiveCommandsTest, FilesMovedIntoAnArchiveGoFromTheListedFolderWhenItIsSwappedAtAQuestion) {
+    QV_NEED_TOOL("zip");
+    Write("src/base.txt", "base\n");
+    ASSERT_TRUE(Run("zip ../work/x.zip base.txt"));
+    Write("src/a.txt", "moved a\n");
+    Write("src/b.txt", "moved b\n");
+    ASSERT_EQ(0, chmod(PathOf("src/a.txt").c_str(), 0444));
+    MakeFolder("canary");
+    Write("canary/a.txt", "canary a\n");
+    Write("canary/b.txt", "canary b\n");
+    StartOn("T:\\src", "T:\\work");
+    Key("Tab");
+    EnterFirstFile("x.zip");
+    Key("Tab");
+    // .., a.txt, b.txt, base.txt: tag the first two files.
+    Key("Home");
+    Key("Down");
+    Key("Ins");
+    Key("Ins");
+    host->PressKey("F6");
+    ASSERT_TRUE(Shows("Compress and Move 2 files to")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows("File is Read Only, Delete anyway?")) << host->ScreenText();
+    EXPECT_TRUE(Listed("unzip -l work/x.zip", "a.txt")) << Output("unzip -l work/x.zip");
+    EXPECT_TRUE(Listed("unzip -l work/x.zip", "b.txt")) << Output("unzip -l work/x.zip");
+    ASSERT_EQ(0, rename(PathOf("src").c_str(), PathOf("src.old").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("canary").c_str(), PathOf("src").c_str()));
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("File is Read Only")) << host->ScreenText();
+    EXPECT_TRUE(Eventually([&] { return !Exists("src.old/a.txt") && !Exists("src.old/b.txt"); }))
+        << Output("ls -la src.old");
+    EXPECT_EQ("canary a\n", Read("canary/a.txt"));
+    EXPECT_EQ("canary b\n", Read("canary/b.txt"));
+    EXPECT_EQ("base\n", Read("src.old/base.txt"));
 }
 
 }  // namespace
