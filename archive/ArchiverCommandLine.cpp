@@ -151,7 +151,7 @@ bool IsRedirection(const TLineWord& word) {
 }  // namespace
 
 Westring BuildArchiverCommandLine(const Westring& command, const Westring& archivePath, const TArchiverWords& names,
-                                  Westring* temporaryTarget) {
+                                  Westring* temporaryTarget, TFileIdentity* temporaryIdentity) {
     if (temporaryTarget)
         temporaryTarget->Clear();
     const Westring archiveArgument = ArchiverPathArgument(archivePath);
@@ -229,9 +229,12 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
             HANDLE made = opened == INVALID_HANDLE_VALUE
                               ? INVALID_HANDLE_VALUE
                               : CreateFileAtW(opened, Utf16String(name).Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
-            const DWORD error = made == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-            if (made != INVALID_HANDLE_VALUE)
+            DWORD error = made == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+            TFileIdentity identity;
+            if (made != INVALID_HANDLE_VALUE) {
+                error = GetHandleIdentity(made, identity);
                 CloseHandle(made);
+            }
             if (opened != INVALID_HANDLE_VALUE)
                 CloseHandle(opened);
             if (error != 0) {
@@ -240,6 +243,8 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
                 return Westring();
             }
             *temporaryTarget = AddTrailingBackslash(folder) + name;
+            if (temporaryIdentity != nullptr)
+                *temporaryIdentity = identity;
             target = *temporaryTarget;
         }
         text += Westring(" ") + operatorText + Westring(" ") + QuoteArgument(target);
@@ -323,23 +328,26 @@ Westring ArchiveNotReplacedMessage(DWORD error) {
            (taken ? Westring("another file took its name while the archiver ran") : FormatSystemError(error));
 }
 
-// Puts what the archiver wrote into `output` (a file in a temporary folder of
-// this run's own) in the archive's place: its bytes go into a new file made
-// in the archive's folder as `archive` opened it before the run, which takes
-// the archive's name only while that name still holds what it held then.
-// 0 or the error (the new file does not stay).
-DWORD PlaceArchiverOutput(const Westring& output, CReplacingFile& archive) {
+// Puts what the archiver wrote into `output` (the file `made` in a temporary
+// folder of this run's own) in the archive's place: its bytes, read only
+// while the name holds that file, go into a new file made in the archive's
+// folder as `archive` opened it before the run, which takes the archive's
+// name only while that name still holds what it held then. 0 or the error
+// (the new file does not stay).
+DWORD PlaceArchiverOutput(const Westring& output, const TFileIdentity& made, CReplacingFile& archive) {
     CFolderWalk folder;
     DWORD error = folder.OpenRoot(ExtractDirectory(output));
-    BOOL own = FALSE;
-    if (error == 0 && (!IsPrivateFolderItemW(folder.Handle(), nullptr, &own) || !own))
-        error = ERROR_FOLDER_ITEM_CHANGED;
     if (error != 0)
         return error;
     HANDLE in = OpenFileAtW(folder.Handle(), Utf16String(ExtractFileName(output)).Data());
     if (in == INVALID_HANDLE_VALUE)
         return GetLastError();
-    error = archive.Open();
+    TFileIdentity opened;
+    error = GetHandleIdentity(in, opened);
+    if (error == 0 && opened != made)
+        error = ERROR_FOLDER_ITEM_CHANGED;
+    if (error == 0)
+        error = archive.Open();
     std::vector<char> buffer(1 << 16);
     while (error == 0) {
         DWORD n = 0;
@@ -360,7 +368,8 @@ DWORD PlaceArchiverOutput(const Westring& output, CReplacingFile& archive) {
 
 int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, const TArchiverWords& names, int side) {
     Westring temporary;
-    Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary);
+    TFileIdentity made;
+    Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary, &made);
     // The archive's folder is opened and the archive looked at before the
     // run: the output replaces that file in that folder, or takes a name
     // that was free, whatever the names lead to by the end.
@@ -385,7 +394,7 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     LastArchiverRun.output = LastChildOutput();
     if (!temporary.IsEmpty()) {
         if (result == 0) {
-            if (DWORD error = PlaceArchiverOutput(temporary, archive)) {
+            if (DWORD error = PlaceArchiverOutput(temporary, made, archive)) {
                 ArchiveErrorReporter(ArchiveNotReplacedMessage(error), archivePath, MessageBoxOk);
                 result = int(error);
             }

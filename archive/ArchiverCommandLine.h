@@ -17,6 +17,7 @@
 #include "app/settings/ArchiverSettings.h"
 #include "archive/ArchiverNameRules.h"
 #include "base/io/Entry.h"
+#include "base/os/FileIdentity.h"
 #include "base/strings/Westring.h"
 
 class CPanel;
@@ -68,12 +69,13 @@ TArchiverWords ArchiverListSwitchWords(const Estring& listSwitch, const Westring
 // is); without "%a" the archive path is appended, without "%f" the names. A
 // redirection of the output onto the archive itself is written to a file of
 // the archive's name in a new temporary folder of this run's own
-// (`temporaryTarget`; see MakeTemporaryFolder), which the caller puts in the
+// (`temporaryTarget`; see MakeTemporaryFolder), made empty before the run
+// (`temporaryIdentity`: which file it is), which the caller puts in the
 // archive's place after a successful run and removes; when that folder cannot
 // be made, that is said and the line is empty. The program word is the
 // command's first.
 Westring BuildArchiverCommandLine(const Westring& command, const Westring& archivePath, const TArchiverWords& names,
-                                  Westring* temporaryTarget = nullptr);
+                                  Westring* temporaryTarget = nullptr, TFileIdentity* temporaryIdentity = nullptr);
 
 // Builds one command line and runs it for the panel `side` (the caller has
 // made the directory current): the exit code, or -1 when the program could not

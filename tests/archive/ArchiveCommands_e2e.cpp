@@ -524,6 +524,41 @@ namespace {
 
 class ArchiveExtractOverwriteTest : public ArchiveCommandsTest {};
 
+// Members extracted through the run's temporary folder in the destination
+// are taken from the folder the run made: while the overwrite question about
+// the first is open, that folder is renamed and a link to a folder holding
+// the same names takes its name. The second member arrives from the folder
+// the run made; the link's folder keeps its file.
+TEST_F(ArchiveExtractOverwriteTest, MembersComeFromTheFolderTheRunMadeWhenItsNameIsTakenAtAQuestion) {
+    QV_NEED_TOOL("zip");
+    Write("src/a.txt", "new a\n");
+    Write("src/b.txt", "new b\n");
+    ASSERT_TRUE(Run("zip ../work/x.zip a.txt b.txt"));
+    Write("out/a.txt", "old a\n");
+    MakeFolder("canary");
+    Write("canary/b.txt", "canary b\n");
+    StartOn("T:\\work", "T:\\out");
+    EnterFirstFile("x.zip");
+    Key("Down");
+    Key("Ins");
+    Key("Ins");
+    host->PressKey("F5");
+    ASSERT_TRUE(Shows("Extract 2 files to")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+    const std::string made = Output("cd out && ls -d QV#*");
+    ASSERT_FALSE(made.empty()) << Output("ls -RA out");
+    const std::string name = made.substr(0, made.find('\n'));
+    ASSERT_EQ(0, rename(PathOf("out/" + name).c_str(), PathOf("out/moved").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("canary").c_str(), PathOf("out/" + name).c_str()));
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("File already exists, Overwrite?")) << host->ScreenText();
+    EXPECT_TRUE(Eventually([&] { return Read("out/b.txt") == "new b\n"; })) << Output("ls -RA out");
+    EXPECT_EQ("new a\n", Read("out/a.txt"));
+    EXPECT_EQ("canary b\n", Read("canary/b.txt"));
+    EXPECT_FALSE(Exists("out/moved/b.txt"));
+}
+
 TEST_F(ArchiveExtractOverwriteTest, OnlyTheMemberThatExistsIsAskedAboutAndADeclinedOneStaysInTheArchive) {
     QV_NEED_TOOL("zip");
     Write("src/a.txt", "new a\n");

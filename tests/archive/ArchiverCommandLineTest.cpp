@@ -263,9 +263,10 @@ TEST_F(ArchiverOutputTest, OutputOntoTheArchiveGoesToAFolderOfTheRunsOwn) {
     EXPECT_FALSE(ExtractDirectory(temporary).EqualsExact(ExtractDirectory(archive))) << Utf8(temporary);
     HANDLE folder = OpenFolderW(Utf16String(ExtractDirectory(temporary)).Data());
     ASSERT_NE(INVALID_HANDLE_VALUE, folder);
+    // (wine does not report a folder the user made as the user's own.)
     BOOL own = FALSE;
     EXPECT_TRUE(IsPrivateFolderItemW(folder, nullptr, &own));
-    EXPECT_TRUE(own);
+    EXPECT_TRUE(own || qvtest::RunningUnderWine());
     CloseHandle(folder);
     RemoveTemporaryFolder(ExtractDirectory(temporary));
     EXPECT_EQ("gzip -c notes.txt > " + Utf8(QuoteArgument(temporary)), Utf8(line));
