@@ -522,7 +522,28 @@ TEST_F(ArchiveCommandRefusalsTest, WhatCannotBeDoneIsSaidAndNothingChanges) {
 
 namespace {
 
-class ArchiveExtractOverwriteTest : public ArchiveCommandsTest {};
+class ArchiveExtractOverwriteTest : public ArchiveCommandsTest {
+protected:
+    // The members a.txt and b.txt of T:\work\x.zip tagged and given to `key`
+    // (F5 or F6, whose dialog says `prompt`) for T:\out, which holds an old
+    // `existing`, up to the question about it.
+    void ExtractBothOnto(const std::string& existing, const char* key, const char* prompt) {
+        Write("src/a.txt", "new a\n");
+        Write("src/b.txt", "new b\n");
+        ASSERT_TRUE(Run("zip ../work/x.zip a.txt b.txt"));
+        Write("out/" + existing, "old " + existing.substr(0, 1) + "\n");
+        StartOn("T:\\work", "T:\\out");
+        EnterFirstFile("x.zip");
+        Key("Down");
+        Key("Ins");
+        Key("Ins");
+        host->PressKey(key);
+        ASSERT_TRUE(Shows(prompt)) << host->ScreenText();
+        host->PressKey("Enter");
+        ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+        EXPECT_TRUE(Shows("T:\\out\\" + existing)) << host->ScreenText();
+    }
+};
 
 // Members extracted through the run's temporary folder in the destination
 // are taken from the folder the run made: while the overwrite question about
@@ -531,21 +552,9 @@ class ArchiveExtractOverwriteTest : public ArchiveCommandsTest {};
 // the run made; the link's folder keeps its file.
 TEST_F(ArchiveExtractOverwriteTest, MembersComeFromTheFolderTheRunMadeWhenItsNameIsTakenAtAQuestion) {
     QV_NEED_TOOL("zip");
-    Write("src/a.txt", "new a\n");
-    Write("src/b.txt", "new b\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip a.txt b.txt"));
-    Write("out/a.txt", "old a\n");
     MakeFolder("canary");
     Write("canary/b.txt", "canary b\n");
-    StartOn("T:\\work", "T:\\out");
-    EnterFirstFile("x.zip");
-    Key("Down");
-    Key("Ins");
-    Key("Ins");
-    host->PressKey("F5");
-    ASSERT_TRUE(Shows("Extract 2 files to")) << host->ScreenText();
-    host->PressKey("Enter");
-    ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ExtractBothOnto("a.txt", "F5", "Extract 2 files to"));
     const std::string made = Output("cd out && ls -d QV#*");
     ASSERT_FALSE(made.empty()) << Output("ls -RA out");
     const std::string name = made.substr(0, made.find('\n'));
@@ -561,20 +570,7 @@ TEST_F(ArchiveExtractOverwriteTest, MembersComeFromTheFolderTheRunMadeWhenItsNam
 
 TEST_F(ArchiveExtractOverwriteTest, OnlyTheMemberThatExistsIsAskedAboutAndADeclinedOneStaysInTheArchive) {
     QV_NEED_TOOL("zip");
-    Write("src/a.txt", "new a\n");
-    Write("src/b.txt", "new b\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip a.txt b.txt"));
-    Write("out/b.txt", "old b\n");
-    StartOn("T:\\work", "T:\\out");
-    EnterFirstFile("x.zip");
-    Key("Down");
-    Key("Ins");
-    Key("Ins");
-    host->PressKey("F6");
-    ASSERT_TRUE(Shows("Extract and Move 2 files to")) << host->ScreenText();
-    host->PressKey("Enter");
-    ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
-    EXPECT_TRUE(Shows("T:\\out\\b.txt")) << host->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ExtractBothOnto("b.txt", "F6", "Extract and Move 2 files to"));
     host->PressKey("s");  // Skip
     ASSERT_TRUE(Gone("File already exists, Overwrite?")) << host->ScreenText();
     EXPECT_TRUE(Eventually([&] { return Read("out/a.txt") == "new a\n"; }));
