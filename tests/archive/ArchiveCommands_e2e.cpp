@@ -893,16 +893,10 @@ TEST_F(ArchiveListNamesE2E, TaggedMembersNamedWithBlanksOrQuotesAreTheOnlyOnesAc
 // file renamed over it while the question is open is named and stays.
 TEST_F(ArchiveCommandsTest, AMovedFileReplacedAtTheReadOnlyQuestionStays) {
     QV_NEED_TOOL("zip");
-    Write("src/base.txt", "base\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip base.txt"));
     Write("src/ro.txt", "moved\n");
     ASSERT_EQ(0, chmod(PathOf("src/ro.txt").c_str(), 0444));
-    StartOn("T:\\src", "T:\\work");
-    Key("Tab");
-    EnterFirstFile("x.zip");
-    Key("Tab");
+    ASSERT_NO_FATAL_FAILURE(StartBesideTheZip());
     // base.txt, ro.txt: the cursor on the second.
-    Key("Home");
     Key("Down");
     Key("Down");
     host->PressKey("F6");
@@ -926,20 +920,14 @@ TEST_F(ArchiveCommandsTest, AMovedFileReplacedAtTheReadOnlyQuestionStays) {
 // its files.
 TEST_F(ArchiveCommandsTest, FilesMovedIntoAnArchiveGoFromTheListedFolderWhenItIsSwappedAtAQuestion) {
     QV_NEED_TOOL("zip");
-    Write("src/base.txt", "base\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip base.txt"));
     Write("src/a.txt", "moved a\n");
     Write("src/b.txt", "moved b\n");
     ASSERT_EQ(0, chmod(PathOf("src/a.txt").c_str(), 0444));
     MakeFolder("canary");
     Write("canary/a.txt", "canary a\n");
     Write("canary/b.txt", "canary b\n");
-    StartOn("T:\\src", "T:\\work");
-    Key("Tab");
-    EnterFirstFile("x.zip");
-    Key("Tab");
+    ASSERT_NO_FATAL_FAILURE(StartBesideTheZip());
     // .., a.txt, b.txt, base.txt: tag the first two files.
-    Key("Home");
     Key("Down");
     Key("Ins");
     Key("Ins");
