@@ -415,12 +415,24 @@ BOOL MoveImpl(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     bool isDir = S_ISDIR(lst.st_mode);
     int rc;
     if (replace) {
+        // What is replaced is looked at, and replaced, in the folder opened
+        // once: a folder on the way swapped meanwhile does not lead the
+        // rename over a file that was never looked at.
+        w32::ParentFolder source(from);
+        w32::ParentFolder destination(to);
+        if (source.fd < 0) {
+            return w32::FailPathErrno(errno, from);
+        }
+        if (destination.fd < 0) {
+            return w32::FailPathErrno(errno, to);
+        }
         struct stat dst;
-        if (::lstat(to.c_str(), &dst) == 0 &&
+        if (::fstatat(destination.fd, destination.name.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0 &&
             (S_ISDIR(dst.st_mode) || (S_ISREG(dst.st_mode) && !(dst.st_mode & S_IWUSR)))) {
             return w32::Fail(ERROR_ACCESS_DENIED);  // Windows replaces neither directories nor read-only files
         }
-        rc = ::rename(from.c_str(), to.c_str());
+        BeforeAct(to);
+        rc = ::renameat(source.fd, source.name.c_str(), destination.fd, destination.name.c_str());
     } else {
         rc = RenameNoReplace(from, to, isDir);
     }

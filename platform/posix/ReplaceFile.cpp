@@ -132,7 +132,8 @@ bool WriteInPlace(const w32::ParentFolder& replacedDir, const std::string& repla
     }
     // The folder itself for the copy kept aside (the descriptor that names
     // it only takes no new file).
-    Descriptor folder(w32::RetryEintr([&] { return ::openat(replacedDir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    Descriptor folder(
+        w32::RetryEintr([&] { return ::openat(replacedDir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (folder.fd < 0) {
         return w32::FailPathErrno(errno, replaced);
     }
@@ -200,8 +201,8 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
     // The replacement takes on the old file's owner and group (before its
     // permissions: a change of owner clears the set-id bits), permissions
     // and extended attributes.
-    bool owned = (old.st_uid == made.st_uid && old.st_gid == made.st_gid) ||
-                 ::fchown(fresh.fd, old.st_uid, old.st_gid) == 0;
+    bool owned =
+        (old.st_uid == made.st_uid && old.st_gid == made.st_gid) || ::fchown(fresh.fd, old.st_uid, old.st_gid) == 0;
     const bool writeThrough = (dwReplaceFlags & REPLACEFILE_WRITE_THROUGH) != 0;
     if (!owned || old.st_nlink > 1) {
         return WriteInPlace(replacedDir, replaced, old, replacementDir, fresh.fd, writeThrough) ? TRUE : FALSE;
@@ -229,13 +230,12 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
         if (::linkat(replacedDir.fd, replacedDir.name.c_str(), backupDir.fd, backupDir.name.c_str(), 0) != 0) {
             return w32::Fail(ERROR_UNABLE_TO_REMOVE_REPLACED);
         }
-        if (::renameat(replacementDir.fd, replacementDir.name.c_str(), replacedDir.fd, replacedDir.name.c_str()) !=
-            0) {
+        if (::renameat(replacementDir.fd, replacementDir.name.c_str(), replacedDir.fd, replacedDir.name.c_str()) != 0) {
             ::unlinkat(backupDir.fd, backupDir.name.c_str(), 0);
             return w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
         }
-    } else if (::renameat(replacementDir.fd, replacementDir.name.c_str(), replacedDir.fd,
-                          replacedDir.name.c_str()) != 0) {
+    } else if (::renameat(replacementDir.fd, replacementDir.name.c_str(), replacedDir.fd, replacedDir.name.c_str()) !=
+               0) {
         return w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
     }
     if (writeThrough) {

@@ -184,6 +184,19 @@ TEST_F(CheckedPaths, RemovalsActInTheFolderTheyLookedIn) {
     }
 }
 
+TEST_F(CheckedPaths, AReplacingRenameReplacesOnlyTheFileItLookedAt) {
+    const WString source = dir.Join(W("source.txt"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(source, "new"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(In("a.txt"), "old"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\a.txt")), "secret"));
+    ASSERT_EQ(::chmod((Posix("victim") + "/a.txt").c_str(), 0444), 0);
+    SwapBetweenCheckAndAct();
+    EXPECT_TRUE(MoveFileExW(source.c_str(), In("a.txt").c_str(), MOVEFILE_REPLACE_EXISTING)) << GetLastError();
+    EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("victim\\a.txt"))), "secret")
+        << "a read-only file never looked at was replaced";
+    EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("p.old\\a.txt"))), "new");
+}
+
 TEST_F(CheckedPaths, OwnerAndModeGoOnTheObjectLookedAt) {
     WString file = In("a.txt");
     ASSERT_TRUE(qvtest::WriteFileBytes(file, "mine"));
@@ -196,8 +209,8 @@ TEST_F(CheckedPaths, OwnerAndModeGoOnTheObjectLookedAt) {
                                  descriptor.data(), static_cast<DWORD>(descriptor.size()), &needed))
         << GetLastError();
     SwapBetweenCheckAndAct();
-    EXPECT_TRUE(SetFileSecurityW(file.c_str(), OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
-                                 descriptor.data()))
+    EXPECT_TRUE(
+        SetFileSecurityW(file.c_str(), OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, descriptor.data()))
         << GetLastError();
     EXPECT_EQ(ModeOf(Posix("victim") + "/a.txt") & 07777, 0600u) << "the link's target took the file's mode";
     EXPECT_EQ(ModeOf(Posix("p.old") + "/a.txt") & 07777, 0644u);
