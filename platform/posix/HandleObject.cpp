@@ -79,6 +79,12 @@ FileObject::~FileObject() {
     }
 }
 
+UniqueFd::~UniqueFd() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
 HANDLE RegisterHandle(std::shared_ptr<HandleObject> object) {
     HandleTable& table = Table();
     uintptr_t value = table.next.fetch_add(4, std::memory_order_relaxed);

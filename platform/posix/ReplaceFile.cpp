@@ -101,26 +101,12 @@ bool WriteOverFile(int dirfd, int target, int replacement, const std::string& as
 
 namespace {
 
-// An open descriptor that closes with its scope.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
 // The replacement's contents written into the replaced file itself, opened
 // in its folder without following a link and only while its name still
 // holds the file examined.
 bool WriteInPlace(const w32::ParentFolder& replacedDir, const std::string& replaced, const struct stat& old,
                   const w32::ParentFolder& replacementDir, int in, bool writeThrough) {
-    Descriptor target(w32::RetryEintr([&] {
+    w32::UniqueFd target(w32::RetryEintr([&] {
         return ::openat(replacedDir.fd, replacedDir.name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     }));
     if (target.fd < 0) {
@@ -132,7 +118,7 @@ bool WriteInPlace(const w32::ParentFolder& replacedDir, const std::string& repla
     }
     // The folder itself for the copy kept aside (the descriptor that names
     // it only takes no new file).
-    Descriptor folder(
+    w32::UniqueFd folder(
         w32::RetryEintr([&] { return ::openat(replacedDir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (folder.fd < 0) {
         return w32::FailPathErrno(errno, replaced);
@@ -174,7 +160,7 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
     if (replacementDir.fd < 0) {
         return w32::FailPathErrno(errno, replacement);
     }
-    Descriptor fresh(w32::RetryEintr([&] {
+    w32::UniqueFd fresh(w32::RetryEintr([&] {
         return ::openat(replacementDir.fd, replacementDir.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     }));
     struct stat made;
@@ -208,7 +194,7 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
         return WriteInPlace(replacedDir, replaced, old, replacementDir, fresh.fd, writeThrough) ? TRUE : FALSE;
     }
     ::fchmod(fresh.fd, old.st_mode & 07777);
-    Descriptor previous(w32::RetryEintr([&] {
+    w32::UniqueFd previous(w32::RetryEintr([&] {
         return ::openat(replacedDir.fd, replacedDir.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     }));
     struct stat seen;
@@ -239,7 +225,7 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
         return w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
     }
     if (writeThrough) {
-        Descriptor folder(
+        w32::UniqueFd folder(
             w32::RetryEintr([&] { return ::openat(replacedDir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
         if (folder.fd >= 0) {
             ::fsync(folder.fd);

@@ -129,14 +129,11 @@ BOOL WINAPI SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityIn
     // The path is looked up once (a link followed, as chown does): the owner
     // and the permissions kept go on the object found, never on whatever the
     // name leads to by the time the second change is made.
-    int fd = w32::RetryEintr([&] { return ::open(posix.c_str(), O_PATH | O_CLOEXEC); });
+    w32::UniqueFd opened(w32::RetryEintr([&] { return ::open(posix.c_str(), O_PATH | O_CLOEXEC); }));
+    const int fd = opened.fd;
     if (fd < 0) {
         return w32::FailPathErrno(errno, posix);
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat before;
     if (::fstat(fd, &before) != 0) {
         return w32::FailPathErrno(errno, posix);
