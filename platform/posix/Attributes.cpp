@@ -486,8 +486,7 @@ BOOL WriteAttributes(const std::string& posix, DWORD attributes) {
 
 namespace {
 
-// Copies the user's extended attributes through the given calls: by path or by
-// open descriptor.
+// Copies the user's extended attributes through the given calls.
 template <class List, class Get, class Set>
 void CopyUserXattrsWith(List list, Get get, Set set) {
     // One listing: a file without extended attributes costs no more.
@@ -525,16 +524,6 @@ void CopyUserXattrsWith(List list, Get get, Set set) {
 }
 
 }  // namespace
-
-void CopyUserXattrs(const std::string& from, const std::string& to) {
-    CopyUserXattrsWith([&](char* list, size_t size) { return ::llistxattr(from.c_str(), list, size); },
-                       [&](const char* name, void* value, size_t size) {
-                           return ::lgetxattr(from.c_str(), name, value, size);
-                       },
-                       [&](const char* name, const void* value, size_t size) {
-                           ::lsetxattr(to.c_str(), name, value, size, 0);
-                       });
-}
 
 void CopyUserXattrs(int from, int to) {
     CopyUserXattrsWith([&](char* list, size_t size) { return ::flistxattr(from, list, size); },
