@@ -34,12 +34,6 @@ int SayFolderReplaced(const Westring& path, CCopyProgressWindow* progress) {
     return CopyResultStop;
 }
 
-// Whether the folder `walk` stands in is still the one its path leads to.
-bool StillAtItsPath(const CFolderWalk& walk) {
-    CFolderWalk again;
-    return again.OpenRoot(walk.Path(), &walk.Identity()) == 0;
-}
-
 // Both walks one level down, into the source folder `item` and the
 // destination folder `there`, then every entry of the source moved, then
 // both walks back up and the emptied source folder removed.
@@ -107,6 +101,11 @@ int MergeFolders(CFolderWalk& from, CFolderWalk& to, const TFolderItem& item, co
 }
 
 }  // namespace
+
+bool StillAtItsPath(const CFolderWalk& walk) {
+    CFolderWalk again;
+    return again.OpenRoot(walk.Path(), &walk.Identity()) == 0;
+}
 
 int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name, const Westring& toName,
                        CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, bool namedByPath) {

@@ -29,3 +29,5 @@ class StdFile;
 int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name, const Westring& toName,
                        CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
                        bool namedByPath = false);
+// Whether the folder `walk` stands in is still the one its path leads to.
+bool StillAtItsPath(const CFolderWalk& walk);
