@@ -5,12 +5,14 @@
 #include "app/panels/Panel.h"
 #include "app/settings/Colours.h"
 #include "app/settings/Config.h"
+#include "base/os/FileIdentity.h"
 #include "base/os/FileTimes.h"
 #include "base/os/PathDisplay.h"
 #include "base/strings/Utf16String.h"
 #include "fileops/CursorEntryPath.h"
 #include "fileops/FileCommands.h"
 #include "fileops/FileErrors.h"
+#include "fileops/PanelFolder.h"
 #include "ui/Dialog.h"
 #include "ui/MessageBox.h"
 
@@ -61,14 +63,38 @@ Westring FileCountText(int count) {
     return Westring(text);
 }
 
-// The last-write time the directory holds for the path now.
-bool ReadModifyTime(const Westring& path, TTimestamp& time) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(Utf16String(path).Data(), GetFileExInfoStandard, &data)) {
-        return false;
+// The last-write time given to the open file or folder `h` when it is the
+// entry `item`. 0 or the error; the handle is closed.
+DWORD SetModifyTimeOf(HANDLE h, const TFolderItem& item, const TTimestamp& time) {
+    if (h == INVALID_HANDLE_VALUE) {
+        return GetLastError();
     }
-    time = TTimestamp::FromFileTime(data.ftLastWriteTime);
-    return true;
+    TFileIdentity opened;
+    DWORD error = GetHandleIdentity(h, opened);
+    if (error == 0 && opened != item.identity) {
+        error = ERROR_FOLDER_ITEM_CHANGED;
+    }
+    FILETIME written = time.ToFILETIME();
+    if (error == 0 && !SetFileTime(h, nullptr, nullptr, &written)) {
+        error = GetLastError();
+    }
+    CloseHandle(h);
+    return error;
+}
+
+// The time set on the entry `item` of the open folder `walk`, opened
+// relative to it with no link followed. A file opened for reading may not
+// take a new time on every system: it is opened for writing then.
+DWORD SetModifyTimeAt(CFolderWalk& walk, const TFolderItem& item, const TTimestamp& time) {
+    Utf16String name(item.name);
+    if (item.IsFolder()) {
+        return SetModifyTimeOf(OpenFolderAtW(walk.Handle(), name.Data()), item, time);
+    }
+    DWORD error = SetModifyTimeOf(OpenFileAtW(walk.Handle(), name.Data()), item, time);
+    if (error == ERROR_ACCESS_DENIED) {
+        error = SetModifyTimeOf(CreateFileAtW(walk.Handle(), name.Data(), OPEN_EXISTING), item, time);
+    }
+    return error;
 }
 
 // Runs the dialog until a valid date is confirmed (true) or it is left.
@@ -188,11 +214,17 @@ int32_t From12Hour(int32_t hour, int32_t pm) {
     return hour;
 }
 
-bool SetEntryModifyTime(const Westring& path, const TTimestamp& time) {
+bool SetEntryModifyTime(CFolderWalk& walk, const TFolderItem& item, const Westring& path, const TTimestamp& time) {
+    if (item.IsLink()) {
+        return !SayEntryLeftAlone(path, true);
+    }
     for (;;) {
-        DWORD error = SetFileModifyTime(path, time);
+        DWORD error = SetModifyTimeAt(walk, item, time);
         if (error == 0) {
             return false;
+        }
+        if (error == ERROR_FOLDER_ITEM_CHANGED) {
+            return !SayEntryLeftAlone(path, false);
         }
         int code = static_cast<int>(error);
         int stop = 0;
@@ -212,11 +244,20 @@ void ChangeDateDialog(CPanel* panel) {
     if (tagged == 0 && (path.IsEmpty() || ExtractFileName(path).EqualsExact(Westring("..")))) {
         return;
     }
-    TDateFields fields;
-    TTimestamp initial = TTimestamp::Now();
-    if (tagged == 0) {
-        ReadModifyTime(path, initial);
+    // The cursor entry's folder is opened before the dialog shows its time;
+    // the new time goes there, and only to that entry. Tagged entries are
+    // taken in the panel's folder, opened once the dialog has closed.
+    CFolderWalk listed;
+    CFolderWalk own;
+    CFolderWalk* walk = nullptr;
+    TFolderItem shown;
+    if (tagged == 0 && PanelListsDiskFolder(panel) && OpenListedPanelFolder(panel, listed) != 0) {
+        return;
     }
+    const DWORD examineError = tagged == 0 ? ExaminePanelEntry(listed, own, path, shown, walk) : 0;
+    const bool examined = tagged == 0 && examineError == 0;
+    TDateFields fields;
+    TTimestamp initial = examined ? TTimestamp::FromFileTime(shown.lastWrite) : TTimestamp::Now();
     FillFromTime(initial, fields);
     Westring subject = tagged > 0 ? FileCountText(tagged) : ShortenedPathForDisplay(ExtractFileName(path), 26);
     if (!AskDate(subject, fields)) {
@@ -231,12 +272,37 @@ void ChangeDateDialog(CPanel* panel) {
     local.second = fields.second;
     TTimestamp time = TTimestamp::FromLocalDateTime(local);
     if (tagged == 0) {
-        SetEntryModifyTime(path, time);
-    } else {
+        TFolderItem now;
+        if (!examined) {
+            int code = static_cast<int>(examineError);
+            int stop = 0;
+            ReportFileError(code, stop, path.Data(), nullptr, 0);
+        } else if (walk->Examine(shown.name, now) != 0 || now.identity != shown.identity ||
+                   now.IsLink() != shown.IsLink()) {
+            SayEntryLeftAlone(path, false);
+        } else {
+            SetEntryModifyTime(*walk, now, path, time);
+        }
+    } else if (!PanelListsDiskFolder(panel) || OpenListedPanelFolder(panel, listed) == 0) {
         Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
         for (int i = 0; i < panel->entryCount; i++) {
-            entry* item = panel->entries[i];
-            if (item->tagged && SetEntryModifyTime(directory + Westring(item->name), time)) {
+            const entry* listedEntry = panel->entries[i];
+            if (!listedEntry->tagged) {
+                continue;
+            }
+            const Westring entryPath = directory + Westring(listedEntry->name);
+            TFolderItem item;
+            DWORD error = ExaminePanelEntry(listed, own, entryPath, item, walk);
+            if (error != 0) {
+                int code = static_cast<int>(error);
+                int stop = 0;
+                ReportFileError(code, stop, entryPath.Data(), nullptr, 0);
+                if (code == -1) {
+                    break;
+                }
+                continue;
+            }
+            if (SetEntryModifyTime(*walk, item, entryPath, time)) {
                 break;
             }
         }

@@ -1,6 +1,7 @@
 #include "fileops/PanelFolder.h"
 
 #include "app/panels/Panel.h"
+#include "fileops/CopyEngine.h"
 #include "fileops/FileErrors.h"
 #include "ui/MessageBox.h"
 
@@ -19,4 +20,21 @@ DWORD OpenListedPanelFolder(const CPanel* panel, CFolderWalk& walk) {
         ReportFileError(code, stop, directory.Data(), nullptr, 0);
     }
     return error;
+}
+
+DWORD ExaminePanelEntry(CFolderWalk& listed, CFolderWalk& own, const Westring& path, TFolderItem& item,
+                        CFolderWalk*& walk) {
+    if (listed.IsOpen()) {
+        walk = &listed;
+        return listed.Examine(ExtractFileName(path), item);
+    }
+    walk = &own;
+    own.Close();
+    DWORD error = OpenCopySource(path, own, item);
+    return error == 0 && item.name.IsEmpty() ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : error;
+}
+
+bool SayEntryLeftAlone(const Westring& path, bool link) {
+    const char* text = link ? "Symbolic link: left as it is" : "Changed since it was listed: left as it is";
+    return ShowMessageBox(Westring(text), path, MessageBoxOkCancel) != 27;
 }

@@ -15,3 +15,16 @@ bool PanelListsDiskFolder(const CPanel* panel);
 // listed. When it is not (or cannot be opened) the user is told that nothing
 // is done, and the error comes back; 0 when the walk stands in the folder.
 DWORD OpenListedPanelFolder(const CPanel* panel, CFolderWalk& walk);
+
+// An entry of a panel (tagged or under the cursor, named by its full path)
+// examined, its link not followed, in the folder it is in: `listed`, the
+// panel's folder when the command opened it (OpenListedPanelFolder), else
+// the folder the path names (a tree line, a found file), opened into `own`.
+// `walk` is set to the folder used; every later step on the entry acts
+// relative to it. 0 or the error.
+DWORD ExaminePanelEntry(CFolderWalk& listed, CFolderWalk& own, const Westring& path, TFolderItem& item,
+                        CFolderWalk*& walk);
+// Tells the user that the entry `path` (`item` as just examined, or `item`
+// replaced by another since it was examined) is left as it is: a link's
+// target is never changed through it. false when the user stopped there.
+bool SayEntryLeftAlone(const Westring& path, bool link);
