@@ -43,7 +43,6 @@ const DWORD ErrorOpenFailed = 110;
 const char* const SourceChangedText = "changed since it was listed; not copied";
 const char* const DestinationChangedText = "its folder was replaced meanwhile; not copied there";
 
-
 struct TSourceData {
     DWORD attributes;
     FILETIME creation;
@@ -168,17 +167,28 @@ void TakeAttributes(HANDLE folder, const Westring& name, DWORD attributes) {
     }
 }
 
-
 // A source another program writes to: it opens while others may only read
-// fails with a sharing violation, and opens while others may write.
-bool IsOpenForWriting(const Westring& source) {
+// fails with a sharing violation, and opens while others may write. The
+// first open is made in its open folder (a link to follow: by name), so a
+// source nobody writes is never opened by its name again.
+bool IsOpenForWriting(const TSource& source, bool follow) {
     StdFile probe;
-    if (probe.Open(source, StdFile::ModeRead, StdFile::ShareRead) != ERROR_SHARING_VIOLATION) {
-        return false;
+    if (follow) {
+        if (probe.Open(source.Path(), StdFile::ModeRead, StdFile::ShareRead) != ERROR_SHARING_VIOLATION) {
+            return false;
+        }
+    } else {
+        HANDLE in = OpenFileAtW(source.folder.Handle(), Utf16String(source.Name()).Data());
+        if (in != INVALID_HANDLE_VALUE) {
+            CloseHandle(in);
+            return false;
+        }
+        if (GetLastError() != ERROR_SHARING_VIOLATION) {
+            return false;
+        }
     }
-    return probe.Open(source, StdFile::ModeRead, StdFile::ShareReadWrite) == 0;
+    return probe.Open(source.Path(), StdFile::ModeRead, StdFile::ShareReadWrite) == 0;
 }
-
 
 // Whether the source's name in its folder still holds the entry examined
 // (the link itself, when it is followed).
@@ -514,10 +524,9 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
         }
     }
     // A probe of share modes (Windows): it opens and closes, nothing more.
-    if ((options & CopyOptionOpenForWriting) == 0 && IsOpenForWriting(source.Path())) {
+    if ((options & CopyOptionOpenForWriting) == 0 && IsOpenForWriting(source, follow)) {
         return CopyResultOpenForWriting;
     }
-    RemoveStaleTemporaryFiles(DirectoryPart(destination));
     // Everything below acts relative to the folders opened: the copy is
     // made, owned, given its attributes and put in place in the folder the
     // destination named, and the source read from the folder it was in.
@@ -529,6 +538,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     if (opened != 0) {
         return static_cast<int>(opened);
     }
+    RemoveStaleTemporaryFiles(into.walk);
     if (move && !MovedLinks.empty() && LinkToMovedName(into, destination, source.item) == 0) {
         // A later name of a file already moved (its count of names has
         // dropped with the names moved before it).
@@ -647,7 +657,6 @@ bool IsActiveTree(const TFileIdentity& id) {
     return false;
 }
 
-
 }  // namespace
 
 std::vector<TFileIdentity>& ActiveCopyTrees() {
@@ -732,42 +741,6 @@ int MoveByCopy(const TSource& source, const Westring& destination, int index, in
                CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options);
 
 }  // namespace
-
-// The folder that holds `path`, opened (links on the way followed: it is
-// where the user named), and the entry there examined, its link not
-// followed. A drive's root has no folder above it: `name` stays empty.
-DWORD OpenCopySource(const Westring& path, CFolderWalk& folder, TFolderItem& item) {
-    Westring full = path;
-    if (NormalizePath(full, nullptr) != 0) {
-        return ERROR_INVALID_NAME;
-    }
-    if (full.Length() > 3 && full[full.Length() - 1] == '\\') {
-        full = full.Left(full.Length() - 1);
-    }
-    Westring parent = DirectoryPart(full);
-    Westring name = full.Mid(parent.Length(), 0);
-    if (parent.IsEmpty() || name.IsEmpty()) {
-        return 0;
-    }
-    DWORD error = folder.OpenRoot(parent);
-    if (error == 0) {
-        error = folder.Examine(name, item);
-    }
-    return error == ERROR_PATH_NOT_FOUND && folder.IsOpen() ? ERROR_FILE_NOT_FOUND : error;
-}
-
-DWORD ExamineDestination(const Westring& destination, const TFileIdentity* expected, TFolderItem& there) {
-    CFolderWalk folder;
-    there = TFolderItem();
-    DWORD error = OpenCopySource(destination, folder, there);
-    if (folder.IsOpen() && expected != nullptr && folder.Identity() != *expected) {
-        return ERROR_FOLDER_ITEM_CHANGED;
-    }
-    if (error == 0 && there.name.IsEmpty()) {
-        there.attributes = FILE_ATTRIBUTE_DIRECTORY;
-    }
-    return error;
-}
 
 int DestinationChanged(const Westring& destination, CCopyProgressWindow* progress) {
     StopProgress(progress);
