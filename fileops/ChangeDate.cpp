@@ -5,10 +5,8 @@
 #include "app/panels/Panel.h"
 #include "app/settings/Colours.h"
 #include "app/settings/Config.h"
-#include "base/os/FileIdentity.h"
 #include "base/os/FileTimes.h"
 #include "base/os/PathDisplay.h"
-#include "base/strings/Utf16String.h"
 #include "fileops/CursorEntryPath.h"
 #include "fileops/FileCommands.h"
 #include "fileops/FileErrors.h"
@@ -63,38 +61,14 @@ Westring FileCountText(int count) {
     return Westring(text);
 }
 
-// The last-write time given to the open file or folder `h` when it is the
-// entry `item`. 0 or the error; the handle is closed.
-DWORD SetModifyTimeOf(HANDLE h, const TFolderItem& item, const TTimestamp& time) {
-    if (h == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    TFileIdentity opened;
-    DWORD error = GetHandleIdentity(h, opened);
-    if (error == 0 && opened != item.identity) {
-        error = ERROR_FOLDER_ITEM_CHANGED;
-    }
-    FILETIME written = time.ToFILETIME();
-    if (error == 0 && !SetFileTime(h, nullptr, nullptr, &written)) {
-        error = GetLastError();
-    }
-    CloseHandle(h);
-    return error;
-}
-
 // The time set on the entry `item` of the open folder `walk`, opened
 // relative to it with no link followed. A file opened for reading may not
 // take a new time on every system: it is opened for writing then.
 DWORD SetModifyTimeAt(CFolderWalk& walk, const TFolderItem& item, const TTimestamp& time) {
-    Utf16String name(item.name);
-    if (item.IsFolder()) {
-        return SetModifyTimeOf(OpenFolderAtW(walk.Handle(), name.Data()), item, time);
-    }
-    DWORD error = SetModifyTimeOf(OpenFileAtW(walk.Handle(), name.Data()), item, time);
-    if (error == ERROR_ACCESS_DENIED) {
-        error = SetModifyTimeOf(CreateFileAtW(walk.Handle(), name.Data(), OPEN_EXISTING), item, time);
-    }
-    return error;
+    const FILETIME written = time.ToFILETIME();
+    auto set = [&](HANDLE h) { return SetFileTime(h, nullptr, nullptr, &written) ? 0 : GetLastError(); };
+    DWORD error = ActOnOpenedEntry(walk, item, false, set);
+    return error == ERROR_ACCESS_DENIED && !item.IsFolder() ? ActOnOpenedEntry(walk, item, true, set) : error;
 }
 
 // Runs the dialog until a valid date is confirmed (true) or it is left.
@@ -284,28 +258,9 @@ void ChangeDateDialog(CPanel* panel) {
             SetEntryModifyTime(*walk, now, path, time);
         }
     } else if (!PanelListsDiskFolder(panel) || OpenListedPanelFolder(panel, listed) == 0) {
-        Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
-        for (int i = 0; i < panel->entryCount; i++) {
-            const entry* listedEntry = panel->entries[i];
-            if (!listedEntry->tagged) {
-                continue;
-            }
-            const Westring entryPath = directory + Westring(listedEntry->name);
-            TFolderItem item;
-            DWORD error = ExaminePanelEntry(listed, own, entryPath, item, walk);
-            if (error != 0) {
-                int code = static_cast<int>(error);
-                int stop = 0;
-                ReportFileError(code, stop, entryPath.Data(), nullptr, 0);
-                if (code == -1) {
-                    break;
-                }
-                continue;
-            }
-            if (SetEntryModifyTime(*walk, item, entryPath, time)) {
-                break;
-            }
-        }
+        ForEachTaggedEntry(panel, listed, [&](CFolderWalk& folder, const TFolderItem& item, const Westring& at) {
+            return !SetEntryModifyTime(folder, item, at, time);
+        });
     }
     RereadBothPanels();
 }

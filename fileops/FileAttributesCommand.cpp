@@ -2,7 +2,6 @@
 
 #include "app/panels/Panel.h"
 #include "app/settings/Colours.h"
-#include "base/os/FileIdentity.h"
 #include "base/os/PathDisplay.h"
 #include "base/os/SystemError.h"
 #include "base/strings/Utf16String.h"
@@ -50,25 +49,13 @@ int RunWithHelp(Dialog& dialog) {
 // through a handle opened relative to it (no link followed) that must be
 // that entry. 0 or the error.
 DWORD SetCompressionAt(CFolderWalk& walk, const TFolderItem& item, bool on) {
-    Utf16String name(item.name);
-    HANDLE h = item.IsFolder() ? OpenFolderAtW(walk.Handle(), name.Data())
-                               : CreateFileAtW(walk.Handle(), name.Data(), OPEN_EXISTING);
-    if (h == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    TFileIdentity opened;
-    DWORD error = GetHandleIdentity(h, opened);
-    if (error == 0 && opened != item.identity) {
-        error = ERROR_FOLDER_ITEM_CHANGED;
-    }
-    USHORT format = on ? COMPRESSION_FORMAT_DEFAULT : COMPRESSION_FORMAT_NONE;
-    DWORD returned = 0;
-    if (error == 0 && !DeviceIoControl(h, FSCTL_SET_COMPRESSION, &format, sizeof format, nullptr, 0, &returned,
-                                       nullptr)) {
-        error = GetLastError();
-    }
-    CloseHandle(h);
-    return error;
+    return ActOnOpenedEntry(walk, item, true, [&](HANDLE h) {
+        USHORT format = on ? COMPRESSION_FORMAT_DEFAULT : COMPRESSION_FORMAT_NONE;
+        DWORD returned = 0;
+        return DeviceIoControl(h, FSCTL_SET_COMPRESSION, &format, sizeof format, nullptr, 0, &returned, nullptr)
+                   ? 0
+                   : GetLastError();
+    });
 }
 
 // Writes what changed for the entry `item` of the open folder `walk` (the
@@ -115,30 +102,9 @@ void ChangeTaggedAttributes(CPanel* panel) {
     if (PanelListsDiskFolder(panel) && OpenListedPanelFolder(panel, listed) != 0) {
         return;
     }
-    Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
-    for (int i = 0; i < panel->entryCount; i++) {
-        entry* tagged = panel->entries[i];
-        if (!tagged->tagged) {
-            continue;
-        }
-        Westring path = directory + Westring(tagged->name);
-        CFolderWalk own;
-        CFolderWalk* walk = nullptr;
-        TFolderItem item;
-        DWORD error = ExaminePanelEntry(listed, own, path, item, walk);
-        if (error != 0) {
-            int code = static_cast<int>(error);
-            int stop = 0;
-            ReportFileError(code, stop, path.Data(), nullptr, 0);
-            if (code == -1) {
-                break;
-            }
-            continue;
-        }
-        if (!ChangeAttributes(*walk, item, path, ApplyAttributeBoxes(item.attributes, boxes))) {
-            break;
-        }
-    }
+    ForEachTaggedEntry(panel, listed, [&](CFolderWalk& walk, const TFolderItem& item, const Westring& path) {
+        return ChangeAttributes(walk, item, path, ApplyAttributeBoxes(item.attributes, boxes));
+    });
 }
 
 void ChangeOneEntryAttributes(CPanel* panel) {

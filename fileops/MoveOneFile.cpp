@@ -17,22 +17,19 @@
 namespace {
 
 // The folder that holds `path`, opened (links on the way followed: it is
-// where the path named) into `folder`, and the name the path gives in it.
+// where the path named) into `folder`, and the name the path gives in it,
+// taken there or free.
 DWORD OpenDestinationFolder(const Westring& path, CFolderWalk& folder, Westring& name) {
+    TFolderItem there;
+    DWORD error = OpenCopySource(path, folder, there);
+    if (!folder.IsOpen()) {
+        return error == 0 ? static_cast<DWORD>(ERROR_INVALID_NAME)
+                          : error == ERROR_FILE_NOT_FOUND ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : error;
+    }
     Westring full = path;
-    if (NormalizePath(full, nullptr) != 0) {
-        return ERROR_INVALID_NAME;
-    }
-    if (full.Length() > 3 && full[full.Length() - 1] == '\\') {
-        full = full.Left(full.Length() - 1);
-    }
-    const int slash = full.FindLast('\\');
-    if (slash < 0 || slash + 1 >= full.Length()) {
-        return ERROR_INVALID_NAME;
-    }
-    name = full.Mid(slash + 1, 0);
-    DWORD error = folder.OpenRoot(full.Left(slash + 1));
-    return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
+    NormalizePath(full, nullptr);
+    name = error == 0 ? there.name : ExtractFileName(full);
+    return error == ERROR_FILE_NOT_FOUND ? 0 : error;
 }
 
 }  // namespace

@@ -194,34 +194,23 @@ void ChangeCaseDialog(CPanel* panel) {
             ChangeCaseOfEntry(*walk, item, modes[0], modes[1]);
         }
     } else {
-        Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
         uint8_t colour = ColourOf(ColourMessages);
         Dialog window(-1, -4, 60, 5, colour);
         window.WriteCentred(-1, " Changing file case ", colour);
         float ratio = 0;
         int bar = window.AddProgressIndicator(1, 2, 56, &ratio);
         int done = 0;
-        for (int i = 0; i < panel->entryCount; i++) {
-            entry* item = panel->entries[i];
-            if (!item->tagged) {
-                continue;
-            }
-            Westring name(item->name);
+        ForEachTaggedEntry(panel, listed, [&](CFolderWalk& folder, const TFolderItem& item, const Westring&) {
             window.GotoXY(0, 0);
             window.ClearToEolDefault();
-            window.WriteWide(1, 0, ShortenedPathForDisplay(name, 56), colour);
-            TFolderItem taken;
-            int result = ExaminePanelEntry(listed, own, directory + name, taken, walk) == 0
-                             ? ChangeCaseOfEntry(*walk, taken, modes[0], modes[1])
-                             : 0;
+            window.WriteWide(1, 0, ShortenedPathForDisplay(item.name, 56), colour);
+            int result = ChangeCaseOfEntry(folder, item, modes[0], modes[1]);
             done++;
             ratio = static_cast<float>(done) / static_cast<float>(tagged);
             window.DrawElement(bar);
             // Esc inside a tree stops the whole command, not only that tree.
-            if (result != 0 || PollEscapeKey()) {
-                break;
-            }
-        }
+            return result == 0 && !PollEscapeKey();
+        });
     }
     RereadBothPanels();
 }

@@ -4,6 +4,8 @@
 // never lead the operation elsewhere.
 #pragma once
 
+#include <functional>
+
 #include "base/os/FolderWalk.h"
 
 class CPanel;
@@ -28,3 +30,17 @@ DWORD ExaminePanelEntry(CFolderWalk& listed, CFolderWalk& own, const Westring& p
 // replaced by another since it was examined) is left as it is: a link's
 // target is never changed through it. false when the user stopped there.
 bool SayEntryLeftAlone(const Westring& path, bool link);
+// Runs `act` on every tagged entry of the panel in turn, each examined as
+// ExaminePanelEntry does in `listed` (the panel's folder when the command
+// opened it) or in its own folder: `act` gets the folder, the entry and its
+// path, and gives false to stop. An entry that cannot be examined is
+// reported, and Cancel there stops.
+void ForEachTaggedEntry(CPanel* panel, CFolderWalk& listed,
+                        const std::function<bool(CFolderWalk&, const TFolderItem&, const Westring&)>& act);
+// Runs `act` on the entry `item` of the open folder `walk` through a handle
+// opened relative to it with no link followed (a folder as a folder, a file
+// for reading or, with `forWriting`, for writing), only while it is that
+// entry (else ERROR_FOLDER_ITEM_CHANGED). 0, or the error of the open or of
+// `act`.
+DWORD ActOnOpenedEntry(CFolderWalk& walk, const TFolderItem& item, bool forWriting,
+                       const std::function<DWORD(HANDLE)>& act);
