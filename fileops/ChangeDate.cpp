@@ -7,10 +7,10 @@
 #include "app/settings/Config.h"
 #include "base/os/FileTimes.h"
 #include "base/os/PathDisplay.h"
-#include "base/strings/Utf16String.h"
 #include "fileops/CursorEntryPath.h"
 #include "fileops/FileCommands.h"
 #include "fileops/FileErrors.h"
+#include "fileops/PanelFolder.h"
 #include "ui/Dialog.h"
 #include "ui/MessageBox.h"
 
@@ -61,14 +61,14 @@ Westring FileCountText(int count) {
     return Westring(text);
 }
 
-// The last-write time the directory holds for the path now.
-bool ReadModifyTime(const Westring& path, TTimestamp& time) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(Utf16String(path).Data(), GetFileExInfoStandard, &data)) {
-        return false;
-    }
-    time = TTimestamp::FromFileTime(data.ftLastWriteTime);
-    return true;
+// The time set on the entry `item` of the open folder `walk`, opened
+// relative to it with no link followed. A file opened for reading may not
+// take a new time on every system: it is opened for writing then.
+DWORD SetModifyTimeAt(CFolderWalk& walk, const TFolderItem& item, const TTimestamp& time) {
+    const FILETIME written = time.ToFILETIME();
+    auto set = [&](HANDLE h) { return SetFileTime(h, nullptr, nullptr, &written) ? 0 : GetLastError(); };
+    DWORD error = ActOnOpenedEntry(walk, item, false, set);
+    return error == ERROR_ACCESS_DENIED && !item.IsFolder() ? ActOnOpenedEntry(walk, item, true, set) : error;
 }
 
 // Runs the dialog until a valid date is confirmed (true) or it is left.
@@ -188,11 +188,17 @@ int32_t From12Hour(int32_t hour, int32_t pm) {
     return hour;
 }
 
-bool SetEntryModifyTime(const Westring& path, const TTimestamp& time) {
+bool SetEntryModifyTime(CFolderWalk& walk, const TFolderItem& item, const Westring& path, const TTimestamp& time) {
+    if (item.IsLink()) {
+        return !SayEntryLeftAlone(path, true);
+    }
     for (;;) {
-        DWORD error = SetFileModifyTime(path, time);
+        DWORD error = SetModifyTimeAt(walk, item, time);
         if (error == 0) {
             return false;
+        }
+        if (error == ERROR_FOLDER_ITEM_CHANGED) {
+            return !SayEntryLeftAlone(path, false);
         }
         int code = static_cast<int>(error);
         int stop = 0;
@@ -212,11 +218,20 @@ void ChangeDateDialog(CPanel* panel) {
     if (tagged == 0 && (path.IsEmpty() || ExtractFileName(path).EqualsExact(Westring("..")))) {
         return;
     }
-    TDateFields fields;
-    TTimestamp initial = TTimestamp::Now();
-    if (tagged == 0) {
-        ReadModifyTime(path, initial);
+    // The cursor entry's folder is opened before the dialog shows its time;
+    // the new time goes there, and only to that entry. Tagged entries are
+    // taken in the panel's folder, opened once the dialog has closed.
+    CFolderWalk listed;
+    CFolderWalk own;
+    CFolderWalk* walk = nullptr;
+    TFolderItem shown;
+    if (tagged == 0 && PanelListsDiskFolder(panel) && OpenListedPanelFolder(panel, listed) != 0) {
+        return;
     }
+    const DWORD examineError = tagged == 0 ? ExaminePanelEntry(listed, own, path, shown, walk) : 0;
+    const bool examined = tagged == 0 && examineError == 0;
+    TDateFields fields;
+    TTimestamp initial = examined ? TTimestamp::FromFileTime(shown.lastWrite) : TTimestamp::Now();
     FillFromTime(initial, fields);
     Westring subject = tagged > 0 ? FileCountText(tagged) : ShortenedPathForDisplay(ExtractFileName(path), 26);
     if (!AskDate(subject, fields)) {
@@ -231,15 +246,21 @@ void ChangeDateDialog(CPanel* panel) {
     local.second = fields.second;
     TTimestamp time = TTimestamp::FromLocalDateTime(local);
     if (tagged == 0) {
-        SetEntryModifyTime(path, time);
-    } else {
-        Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
-        for (int i = 0; i < panel->entryCount; i++) {
-            entry* item = panel->entries[i];
-            if (item->tagged && SetEntryModifyTime(directory + Westring(item->name), time)) {
-                break;
-            }
+        TFolderItem now;
+        if (!examined) {
+            int code = static_cast<int>(examineError);
+            int stop = 0;
+            ReportFileError(code, stop, path.Data(), nullptr, 0);
+        } else if (walk->Examine(shown.name, now) != 0 || now.identity != shown.identity ||
+                   now.IsLink() != shown.IsLink()) {
+            SayEntryLeftAlone(path, false);
+        } else {
+            SetEntryModifyTime(*walk, now, path, time);
         }
+    } else if (!PanelListsDiskFolder(panel) || OpenListedPanelFolder(panel, listed) == 0) {
+        ForEachTaggedEntry(panel, listed, [&](CFolderWalk& folder, const TFolderItem& item, const Westring& at) {
+            return !SetEntryModifyTime(folder, item, at, time);
+        });
     }
     RereadBothPanels();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/os/FolderWalk.h"
 #include "base/strings/Timestamp.h"
 #include "base/strings/Westring.h"
 
@@ -23,6 +24,8 @@ void To12HourIfConfigured(int32_t& hour, int32_t& pm);
 // Back to 24 hours: PM adds 12 to 1 to 11, AM turns 12 into 0.
 int32_t From12Hour(int32_t hour, int32_t pm);
 
-// Sets the last-write time of the file or directory at the full path,
-// retrying through the file error prompt; true when the user cancelled.
-bool SetEntryModifyTime(const Westring& path, const TTimestamp& time);
+// Sets the last-write time of the file or directory `item` of the open
+// folder `walk` (shown as `path`) on a handle opened relative to it, no link
+// followed, only while it is that entry; retrying through the file error
+// prompt. A link is left as it is, and said. true when the user cancelled.
+bool SetEntryModifyTime(CFolderWalk& walk, const TFolderItem& item, const Westring& path, const TTimestamp& time);

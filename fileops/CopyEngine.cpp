@@ -20,6 +20,7 @@
 #include "fileops/Descriptions.h"
 #include "fileops/FileErrors.h"
 #include "fileops/FileOpAnswers.h"
+#include "fileops/FolderMove.h"
 #include "fileops/TreeCopy.h"
 #include "platform/FolderNames.h"
 #include "ui/ConsoleControl.h"
@@ -41,7 +42,6 @@ const int ErrorSectorNotFound = 27;
 const DWORD ErrorOpenFailed = 110;
 const char* const SourceChangedText = "changed since it was listed; not copied";
 const char* const DestinationChangedText = "its folder was replaced meanwhile; not copied there";
-
 
 struct TSourceData {
     DWORD attributes;
@@ -167,17 +167,36 @@ void TakeAttributes(HANDLE folder, const Westring& name, DWORD attributes) {
     }
 }
 
-
 // A source another program writes to: it opens while others may only read
-// fails with a sharing violation, and opens while others may write.
-bool IsOpenForWriting(const Westring& source) {
+// fails with a sharing violation, and opens while others may write. The
+// first open is made in its open folder (a link to follow: by name), so a
+// source nobody writes is never opened by its name again.
+bool IsOpenForWriting(const TSource& source, bool follow) {
     StdFile probe;
-    if (probe.Open(source, StdFile::ModeRead, StdFile::ShareRead) != ERROR_SHARING_VIOLATION) {
-        return false;
+    if (follow) {
+        if (probe.Open(source.Path(), StdFile::ModeRead, StdFile::ShareRead) != ERROR_SHARING_VIOLATION) {
+            return false;
+        }
+    } else {
+        HANDLE in = OpenFileAtW(source.folder.Handle(), Utf16String(source.Name()).Data());
+        if (in != INVALID_HANDLE_VALUE) {
+            CloseHandle(in);
+            return false;
+        }
+        if (GetLastError() != ERROR_SHARING_VIOLATION) {
+            return false;
+        }
     }
-    return probe.Open(source, StdFile::ModeRead, StdFile::ShareReadWrite) == 0;
+    return probe.Open(source.Path(), StdFile::ModeRead, StdFile::ShareReadWrite) == 0;
 }
 
+// Whether the source's name in its folder still holds the entry examined
+// (the link itself, when it is followed).
+bool StillTheSource(const TSource& source) {
+    TFolderItem now;
+    return source.folder.Examine(source.Name(), now) == 0 && now.identity == source.item.identity &&
+           now.IsLink() == source.item.IsLink();
+}
 
 // The own copy loop: the source into `target`, a new temporary file of the
 // open folder `folder` (a move gives it the source's owner), or with a null
@@ -192,10 +211,10 @@ int CopyWithOwnLoop(const TSource& source, bool follow, HANDLE folder, const Wes
     Utf16String name(source.Name());
     Utf16String to(target);
     bool sharedOpen = (options & CopyOptionOpenForWriting) != 0;
-    HANDLE in = follow || sharedOpen ? INVALID_HANDLE_VALUE : OpenFileAtW(source.folder.Handle(), name.Data());
-    if (in == INVALID_HANDLE_VALUE && (follow || sharedOpen || GetLastError() == ERROR_SHARING_VIOLATION)) {
-        // Share modes are asked for by name: the handle opened is checked
-        // below to be the file examined.
+    HANDLE in = follow ? INVALID_HANDLE_VALUE : OpenFileAtW(source.folder.Handle(), name.Data());
+    if (in == INVALID_HANDLE_VALUE && (follow || GetLastError() == ERROR_SHARING_VIOLATION)) {
+        // Share modes (a file others write, on Windows) and a link to
+        // follow are opened by name: the handle is checked below.
         Utf16String from(source.Path());
         in = CreateFileW(from.Data(), GENERIC_READ, sharedOpen ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -214,6 +233,12 @@ int CopyWithOwnLoop(const TSource& source, bool follow, HANDLE folder, const Wes
     }
     TFileIdentity opened;
     if (!follow && (GetHandleIdentity(in, opened) != 0 || opened != source.item.identity)) {
+        CloseHandle(in);
+        return SourceReplaced;
+    }
+    // A followed link is read only while its path still leads through the
+    // folder examined to the link examined.
+    if (follow && (!StillAtItsPath(source.folder) || !StillTheSource(source))) {
         CloseHandle(in);
         return SourceReplaced;
     }
@@ -419,14 +444,6 @@ int RemoveMovedSource(const TSource& source, CCopyProgressWindow* progress, StdF
     return key == 27 ? CopyResultStop : CopyResultDeclined;
 }
 
-// Whether the source's name in its folder still holds the entry examined
-// (the link itself, when it is followed).
-bool StillTheSource(const TSource& source) {
-    TFolderItem now;
-    return source.folder.Examine(source.Name(), now) == 0 && now.identity == source.item.identity &&
-           now.IsLink() == source.item.IsLink();
-}
-
 // The platform's copy of a file between open folders: the source's entry
 // (its link followed when `follow`) into the new file `temp` of `into`,
 // which a move gives the source's owner. The source's name must hold the
@@ -483,10 +500,11 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
                  bool overwrite, bool move, CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
                  const DWORD* known) {
     DWORD old = INVALID_FILE_ATTRIBUTES;
+    TFolderItem there;
     if (known != nullptr) {
         old = *known;
-    } else if (ReadFileAttributes(destination, old) != 0) {
-        old = INVALID_FILE_ATTRIBUTES;
+    } else if (ExamineDestination(destination, source.destinationFolder, there) == 0) {
+        old = there.attributes;
     }
     if (old != INVALID_FILE_ATTRIBUTES) {
         // Only an existing name can be a device, which is written as it is;
@@ -506,10 +524,9 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
         }
     }
     // A probe of share modes (Windows): it opens and closes, nothing more.
-    if ((options & CopyOptionOpenForWriting) == 0 && IsOpenForWriting(source.Path())) {
+    if ((options & CopyOptionOpenForWriting) == 0 && IsOpenForWriting(source, follow)) {
         return CopyResultOpenForWriting;
     }
-    RemoveStaleTemporaryFiles(DirectoryPart(destination));
     // Everything below acts relative to the folders opened: the copy is
     // made, owned, given its attributes and put in place in the folder the
     // destination named, and the source read from the folder it was in.
@@ -521,6 +538,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     if (opened != 0) {
         return static_cast<int>(opened);
     }
+    RemoveStaleTemporaryFiles(into.walk);
     if (move && !MovedLinks.empty() && LinkToMovedName(into, destination, source.item) == 0) {
         // A later name of a file already moved (its count of names has
         // dropped with the names moved before it).
@@ -586,7 +604,8 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
 // A link copied as a link: read relative to its folder, made and put in
 // place relative to the destination's.
 int CopyLink(const TSource& source, const Westring& destination, bool overwrite, bool move, StdFile& descriptions) {
-    if (!overwrite && FileExists(destination)) {
+    TFolderItem there;
+    if (!overwrite && ExamineDestination(destination, source.destinationFolder, there) == 0) {
         return ERROR_FILE_EXISTS;
     }
     COpenedFolder into;
@@ -637,7 +656,6 @@ bool IsActiveTree(const TFileIdentity& id) {
     }
     return false;
 }
-
 
 }  // namespace
 
@@ -724,29 +742,6 @@ int MoveByCopy(const TSource& source, const Westring& destination, int index, in
 
 }  // namespace
 
-// The folder that holds `path`, opened (links on the way followed: it is
-// where the user named), and the entry there examined, its link not
-// followed. A drive's root has no folder above it: `name` stays empty.
-DWORD OpenCopySource(const Westring& path, CFolderWalk& folder, TFolderItem& item) {
-    Westring full = path;
-    if (NormalizePath(full, nullptr) != 0) {
-        return ERROR_INVALID_NAME;
-    }
-    if (full.Length() > 3 && full[full.Length() - 1] == '\\') {
-        full = full.Left(full.Length() - 1);
-    }
-    Westring parent = DirectoryPart(full);
-    Westring name = full.Mid(parent.Length(), 0);
-    if (parent.IsEmpty() || name.IsEmpty()) {
-        return 0;
-    }
-    DWORD error = folder.OpenRoot(parent);
-    if (error == 0) {
-        error = folder.Examine(name, item);
-    }
-    return error == ERROR_PATH_NOT_FOUND && folder.IsOpen() ? ERROR_FILE_NOT_FOUND : error;
-}
-
 int DestinationChanged(const Westring& destination, CCopyProgressWindow* progress) {
     StopProgress(progress);
     AddSkippedCopy(destination, Westring(DestinationChangedText));
@@ -761,7 +756,7 @@ int SourceChanged(const Westring& source, CCopyProgressWindow* progress) {
     return CopyResultDeclined;
 }
 
-int AskToReplaceByMove(const Westring& destination, int refused) {
+int AskToReplaceByMove(const TFolderItem& there, const Westring& destination, int refused) {
     int answer = AskOverwrite(destination, false);
     if (answer < 0) {
         return CopyResultStop;
@@ -769,7 +764,7 @@ int AskToReplaceByMove(const Westring& destination, int refused) {
     if (answer == 0) {
         return refused;
     }
-    return ConfirmReplacingReadOnly(destination);
+    return ConfirmReplacingReadOnly(there, destination);
 }
 
 int CopyFileOrTree(const Westring& source, const Westring& destination, bool overwrite, bool move,
@@ -827,9 +822,12 @@ int CopyOneStep(const TSource& source, const Westring& destination, int index, i
         // Without a progress window the copy shows nothing (a script's, say).
         ShowCopyingNames("Copying", sourcePath, destination, index, count, progress);
     }
-    DWORD destinationAttributes = 0;
-    bool destinationExists = ReadFileAttributes(destination, destinationAttributes) == 0;
-    bool destinationIsDirectory = destinationExists && (destinationAttributes & AttrDirectory) != 0;
+    // The destination is judged as it stands in its folder (the one the
+    // command opened, when it did), its link not followed: what is judged is
+    // what the copy replaces.
+    TFolderItem there;
+    bool destinationExists = ExamineDestination(destination, source.destinationFolder, there) == 0;
+    bool destinationIsDirectory = destinationExists && there.IsFolder();
     bool permitted = FileOpAnswers.overwrite == OverwriteAll;
     if (FileOpAnswers.openForWrite == AnswerAll) {
         options |= CopyOptionOpenForWriting;
@@ -846,8 +844,8 @@ int CopyOneStep(const TSource& source, const Westring& destination, int index, i
         if (destinationExists && !destinationIsDirectory && !permitted &&
             FileOpAnswers.overwrite == OverwriteAllOlder) {
             TTimestamp from = TTimestamp::FromFileTime(source.item.lastWrite);
-            TTimestamp to;
-            if ((!follow || GetFileModifyTime(sourcePath, from) == 0) && GetFileModifyTime(destination, to) == 0) {
+            TTimestamp to = TTimestamp::FromFileTime(there.lastWrite);
+            if (!follow || GetFileModifyTime(sourcePath, from) == 0) {
                 if (!IsLater(from, to)) {
                     return 0;
                 }
@@ -859,13 +857,13 @@ int CopyOneStep(const TSource& source, const Westring& destination, int index, i
             readOnlyAsked = true;
             fresh = false;
             StopProgress(progress);
-            int go = ConfirmReplacingReadOnly(destination);
+            int go = ConfirmReplacingReadOnly(there, destination);
             if (go != 1) {
                 return go;
             }
         }
         StartInCopyingWindow(progress);
-        DWORD known = destinationExists ? destinationAttributes : INVALID_FILE_ATTRIBUTES;
+        DWORD known = destinationExists ? there.attributes : INVALID_FILE_ATTRIBUTES;
         int r = CopyItem(source, destination, permitted, false, progress, descriptions, options,
                          fresh ? &known : nullptr);
         fresh = false;
@@ -899,8 +897,8 @@ int CopyOneStep(const TSource& source, const Westring& destination, int index, i
         if ((r == ERROR_ACCESS_DENIED || r == ERROR_FILE_EXISTS) && IsSourceItself(source, follow, destination)) {
             return RefuseSelfCopy(sourcePath, r);
         }
-        destinationExists = ReadFileAttributes(destination, destinationAttributes) == 0;
-        destinationIsDirectory = destinationExists && (destinationAttributes & AttrDirectory) != 0;
+        destinationExists = ExamineDestination(destination, source.destinationFolder, there) == 0;
+        destinationIsDirectory = destinationExists && there.IsFolder();
         if ((r == ERROR_ACCESS_DENIED || r == ERROR_FILE_EXISTS) && destinationExists && !destinationIsDirectory &&
             !permitted) {
             int answer = AskOverwrite(destination, true);
@@ -931,7 +929,8 @@ int MoveByCopy(const TSource& source, const Westring& destination, int index, in
     if (progress != nullptr) {
         ShowCopyingNames("Moving", sourcePath, destination, index, count, progress);
     }
-    bool destinationExisted = FileExists(destination);
+    TFolderItem there;
+    bool destinationExisted = ExamineDestination(destination, source.destinationFolder, there) == 0;
     bool permitted = FileOpAnswers.overwrite == OverwriteAll;
     for (;;) {
         StartInCopyingWindow(progress);
@@ -950,8 +949,9 @@ int MoveByCopy(const TSource& source, const Westring& destination, int index, in
                 return RefuseSelfCopy(sourcePath, r);
             }
             // Once overwriting was allowed, a refusal is reported below.
-            if (destinationExisted && FileExists(destination) && !permitted) {
-                int go = AskToReplaceByMove(destination, r);
+            if (destinationExisted && !permitted &&
+                ExamineDestination(destination, source.destinationFolder, there) == 0) {
+                int go = AskToReplaceByMove(there, destination, r);
                 if (go != 1) {
                     return go;
                 }

@@ -70,10 +70,17 @@ int MoveFolderEntry(CFolderWalk& from, const TFolderItem& listed, const Westring
 // `item`, its link not followed. A drive's root has no folder above it:
 // `item.name` stays empty. 0 or the error.
 DWORD OpenCopySource(const Westring& path, CFolderWalk& folder, TFolderItem& item);
-// A move refused (`refused`, an error) for a destination in the way: asks
-// whether to replace it, and about a read-only one. 1 to go on replacing,
-// else what the move gives back (CopyResultStop, `refused`, or a skip).
-int AskToReplaceByMove(const Westring& destination, int refused);
+// The entry `destination` names, examined in the folder that holds it (its
+// link not followed): what a copy judges before it writes there. With
+// `expected` that folder must be the one the command opened and checked,
+// else ERROR_FOLDER_ITEM_CHANGED. A drive's root is a folder. 0 or the error
+// (ERROR_FILE_NOT_FOUND when the name is free).
+DWORD ExamineDestination(const Westring& destination, const TFileIdentity* expected, TFolderItem& there);
+// A move refused (`refused`, an error) for a destination in the way (`there`,
+// as examined in its folder): asks whether to replace it, and about a
+// read-only one. 1 to go on replacing, else what the move gives back
+// (CopyResultStop, `refused`, or a skip).
+int AskToReplaceByMove(const TFolderItem& there, const Westring& destination, int refused);
 // A source that is no longer the entry the operation took (another file or
 // folder, or a link, under its name): listed as not copied, never read.
 // Gives CopyResultDeclined.

@@ -89,9 +89,8 @@ int AskOverwrite(const Westring& destination, bool offerAllOlder) {
     }
 }
 
-int ConfirmReplacingReadOnly(const Westring& destination) {
-    DWORD attributes = 0;
-    if (ReadFileAttributes(destination, attributes) != 0 || (attributes & AttrReadOnly) == 0) {
+int ConfirmReplacingReadOnly(const TFolderItem& there, const Westring& destination) {
+    if ((there.attributes & AttrReadOnly) == 0 || there.IsLink() || there.IsFolder()) {
         return 1;
     }
     int answer = ConfirmReadOnlyFile(destination);

@@ -29,9 +29,11 @@ bool IsLater(const TTimestamp& a, const TTimestamp& b);
 // there is one): 1 overwrite, 2 look at the times again ("All Older"), 0 skip,
 // -1 cancel.
 int AskOverwrite(const Westring& destination, bool offerAllOlder);
-// The question before a read-only destination is replaced; 1 go on, else
-// the result to return.
-int ConfirmReplacingReadOnly(const Westring& destination);
+// The question before a read-only destination is replaced, judged on
+// `there`, the destination's entry as examined in its folder (a link there
+// is replaced as itself, never asked about); 1 go on, else the result to
+// return.
+int ConfirmReplacingReadOnly(const TFolderItem& there, const Westring& destination);
 // What was asked about one destination that exists, across the tries of one
 // item (a retry after an error asks nothing twice).
 struct TReplaceAsked {

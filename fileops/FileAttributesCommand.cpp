@@ -2,13 +2,14 @@
 
 #include "app/panels/Panel.h"
 #include "app/settings/Colours.h"
-#include "base/os/FileAttributes.h"
 #include "base/os/PathDisplay.h"
 #include "base/os/SystemError.h"
+#include "base/strings/Utf16String.h"
 #include "console/KeyCodes.h"
 #include "fileops/CursorEntryPath.h"
 #include "fileops/FileCommands.h"
 #include "fileops/FileErrors.h"
+#include "fileops/PanelFolder.h"
 #include "ui/Dialog.h"
 #include "ui/HelpTopics.h"
 #include "ui/HelpViewer.h"
@@ -21,7 +22,6 @@ const TAttributeBox AttributeBoxes[5] = {
 namespace {
 
 const uint32_t CompressedAttribute = 0x800;
-const uint32_t DirectoryAttribute = 0x10;
 const uint32_t NormalAttribute = 0x80;
 // What the system keeps itself and a write of attributes must not carry.
 const uint32_t SystemKeptAttributes = 0x10 | 0x200 | 0x400 | 0x800 | 0x4000;
@@ -45,20 +45,39 @@ int RunWithHelp(Dialog& dialog) {
     }
 }
 
-// Writes what changed for one path; false when the user stopped there.
-bool ChangeAttributes(const Westring& path, const Westring& name, uint32_t old, uint32_t wanted) {
+// Compression set or cleared on the entry `item` of the open folder `walk`,
+// through a handle opened relative to it (no link followed) that must be
+// that entry. 0 or the error.
+DWORD SetCompressionAt(CFolderWalk& walk, const TFolderItem& item, bool on) {
+    return ActOnOpenedEntry(walk, item, true, [&](HANDLE h) {
+        USHORT format = on ? COMPRESSION_FORMAT_DEFAULT : COMPRESSION_FORMAT_NONE;
+        DWORD returned = 0;
+        return DeviceIoControl(h, FSCTL_SET_COMPRESSION, &format, sizeof format, nullptr, 0, &returned, nullptr)
+                   ? 0
+                   : GetLastError();
+    });
+}
+
+// Writes what changed for the entry `item` of the open folder `walk` (the
+// path `path` shows it), acting relative to that folder: a link is left as
+// it is, and said. false when the user stopped there.
+bool ChangeAttributes(CFolderWalk& walk, const TFolderItem& item, const Westring& path, uint32_t wanted) {
+    if (item.IsLink()) {
+        return SayEntryLeftAlone(path, true);
+    }
+    const uint32_t old = item.attributes;
     const uint32_t notWritten = SystemKeptAttributes | NormalAttribute;
     uint32_t settable = wanted & ~notWritten;
     if (settable != (old & ~notWritten)) {
         // No attribute at all is said with the "normal" bit alone.
-        if (SetAttributesWithRetry(path, settable != 0 ? settable : NormalAttribute) < 0) {
+        if (SetAttributesWithRetry(walk.Handle(), item.name, path, settable != 0 ? settable : NormalAttribute) < 0) {
             return false;
         }
     }
     if ((wanted & CompressedAttribute) != (old & CompressedAttribute)) {
-        DWORD error = SetCompression(path, (wanted & CompressedAttribute) != 0, (old & DirectoryAttribute) != 0);
+        DWORD error = SetCompressionAt(walk, item, (wanted & CompressedAttribute) != 0);
         if (error != 0) {
-            return ShowMessageBox(FormatSystemError(error), name, MessageBoxOkCancel) != 27;
+            return ShowMessageBox(FormatSystemError(error), item.name, MessageBoxOkCancel) != 27;
         }
     }
     return true;
@@ -77,20 +96,15 @@ void ChangeTaggedAttributes(CPanel* panel) {
             return;
         }
     }
-    Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
-    for (int i = 0; i < panel->entryCount; i++) {
-        entry* item = panel->entries[i];
-        if (!item->tagged) {
-            continue;
-        }
-        Westring name(item->name);
-        Westring path = directory + name;
-        DWORD old = item->attributes;
-        ReadFileAttributes(path, old);
-        if (!ChangeAttributes(path, name, old, ApplyAttributeBoxes(old, boxes))) {
-            break;
-        }
+    // The panel's folder is opened once the dialog has closed and must be
+    // the one listed; each entry is examined and changed relative to it.
+    CFolderWalk listed;
+    if (PanelListsDiskFolder(panel) && OpenListedPanelFolder(panel, listed) != 0) {
+        return;
     }
+    ForEachTaggedEntry(panel, listed, [&](CFolderWalk& walk, const TFolderItem& item, const Westring& path) {
+        return ChangeAttributes(walk, item, path, ApplyAttributeBoxes(item.attributes, boxes));
+    });
 }
 
 void ChangeOneEntryAttributes(CPanel* panel) {
@@ -98,11 +112,24 @@ void ChangeOneEntryAttributes(CPanel* panel) {
     if (path.IsEmpty()) {
         return;
     }
-    DWORD old = 0;
-    if (ReadFileAttributes(path, old) != 0) {
+    // The entry's folder is opened before the dialog shows what the entry
+    // holds; the change is made there, and only to that entry.
+    CFolderWalk listed;
+    if (PanelListsDiskFolder(panel) && OpenListedPanelFolder(panel, listed) != 0) {
+        return;
+    }
+    CFolderWalk own;
+    CFolderWalk* walk = nullptr;
+    TFolderItem shown;
+    if (ExaminePanelEntry(listed, own, path, shown, walk) != 0) {
         ShowMessageBox(Westring("Unable to retrieve attributes for"), path, MessageBoxOk);
         return;
     }
+    if (shown.IsLink()) {
+        SayEntryLeftAlone(path, true);
+        return;
+    }
+    const DWORD old = shown.attributes;
     uint8_t colour = ColourOf(ColourMessages);
     uint8_t boxes[BoxCount];
     for (int i = 0; i < BoxCount; i++) {
@@ -124,17 +151,23 @@ void ChangeOneEntryAttributes(CPanel* panel) {
     for (int i = 0; i < BoxCount; i++) {
         wanted = boxes[i] != 0 ? wanted | AttributeBoxes[i].bit : wanted & ~AttributeBoxes[i].bit;
     }
-    ChangeAttributes(path, name, old, wanted);
+    TFolderItem now;
+    if (walk->Examine(shown.name, now) != 0 || now.identity != shown.identity || now.IsLink()) {
+        SayEntryLeftAlone(path, false);
+        return;
+    }
+    ChangeAttributes(*walk, now, path, wanted);
 }
 
 }  // namespace
 
-int SetAttributesWithRetry(const Westring& path, uint32_t attributes) {
+int SetAttributesWithRetry(HANDLE folder, const Westring& name, const Westring& path, uint32_t attributes) {
+    Utf16String wide(name);
     for (;;) {
-        DWORD error = WriteFileAttributes(path, attributes);
-        if (error == 0) {
+        if (SetFolderItemAttributesW(folder, wide.Data(), attributes)) {
             return 0;
         }
+        DWORD error = GetLastError();
         int code = static_cast<int>(error);
         int stop = 0;
         ReportFileError(code, stop, path.Data(), nullptr, 0);

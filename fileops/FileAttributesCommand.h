@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/strings/Westring.h"
+#include "platform/win32.h"
 
 // The attributes the dialog offers, in its order.
 struct TAttributeBox {
@@ -13,10 +14,11 @@ struct TAttributeBox {
 };
 extern const TAttributeBox AttributeBoxes[5];
 
-// Writes the attributes, asking through the file error prompt after each
-// failure: 0, or the code left when the user stopped retrying (-1 after
-// Cancel).
-int SetAttributesWithRetry(const Westring& path, uint32_t attributes);
+// Writes the attributes of the entry `name` of the open folder `folder`
+// (shown as `path`), no link followed, asking through the file error prompt
+// after each failure: 0, or the code left when the user stopped retrying
+// (-1 after Cancel).
+int SetAttributesWithRetry(HANDLE folder, const Westring& name, const Westring& path, uint32_t attributes);
 
 // The tagged entries' new attributes from the three-state boxes: a box set
 // (2) adds its bit, a box cleared (0) removes it, the middle state (1) leaves

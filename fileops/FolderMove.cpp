@@ -38,7 +38,7 @@ int SayFolderReplaced(const Westring& path, CCopyProgressWindow* progress) {
 // destination folder `there`, then every entry of the source moved, then
 // both walks back up and the emptied source folder removed.
 int MergeFolders(CFolderWalk& from, CFolderWalk& to, const TFolderItem& item, const TFolderItem& there,
-                 CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
+                 CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, bool namedByPath) {
     const Westring fromPath = from.PathOf(item.name);
     const Westring toPath = to.PathOf(there.name);
     DWORD error = from.Enter(item.name, &item.identity);
@@ -68,7 +68,8 @@ int MergeFolders(CFolderWalk& from, CFolderWalk& to, const TFolderItem& item, co
                 descriptionFile = &entry;
                 continue;
             }
-            int moved = MoveBetweenFolders(from, to, entry.name, entry.name, progress, entryDescriptions, options);
+            int moved = MoveBetweenFolders(from, to, entry.name, entry.name, progress, entryDescriptions, options,
+                                           namedByPath);
             if (moved < 0) {
                 result = CopyResultStop;
                 break;
@@ -101,8 +102,13 @@ int MergeFolders(CFolderWalk& from, CFolderWalk& to, const TFolderItem& item, co
 
 }  // namespace
 
+bool StillAtItsPath(const CFolderWalk& walk) {
+    CFolderWalk again;
+    return again.OpenRoot(walk.Path(), &walk.Identity()) == 0;
+}
+
 int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name, const Westring& toName,
-                       CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options) {
+                       CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, bool namedByPath) {
     options &= CopyOptionSkipOnError;
     CUserAbortScope abortScope(UserAbortPolling);
     const Westring fromPath = from.PathOf(name);
@@ -112,6 +118,12 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
     bool permitted = FileOpAnswers.overwrite == OverwriteAll;
     bool replace = false;
     for (;;) {
+        if (namedByPath && !StillAtItsPath(from)) {
+            return SayFolderReplaced(from.Path(), progress);
+        }
+        if (namedByPath && !StillAtItsPath(to)) {
+            return SayFolderReplaced(to.Path(), progress);
+        }
         TFolderItem item;
         DWORD error = from.Examine(name, item);
         if (error == 0) {
@@ -126,6 +138,9 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
                 MoveDescription(from, name, to, toName, descriptions);
                 return 0;
             }
+            if (namedByPath && error == ERROR_NOT_SAME_DEVICE && from.Depth() == 0) {
+                return static_cast<int>(error);
+            }
         }
         TFolderItem there;
         if (!replace && IsNameTaken(error) && to.Examine(toName, there) == 0) {
@@ -133,7 +148,7 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
                 return RefuseSelfCopy(fromPath, static_cast<int>(error));
             }
             if (item.IsFolder() && there.IsFolder()) {
-                return MergeFolders(from, to, item, there, progress, descriptions, options);
+                return MergeFolders(from, to, item, there, progress, descriptions, options, namedByPath);
             }
             if (!there.IsFolder()) {
                 StopProgress(progress);

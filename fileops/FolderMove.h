@@ -19,5 +19,15 @@ class StdFile;
 // folder `to` stands in, asking before a file is replaced (the operation's
 // remembered answers hold). 0 done, CopyResultStop, or a positive result
 // when the entry was not moved (said to the user where it was an error).
+//
+// With `namedByPath` the caller took both folders from paths it was given
+// (a script, an archive, a found file): each step acts only while both
+// paths still lead to the folders opened, so a folder swapped for another,
+// or for a link, under a question is said and nothing more is moved; and a
+// first rename that meets another volume gives ERROR_NOT_SAME_DEVICE back
+// unreported, for the caller to copy instead.
 int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name, const Westring& toName,
-                       CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options);
+                       CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
+                       bool namedByPath = false);
+// Whether the folder `walk` stands in is still the one its path leads to.
+bool StillAtItsPath(const CFolderWalk& walk);

@@ -6,22 +6,19 @@
 #include "app/panels/Panel.h"
 #include "app/settings/Colours.h"
 #include "app/settings/Config.h"
-#include "base/os/FileAttributes.h"
-#include "base/os/FilePrimitives.h"
 #include "base/os/PathDisplay.h"
 #include "base/strings/MixedCase.h"
+#include "base/strings/Utf16String.h"
 #include "fileops/CursorEntryPath.h"
-#include "fileops/DirectoryListing.h"
 #include "fileops/FileCommands.h"
 #include "fileops/FileErrors.h"
+#include "fileops/PanelFolder.h"
 #include "ui/Dialog.h"
 #include "ui/EscapePoll.h"
 #include "ui/Win.h"
 
 namespace {
 
-const DWORD DirectoryAttribute = 0x10;
-const DWORD ReparseAttribute = 0x400;
 // The modes in the order of the dialog's radio buttons.
 const char CaseModes[] = {'l', 'u', 'm', 'n'};
 
@@ -63,25 +60,35 @@ Westring ConvertFileNameCase(const Westring& name, char nameMode, char extension
     return ConvertNameCase(name.Left(dot), nameMode) + ConvertNameCase(name.Mid(dot, 0), extensionMode);
 }
 
-int ChangeCaseOfEntry(const Westring& directory, const Westring& name, DWORD attributes, char nameMode,
-                      char extensionMode) {
-    bool isDirectory = (attributes & DirectoryAttribute) != 0;
-    Westring current = name;
-    if (isDirectory ? Config.CaseModDirs != 0 : Config.CaseModFiles != 0) {
-        Westring renamed = ConvertFileNameCase(name, nameMode, extensionMode);
-        if (!renamed.EqualsExact(name)) {
-            Westring base = AddTrailingBackslash(directory);
+int ChangeCaseOfEntry(CFolderWalk& walk, const TFolderItem& item, char nameMode, char extensionMode) {
+    Westring current = item.name;
+    if (item.IsFolder() ? Config.CaseModDirs != 0 : Config.CaseModFiles != 0) {
+        Westring renamed = ConvertFileNameCase(item.name, nameMode, extensionMode);
+        if (!renamed.EqualsExact(item.name)) {
+            Utf16String from(item.name);
+            Utf16String to(renamed);
             for (;;) {
-                DWORD error = RenameFile(base + name, base + renamed);
+                // Only while the name holds the entry examined: a rename in
+                // the open folder, never by the path again.
+                TFolderItem now;
+                DWORD error = walk.Examine(item.name, now);
+                if (error == 0 && (now.identity != item.identity || now.IsLink() != item.IsLink())) {
+                    error = ERROR_FOLDER_ITEM_CHANGED;
+                }
+                if (error == 0) {
+                    error = RenameFolderItemW(walk.Handle(), from.Data(), to.Data(), FALSE) ? 0 : GetLastError();
+                    // A name taken is said as a rename by name says it.
+                    error = error == ERROR_FILE_EXISTS ? static_cast<DWORD>(ERROR_ALREADY_EXISTS) : error;
+                }
                 if (error == 0) {
                     current = renamed;
                     break;
                 }
                 int code = static_cast<int>(error);
                 int stop = 0;
-                Westring from = base + name;
-                Westring to = base + renamed;
-                ReportFileError(code, stop, from.Data(), to.Data(), 0);
+                Westring fromPath = walk.PathOf(item.name);
+                Westring toPath = walk.PathOf(renamed);
+                ReportFileError(code, stop, fromPath.Data(), toPath.Data(), 0);
                 if (code == -1) {
                     return -1;
                 }
@@ -93,32 +100,38 @@ int ChangeCaseOfEntry(const Westring& directory, const Westring& name, DWORD att
     }
     // A link to a directory may lead back above itself: it is renamed,
     // never walked through.
-    if (Config.CaseModRecurse == 0 || (attributes & (DirectoryAttribute | ReparseAttribute)) != DirectoryAttribute) {
+    if (Config.CaseModRecurse == 0 || !item.IsFolder()) {
         return 0;
     }
-    Westring inside = AddTrailingBackslash(directory) + current;
+    if (walk.Enter(current, &item.identity) != 0) {
+        // Renamed, or replaced by another folder or a link: not entered.
+        return 0;
+    }
     uint8_t colour = ColourOf(ColourMessages);
     Win window(-1, -2, 60, 5, colour, colour, 0);
     window.WriteCentred(-1, " Changing file case ", colour);
     window.WriteText(1, 1, "Processing files in ", colour);
-    window.WriteWideAtCursor(ShortenedPathForDisplay(inside, 36), colour);
-    std::vector<TListedItem> names;
-    ListDirectoryItems(inside, names);
+    window.WriteWideAtCursor(ShortenedPathForDisplay(walk.Path(), 36), colour);
+    std::vector<TFolderItem> names;
+    walk.List(names);
     int done = 0;
-    for (const TListedItem& item : names) {
-        int result = ChangeCaseOfEntry(inside, item.name, item.attributes, nameMode, extensionMode);
+    int result = 0;
+    for (const TFolderItem& entry : names) {
+        result = ChangeCaseOfEntry(walk, entry, nameMode, extensionMode);
         if (result != 0) {
-            return result;
+            break;
         }
         done++;
         char count[32];
         snprintf(count, sizeof count, "%d", done);
         window.WriteText(1, 2, count, colour);
         if (PollEscapeKey()) {
-            return 1;
+            result = 1;
+            break;
         }
     }
-    return 0;
+    walk.Leave();
+    return result;
 }
 
 void ChangeCaseDialog(CPanel* panel) {
@@ -167,37 +180,37 @@ void ChangeCaseDialog(CPanel* panel) {
     Config.CaseModDirs = directories;
     Config.CaseModFiles = files;
 
+    // The entries are taken in the panel's folder, opened once the dialog
+    // has closed and checked to be the one listed, and renamed there.
+    CFolderWalk listed;
+    CFolderWalk own;
+    CFolderWalk* walk = nullptr;
+    if (PanelListsDiskFolder(panel) && OpenListedPanelFolder(panel, listed) != 0) {
+        return;
+    }
     if (tagged == 0) {
-        DWORD attributes = 0;
-        if (ReadFileAttributes(path, attributes) == 0) {
-            ChangeCaseOfEntry(ExtractDirectory(path), name, attributes, modes[0], modes[1]);
+        TFolderItem item;
+        if (ExaminePanelEntry(listed, own, path, item, walk) == 0) {
+            ChangeCaseOfEntry(*walk, item, modes[0], modes[1]);
         }
     } else {
-        Westring directory = GetPanelDirectory(panel);
         uint8_t colour = ColourOf(ColourMessages);
         Dialog window(-1, -4, 60, 5, colour);
         window.WriteCentred(-1, " Changing file case ", colour);
         float ratio = 0;
         int bar = window.AddProgressIndicator(1, 2, 56, &ratio);
         int done = 0;
-        for (int i = 0; i < panel->entryCount; i++) {
-            entry* item = panel->entries[i];
-            if (!item->tagged) {
-                continue;
-            }
-            Westring name(item->name);
+        ForEachTaggedEntry(panel, listed, [&](CFolderWalk& folder, const TFolderItem& item, const Westring&) {
             window.GotoXY(0, 0);
             window.ClearToEolDefault();
-            window.WriteWide(1, 0, ShortenedPathForDisplay(name, 56), colour);
-            int result = ChangeCaseOfEntry(directory, name, item->attributes, modes[0], modes[1]);
+            window.WriteWide(1, 0, ShortenedPathForDisplay(item.name, 56), colour);
+            int result = ChangeCaseOfEntry(folder, item, modes[0], modes[1]);
             done++;
             ratio = static_cast<float>(done) / static_cast<float>(tagged);
             window.DrawElement(bar);
             // Esc inside a tree stops the whole command, not only that tree.
-            if (result != 0 || PollEscapeKey()) {
-                break;
-            }
-        }
+            return result == 0 && !PollEscapeKey();
+        });
     }
     RereadBothPanels();
 }

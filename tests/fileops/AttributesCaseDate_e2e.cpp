@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/fileops/PanelStepsTest.h"
 
@@ -303,6 +305,109 @@ TEST_F(AttributesCaseDateTest, DateOfOneFileStartsFromItsTimeOnTheTwelveHourCloc
     Settle("Change date of");
     time_t expected = times[1].tv_sec + 60;
     EXPECT_TRUE(Eventually([&] { return ModifyTime("work/one.txt") == expected; })) << ModifyTime("work/one.txt");
+}
+
+// Ctrl+A with Read Only turned off, the date command and Ctrl+C on entries
+// of T:\work: while the dialog is open, T:\work is renamed and a link to a
+// folder holding the same names put in its place, or an entry is replaced by
+// a link to a read-only canary file. Nothing the links lead to changes: its
+// mode, time and name stay, and the user is told (the tagged entries when
+// the panel's folder is another than the one listed; a link met; an entry
+// under the cursor changed since the dialog showed it). An entry under the
+// cursor whose folder moved away is changed in the folder it is in.
+TEST_F(AttributesCaseDateTest, AnEntrySwappedForALinkWhileTheDialogIsOpenIsNeverChangedThroughIt) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    enum Dialog { AttributesDialog, DateDialog, CaseDialog };
+    struct Case {
+        const char* what;
+        Dialog dialog;
+        bool tagged;           // a.txt and b.txt tagged, else a.txt under the cursor
+        const char* swapped;   // renamed to <swapped>-moved and a link put there
+        const char* target;    // what the link leads to
+        const char* told;      // the message, or null
+    } cases[] = {
+        {"attributes of tagged entries, the folder swapped", AttributesDialog, true, "work", "twin",
+         "Directory was replaced since it was listed; nothing done"},
+        {"attributes of tagged entries, an entry swapped", AttributesDialog, true, "work/a.txt", "canary.txt",
+         "Symbolic link: left as it is"},
+        {"attributes of the cursor entry, the entry swapped", AttributesDialog, false, "work/a.txt", "canary.txt",
+         "Changed since it was listed: left as it is"},
+        {"attributes of the cursor entry, the folder swapped", AttributesDialog, false, "work", "twin", nullptr},
+        {"date of tagged entries, an entry swapped", DateDialog, true, "work/a.txt", "canary.txt",
+         "Symbolic link: left as it is"},
+        {"date of the cursor entry, the entry swapped", DateDialog, false, "work/a.txt", "canary.txt",
+         "Changed since it was listed: left as it is"},
+        {"case of tagged entries, the folder swapped", CaseDialog, true, "work", "twin",
+         "Directory was replaced since it was listed; nothing done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* folder : {"work", "twin"}) {
+            std::filesystem::create_directories(PathOf(folder));
+            for (const char* name : {"a.txt", "b.txt"}) {
+                const std::string file = std::string(folder) + "/" + name;
+                Write(file, file);
+                chmod(PathOf(file).c_str(), 0444);
+            }
+        }
+        Write("canary.txt", "canary");
+        chmod(PathOf("canary.txt").c_str(), 0444);
+        const std::vector<std::string> twin = TreeState("twin");
+        struct stat canary;
+        ASSERT_EQ(0, lstat(PathOf("canary.txt").c_str(), &canary));
+        Start("StickyAlt=off\r\n");
+        if (c.tagged) {
+            Tag("a.txt");
+            Tag("b.txt");
+        } else {
+            GoTo("a.txt");
+        }
+        if (c.dialog == AttributesDialog) {
+            Command(KEY_CTRL_A);
+            ASSERT_TRUE(Shows(" File  Attributes ")) << host->ScreenText();
+            // Read Only off: a box of tagged entries starts in the middle.
+            for (int i = 0; i < 3 && !Shows("[ ]  Read Only", 500); i++) {
+                AltLetter('r');
+            }
+            ASSERT_TRUE(Shows("[ ]  Read Only")) << host->ScreenText();
+        } else if (c.dialog == DateDialog) {
+            FilesMenu('t', "File Date/Time");
+            ASSERT_TRUE(Shows("Change date of")) << host->ScreenText();
+            AltLetter('y');
+            host->SendText("2001");
+        } else {
+            Command(KEY_CTRL_C);
+            ASSERT_TRUE(Shows("Change case of")) << host->ScreenText();
+            AltLetter('u');
+        }
+        const std::string swapped = c.swapped;
+        ASSERT_EQ(0, rename(PathOf(swapped).c_str(), PathOf(swapped + "-moved").c_str()));
+        ASSERT_EQ(0, symlink(PathOf(c.target).c_str(), PathOf(swapped).c_str()));
+        host->PressKey("Enter");
+        if (c.told != nullptr) {
+            EXPECT_TRUE(Shows(c.told)) << host->ScreenText();
+            host->PressKey("Enter");
+            Settle(c.told);
+        }
+        host->WaitQuiet();
+        host.reset();
+        EXPECT_EQ(twin, TreeState("twin"));
+        struct stat now;
+        ASSERT_EQ(0, lstat(PathOf("canary.txt").c_str(), &now));
+        EXPECT_EQ(canary.st_mode, now.st_mode);
+        EXPECT_EQ(canary.st_mtime, now.st_mtime);
+        if (c.dialog == AttributesDialog && !c.tagged && c.told == nullptr) {
+            // The cursor entry, in the folder it is in now.
+            EXPECT_NE(0u, Mode("work-moved/a.txt") & S_IWUSR);
+        }
+        std::filesystem::remove(PathOf(swapped));
+        for (const char* name : {"work", "work-moved", "twin", "canary.txt"}) {
+            std::filesystem::remove_all(PathOf(name));
+        }
+        MakeFolder("work");
+    }
 }
 
 }  // namespace

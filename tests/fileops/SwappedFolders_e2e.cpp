@@ -289,4 +289,61 @@ TEST_F(SwappedFoldersTest, ACopyWritesOnlyIntoTheDestinationFolderItOpened) {
     EXPECT_FALSE(Exists("right/dest-moved/b.txt"));
 }
 
+// A script's moveFile, the move of one item named by its path: T:\work\tree
+// (or T:\work\f.txt) to T:\dest, where a folder tree holding f.txt (a file
+// f.txt) is already. While "File already exists, Overwrite?" is open, the
+// source's folder, the destination's folder or a merged folder is renamed
+// and a link to a canary holding the same names put in its place. OK moves
+// nothing through the link and nothing out of the folders moved away: the
+// user is told, the canary keeps every byte, both files stay as they were.
+TEST_F(SwappedFoldersTest, AMoveByPathActsOnlyWhileItsFoldersAreTheOnesItOpened) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    struct Case {
+        const char* item;     // below work, moved to dest
+        const char* swapped;  // below the root
+        const char* canary;   // what the link leads to
+    } cases[] = {
+        {"tree", "dest", "canary"},
+        {"tree", "dest/tree", "canary/tree"},
+        {"tree", "work", "canary"},
+        {"tree", "work/tree", "canary/tree"},
+        {"f.txt", "dest", "canary"},
+        {"f.txt", "work", "canary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + ", " + c.swapped + " swapped");
+        for (const char* side : {"work", "dest", "canary"}) {
+            const std::string mark = std::string(side) == "work" ? "new" : side;
+            std::filesystem::create_directories(PathOf(std::string(side) + "/tree"));
+            Write(std::string(side) + "/f.txt", mark);
+            Write(std::string(side) + "/tree/f.txt", mark);
+        }
+        const std::vector<std::string> canary = TreeState("canary");
+        const std::string item = c.item;
+        Write("t.qvs", "println(moveFile(\"T:\\\\work\\\\" + item + "\", \"T:\\\\dest\\\\" + item + "\"));\n");
+        Launch(Options({"-l", "T:\\work", "-s", "T:\\t.qvs", ">T:\\o.txt"}));
+        ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+        SwapForLink(c.swapped, std::string(c.swapped) + "-moved", c.canary);
+        host->SendKey(KEY_ENTER);
+        EXPECT_TRUE(Shows("Directory was replaced meanwhile")) << host->ScreenText();
+        host->SendKey(KEY_ENTER);
+        EXPECT_EQ(0, host->WaitExit()) << host->ScreenText();
+        EXPECT_EQ("false\r\n", Read("o.txt"));
+        EXPECT_EQ(canary, TreeState("canary"));
+        // Each file where it was, in the folder moved away where it was that.
+        const std::string file = item == "tree" ? "/tree/f.txt" : "/f.txt";
+        auto at = [&](const std::string& folder) {
+            const std::string path = folder + file;
+            const std::string swapped = c.swapped;
+            const bool under = path.compare(0, swapped.size() + 1, swapped + "/") == 0;
+            return under ? swapped + "-moved" + path.substr(swapped.size()) : path;
+        };
+        EXPECT_EQ("new", Read(at("work")));
+        EXPECT_EQ("dest", Read(at("dest")));
+        Reset({"work", "right", "dest", "canary", "work-moved", "dest-moved", "work/tree-moved", "dest/tree-moved"});
+    }
+}
+
 }  // namespace

@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "base/io/StdFile.h"
+#include "base/os/FileTimes.h"
 #include "base/os/FolderWalk.h"
 #include "base/os/Links.h"
 #include "base/strings/Utf16String.h"
 #include "fileops/CopyEngine.h"
 #include "fileops/FileErrors.h"
+#include "fileops/FileOpAnswers.h"
 #include "tests/base/os/ChildProcess.h"
 #include "tests/base/os/DeepTreeSupport.h"
 #include "tests/base/os/OsTestSupport.h"
@@ -378,14 +380,20 @@ TEST(WalkPolicy, AFolderMadeWithoutADescriptorLeftIsNotLeftHalfMade) {
 // folder it opened: a file, a link followed once there (to a file, to a
 // folder), a file moved and a folder moved; nothing of the other folder's
 // names or data arrives, and a moved entry leaves only the folder opened.
+// The engine's own read loop (what writes into a device) reads there too,
+// also a file copied while others write it.
 TEST(WalkPolicy, AnEntryTakenInAnOpenFolderIsReadThereAfterTheFolderIsSwapped) {
     struct Case {
         const char* what;
         const char* name;
         bool move;
         const char* arrived;  // below the copy, with the bytes of p's side
+        bool ownLoop = false;
+        uint32_t options = 0;
     } cases[] = {
         {"a file copied", "f.txt", false, ""},
+        {"a file copied by the own loop", "f.txt", false, "", true},
+        {"a file others write, copied by the own loop", "f.txt", false, "", true, CopyOptionOpenForWriting},
         {"a link to a file, followed", "lf", false, ""},
         {"a link to a folder, followed", "ld", false, "\\h.txt"},
         {"a file moved", "f.txt", true, ""},
@@ -417,9 +425,14 @@ TEST(WalkPolicy, AnEntryTakenInAnOpenFolderIsReadThereAfterTheFolderIsSwapped) {
         ASSERT_EQ(0, symlink((top + "/twin").c_str(), (top + "/p").c_str()));
         StdFile none;
         SkippedCopies().FreeAll();
-        const uint32_t options = c.move ? 0 : CopyOptionDereference;
+        const uint32_t options = (c.move ? 0 : CopyOptionDereference) | c.options;
+        const TCopyFileEx platform = CopyFileExEntry();
+        if (c.ownLoop) {
+            CopyFileExEntry() = nullptr;
+        }
         int r = c.move ? MoveFolderEntry(panel, taken, PathIn(dir, "copy"), 1, 1, nullptr, none, options)
                        : CopyFolderEntry(panel, taken, PathIn(dir, "copy"), 1, 1, nullptr, none, options);
+        CopyFileExEntry() = platform;
         EXPECT_EQ(0, r);
         EXPECT_EQ(0, SkippedCopies().Count());
         EXPECT_EQ("p", qvtest::ReadFileBytes(dir.Join(W(std::string("copy") + c.arrived))));
@@ -485,4 +498,76 @@ TEST(WalkPolicy, NamesOfOneFileMovedOneByOneStayNamesOfOneFile) {
         unlink((other.path + "/a.old").c_str());
         unlink((other.path + "/b.txt").c_str());
     }
+}
+
+// A link to a file, taken in the panel's folder p with "Dereference" on and
+// copied by the engine's own read loop, which follows it by its path: p is
+// then renamed and a link to a folder whose "lf" leads to other data put in
+// its place. Nothing of that data arrives; the link is listed as not copied.
+TEST(WalkPolicy, ALinkFollowedByItsPathIsReadOnlyThroughTheFolderTaken) {
+    TempDir dir;
+    const std::string top = qvtest::PosixPathOf(dir.Path());
+    for (const char* side : {"p", "twin"}) {
+        ASSERT_EQ(0, mkdir((top + "/" + side).c_str(), 0755));
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(side) + "-data.txt")), side));
+        ASSERT_EQ(0, symlink((top + "/" + side + "-data.txt").c_str(), (top + "/" + side + "/lf").c_str()));
+    }
+    CFolderWalk panel;
+    ASSERT_EQ(0u, panel.OpenRoot(PathIn(dir, "p")));
+    TFolderItem taken;
+    ASSERT_EQ(0u, panel.Examine(Westring("lf"), taken));
+    ASSERT_EQ(0, rename((top + "/p").c_str(), (top + "/p-moved").c_str()));
+    ASSERT_EQ(0, symlink((top + "/twin").c_str(), (top + "/p").c_str()));
+    StdFile none;
+    SkippedCopies().FreeAll();
+    const TCopyFileEx platform = CopyFileExEntry();
+    CopyFileExEntry() = nullptr;
+    int r = CopyFolderEntry(panel, taken, PathIn(dir, "copy"), 1, 1, nullptr, none, CopyOptionDereference);
+    CopyFileExEntry() = platform;
+    DeleteCopyingWindow();
+    EXPECT_EQ(CopyResultDeclined, r);
+    EXPECT_EQ(1, SkippedCopies().Count());
+    EXPECT_FALSE(Exists(dir, "copy")) << qvtest::ReadFileBytes(dir.Join(W("copy")));
+    SkippedCopies().FreeAll();
+}
+
+// A copy under "All Older" judges the destination it would write over: the
+// entry in the folder the command opened and checked, its link not
+// followed. That folder is swapped for a link to a canary whose file is
+// newer than the source once the command opened it: the file is listed as
+// not copied there, never counted done on the canary's time, and neither
+// the canary nor the old destination changes.
+TEST(WalkPolicy, AllOlderJudgesOnlyTheDestinationFolderTheCommandOpened) {
+    TempDir dir;
+    const std::string top = qvtest::PosixPathOf(dir.Path());
+    const struct {
+        const char* side;
+        int64_t seconds;
+    } files[] = {{"p", 1500000000}, {"dest", 1000000000}, {"canary", 2000000000}};
+    for (const auto& f : files) {
+        const std::string name = std::string(f.side) + "\\b.txt";
+        ASSERT_EQ(0, mkdir((top + "/" + f.side).c_str(), 0755));
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(name)), f.side));
+        ASSERT_EQ(0u, SetFileModifyTime(PathIn(dir, name.c_str()), TTimestamp(f.seconds, 0)));
+    }
+    CFolderWalk panel;
+    ASSERT_EQ(0u, panel.OpenRoot(PathIn(dir, "p")));
+    TFolderItem taken;
+    ASSERT_EQ(0u, panel.Examine(Westring("b.txt"), taken));
+    CFolderWalk opened;
+    ASSERT_EQ(0u, opened.OpenRoot(PathIn(dir, "dest")));
+    const TFileIdentity destination = opened.Identity();
+    ASSERT_EQ(0, rename((top + "/dest").c_str(), (top + "/dest-moved").c_str()));
+    ASSERT_EQ(0, symlink((top + "/canary").c_str(), (top + "/dest").c_str()));
+    StdFile none;
+    SkippedCopies().FreeAll();
+    FileOpAnswers.overwrite = OverwriteAllOlder;
+    int r = CopyFolderEntry(panel, taken, PathIn(dir, "dest\\b.txt"), 1, 1, nullptr, none, 0, &destination);
+    DeleteCopyingWindow();
+    EXPECT_EQ(CopyResultDeclined, r);
+    EXPECT_EQ(1, SkippedCopies().Count());
+    ResetFileOpAnswers();  // empties the list too
+    EXPECT_EQ("canary", qvtest::ReadFileBytes(dir.Join(W("canary\\b.txt"))));
+    EXPECT_EQ("dest", qvtest::ReadFileBytes(dir.Join(W("dest-moved\\b.txt"))));
+    SkippedCopies().FreeAll();
 }
