@@ -52,6 +52,14 @@ int CopyOneFile(const Westring& source, const Westring& destination, int index, 
 // as links).
 int MoveOneFile(const Westring& source, const Westring& destination, int index, int count,
                 CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst, uint32_t options = 0);
+// The same move for an entry already taken in its open folder `from` (the
+// caller read the folder's descriptions there): the destination's folder is
+// opened once and the entry renamed into it, each step only while both
+// paths still lead to those folders, or copied there across volumes. When
+// that folder cannot be opened nothing moves and `openError` tells why.
+int MoveTakenEntry(CFolderWalk& from, const TFolderItem& item, const Westring& source, const Westring& destination,
+                   int index, int count, CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
+                   DWORD& openError);
 // The same steps for the entry `listed.name` of the open folder `from`, as
 // it was examined when the operation took it: the source is opened relative
 // to that folder, no link followed (a link to follow when the user asked to

@@ -34,6 +34,26 @@ DWORD OpenDestinationFolder(const Westring& path, CFolderWalk& folder, Westring&
 
 }  // namespace
 
+int MoveTakenEntry(CFolderWalk& from, const TFolderItem& item, const Westring& source, const Westring& destination,
+                   int index, int count, CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
+                   DWORD& openError) {
+    CFolderWalk to;
+    Westring toName;
+    openError = OpenDestinationFolder(destination, to, toName);
+    if (openError != 0) {
+        return static_cast<int>(openError);
+    }
+    if (progress != nullptr) {
+        ShowCopyingNames("Moving", source, destination, index, count, progress);
+    }
+    int r = MoveBetweenFolders(from, to, item.name, toName, progress, descriptions, options, true);
+    if (r != ERROR_NOT_SAME_DEVICE) {
+        return r;
+    }
+    // Another volume after all: copied into the folder opened here.
+    return MoveFolderEntry(from, item, destination, index, count, progress, descriptions, options, &to.Identity());
+}
+
 int MoveOneFile(const Westring& source, const Westring& destination, int index, int count,
                 CCopyProgressWindow* progress, StdFile& descriptions, bool renameFirst, uint32_t options) {
     options &= CopyOptionSkipOnError;
@@ -47,22 +67,12 @@ int MoveOneFile(const Westring& source, const Westring& destination, int index, 
         if (error == 0 && !renameFirst) {
             return MoveFolderEntry(from, item, destination, index, count, progress, descriptions, options);
         }
-        CFolderWalk to;
-        Westring toName;
         if (error == 0) {
-            error = OpenDestinationFolder(destination, to, toName);
-        }
-        if (error == 0) {
-            if (progress != nullptr) {
-                ShowCopyingNames("Moving", source, destination, index, count, progress);
-            }
-            int r = MoveBetweenFolders(from, to, item.name, toName, progress, descriptions, options, true);
-            if (r != ERROR_NOT_SAME_DEVICE) {
+            int r = MoveTakenEntry(from, item, source, destination, index, count, progress, descriptions, options,
+                                   error);
+            if (error == 0) {
                 return r;
             }
-            // Another volume after all: copied into the folder opened here.
-            return MoveFolderEntry(from, item, destination, index, count, progress, descriptions, options,
-                                   &to.Identity());
         }
         int code = static_cast<int>(error);
         int stop = 0;

@@ -48,30 +48,34 @@ ValueHandle QVScript::CopyOrMoveFile(TArgumentStore& args, bool move) {
     StdFile descriptions;
     {
         // The source's folder is opened once: the entry is taken from it and
-        // its descriptions are read from it, and a move on one volume renames
-        // it into the destination's folder, opened once too, never through
-        // either path again (a folder renamed or made a link while a question
-        // is open is not followed).
+        // its descriptions are read from it. A move renames it into the
+        // destination's folder, opened once too, and only while both paths
+        // still lead to those folders (a folder renamed or made a link while
+        // a question is open is said, not followed).
         CFolderWalk from;
-        CFolderWalk to;
         TFolderItem item;
-        TFolderItem there;
         const bool walked = OpenCopySource(source, from, item) == 0 && !item.name.IsEmpty();
-        const DWORD toError = walked ? OpenCopySource(destination, to, there) : 0;
-        const bool toOpen = walked && to.IsOpen() && (toError == 0 || toError == ERROR_FILE_NOT_FOUND);
-        const Westring toName = toError == 0 ? there.name : ExtractFileName(destination);
         if (walked)
             OpenDescriptionFile(from, descriptions);
         else
             OpenDescriptionFile(source, nullptr, descriptions);
         CHeldDescriptionFile held(descriptions);
         if (move) {
-            const bool oneVolume = toOpen && !toName.IsEmpty() && to.Identity().volume == from.Identity().volume;
-            result = oneVolume ? MoveBetweenFolders(from, to, item.name, toName, nullptr, descriptions, 0)
-                     : walked  ? MoveFolderEntry(from, item, destination, 1, 1, nullptr, descriptions, 0,
-                                                 toOpen ? &to.Identity() : nullptr)
-                               : MoveOneFile(source, destination, 1, 1, nullptr, descriptions, true);
+            DWORD openError = 0;
+            result = walked ? MoveTakenEntry(from, item, source, destination, 1, 1, nullptr, descriptions, 0, openError)
+                            : MoveOneFile(source, destination, 1, 1, nullptr, descriptions, true);
+            if (openError != 0) {
+                // No folder to rename into: the move copies into whatever
+                // the destination names, and says what fails.
+                result = MoveFolderEntry(from, item, destination, 1, 1, nullptr, descriptions, 0);
+            }
         } else {
+            // The destination's folder as it is now: the copy writes only
+            // into that folder, whatever its path leads to by then.
+            CFolderWalk to;
+            TFolderItem there;
+            const DWORD toError = walked ? OpenCopySource(destination, to, there) : 0;
+            const bool toOpen = walked && to.IsOpen() && (toError == 0 || toError == ERROR_FILE_NOT_FOUND);
             CCopyProgressWindow progress;
             progress.bytesTotal = int64_t(item.size);
             progress.StartTiming();

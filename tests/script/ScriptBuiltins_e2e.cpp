@@ -235,18 +235,19 @@ TEST_F(ScriptBuiltinsE2E, CopyMoveDeleteAndTextFiles) {
 
 // A script's move and copy over a taken name: while "File already exists,
 // Overwrite?" is open, another user renames the source's folder and puts a
-// link to a folder of theirs, holding the same names, in its place. The file
-// that goes is the one the script named, from the folder looked up before the
-// question, with its description line; the link's folder keeps its file and
-// its descriptions.
+// link to a folder of theirs, holding the same names, in its place. The copy
+// reads the file the script named, from the folder looked up before the
+// question, with its description line; the move, whose path no longer leads
+// to that folder, says so and moves nothing. The link's folder keeps its
+// file and its descriptions either way.
 TEST_F(ScriptBuiltinsE2E, MoveAndCopyActOnTheFolderLookedUpBeforeTheQuestion) {
     if (OnWindowsLeg()) {
         GTEST_SKIP() << "the other user's link is made by the Linux side, which the Windows leg does not follow";
     }
     struct Case {
         const char* call;
-        const char* left;  // what the source's own folder holds of m.txt after
-    } cases[] = {{"moveFile", nullptr}, {"copyFile", "mine"}};
+        bool stops;  // said and nothing moved, rather than done
+    } cases[] = {{"moveFile", true}, {"copyFile", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         std::system(("rm -rf '" + PathOf("w/p") + "' '" + PathOf("w/p.old") + "' '" + PathOf("w/to") + "' '" +
@@ -265,19 +266,19 @@ TEST_F(ScriptBuiltinsE2E, MoveAndCopyActOnTheFolderLookedUpBeforeTheQuestion) {
         ASSERT_EQ(0, rename(PathOf("w/p").c_str(), PathOf("w/p.old").c_str()));
         ASSERT_EQ(0, symlink(PathOf("w/c").c_str(), PathOf("w/p").c_str()));
         run.PressKey("Enter");
+        if (c.stops) {
+            EXPECT_TRUE(run.WaitForText("Directory was replaced meanwhile")) << run.Dump();
+            run.PressKey("Enter");
+        }
         EXPECT_EQ(0, run.WaitExit()) << run.Dump();
-        EXPECT_EQ("true\r\n", Read("o.txt"));
+        EXPECT_EQ(c.stops ? "false\r\n" : "true\r\n", Read("o.txt"));
         EXPECT_EQ("canary", Read("w/c/m.txt"));
         EXPECT_EQ("m.txt canary line\r\n", Read("w/c/descript.ion"));
-        EXPECT_EQ("mine", Read("w/to/m.txt"));
-        EXPECT_NE(std::string::npos, Read("w/to/descript.ion").find("m.txt my line")) << Read("w/to/descript.ion");
-        if (c.left == nullptr) {
-            EXPECT_FALSE(Exists("w/p.old/m.txt"));
-            EXPECT_FALSE(Exists("w/p.old/descript.ion"));
-        } else {
-            EXPECT_EQ(c.left, Read("w/p.old/m.txt"));
-            EXPECT_EQ("m.txt my line\r\n", Read("w/p.old/descript.ion"));
-        }
+        EXPECT_EQ(c.stops ? "old" : "mine", Read("w/to/m.txt"));
+        EXPECT_EQ(!c.stops, Read("w/to/descript.ion").find("m.txt my line") != std::string::npos)
+            << Read("w/to/descript.ion");
+        EXPECT_EQ("mine", Read("w/p.old/m.txt"));
+        EXPECT_EQ("m.txt my line\r\n", Read("w/p.old/descript.ion"));
     }
 }
 
