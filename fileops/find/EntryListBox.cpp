@@ -29,9 +29,9 @@ Westring FormatFoundEntry(const entry* item, int screenColumns) {
         // A directory with one of these marks is one the search did not search.
         ShortenPathForDisplay(path, screenColumns - RowOverhead - 8);
         const char* what = (item->attributes & AttributeDirectory) == 0 ? "Error opening"
-                           : mark == FoundChanged                        ? "Changed; not searched"
-                           : mark == FoundLoop                           ? "Mount loop; not entered"
-                                                                         : "Cannot enter folder";
+                           : mark == FoundChanged                       ? "Changed; not searched"
+                           : mark == FoundLoop                          ? "Mount loop; not entered"
+                                                                        : "Cannot enter folder";
         return Westring(what).Pad(ErrorColumns) + path;
     }
     Westring row;

@@ -199,9 +199,9 @@ void RunFileFind(TFileFindJob& job, FFEntryStore& store) {
                     } else {
                         auto* copy = new Westring(sub);
                         if (job.pending.Insert(copy)) {
-                            folderOf[copy] = std::make_shared<TFindFolder>(
-                                folder, Westring(item->name), listed.throughLink,
-                                listed.throughLink ? nullptr : &listed.identity);
+                            folderOf[copy] =
+                                std::make_shared<TFindFolder>(folder, Westring(item->name), listed.throughLink,
+                                                              listed.throughLink ? nullptr : &listed.identity);
                             waiting++;
                         } else {
                             delete copy;

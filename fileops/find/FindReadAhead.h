@@ -42,8 +42,8 @@ struct TFindListing {
     TFindListing& operator=(const TFindListing&) = delete;
 
     struct TItem {
-        entry* record = nullptr;  // malloc'd, owned by the listing
-        int matched = 0;          // MaskExpression::Match: 1, 0, or -1 for an error
+        entry* record = nullptr;            // malloc'd, owned by the listing
+        int matched = 0;                    // MaskExpression::Match: 1, 0, or -1 for an error
         int64_t result = FileTextNotFound;  // FileContainsText's answer; FileTextNotFound when not tested
         // A folder to go down into, as the walk of every tree operation
         // tells it (FolderItemOf): a folder, or a link to one when links are
