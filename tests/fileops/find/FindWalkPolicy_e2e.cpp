@@ -63,15 +63,27 @@ int Mismatch(const Found& found) {
     return 1;
 }
 
-// A limit on descriptors that leaves `spare` free above the highest one open.
+// A limit on descriptors under which `spare` numbers are free: a new
+// descriptor takes the lowest free number, and the limit bounds the number,
+// so the ones held (some far up) do not count, the gaps below them do.
 rlim_t LimitLeaving(int spare) {
-    int highest = 2;
+    std::vector<bool> held;
     if (DIR* dir = opendir("/proc/self/fd")) {
-        while (struct dirent* entry = readdir(dir))
-            highest = std::max(highest, atoi(entry->d_name));
+        const int listing = dirfd(dir);
+        while (struct dirent* entry = readdir(dir)) {
+            const int fd = atoi(entry->d_name);
+            if (entry->d_name[0] == '.' || fd == listing)
+                continue;
+            if (static_cast<size_t>(fd) >= held.size())
+                held.resize(static_cast<size_t>(fd) + 1);
+            held[static_cast<size_t>(fd)] = true;
+        }
         closedir(dir);
     }
-    return static_cast<rlim_t>(highest + 1 + spare);
+    size_t limit = 0;
+    for (int free = 0; free < spare; limit++)
+        free += limit >= held.size() || !held[limit] ? 1 : 0;
+    return static_cast<rlim_t>(limit);
 }
 
 // 2,200 levels ("d\" each: past the 4,096 bytes of a path), a folder "z"
