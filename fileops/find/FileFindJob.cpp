@@ -174,9 +174,10 @@ void RunFileFind(TFileFindJob& job, FFEntryStore& store) {
                 continue;
             // A folder that could not be read, or that is no longer the one
             // its parent listed (another folder, a link), is said so.
-            if (listing->error != 0 && job.stop == 0)
-                AddUnentered(job, store, current,
-                             IsChangedSinceListed(listing->error) ? FoundChanged : FoundNotEntered);
+            if (listing->error != 0 && job.stop == 0) {
+                const bool changed = folder->parent != nullptr && IsChangedSinceListed(listing->error);
+                AddUnentered(job, store, current, changed ? FoundChanged : FoundNotEntered);
+            }
             int waiting = 0;
             for (const TFindListing::TItem& listed : listing->items) {
                 if (job.stop != 0)

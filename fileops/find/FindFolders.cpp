@@ -82,6 +82,11 @@ DWORD CFindFolders::Reach(const std::shared_ptr<TFindFolder>& folder, HANDLE& ha
          at = at->parent) {
         chain.push_back(at);
     }
+    // A folder open below it may lie nearer: the way back up from there is
+    // taken instead, as the walk of the other tree operations comes back.
+    if (!chain.empty() && Climb(folder, chain.size())) {
+        chain.clear();
+    }
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
         HANDLE opened = INVALID_HANDLE_VALUE;
         DWORD error = OpenNew(**at, opened);
@@ -94,6 +99,55 @@ DWORD CFindFolders::Reach(const std::shared_ptr<TFindFolder>& folder, HANDLE& ha
     folder->used = ++clock;
     handle = folder->handle;
     return 0;
+}
+
+bool CFindFolders::Climb(const std::shared_ptr<TFindFolder>& folder, size_t within) {
+    std::shared_ptr<TFindFolder> from;
+    for (const auto& held : open) {
+        size_t steps = 0;
+        for (const TFindFolder* at = held.get(); at != nullptr && steps < within; at = at->parent.get(), steps++) {
+            if (at == folder.get()) {
+                from = held;
+                within = steps;
+                break;
+            }
+        }
+    }
+    if (from == nullptr) {
+        return false;
+    }
+    HANDLE at = from->handle;
+    bool own = false;  // `at` is a step of the climb, closed after the next
+    for (std::shared_ptr<TFindFolder> step = from; step != folder; step = step->parent) {
+        if (own && step->parent == folder && step->handle == INVALID_HANDLE_VALUE) {
+            // The folder just below stays open: the next climb to a folder
+            // above (the walk comes back up the tree) starts from there.
+            step->handle = at;
+            Hold(step);
+            own = false;
+        }
+        // The ".." of a folder reached through a link is not the folder
+        // that holds the link; a folder never opened is not known.
+        const TFindFolder& up = *step->parent;
+        HANDLE opened =
+            step->throughLink || !up.identified ? INVALID_HANDLE_VALUE : OpenFolderAtW(at, W32TEXT(".."));
+        if (own) {
+            CloseHandle(at);
+        }
+        TFileIdentity now;
+        if (opened == INVALID_HANDLE_VALUE || CheckFolderIdentity(opened, &up.identity, now) != 0) {
+            // Moved, or out of descriptors: the way down from above says.
+            if (opened != INVALID_HANDLE_VALUE) {
+                CloseHandle(opened);
+            }
+            return false;
+        }
+        at = opened;
+        own = true;
+    }
+    folder->handle = at;
+    Hold(folder);
+    return true;
 }
 
 void CFindFolders::Hold(const std::shared_ptr<TFindFolder>& folder) {

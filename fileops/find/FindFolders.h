@@ -10,7 +10,8 @@
 // A parent stays open while subfolders of it wait to be read. As many stay
 // open at once as a walk's share of the free descriptors allows (the share
 // CFolderWalk keeps); one closed early is opened again through its own
-// parent when a subfolder of it comes up, and must then be the folder it was.
+// parent, or through ".." of a folder open below it, when a subfolder of it
+// comes up, and must then be the folder it was.
 // When others took the descriptors counted on, the oldest open parent is
 // closed to make room. The walk's thread and the helpers listing ahead of it
 // open folders side by side: every step is taken under one lock.
@@ -76,6 +77,10 @@ public:
 private:
     // The open handle of a folder kept or opened again (under the lock).
     DWORD Reach(const std::shared_ptr<TFindFolder>& folder, HANDLE& handle);
+    // Opens the closed folder again through ".." of a folder open below it,
+    // when one lies fewer than `within` levels down, each step up checked to
+    // be the folder that was there (under the lock); false when none does.
+    bool Climb(const std::shared_ptr<TFindFolder>& folder, size_t within);
     // A new handle of the folder, relative to its parent's open handle (under
     // the lock), checked to be the folder listed; what it is is recorded.
     DWORD OpenNew(TFindFolder& folder, HANDLE& handle);
