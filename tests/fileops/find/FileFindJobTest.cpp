@@ -19,6 +19,7 @@
 #include "ui/ConsoleControl.h"
 #include "tests/base/os/DeepTreeSupport.h"
 #include "tests/base/os/OsTestSupport.h"
+#include "tests/fileops/find/FindTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -390,7 +391,6 @@ private:
 // the canary stays unfound all the same.
 TEST_F(FileFindWalkTest, AFolderSwappedAfterItWasListedIsNotSearchedAndIsNamedAsChanged) {
     using Found = std::vector<std::pair<std::string, int64_t>>;
-    const Westring top = root;
     int round = 0;
     for (bool toLink : {true, false}) {
         for (int helpers : {0, 2}) {
@@ -401,7 +401,7 @@ TEST_F(FileFindWalkTest, AFolderSwappedAfterItWasListedIsNotSearchedAndIsNamedAs
             File((at + "\\canary\\canary.txt").c_str(), "canary");
             File((at + "\\tree\\a\\a.txt").c_str(), "a");
             File((at + "\\tree\\b\\b.txt").c_str(), "b");
-            const Westring base = AddTrailingBackslash(top) + Westring(at.c_str());
+            const Westring base = AddTrailingBackslash(root) + Westring(at.c_str());
             const Westring b = base + Westring("\\tree\\b");
             DWORD made = 0;
             SwappingUI ui("\\tree\\a", [&] {
@@ -414,21 +414,11 @@ TEST_F(FileFindWalkTest, AFolderSwappedAfterItWasListedIsNotSearchedAndIsNamedAs
                     ASSERT_TRUE(MoveFileW(canary.Data(), from.Data()));
                 }
             });
-            Westring masks("*.txt"), text("");
-            root = base + Westring("\\tree");
-            TFileFindJob job(&ui, &masks, &text, &root, &config);
-            job.helpers = helpers;
-            FFEntryStore store;
-            RunFileFind(job, store);
-            root = top;
+            const Found found = qvtest::RunFind(base + Westring("\\tree"), "*.txt", "", config, helpers, &ui);
             ASSERT_TRUE(ui.swapped);
             if (made != 0 && qvtest::RunsUnderWine())
                 GTEST_SKIP() << "wine cannot make symbolic links here (error " << made << ")";
             ASSERT_EQ(0u, made);
-            Found found;
-            const int skip = AddTrailingBackslash(base + Westring("\\tree")).Length();
-            for (int i = 0; i < store.Count(); i++)
-                found.emplace_back(Estring(Westring(store.At(i)->name).Mid(skip, 0)).Data(), store.At(i)->matchOffset);
             for (const auto& [path, mark] : found)
                 EXPECT_EQ(std::string::npos, path.find("canary")) << path;
             if (helpers == 0)
@@ -448,21 +438,7 @@ protected:
     using Found = std::vector<std::pair<std::string, int64_t>>;
 
     Found Walk(const char* masks, const char* text, int helpers, IFileFinderUI* ui = nullptr) {
-        DummyUI quiet;
-        Westring maskText(masks), searched(text);
-        TFileFindJob job(ui != nullptr ? ui : &quiet, &maskText, &searched, &root, &config);
-        job.helpers = helpers;
-        FFEntryStore store;
-        {
-            // As both callers of the walk do: a long operation that polls.
-            CUserAbortScope polling(UserAbortPolling);
-            RunFileFind(job, store);
-        }
-        Found found;
-        const int skip = AddTrailingBackslash(root).Length();
-        for (int i = 0; i < store.Count(); i++)
-            found.emplace_back(Estring(Westring(store.At(i)->name).Mid(skip, 0)).Data(), store.At(i)->matchOffset);
-        return found;
+        return qvtest::RunFind(root, masks, text, config, helpers, ui);
     }
 
     void Tree() {

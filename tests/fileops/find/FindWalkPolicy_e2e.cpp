@@ -23,37 +23,23 @@
 #include "tests/base/os/ChildProcess.h"
 #include "tests/base/os/DeepTreeSupport.h"
 #include "tests/base/os/OsTestSupport.h"
+#include "tests/fileops/find/FindTestSupport.h"
 #include "tests/platform/PosixPathOf.h"
 #include "tests/support/TempDir.h"
-#include "ui/ConsoleControl.h"
 
 namespace {
 
 using qvtest::TempDir;
 using qvtest::W;
 
-// Each path found below the root, with its mark, in the order found.
-using Found = std::vector<std::pair<std::string, int64_t>>;
+using Found = qvtest::TFoundMarks;
 
 Found Search(const Westring& root, const char* masks, int helpers) {
     TCONFIG config;
     config.FFRootSearch = 0;
     config.FFRecurse = 1;
     config.Hidden = 1;
-    DummyUI quiet;
-    Westring maskText(masks), text;
-    TFileFindJob job(&quiet, &maskText, &text, &root, &config);
-    job.helpers = helpers;
-    FFEntryStore store;
-    {
-        CUserAbortScope polling(UserAbortPolling);
-        RunFileFind(job, store);
-    }
-    Found found;
-    const int skip = AddTrailingBackslash(root).Length();
-    for (int i = 0; i < store.Count(); i++)
-        found.emplace_back(Estring(Westring(store.At(i)->name).Mid(skip, 0)).Data(), store.At(i)->matchOffset);
-    return found;
+    return qvtest::RunFind(root, masks, "", config, helpers);
 }
 
 // For a child's failure: what it found, on its standard error.
