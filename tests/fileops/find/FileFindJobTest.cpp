@@ -392,7 +392,8 @@ private:
 TEST_F(FileFindWalkTest, AFolderSwappedAfterItWasListedIsNotSearchedAndIsNamedAsChanged) {
     using Found = std::vector<std::pair<std::string, int64_t>>;
     int round = 0;
-    for (bool toLink : {true, false}) {
+    // The link last: wine may make none, and the case is then skipped.
+    for (bool toLink : {false, true}) {
         for (int helpers : {0, 2}) {
             SCOPED_TRACE(std::string(toLink ? "a link" : "another folder") + ", helpers " + std::to_string(helpers));
             const std::string at = "r" + std::to_string(round++);
@@ -416,13 +417,15 @@ TEST_F(FileFindWalkTest, AFolderSwappedAfterItWasListedIsNotSearchedAndIsNamedAs
             });
             const Found found = qvtest::RunFind(base + Westring("\\tree"), "*.txt", "", config, helpers, &ui);
             ASSERT_TRUE(ui.swapped);
-            if (made != 0 && qvtest::RunsUnderWine())
+            if (toLink && qvtest::RunsUnderWine() && (made != 0 || !FileExists(b)))
                 GTEST_SKIP() << "wine cannot make symbolic links here (error " << made << ")";
             ASSERT_EQ(0u, made);
-            for (const auto& [path, mark] : found)
+            for (const auto& [path, mark] : found) {
                 EXPECT_EQ(std::string::npos, path.find("canary")) << path;
-            if (helpers == 0)
+            }
+            if (helpers == 0) {
                 EXPECT_EQ(found, (Found{{"a\\a.txt", -1}, {"b", FoundChanged}}));
+            }
         }
     }
 }
