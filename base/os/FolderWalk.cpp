@@ -48,6 +48,14 @@ DWORD IdentityOfFolder(HANDLE handle, TFileIdentity& identity) {
 
 }  // namespace
 
+DWORD CheckFolderIdentity(HANDLE handle, const TFileIdentity* expected, TFileIdentity& identity) {
+    DWORD error = IdentityOfFolder(handle, identity);
+    if (error == 0 && expected != nullptr && identity != *expected) {
+        error = ERROR_FOLDER_ITEM_CHANGED;
+    }
+    return error;
+}
+
 CFolderWalk::~CFolderWalk() {
     Close();
 }
@@ -64,10 +72,7 @@ void CFolderWalk::Close() {
 
 DWORD CFolderWalk::Push(HANDLE handle, const TFileIdentity* expected, int pathLength) {
     TFileIdentity identity;
-    DWORD error = IdentityOfFolder(handle, identity);
-    if (error == 0 && expected != nullptr && identity != *expected) {
-        error = ERROR_FOLDER_ITEM_CHANGED;
-    }
+    DWORD error = CheckFolderIdentity(handle, expected, identity);
     if (error != 0) {
         CloseHandle(handle);
         return error;
@@ -88,15 +93,27 @@ bool CFolderWalk::MakeRoom() {
     return true;
 }
 
+namespace {
+
+// A walk's share of the descriptors free when it holds `held` of them: what
+// it holds already is part of what it may keep.
+int ShareOfFree(int held) {
+    int free = static_cast<int>(GetFreeHandleCount()) + held;
+    int share = (free - ReservedHandles) / WalkShares;
+    return share < 2 ? 2 : share;
+}
+
+}  // namespace
+
+int CFolderWalk::OpenShare(int held) {
+    int share = ShareOfFree(held);
+    return OpenLimit > 0 && OpenLimit < share ? OpenLimit : share;
+}
+
 int CFolderWalk::KeepOpen() {
     if (keepOpen == 0 && static_cast<int>(levels.size()) > UncountedDepth) {
-        // Asked once per walk, when it goes deep: what it holds already is
-        // part of what it may keep.
-        int free = static_cast<int>(GetFreeHandleCount()) + OpenCount();
-        keepOpen = (free - ReservedHandles) / WalkShares;
-        if (keepOpen < 2) {
-            keepOpen = 2;
-        }
+        // Asked once per walk, when it goes deep.
+        keepOpen = ShareOfFree(OpenCount());
     }
     int limit = keepOpen > 0 ? keepOpen : UncountedDepth + 1;
     return OpenLimit > 0 && OpenLimit < limit ? OpenLimit : limit;

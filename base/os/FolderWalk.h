@@ -33,7 +33,28 @@ struct TFolderItem {
 
     bool IsFolder() const { return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY; }
     bool IsLink() const { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+    // A folder where another mount begins below the folder `holder` that
+    // listed it: another file system, or a bind mount of this one (its
+    // volume is its holder's, its mount is not). Every tree operation asks
+    // this one question before it goes down.
+    bool IsMountPointIn(const TFileIdentity& holder) const {
+        return IsFolder() && (mountPoint || identity.volume != holder.volume);
+    }
 };
+
+// Whether a step into a listed folder failed because what stands there now
+// is not what was listed: another folder, a link, or a file. Such an entry
+// is named to the user as changed, never taken for a folder that could not
+// be read.
+inline bool IsChangedSinceListed(DWORD error) {
+    return error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK || error == ERROR_DIRECTORY;
+}
+
+// What the folder open as `handle` is, checked against `expected` when it is
+// given: ERROR_FOLDER_ITEM_CHANGED when it is another folder. The check every
+// walk makes on each folder it goes into, before it reads it. 0 or the error
+// (the handle stays open either way).
+DWORD CheckFolderIdentity(HANDLE handle, const TFileIdentity* expected, TFileIdentity& identity);
 
 class CFolderWalk {
 public:
@@ -95,6 +116,11 @@ public:
     // How many folders stay open at most, over what the free descriptors
     // allow (0: only those count); the tests of deep trees lower it.
     static int OpenLimit;
+    // How many folders one walk may keep open when it holds `held` of them
+    // now: a share of what the process has free, at least 2, never above
+    // OpenLimit. A walk that keeps its own folders (find, with helpers
+    // listing ahead) sizes itself by it too.
+    static int OpenShare(int held);
     // How many folders this walk keeps open now.
     int OpenCount() const;
     // Gives up the open folder farthest above the current one (found again

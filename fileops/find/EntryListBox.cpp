@@ -24,10 +24,14 @@ const int ErrorColumns = 28;
 
 Westring FormatFoundEntry(const entry* item, int screenColumns) {
     Westring path(item->name);
-    if (item->matchOffset == -3) {
-        // A directory with this mark is one the search could not enter.
+    const int64_t mark = item->matchOffset;
+    if (mark == FoundNotEntered || mark == FoundChanged || mark == FoundLoop) {
+        // A directory with one of these marks is one the search did not search.
         ShortenPathForDisplay(path, screenColumns - RowOverhead - 8);
-        const char* what = (item->attributes & AttributeDirectory) ? "Cannot enter folder" : "Error opening";
+        const char* what = (item->attributes & AttributeDirectory) == 0 ? "Error opening"
+                           : mark == FoundChanged                       ? "Changed; not searched"
+                           : mark == FoundLoop                          ? "Mount loop; not entered"
+                                                                        : "Cannot enter folder";
         return Westring(what).Pad(ErrorColumns) + path;
     }
     Westring row;

@@ -13,6 +13,13 @@
 #include "base/io/Entry.h"
 #include "base/strings/Westring.h"
 
+// What a folder's record in the found list holds in place of a match offset
+// when the search did not search that folder. (A file's record holds -3 when
+// the file could not be opened, FileTextUnreadable.)
+const int64_t FoundNotEntered = -3;  // it could not be opened or read
+const int64_t FoundChanged = -4;     // it is not the folder its parent listed any more
+const int64_t FoundLoop = -5;        // a mount of a folder the search is inside
+
 class FFEntryStore : public TObjectStore<entry> {
 public:
     FFEntryStore() = default;

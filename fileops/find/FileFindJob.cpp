@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/io/DirScanner.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Str32.h"
 #include "fileops/FileContainsText.h"
 #include "fileops/find/FindFolders.h"
@@ -15,7 +16,6 @@
 namespace {
 
 const uint16_t AttributeDirectory = 0x10;
-const uint16_t AttributeReparsePoint = 0x400;
 // Read-only, system, directory and archive; hidden is added by the setting.
 // The roots of virtual file systems are passed by: a walk from C:\ on
 // Linux would otherwise read /proc without end.
@@ -57,12 +57,15 @@ Westring DriveRootOf(const Westring& directory) {
     return directory.Left(3);
 }
 
-void AddUnentered(TFileFindJob& job, FFEntryStore& store, const Westring& directory) {
+// A folder the search did not search is listed among the results with why
+// (FoundNotEntered, FoundChanged, FoundLoop), so that a search never ends
+// "complete" with part of the tree unseen and unsaid.
+void AddUnentered(TFileFindJob& job, FFEntryStore& store, const Westring& directory, int64_t why) {
     entry* head = entry::Allocate(0);
     if (head == nullptr)
         return;
     head->attributes = AttributeDirectory;
-    head->matchOffset = FileTextUnreadable;
+    head->matchOffset = why;
     job.ui->LockResults();
     store.AddFound(*head, directory);
     job.ui->UnlockResults();
@@ -169,10 +172,12 @@ void RunFileFind(TFileFindJob& job, FFEntryStore& store) {
             if (config.FFFollowLinks && listing->error == 0 && listing->handle != INVALID_HANDLE_VALUE &&
                 !FirstEntry(job, listing->identity))
                 continue;
-            // A directory that cannot be entered is listed among the results, so
-            // that a search never ends "complete" with part of the tree unseen.
-            if (listing->error != 0 && job.stop == 0)
-                AddUnentered(job, store, current);
+            // A folder that could not be read, or that is no longer the one
+            // its parent listed (another folder, a link), is said so.
+            if (listing->error != 0 && job.stop == 0) {
+                const bool changed = folder->parent != nullptr && IsChangedSinceListed(listing->error);
+                AddUnentered(job, store, current, changed ? FoundChanged : FoundNotEntered);
+            }
             int waiting = 0;
             for (const TFindListing::TItem& listed : listing->items) {
                 if (job.stop != 0)
@@ -180,13 +185,24 @@ void RunFileFind(TFileFindJob& job, FFEntryStore& store) {
                 const entry* item = listed.record;
                 job.ui->Tick();
                 const bool directory = (item->attributes & AttributeDirectory) != 0;
-                const bool link = (item->attributes & AttributeReparsePoint) != 0;
-                if (directory && config.FFRecurse && (!link || config.FFFollowLinks)) {
-                    Westring sub = JoinPath(current, item->name);
-                    if (config.FFDepth <= 0 || FindDirDepth(job, sub) <= config.FFDepth) {
+                Westring sub = listed.descend && config.FFRecurse ? JoinPath(current, item->name) : Westring();
+                if (!sub.IsEmpty() && (config.FFDepth <= 0 || FindDirDepth(job, sub) <= config.FFDepth)) {
+                    // A search goes into mount points, bind mounts and other
+                    // disks alike: the user asks what lies below the folder
+                    // as he sees it, and a disk mounted there is part of
+                    // that (delete, which destroys, stops at them; a search
+                    // only reads). Virtual file systems stay out (their roots
+                    // never pass the attribute mask). One mount that shows a
+                    // folder the search is inside already would repeat the
+                    // tree without end: it is named, not entered.
+                    if (listed.mountPoint && folders.Inside(*folder, listed.identity)) {
+                        AddUnentered(job, store, sub, FoundLoop);
+                    } else {
                         auto* copy = new Westring(sub);
                         if (job.pending.Insert(copy)) {
-                            folderOf[copy] = std::make_shared<TFindFolder>(folder, Westring(item->name), link);
+                            folderOf[copy] =
+                                std::make_shared<TFindFolder>(folder, Westring(item->name), listed.throughLink,
+                                                              listed.throughLink ? nullptr : &listed.identity);
                             waiting++;
                         } else {
                             delete copy;

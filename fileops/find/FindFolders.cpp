@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/os/FolderWalk.h"
 #include "base/strings/Utf16String.h"
 
 namespace {
@@ -13,7 +14,8 @@ DWORD LastErrorOr(DWORD fallback) {
 
 }  // namespace
 
-CFindFolders::CFindFolders(size_t keep) : keep(std::max<size_t>(keep, 2)) {}
+CFindFolders::CFindFolders(size_t keep)
+    : keep(std::max<size_t>(keep != 0 ? keep : static_cast<size_t>(CFolderWalk::OpenShare(0)), 2)) {}
 
 CFindFolders::~CFindFolders() {
     for (auto& folder : open) {
@@ -24,54 +26,45 @@ CFindFolders::~CFindFolders() {
     }
 }
 
-namespace {
-
-DWORD IdentityOf(HANDLE handle, TFileIdentity& identity) {
-    FOLDER_ITEM item;
-    if (!GetFolderItemW(handle, nullptr, &item))
-        return LastErrorOr(ERROR_INVALID_HANDLE);
-    identity.volume = item.volume;
-    identity.index = item.index;
-    return 0;
-}
-
-}  // namespace
-
 DWORD CFindFolders::Identify(TFindFolder& folder) {
     if (folder.identified || folder.handle == INVALID_HANDLE_VALUE)
         return 0;
-    DWORD error = IdentityOf(folder.handle, folder.identity);
+    DWORD error = CheckFolderIdentity(folder.handle, nullptr, folder.identity);
     folder.identified = error == 0;
     return error;
 }
 
-DWORD CFindFolders::OpenNew(TFindFolder& folder, HANDLE& handle, bool identify) {
+DWORD CFindFolders::OpenNew(TFindFolder& folder, HANDLE& handle) {
     Utf16String wide(folder.name);
-    if (folder.parent == nullptr) {
-        // A root is where the user stands: the links on its way are his.
-        handle = OpenFolderW(wide.Data());
-    } else if (folder.throughLink) {
-        handle = OpenFolderFollowingAtW(folder.parent->handle, wide.Data());
-    } else {
-        handle = OpenFolderAtW(folder.parent->handle, wide.Data());
+    for (;;) {
+        if (folder.parent == nullptr) {
+            // A root is where the user stands: the links on its way are his.
+            handle = OpenFolderW(wide.Data());
+        } else if (folder.throughLink) {
+            handle = OpenFolderFollowingAtW(folder.parent->handle, wide.Data());
+        } else {
+            handle = OpenFolderAtW(folder.parent->handle, wide.Data());
+        }
+        // Others took the descriptors the share counted on: fewer parents
+        // stay open from now on, the one needed now (used last) among them.
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_TOO_MANY_OPEN_FILES ||
+            !CloseOldest(folder.parent.get())) {
+            break;
+        }
+        keep = std::max<size_t>(open.size(), 2);
     }
     if (handle == INVALID_HANDLE_VALUE) {
         return LastErrorOr(ERROR_PATH_NOT_FOUND);
     }
-    // What a folder is, is asked when it matters: when the walk follows
-    // links, when it is closed early, and when it is opened again after that.
-    DWORD error = 0;
-    if (identify || folder.identified) {
-        TFileIdentity now;
-        error = IdentityOf(handle, now);
-        // Opened again after it was closed early: its subfolders waiting in
-        // line were read from the folder it was then.
-        if (error == 0 && folder.identified && now != folder.identity) {
-            error = ERROR_FOLDER_ITEM_CHANGED;
-        } else if (error == 0) {
-            folder.identity = now;
-            folder.identified = true;
-        }
+    // Every folder is checked as it is opened, as the walk of the other tree
+    // operations checks each step: against what its parent listed, or, when
+    // it was closed early, against what it was when first read (its
+    // subfolders waiting in line were read from that folder).
+    TFileIdentity now;
+    DWORD error = CheckFolderIdentity(handle, folder.identified ? &folder.identity : nullptr, now);
+    if (error == 0 && !folder.identified) {
+        folder.identity = now;
+        folder.identified = true;
     }
     if (error != 0) {
         CloseHandle(handle);
@@ -89,9 +82,14 @@ DWORD CFindFolders::Reach(const std::shared_ptr<TFindFolder>& folder, HANDLE& ha
          at = at->parent) {
         chain.push_back(at);
     }
+    // A folder open below it may lie nearer: the way back up from there is
+    // taken instead, as the walk of the other tree operations comes back.
+    if (!chain.empty() && Climb(folder, chain.size())) {
+        chain.clear();
+    }
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
         HANDLE opened = INVALID_HANDLE_VALUE;
-        DWORD error = OpenNew(**at, opened, false);
+        DWORD error = OpenNew(**at, opened);
         if (error != 0) {
             return error;
         }
@@ -103,21 +101,91 @@ DWORD CFindFolders::Reach(const std::shared_ptr<TFindFolder>& folder, HANDLE& ha
     return 0;
 }
 
+bool CFindFolders::Climb(const std::shared_ptr<TFindFolder>& folder, size_t within) {
+    std::shared_ptr<TFindFolder> from;
+    for (const auto& held : open) {
+        size_t steps = 0;
+        for (const TFindFolder* at = held.get(); at != nullptr && steps < within; at = at->parent.get(), steps++) {
+            if (at == folder.get()) {
+                from = held;
+                within = steps;
+                break;
+            }
+        }
+    }
+    if (from == nullptr) {
+        return false;
+    }
+    HANDLE at = from->handle;
+    bool own = false;  // `at` is a step of the climb, closed after the next
+    for (std::shared_ptr<TFindFolder> step = from; step != folder; step = step->parent) {
+        if (own && step->parent == folder && step->handle == INVALID_HANDLE_VALUE) {
+            // The folder just below stays open: the next climb to a folder
+            // above (the walk comes back up the tree) starts from there.
+            step->handle = at;
+            Hold(step);
+            own = false;
+        }
+        // The ".." of a folder reached through a link is not the folder
+        // that holds the link; a folder never opened is not known.
+        const TFindFolder& up = *step->parent;
+        HANDLE opened =
+            step->throughLink || !up.identified ? INVALID_HANDLE_VALUE : OpenFolderAtW(at, W32TEXT(".."));
+        if (own) {
+            CloseHandle(at);
+        }
+        TFileIdentity now;
+        if (opened == INVALID_HANDLE_VALUE || CheckFolderIdentity(opened, &up.identity, now) != 0) {
+            // Moved, or out of descriptors: the way down from above says.
+            if (opened != INVALID_HANDLE_VALUE) {
+                CloseHandle(opened);
+            }
+            return false;
+        }
+        at = opened;
+        own = true;
+    }
+    folder->handle = at;
+    Hold(folder);
+    return true;
+}
+
 void CFindFolders::Hold(const std::shared_ptr<TFindFolder>& folder) {
     folder->used = ++clock;
     if (std::find(open.begin(), open.end(), folder) == open.end()) {
         open.push_back(folder);
     }
-    while (open.size() > keep) {
-        auto oldest = std::min_element(open.begin(), open.end(), [](const auto& a, const auto& b) {
-            return a->used < b->used;
-        });
-        // Known by what it is, so that opening it again checks it is the same.
-        Identify(**oldest);
-        CloseHandle((*oldest)->handle);
-        (*oldest)->handle = INVALID_HANDLE_VALUE;
-        open.erase(oldest);
+    // The oldest go, known by what they are, so that opening one again
+    // checks it is the same.
+    while (open.size() > keep && CloseOldest(folder.get())) {
     }
+}
+
+bool CFindFolders::CloseOldest(const TFindFolder* spare) {
+    auto oldest = open.end();
+    for (auto at = open.begin(); at != open.end(); ++at) {
+        if (at->get() != spare && (oldest == open.end() || (*at)->used < (*oldest)->used)) {
+            oldest = at;
+        }
+    }
+    if (oldest == open.end()) {
+        return false;
+    }
+    Identify(**oldest);
+    CloseHandle((*oldest)->handle);
+    (*oldest)->handle = INVALID_HANDLE_VALUE;
+    open.erase(oldest);
+    return true;
+}
+
+bool CFindFolders::Inside(const TFindFolder& folder, const TFileIdentity& identity) {
+    std::lock_guard<std::mutex> hold(lock);
+    for (const TFindFolder* at = &folder; at != nullptr; at = at->parent.get()) {
+        if (at->identified && at->identity == identity) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CFindFolders::Release(TFindFolder& folder) {
@@ -141,7 +209,7 @@ DWORD CFindFolders::Open(TFindFolder& folder, HANDLE& handle, TFileIdentity* ide
             return error;
         }
     }
-    DWORD error = OpenNew(folder, handle, identity != nullptr);
+    DWORD error = OpenNew(folder, handle);
     if (identity != nullptr)
         *identity = folder.identity;
     return error;

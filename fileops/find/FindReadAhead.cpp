@@ -8,6 +8,7 @@
 
 #include "base/io/DirScanner.h"
 #include "base/mask/MaskExpression.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/Threads.h"
 #include "base/strings/Str32.h"
 #include "fileops/FileContainsText.h"
@@ -96,12 +97,15 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
     const TCONFIG& config = *job.config;
     const bool testing = !job.text->IsEmpty();
     const bool byName = MasksReadNamesOnly(*job.masks);
-    DWORD error = job.folders->Open(*listing.folder, listing.handle,
-                                    config.FFFollowLinks ? &listing.identity : nullptr);
+    DWORD error = job.folders->Open(*listing.folder, listing.handle, &listing.identity);
     if (error == 0 && !ReadFolderNamesW(listing.handle, &names)) {
         error = GetLastError();
     }
     if (error != 0) {
+        // Out of descriptors on a helper (the listings ahead hold some): the
+        // walk lists the directory again itself.
+        if (error == ERROR_TOO_MANY_OPEN_FILES && candidates != nullptr)
+            return false;
         // A directory removed since it was seen is no failure.
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
             listing.error = error;
@@ -127,10 +131,25 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
             continue;
         if (!CDirScanner::AcceptsAttributes(attributeMask, data.dwFileAttributes))
             continue;
+        TFindListing::TItem added;
+        added.matched = matched;
+        if (config.FFRecurse && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            // Whether to go down is the walk's own call, on what stands there
+            // now, its link not followed: a folder (entered only while it is
+            // this one), or a link, followed only when asked.
+            FOLDER_ITEM found;
+            if (!GetFolderItemW(listing.handle, names.units.data() + names.starts[i], &found))
+                continue;
+            const TFolderItem seen = FolderItemOf(found);
+            added.throughLink = seen.IsLink();
+            added.descend = seen.IsFolder() || (seen.IsLink() && config.FFFollowLinks);
+            added.mountPoint = seen.IsMountPointIn(listing.identity);
+            added.identity = seen.identity;
+        }
         entry* item = CDirScanner::NewRecord(data);
         if (item == nullptr)
             throw std::bad_alloc();
-        TFindListing::TItem added{item, matched, FileTextNotFound};
+        added.record = item;
         try {
             listing.items.push_back(added);
         } catch (...) {

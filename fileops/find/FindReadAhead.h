@@ -22,6 +22,7 @@
 #include "base/os/FileIdentity.h"
 #include "base/os/CWinHandle.h"
 #include "base/strings/Westring.h"
+#include "fileops/FileContainsText.h"
 #include "fileops/find/FindFolders.h"
 #include "platform/FolderNames.h"
 #include "platform/win32.h"
@@ -41,9 +42,17 @@ struct TFindListing {
     TFindListing& operator=(const TFindListing&) = delete;
 
     struct TItem {
-        entry* record;   // malloc'd, owned by the listing
-        int matched;     // MaskExpression::Match: 1, 0, or -1 for an error
-        int64_t result;  // FileContainsText's answer; FileTextNotFound when not tested
+        entry* record = nullptr;            // malloc'd, owned by the listing
+        int matched = 0;                    // MaskExpression::Match: 1, 0, or -1 for an error
+        int64_t result = FileTextNotFound;  // FileContainsText's answer; FileTextNotFound when not tested
+        // A folder to go down into, as the walk of every tree operation
+        // tells it (FolderItemOf): a folder, or a link to one when links are
+        // followed; what the listing saw there, and whether another mount
+        // begins there.
+        bool descend = false;
+        bool throughLink = false;
+        bool mountPoint = false;
+        TFileIdentity identity;
     };
     Westring directory;
     std::vector<TItem> items;
@@ -54,8 +63,8 @@ struct TFindListing {
     // the folder was ...); 0 when it was, or when it is gone.
     DWORD error = 0;
     // How the walk reaches the directory, the directory's own handle while
-    // the listing holds it (the walk keeps it for the subfolders), and, when
-    // links are followed, what the directory is.
+    // the listing holds it (the walk keeps it for the subfolders), and what
+    // the directory is.
     std::shared_ptr<TFindFolder> folder;
     HANDLE handle = INVALID_HANDLE_VALUE;
     TFileIdentity identity;

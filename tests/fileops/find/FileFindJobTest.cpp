@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,11 +13,13 @@
 #include "base/os/FileAttributes.h"
 #include "base/os/Links.h"
 #include "base/strings/LocaleCase.h"
+#include "base/strings/Utf16String.h"
 #include "fileops/FileContainsText.h"
 #include "fileops/find/FindReadAhead.h"
 #include "ui/ConsoleControl.h"
 #include "tests/base/os/DeepTreeSupport.h"
 #include "tests/base/os/OsTestSupport.h"
+#include "tests/fileops/find/FindTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -361,6 +364,72 @@ TEST_F(FileFindWalkTest, FollowedLinksThatLoopEndAndFindEachFileOnce) {
     EXPECT_EQ(Find("one.txt", ""), (Found{{"a\\one.txt", -1}}));
 }
 
+// Does `swap` once, when the walk is about to read the folder whose path
+// ends in `before`: after the folders above were listed, before the ones
+// after it are opened.
+class SwappingUI : public DummyUI {
+public:
+    SwappingUI(const char* before, std::function<void()> swap) : before(before), swap(std::move(swap)) {}
+    void EnterDirectory(const Westring& directory) override {
+        if (!swapped && directory.Right(before.Length()).EqualsExact(before)) {
+            swapped = true;
+            swap();
+        }
+    }
+    bool swapped = false;
+
+private:
+    const Westring before;
+    const std::function<void()> swap;
+};
+
+// A folder listed, then swapped before the walk comes to it: for a link to a
+// canary folder outside the tree, or for the canary itself moved into its
+// place. The walk reads only the folder its parent listed, so nothing of
+// the canary is found; walking alone, it names the folder as changed. With
+// helpers listing ahead the folder may have been read before the swap, and
+// the canary stays unfound all the same.
+TEST_F(FileFindWalkTest, AFolderSwappedAfterItWasListedIsNotSearchedAndIsNamedAsChanged) {
+    using Found = std::vector<std::pair<std::string, int64_t>>;
+    int round = 0;
+    // The link last: wine may make none, and the case is then skipped.
+    for (bool toLink : {false, true}) {
+        for (int helpers : {0, 2}) {
+            SCOPED_TRACE(std::string(toLink ? "a link" : "another folder") + ", helpers " + std::to_string(helpers));
+            const std::string at = "r" + std::to_string(round++);
+            for (const std::string& folder : {at, at + "\\canary", at + "\\tree", at + "\\tree\\a", at + "\\tree\\b"})
+                Folder(folder.c_str());
+            File((at + "\\canary\\canary.txt").c_str(), "canary");
+            File((at + "\\tree\\a\\a.txt").c_str(), "a");
+            File((at + "\\tree\\b\\b.txt").c_str(), "b");
+            const Westring base = AddTrailingBackslash(root) + Westring(at.c_str());
+            const Westring b = base + Westring("\\tree\\b");
+            DWORD made = 0;
+            SwappingUI ui("\\tree\\a", [&] {
+                Utf16String from(b), away(base + Westring("\\away"));
+                ASSERT_TRUE(MoveFileW(from.Data(), away.Data()));
+                if (toLink) {
+                    made = CreateLink(b, Westring("..\\canary"), true);
+                } else {
+                    Utf16String canary(base + Westring("\\canary"));
+                    ASSERT_TRUE(MoveFileW(canary.Data(), from.Data()));
+                }
+            });
+            const Found found = qvtest::RunFind(base + Westring("\\tree"), "*.txt", "", config, helpers, &ui);
+            ASSERT_TRUE(ui.swapped);
+            if (toLink && qvtest::RunsUnderWine() && (made != 0 || !FileExists(b)))
+                GTEST_SKIP() << "wine cannot make symbolic links here (error " << made << ")";
+            ASSERT_EQ(0u, made);
+            for (const auto& [path, mark] : found) {
+                EXPECT_EQ(std::string::npos, path.find("canary")) << path;
+            }
+            if (helpers == 0) {
+                EXPECT_EQ(found, (Found{{"a\\a.txt", -1}, {"b", FoundChanged}}));
+            }
+        }
+    }
+}
+
 // A walk whose directories are listed ahead by helpers finds what a walk on
 // one thread finds, in the same order, whatever the number of helpers: the
 // tree is wide and deep enough that the helpers run ahead of the walk, take
@@ -372,21 +441,7 @@ protected:
     using Found = std::vector<std::pair<std::string, int64_t>>;
 
     Found Walk(const char* masks, const char* text, int helpers, IFileFinderUI* ui = nullptr) {
-        DummyUI quiet;
-        Westring maskText(masks), searched(text);
-        TFileFindJob job(ui != nullptr ? ui : &quiet, &maskText, &searched, &root, &config);
-        job.helpers = helpers;
-        FFEntryStore store;
-        {
-            // As both callers of the walk do: a long operation that polls.
-            CUserAbortScope polling(UserAbortPolling);
-            RunFileFind(job, store);
-        }
-        Found found;
-        const int skip = AddTrailingBackslash(root).Length();
-        for (int i = 0; i < store.Count(); i++)
-            found.emplace_back(Estring(Westring(store.At(i)->name).Mid(skip, 0)).Data(), store.At(i)->matchOffset);
-        return found;
+        return qvtest::RunFind(root, masks, text, config, helpers, ui);
     }
 
     void Tree() {
