@@ -64,8 +64,10 @@ mode_t CarryAcls(int from, int to, mode_t mode, bool folder);
 // one file to another (copies, moves across file systems, replaced files);
 // failure to keep them is not an error there.
 void CopyUserXattrs(const std::string& from, const std::string& to);
-// The same between open files: no path is walked again.
-void CopyUserXattrs(int from, int to);
+// The same between open files: no path is walked again. True when `from`
+// listed no extended attribute at all (its ACL, where it has one, among them
+// on the file systems that name it there).
+bool CopyUserXattrs(int from, int to);
 
 // The process's umask (read once; the program never changes it).
 mode_t ProcessUmask();

@@ -490,6 +490,7 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
     choices.noFollow = true;
     choices.keepOwner = (dwFlags & FOLDER_COPY_KEEP_OWNER) != 0;
     choices.modeAsMade = NewFilesKeepAskedMode(*to);
+    choices.aclsListed = AclsListedAmongXattrs(*from, choices.aclsDevice);
     if ((dwFlags & FOLDER_COPY_FOLLOW_SOURCE) != 0) {
         // Only the source's last step may be followed: the copy itself is
         // always made as a new file where it is named.
@@ -883,6 +884,20 @@ bool NewFilesKeepAskedMode(FileObject& folder) {
         known = plain ? 1 : 0;
         folder.keepsAskedMode.store(known, std::memory_order_relaxed);
     }
+    return known == 1;
+}
+
+bool AclsListedAmongXattrs(FileObject& folder, dev_t& device) {
+    int known = folder.listsAcls.load(std::memory_order_acquire);
+    if (known < 0) {
+        struct stat st;
+        known = ::fstat(folder.fd, &st) == 0 && KnownLocalFileSystem(folder.fd) ? 1 : 0;
+        if (known == 1) {
+            folder.aclsDevice = st.st_dev;
+        }
+        folder.listsAcls.store(known, std::memory_order_release);
+    }
+    device = folder.aclsDevice;
     return known == 1;
 }
 
