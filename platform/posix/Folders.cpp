@@ -916,11 +916,11 @@ bool AclsListedAmongXattrs(FileObject& folder, dev_t& device) {
         struct stat st;
         known = ::fstat(folder.fd, &st) == 0 && KnownLocalFileSystem(folder.fd) ? 1 : 0;
         if (known == 1) {
-            folder.aclsDevice = st.st_dev;
+            folder.aclsDevice.store(st.st_dev, std::memory_order_relaxed);
         }
         folder.listsAcls.store(known, std::memory_order_release);
     }
-    device = folder.aclsDevice;
+    device = folder.aclsDevice.load(std::memory_order_relaxed);
     return known == 1;
 }
 

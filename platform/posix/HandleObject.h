@@ -87,7 +87,7 @@ public:
     // the file's extended attributes, and the folder's device (set before
     // the answer); -1 until a copy first asks.
     std::atomic<int> listsAcls{-1};
-    dev_t aclsDevice = 0;
+    std::atomic<dev_t> aclsDevice{0};
     // Released with the object: the file layer's record that this handle reads
     // the file without letting writers in (see CreateFileW in Files.cpp).
     std::shared_ptr<void> openRecord;
