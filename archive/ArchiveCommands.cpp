@@ -21,6 +21,7 @@
 #include "base/os/CurrentDirectory.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/FilePrimitives.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/PathDisplay.h"
 #include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
@@ -31,6 +32,8 @@
 #include "fileops/DeleteWorkers.h"
 #include "fileops/FileCommands.h"
 #include "fileops/FileOpAnswers.h"
+#include "fileops/FolderMove.h"
+#include "fileops/PanelFolder.h"
 #include "shell/TempFiles.h"
 #include "ui/ConsoleControl.h"
 #include "ui/MessageBox.h"
@@ -89,17 +92,17 @@ void DeleteMovedEntries(CPanel* panel) {
         return;
     }
     // The disk side of deleting the tagged entries, as the delete command
-    // does it without its questions.
-    const Westring directory = AddTrailingBackslash(GetPanelDirectory(panel));
-    for (int i = 0; i < panel->entryCount; i++) {
+    // does it without its questions: through the panel's folder, opened once
+    // and only while it is the folder the panel listed, so a folder renamed
+    // or made a link while a question is open is never deleted in.
+    CFolderWalk folder;
+    const DWORD opened = PanelListsDiskFolder(panel) ? OpenListedPanelFolder(panel, folder)
+                                                     : folder.OpenRoot(GetPanelDirectory(panel));
+    for (int i = 0; opened == 0 && i < panel->entryCount; i++) {
         entry* item = panel->entries[i];
         if (!item->tagged)
             continue;
-        Westring path = directory + Westring(item->name);
-        int result =
-            (item->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY
-                ? DeleteOneDirectory(path, nullptr)
-                : DeleteOneFile(path, DeleteShowAndKeep, nullptr);
+        int result = DeleteFolderEntry(folder, Westring(item->name), nullptr);
         if (result < 0 || UserAbortState == UserAbortRequested)
             break;
     }
@@ -128,6 +131,21 @@ void AddMissingBelow(CArchive* archive, const Westring& temporary, const Westrin
     }
 }
 
+// The walk `at` stands in the folder of `inside` (a path below the folder
+// `made` stands in, entered step by step with no link followed) and
+// `arrived` is its last entry: 0, or the error when something on the way is
+// missing or another entry.
+DWORD EnterExtracted(CFolderWalk& made, const Westring& inside, CFolderWalk& at, TFolderItem& arrived) {
+    DWORD error = at.OpenAgain(made);
+    int start = 0;
+    const Westring step("\\");
+    for (int slash = inside.FindFrom(step, 0); error == 0 && slash >= 0; slash = inside.FindFrom(step, start)) {
+        error = at.Enter(inside.Mid(start, slash - start));
+        start = slash + 1;
+    }
+    return error != 0 ? error : at.Examine(inside.Mid(start, 0), arrived);
+}
+
 // After an extraction: every entry given to the archiver is moved from the
 // temporary folder to the destination, with the overwrite questions,
 // stopping when the user stops; one of a name that occurs twice is moved
@@ -136,20 +154,30 @@ void AddMissingBelow(CArchive* archive, const Westring& temporary, const Westrin
 // it is not deleted after a move). When the archiver failed or something
 // did not arrive, that is said. True when everything was moved.
 bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& temporary, const Westring& base,
-                          const Westring& destination, bool wasTagged) {
+                          const Westring& destination, bool wasTagged, const TFileIdentity& temporaryIdentity) {
     entry* current = source->CursorEntry();
+    // The temporary folder and the destination are opened once: each entry
+    // is taken from the folder this run made (never from what its name
+    // leads to by now) and renamed into the destination's folder.
+    CFolderWalk made;
+    CFolderWalk into;
+    DWORD opened = made.OpenRoot(temporary, &temporaryIdentity);
+    if (opened == 0)
+        opened = into.OpenRoot(destination);
+    if (opened != 0) {
+        Message(Westring("Error: ") + FormatSystemError(opened), made.IsOpen() ? destination : temporary);
+        for (int i = 0; i < source->entryCount; i++)
+            source->entries[i]->processed = 0;
+        return false;
+    }
     ResetFileOpAnswers();
     StdFile descriptions;
-    int count = 0;
-    for (int i = 0; i < source->entryCount; i++)
-        count += source->entries[i]->processed ? 1 : 0;
     bool allMoved = true;
     bool stopped = false;
     std::vector<Westring> missing;
     std::unordered_set<std::u32string> listed;  // what `missing` holds
     // Each source path moved, and whether it was.
     std::unordered_map<std::u32string, uint8_t> done;
-    int index = 0;
     for (int i = 0; i < source->entryCount; i++) {
         entry* item = source->entries[i];
         if (wasTagged ? !item->processed : item != current)
@@ -178,8 +206,9 @@ bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& tem
             item->processed = item->processed && seen->second;
             continue;
         }
-        DWORD attributes = 0;
-        if (ReadFileAttributes(from, attributes) != 0) {
+        CFolderWalk at;
+        TFolderItem arrived;
+        if (EnterExtracted(made, from.Mid(AddTrailingBackslash(temporary).Length(), 0), at, arrived) != 0) {
             if (missing.size() == missingBefore) {
                 missing.push_back(base + name);
                 listed.insert(std::u32string(missing.back().Data(), size_t(missing.back().Length())));
@@ -189,8 +218,7 @@ bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& tem
             done.emplace(fromKey, 0);
             continue;
         }
-        const Westring to = AddTrailingBackslash(destination) + name;
-        int r = MoveOneFile(from, to, ++index, wasTagged ? count : 1, nullptr, descriptions, true);
+        int r = MoveBetweenFolders(at, into, arrived.name, name, nullptr, descriptions, 0);
         if (r != 0) {
             // What did not arrive stays in the archive.
             allMoved = false;
@@ -504,8 +532,9 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
     const Westring base =
         extracting && !archive->currentDirectory.IsEmpty() ? archive->currentDirectory + Westring("\\") : Westring();
     Westring temporary;
+    TFileIdentity temporaryIdentity;
     if (extracting) {
-        if (DWORD error = MakeTemporaryFolder(temporary, &destination)) {
+        if (DWORD error = MakeTemporaryFolder(temporary, &destination, &temporaryIdentity)) {
             Message(UnableToCreateTemporaryFolder(error), destination);
             return;
         }
@@ -527,7 +556,8 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
         if (LastArchiverRun.ran) {
             // What arrived is moved on, also when the archiver failed on
             // something else; what did not arrive is named.
-            allMoved = MoveExtractedMembers(source, archive, temporary, base, destination, wasTagged) && allMoved;
+            allMoved = MoveExtractedMembers(source, archive, temporary, base, destination, wasTagged,
+                                            temporaryIdentity) && allMoved;
         }
         ChangeDirectory(destination);
         RemoveTemporaryFolder(temporary);

@@ -221,7 +221,7 @@ void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& le
     FileOpAnswers = saved;
 }
 
-DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent) {
+DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent, TFileIdentity* madeIdentity) {
     const Westring where = parent != nullptr ? *parent : GetTempDirectory();
     if (SweptFolders().insert(std::u32string(where.Data(), size_t(where.Length()))).second)
         SweepDeadRunsFolders(where);
@@ -236,6 +236,8 @@ DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent) {
                                 CREATE_NEW | FOLDER_CREATE_PRIVATE);
     if (mark != INVALID_HANDLE_VALUE)
         CloseHandle(mark);
+    if (madeIdentity != nullptr)
+        GetHandleIdentity(made, *madeIdentity);
     CloseHandle(made);
     folder = name;
     return 0;

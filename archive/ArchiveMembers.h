@@ -59,7 +59,8 @@ bool ArchiveMembersWritable(CArchive* archive, const Westring& pathInside, bool 
 // (the temporary directory when null), marked with this run's mark: 0, or
 // the system's error. Such folders that a dead run left there (their marks
 // say so) are removed first, the first time a run makes one in that folder.
-DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent = nullptr);
+// `made`, when given, receives which folder it is.
+DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent = nullptr, TFileIdentity* made = nullptr);
 // The sweep before a folder is made, in its two steps. The first lists the
 // subfolders of the walk's folder that are leftovers of this user's dead
 // runs: the temporary folders' name, this user's alone (owner and mode), a

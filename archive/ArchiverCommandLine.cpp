@@ -3,16 +3,20 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "app/panels/Panel.h"
 #include "app/panels/PanelArchive.h"
 #include "app/panels/PanelTags.h"
 #include "app/settings/DataFiles.h"
+#include "app/settings/ReplacingFile.h"
 #include "archive/ArchiveMembers.h"
 #include "archive/ArchiverFailureReport.h"
 #include "base/io/StdFile.h"
 #include "base/os/FilePrimitives.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/PathNormalizer.h"
+#include "base/os/SystemError.h"
 #include "base/strings/ConsoleCodePage.h"
 #include "base/strings/QuoteFileName.h"
 #include "base/strings/Utf16String.h"
@@ -147,7 +151,7 @@ bool IsRedirection(const TLineWord& word) {
 }  // namespace
 
 Westring BuildArchiverCommandLine(const Westring& command, const Westring& archivePath, const TArchiverWords& names,
-                                  Westring* temporaryTarget) {
+                                  Westring* temporaryTarget, TFileIdentity* temporaryIdentity) {
     if (temporaryTarget)
         temporaryTarget->Clear();
     const Westring archiveArgument = ArchiverPathArgument(archivePath);
@@ -210,10 +214,38 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
             target = line[++i].local;
         if (operatorText[0] == '>' && temporaryTarget && NormalizedEquals(target, archivePath)) {
             // Writing the archive while the archiver may still read it would
-            // destroy it: the output goes beside it and replaces it afterwards.
-            Westring folder = ExtractDirectory(archivePath);
-            if (MakeTempFileName(*temporaryTarget, &folder) == 0)
-                target = *temporaryTarget;
+            // destroy it, and the runner opens a redirection by its name: a
+            // name in the archive's folder could be a link by then, put there
+            // by whoever may write that folder. The output goes into a folder
+            // of this run's own, which nobody else can write into.
+            Westring folder;
+            if (DWORD error = MakeTemporaryFolder(folder)) {
+                ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
+                return Westring();
+            }
+            // The file is there before the run, as the runner would make it.
+            const Westring name = ExtractFileName(archivePath);
+            HANDLE opened = OpenFolderW(Utf16String(folder).Data());
+            HANDLE made = opened == INVALID_HANDLE_VALUE
+                              ? INVALID_HANDLE_VALUE
+                              : CreateFileAtW(opened, Utf16String(name).Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+            DWORD error = made == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+            TFileIdentity identity;
+            if (made != INVALID_HANDLE_VALUE) {
+                error = GetHandleIdentity(made, identity);
+                CloseHandle(made);
+            }
+            if (opened != INVALID_HANDLE_VALUE)
+                CloseHandle(opened);
+            if (error != 0) {
+                RemoveTemporaryFolder(folder);
+                ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
+                return Westring();
+            }
+            *temporaryTarget = AddTrailingBackslash(folder) + name;
+            if (temporaryIdentity != nullptr)
+                *temporaryIdentity = identity;
+            target = *temporaryTarget;
         }
         text += Westring(" ") + operatorText + Westring(" ") + QuoteArgument(target);
     }
@@ -287,11 +319,69 @@ int ArchiverSide(const CArchive* archive) {
     return 0;
 }
 
+namespace {
+
+// What the user is told when the archiver's output did not become the archive.
+Westring ArchiveNotReplacedMessage(DWORD error) {
+    const bool taken = error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_FILE_EXISTS;
+    return Westring("The archive was not written: ") +
+           (taken ? Westring("another file took its name while the archiver ran") : FormatSystemError(error));
+}
+
+// Puts what the archiver wrote into `output` (the file `made` in a temporary
+// folder of this run's own) in the archive's place: its bytes, read only
+// while the name holds that file, go into a new file made in the archive's
+// folder as `archive` opened it before the run, which takes the archive's
+// name only while that name still holds what it held then. 0 or the error
+// (the new file does not stay).
+DWORD PlaceArchiverOutput(const Westring& output, const TFileIdentity& made, CReplacingFile& archive) {
+    CFolderWalk folder;
+    DWORD error = folder.OpenRoot(ExtractDirectory(output));
+    if (error != 0)
+        return error;
+    HANDLE in = OpenFileAtW(folder.Handle(), Utf16String(ExtractFileName(output)).Data());
+    if (in == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    TFileIdentity opened;
+    error = GetHandleIdentity(in, opened);
+    if (error == 0 && opened != made)
+        error = ERROR_FOLDER_ITEM_CHANGED;
+    if (error == 0)
+        error = archive.Open();
+    std::vector<char> buffer(1 << 16);
+    while (error == 0) {
+        DWORD n = 0;
+        if (!ReadFile(in, buffer.data(), DWORD(buffer.size()), &n, nullptr))
+            error = GetLastError();
+        else if (n == 0)
+            break;
+        else {
+            archive.Write(buffer.data(), n);
+            error = archive.Error();
+        }
+    }
+    CloseHandle(in);
+    return error == 0 ? archive.Commit() : error;
+}
+
+}  // namespace
+
 int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, const TArchiverWords& names, int side) {
     Westring temporary;
-    Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary);
-    if (line.IsEmpty())
+    TFileIdentity made;
+    Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary, &made);
+    // The archive's folder is opened and the archive looked at before the
+    // run: the output replaces that file in that folder, or takes a name
+    // that was free, whatever the names lead to by the end.
+    CReplacingFile archive(archivePath);
+    DWORD examined = line.IsEmpty() || temporary.IsEmpty() ? 0 : archive.Examine();
+    if (examined != 0)
+        ArchiveErrorReporter(ArchiveNotReplacedMessage(examined), archivePath, MessageBoxOk);
+    if (line.IsEmpty() || examined != 0) {
+        if (!temporary.IsEmpty())
+            RemoveTemporaryFolder(ExtractDirectory(temporary));
         return -1;
+    }
     LastArchiverRun = TArchiverRun();
     LastArchiverRun.program = ArchiverProgramName(command);
     // Never the keys: a question it asked would wait on the output screen,
@@ -303,13 +393,13 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     LastArchiverRun.accepted = AcceptedStatus(LastArchiverRun.program);
     LastArchiverRun.output = LastChildOutput();
     if (!temporary.IsEmpty()) {
-        Utf16String from(temporary);
-        Utf16String to(archivePath);
-        if (result != 0 || !MoveFileExW(from.Data(), to.Data(), MOVEFILE_REPLACE_EXISTING)) {
-            if (result == 0)
-                result = int(GetLastError());
-            DeleteFileOrLink(temporary);
+        if (result == 0) {
+            if (DWORD error = PlaceArchiverOutput(temporary, made, archive)) {
+                ArchiveErrorReporter(ArchiveNotReplacedMessage(error), archivePath, MessageBoxOk);
+                result = int(error);
+            }
         }
+        RemoveTemporaryFolder(ExtractDirectory(temporary));
     }
     return result;
 }

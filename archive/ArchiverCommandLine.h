@@ -17,6 +17,7 @@
 #include "app/settings/ArchiverSettings.h"
 #include "archive/ArchiverNameRules.h"
 #include "base/io/Entry.h"
+#include "base/os/FileIdentity.h"
 #include "base/strings/Westring.h"
 
 class CPanel;
@@ -66,15 +67,23 @@ TArchiverWords ArchiverListSwitchWords(const Estring& listSwitch, const Westring
 // The command line of one run: every "%a" becomes the archive path, the first
 // "%f" the names (substituted in one pass, so a path holding "%f" stays as it
 // is); without "%a" the archive path is appended, without "%f" the names. A
-// redirection of the output onto the archive itself is written to a temporary
-// file beside it (`temporaryTarget`), which the caller renames over the
-// archive after a successful run. The program word is the command's first.
+// redirection of the output onto the archive itself is written to a file of
+// the archive's name in a new temporary folder of this run's own
+// (`temporaryTarget`; see MakeTemporaryFolder), made empty before the run
+// (`temporaryIdentity`: which file it is), which the caller puts in the
+// archive's place after a successful run and removes; when that folder cannot
+// be made, that is said and the line is empty. The program word is the
+// command's first.
 Westring BuildArchiverCommandLine(const Westring& command, const Westring& archivePath, const TArchiverWords& names,
-                                  Westring* temporaryTarget = nullptr);
+                                  Westring* temporaryTarget = nullptr, TFileIdentity* temporaryIdentity = nullptr);
 
 // Builds one command line and runs it for the panel `side` (the caller has
 // made the directory current): the exit code, or -1 when the program could not
-// be started or was not found ("Program not found" is shown).
+// be started or was not found ("Program not found" is shown). Output onto the
+// archive replaces the file the archive's name held when the run began, in
+// the folder opened then, through a new file made there; when the name holds
+// another file by then, or the folder cannot be written, that is said, the
+// archive stays as it is and the error is returned.
 int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, const TArchiverWords& names, int side);
 
 // Runs the command over the panel's tagged entries (or the current one),

@@ -297,16 +297,17 @@ struct TTreeFrame {
 };
 
 const char* const ChangedKeptText = "changed meanwhile; not deleted";
+
+}  // namespace
+
 const char* const MountKeptText = "mount point; not entered";
 const char* const KeptListTitle = " Not Deleted ";
 
-// A folder entry of the walk's current folder where another mount begins:
-// another file system, or a bind mount of this one (its device number is its
-// parent's, its mount id is not). What is mounted there is not the tree's to
-// delete, and the mount point itself cannot go while it is one.
 bool IsMountPointIn(const CFolderWalk& walk, const TFolderItem& item) {
     return item.IsFolder() && (item.mountPoint || item.identity.volume != walk.Identity().volume);
 }
+
+namespace {
 
 // Removes the folder `top` of the walk's current folder with everything in
 // it, depth-first, each step relative to a folder the walk opened: no link is

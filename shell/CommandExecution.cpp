@@ -313,7 +313,7 @@ void RunVisualCd(const Westring& command, int side) {
         directory = Westring(line2);
     }
     file.Close();
-    DeleteFileOrLink(output);
+    RemoveTempFile(output);
     // A drive line must begin with a drive letter.
     char32_t letter = hasDrive ? drive[0] : 0;
     if (letter >= 'a' && letter <= 'z') {

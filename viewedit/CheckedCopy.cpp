@@ -161,6 +161,13 @@ uint32_t CCheckedCopy::PutBack() {
     HANDLE kept = OpenFileAtW(copyFolder.Handle(), name.Data());
     if (kept == INVALID_HANDLE_VALUE)
         return GetLastError();
+    // Only the copy made goes back: another file given its name since (the
+    // temporary folder may be everybody's) is not written into the file.
+    TFileIdentity opened;
+    if (GetHandleIdentity(kept, opened) != 0 || opened != copy.identity) {
+        CloseHandle(kept);
+        return ERROR_FILE_INVALID;
+    }
     StdFile in;
     in.Attach(kept, copyPath);
     error = CopyChecked(in, out);

@@ -163,6 +163,14 @@ void QVEditor::Run(const Westring& filePath, int startOffset, int highlightLengt
     uint32_t error = attributeReadOnly ? uint32_t(ERROR_ACCESS_DENIED)
                                        : textFile.Open(path, StdFile::ModeRead | StdFile::ModeWrite | StdFile::ModeKeep,
                                                        StdFile::ShareRead);
+    // The file opened decides: one given the name since the look above is
+    // read-only when it is, whatever the file looked at was.
+    BY_HANDLE_FILE_INFORMATION opened;
+    if (error == 0 && GetFileInformationByHandle(textFile.Handle(), &opened) &&
+        (opened.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        textFile.Close();
+        error = ERROR_ACCESS_DENIED;
+    }
     if (error != 0) {
         const uint32_t readError = textFile.Open(path, StdFile::ModeRead, StdFile::ShareRead);
         if (readError == 0) {

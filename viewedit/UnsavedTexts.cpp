@@ -6,6 +6,8 @@
 #include "app/settings/DataFiles.h"
 #include "app/settings/ReplacingFile.h"
 #include "base/io/TextFile.h"
+#include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Utf16String.h"
 #include "ui/ConsoleControl.h"
 #include "ui/MessageBox.h"
@@ -21,15 +23,33 @@ std::vector<QVEditor*>& RunningEditors() {
     return editors;
 }
 
-// The kept texts the list names, one path a line.
-std::vector<Westring> ReadNotice(const Westring& notice) {
+const char NoticeName[] = "unsaved.lst";
+
+// The kept texts the list names, one path a line, read from the data folder
+// opened into `folder`; the list is taken there with no link followed and
+// only as a plain file (anything else there is no list). `list` receives
+// which file was read.
+std::vector<Westring> ReadNotice(CFolderWalk& folder, TFolderItem& list) {
     std::vector<Westring> paths;
-    CTextFile list;
-    list.SetEncoding(CTextFile::EncodingUtf8);
-    if (list.Open(notice, StdFile::ModeRead, StdFile::ShareRead) != 0)
+    const Westring notice = CUnsavedTexts::NoticePath();
+    const Westring name(NoticeName);
+    if (folder.OpenRoot(ExtractDirectory(notice)) != 0 || folder.Examine(name, list) != 0 || list.IsFolder() ||
+        list.IsLink() || list.special)
+        return paths;
+    HANDLE handle = OpenFileAtW(folder.Handle(), Utf16String(name).Data());
+    if (handle == INVALID_HANDLE_VALUE)
+        return paths;
+    TFileIdentity opened;
+    if (GetHandleIdentity(handle, opened) != 0 || opened != list.identity) {
+        CloseHandle(handle);
+        return paths;
+    }
+    CTextFile text;
+    text.SetEncoding(CTextFile::EncodingUtf8);
+    if (text.Open(handle, notice) != 0)
         return paths;
     int64_t length = 0;
-    while (const char32_t* line = list.ReadLine(length)) {
+    while (const char32_t* line = text.ReadLine(length)) {
         if (length > 0)
             paths.push_back(Westring(line));
     }
@@ -95,11 +115,13 @@ Westring CUnsavedTexts::Keep(QVEditor& editor) {
 
 Westring CUnsavedTexts::NoticePath() {
     return AddTrailingBackslash(ExtractDirectory(DataFilePath(DataFileIni, DataFileUserFolder))) +
-           Westring("unsaved.lst");
+           Westring(NoticeName);
 }
 
 void CUnsavedTexts::Remember(const Westring& path) {
-    std::vector<Westring> paths = ReadNotice(NoticePath());
+    CFolderWalk folder;
+    TFolderItem read;
+    std::vector<Westring> paths = ReadNotice(folder, read);
     paths.push_back(path);
     // The list names the user's texts: it is the user's alone.
     CReplacingFile list(NoticePath(), CReplacingFile::Private);
@@ -115,14 +137,15 @@ void CUnsavedTexts::Remember(const Westring& path) {
 }
 
 void CUnsavedTexts::ShowNotice() {
-    const Westring notice = NoticePath();
-    const std::vector<Westring> paths = ReadNotice(notice);
+    CFolderWalk folder;
+    TFolderItem list;
+    const std::vector<Westring> paths = ReadNotice(folder, list);
     if (paths.empty())
         return;
     // Gone before it is shown: a program that ends during the message does
-    // not show it again.
-    Utf16String wide(notice);
-    DeleteFileW(wide.Data());
+    // not show it again. Only the list read goes, from the folder it was
+    // read in.
+    folder.Remove(Westring(NoticeName), list.identity, true);
     for (const Westring& path : paths)
         ShowMessageBox(Westring("The unsaved text of the editor was kept in"), path, MessageBoxOk);
 }

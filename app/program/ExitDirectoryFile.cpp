@@ -58,10 +58,26 @@ bool WriteExitDirectoryFile(const Westring& fileName, const Westring& directory,
         }
         return false;
     }
+    // The name is often in TEMP, where anyone may have put a link or a second
+    // name of someone else's file under it before the program ends: a link
+    // is opened itself and never followed, and only a plain file with no
+    // other name is emptied and written, after the open file was looked at.
     Utf16String wide(fileName);
-    HANDLE file = CreateFileW(wide.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(wide.Data(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION opened;
+    bool plain = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &opened) &&
+                 (opened.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+                 opened.nNumberOfLinks <= 1;
+    if (file != INVALID_HANDLE_VALUE && !plain) {
+        CloseHandle(file);
+        Estring name;
+        fileName.ToUtf8(name);
+        error.Format("-x: %s: not written: the name is a link or one of several names of a file", name.Data());
+        return false;
+    }
     DWORD written = 0;
-    bool ok = file != INVALID_HANDLE_VALUE &&
+    bool ok = file != INVALID_HANDLE_VALUE && SetEndOfFile(file) &&
               WriteFile(file, record.Data(), static_cast<DWORD>(record.Length()), &written, nullptr) &&
               written == static_cast<DWORD>(record.Length());
     DWORD failure = ok ? 0 : GetLastError();

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/os/CWinHandle.h"
+#include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Utf16String.h"
 #include "platform/FolderNames.h"
 #include "base/os/PathNormalizer.h"
@@ -183,11 +185,14 @@ DWORD CreateJunction(const Westring& link, const Westring& target) {
     memcpy(bytes + MountPointBufferAt, substitute.Data(), substituteBytes);
 
     DWORD error = 0;
+    TFileIdentity made;
+    bool known = false;
     HANDLE h = CreateFileW(linkName.Data(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = GetLastError();
     } else {
+        known = GetHandleIdentity(h, made) == 0;
         DWORD returned = 0;
         if (!DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, data, static_cast<DWORD>(total), nullptr, 0, &returned,
                              nullptr)) {
@@ -195,8 +200,13 @@ DWORD CreateJunction(const Westring& link, const Westring& target) {
         }
         CloseHandle(h);
     }
-    if (error != 0) {
-        RemoveDirectoryW(linkName.Data());
+    // The folder made for the junction goes again only while its name still
+    // holds that folder, removed in the folder that holds it now: a folder
+    // on the way swapped for a link meanwhile leads the removal nowhere else.
+    // One that cannot be told apart stays (empty, and the error says why).
+    CFolderWalk folder;
+    if (error != 0 && known && folder.OpenRoot(ExtractDirectory(link)) == 0) {
+        folder.Remove(ExtractFileName(link), made, false);
     }
     return error;
 }

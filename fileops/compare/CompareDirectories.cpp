@@ -11,10 +11,12 @@
 #include "app/settings/FieldKinds.h"
 #include "base/mask/MaskExpression.h"
 #include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Str32.h"
 #include "console/KeyCodes.h"
 #include "fileops/FieldHotLetter.h"
 #include "fileops/FileCommands.h"
+#include "fileops/PanelFolder.h"
 #include "fileops/TimestampResolution.h"
 #include "fileops/compare/CompareFileContents.h"
 #include "ui/Dialog.h"
@@ -52,6 +54,30 @@ struct TSide {
     CPanel* panel;
     Westring directory;
     MaskExpression mask;
+    // The folder the panel listed, opened at the first content comparison:
+    // the files are read relative to it, never by path again.
+    CFolderWalk folder;
+    bool folderOpened = false;
+
+    // Where the contents of `item` are read from: the folder the panel
+    // listed, opened and checked once (null, when the panel lists no folder
+    // on disk or the entry was listed as a link, which is read as the user
+    // chose it, through its name). False when the folder is no longer the one
+    // listed, or cannot be opened (the user was told).
+    bool FolderFor(const entry* item, CFolderWalk*& at) {
+        at = nullptr;
+        if ((item->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !PanelListsDiskFolder(panel)) {
+            return true;
+        }
+        if (!folderOpened) {
+            if (OpenListedPanelFolder(panel, folder) != 0) {
+                return false;
+            }
+            folderOpened = true;
+        }
+        at = &folder;
+        return true;
+    }
 
     bool Matches(const entry* item) { return mask.Match(Config.CMPMask, directory, item) == 1; }
     // Tags only a file the mask lets through.
@@ -278,9 +304,14 @@ void CompareDirectories() {
         if (!Config.CMPContents || (l->tagged && r->tagged)) {
             continue;
         }
+        CFolderWalk* leftFolder = nullptr;
+        CFolderWalk* rightFolder = nullptr;
         int different = ls != rs ? 1
-                                 : CompareFileContents(AddTrailingBackslash(left.directory) + Westring(l->name),
-                                                       AddTrailingBackslash(right.directory) + Westring(r->name));
+                        : !left.FolderFor(l, leftFolder) || !right.FolderFor(r, rightFolder)
+                            ? -1
+                            : CompareFileContents(AddTrailingBackslash(left.directory) + Westring(l->name),
+                                                  AddTrailingBackslash(right.directory) + Westring(r->name),
+                                                  leftFolder, rightFolder);
         if (different < 0) {
             stopped = true;
         } else if (different == 1) {

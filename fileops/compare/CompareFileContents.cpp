@@ -5,6 +5,8 @@
 
 #include "app/settings/Colours.h"
 #include "base/io/StdFile.h"
+#include "base/os/FolderWalk.h"
+#include "base/strings/Utf16String.h"
 #include "base/os/SystemError.h"
 #include "ui/Dialog.h"
 #include "ui/EscapePoll.h"
@@ -36,6 +38,22 @@ uint32_t ReadBlock(StdFile& file, unsigned char* buffer, uint32_t& count) {
         }
         count += got;
     }
+    return 0;
+}
+
+// Opens the entry named by the end of `path` in the walk's folder, its link
+// not followed; a FIFO, a socket or a device has no contents to compare
+// (ERROR_BAD_FILE_TYPE, as opening one by path gives). 0 or the error.
+uint32_t OpenInFolder(StdFile& file, CFolderWalk& folder, const Westring& path) {
+    HANDLE handle = OpenFileAtW(folder.Handle(), Utf16String(ExtractFileName(path)).Data());
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return ERROR_BAD_FILE_TYPE;
+    }
+    file.Attach(handle, path);
     return 0;
 }
 
@@ -72,11 +90,14 @@ int CompareOpenFiles(StdFile& left, StdFile& right, const std::function<bool(int
     }
 }
 
-int CompareFileContents(const Westring& left, const Westring& right) {
+int CompareFileContents(const Westring& left, const Westring& right, CFolderWalk* leftFolder,
+                        CFolderWalk* rightFolder) {
     StdFile files[2];
     const Westring* paths[2] = {&left, &right};
+    CFolderWalk* folders[2] = {leftFolder, rightFolder};
     for (int side = 0; side < 2; side++) {
-        uint32_t r = files[side].Open(*paths[side], StdFile::ModeRead);
+        uint32_t r = folders[side] != nullptr ? OpenInFolder(files[side], *folders[side], *paths[side])
+                                              : files[side].Open(*paths[side], StdFile::ModeRead);
         if (r == ERROR_BAD_FILE_TYPE) {
             return CompareIdentical;  // a FIFO, a socket: no contents to tell apart, passed by
         }

@@ -7,6 +7,7 @@
 
 #include "base/strings/Westring.h"
 
+class CFolderWalk;
 class StdFile;
 
 // Outcome of comparing two open files.
@@ -28,4 +29,9 @@ int CompareOpenFiles(StdFile& left, StdFile& right, const std::function<bool(int
 // bar, Esc cancels. 0 identical (also for a FIFO or a socket, which has no
 // contents to compare), 1 different, -1 an error (already reported with the
 // path) or a cancel.
-int CompareFileContents(const Westring& left, const Westring& right);
+// With a folder for a side, that side's file is the entry of that name in
+// the folder the walk opened, opened relative to it with no link followed:
+// the panel's listing is not looked up by path again, so a link put in the
+// file's place, or in its folder's, leads nowhere (an error naming it).
+int CompareFileContents(const Westring& left, const Westring& right, CFolderWalk* leftFolder = nullptr,
+                        CFolderWalk* rightFolder = nullptr);

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "fileops/CopyFailures.h"
+#include "fileops/DeleteWorkers.h"
 #include "fileops/FileErrors.h"
 #include "fileops/TimestampResolution.h"
 #include "fileops/sync/DirectoryContents.h"
@@ -21,6 +23,7 @@
 #include "fileops/sync/SyncOptions.h"
 #include "ui/ConsoleControl.h"
 #include "ui/EscapePoll.h"
+#include "ui/MessageBox.h"
 #include "ui/ProgressIndicatorThread.h"
 
 namespace {
@@ -45,8 +48,9 @@ Westring NameOf(const Westring& path) {
 class CTreeMerge {
 public:
     CTreeMerge(CSynchronizer::CSyncOperationList& plan, const CSynchronizer::TSyncOptions& options, int resolution,
-               const CSynchronizer::TSpellingTest& oneItem, const CSynchronizer::CDirectoryContents& source)
-        : plan(plan), options(options), resolution(resolution), oneItem(oneItem), source(source) {}
+               const CSynchronizer::TSpellingTest& oneItem, const CSynchronizer::CDirectoryContents& source,
+               const CSynchronizer::CDirectoryContents& target)
+        : plan(plan), options(options), resolution(resolution), oneItem(oneItem), source(source), target(target) {}
 
     // One run of spellings of the same path: source items [s, s + ns),
     // target items [t, t + nt).
@@ -79,6 +83,7 @@ private:
     int resolution;
     const CSynchronizer::TSpellingTest& oneItem;
     const CSynchronizer::CDirectoryContents& source;
+    const CSynchronizer::CDirectoryContents& target;
     // Source directories whose target spelling differs from their own.
     std::map<std::u32string, std::u32string> directories;
 };
@@ -90,16 +95,34 @@ void CTreeMerge::Missing(const TItem& s, const Westring& targetPath) {
             plan.Add(TOp::MkDir, s.path, 0, &targetPath);
         }
     } else if (options.copyMissing) {
-        plan.Add(TOp::Copy, s.path, s.size, &targetPath);
+        plan.Add(TOp::Copy, s.path, s.size, &targetPath)->sourceIdentity = s.identity;
     }
 }
 
 void CTreeMerge::Extra(const TItem& t) {
     // Below a source folder that could not be read, what the target holds
     // may well be in the source: it is not the plan's to delete.
-    if (options.deleteExtra && !source.LiesUnread(t.path)) {
-        plan.Add(t.IsDirectory() ? TOp::DelDir : TOp::Delete, t.path, 0, nullptr, &t);
+    if (!options.deleteExtra || source.LiesUnread(t.path)) {
+        return;
     }
+    // A deletion enters no mount point, as F8 enters none: neither the mount
+    // point nor what lies in it goes. The mount point is named once.
+    if (const Westring* mount = target.MountPointOf(t.path)) {
+        for (const Westring& named : plan.notEntered) {
+            if (named.EqualsExact(*mount)) {
+                return;
+            }
+        }
+        plan.notEntered.push_back(*mount);
+        return;
+    }
+    if (t.IsDirectory() && target.HoldsMountPoint(t.path)) {
+        // A folder that holds one cannot be emptied: it stays, as a tree
+        // deletion keeps the folders above what it did not enter (the mount
+        // point is named when its turn comes).
+        return;
+    }
+    plan.Add(t.IsDirectory() ? TOp::DelDir : TOp::Delete, t.path, 0, nullptr, &t);
 }
 
 void CTreeMerge::BothFiles(const TItem& s, const TItem& t) {
@@ -116,7 +139,7 @@ void CTreeMerge::BothFiles(const TItem& s, const TItem& t) {
     }
     if (kind >= 0) {
         // The copy writes onto the target item's own name.
-        plan.Add(kind, s.path, s.size, &t.path, &t);
+        plan.Add(kind, s.path, s.size, &t.path, &t)->sourceIdentity = s.identity;
     }
 }
 
@@ -209,13 +232,57 @@ void ShowUnread(const CSynchronizer::CDirectoryContents& source, const Westring&
     }
 }
 
+// Whether the two roots the reading opened lie one in the other (or are
+// one): the check by path before the options were asked may be stale by
+// now, as another user who can write above a root may have put a link
+// there since. Each root is opened again as the folder read (the execution
+// opens only that one) and climbed through "..": 0 apart, 1 overlapping, or
+// the error that kept a root from being opened as the folder read.
+DWORD RootsOverlap(const Westring& source, const TFileIdentity& sourceRoot, const Westring& target,
+                   const TFileIdentity& targetRoot) {
+    if (sourceRoot == TFileIdentity() || targetRoot == TFileIdentity()) {
+        return 0;  // a root not read: nothing is planned there
+    }
+    if (sourceRoot == targetRoot) {
+        return 1;
+    }
+    const struct {
+        const Westring& path;
+        const TFileIdentity& root;
+        const TFileIdentity& other;
+    } sides[] = {{target, targetRoot, sourceRoot}, {source, sourceRoot, targetRoot}};
+    for (const auto& side : sides) {
+        CFolderWalk walk;
+        DWORD error = walk.OpenRoot(side.path, &side.root);
+        if (error != 0) {
+            return error;
+        }
+        if (walk.LiesInside(side.other)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Names the mount points of the target where the plan deletes nothing,
+// before the plan is shown, as a tree deletion names those it did not enter.
+void ShowNotEntered(const CSynchronizer::CSyncOperationList& plan, const Westring& targetRoot) {
+    CSkippedCopyList kept;
+    for (const Westring& mount : plan.notEntered) {
+        kept.Append(AddTrailingBackslash(targetRoot) + mount, Westring(MountKeptText));
+    }
+    if (kept.Count() > 0) {
+        ShowFailureList(kept, KeptListTitle);
+    }
+}
+
 }  // namespace
 
 bool CSynchronizer::CompareTrees(CSyncOperationList& plan, CDirectoryContents& source, CDirectoryContents& target,
                                  const TSyncOptions& options, std::atomic<uint32_t>* compared,
                                  const TSpellingTest& oneItem) {
     int resolution = source.resolution < target.resolution ? source.resolution : target.resolution;
-    CTreeMerge merge(plan, options, resolution, oneItem, source);
+    CTreeMerge merge(plan, options, resolution, oneItem, source, target);
     int n = source.Count();
     int m = target.Count();
     int i = 0;
@@ -266,18 +333,33 @@ bool CSynchronizer::CompareTrees(CSyncOperationList& plan, const TSyncOptions& o
     if (ReadTree(source, options.source) != 0 || ReadTree(target, options.target) != 0) {
         return false;
     }
+    switch (DWORD overlap = RootsOverlap(options.source, source.root, options.target, target.root)) {
+    case 0: break;
+    case 1:
+        ShowMessageBox(Westring(SyncIntoItselfText), options.source, MessageBoxOk);
+        return false;
+    default:
+        ShowMessageBox(DescribeFileError(static_cast<int>(overlap)).text, options.target, MessageBoxOk);
+        return false;
+    }
     ShowUnread(source, options.source, target, options.target);
     plan.sourceRoot = source.root;
     plan.targetRoot = target.root;
     NoteFolders(source, plan.sourceFolders);
     NoteFolders(target, plan.targetFolders);
-    TProgressCount compared(0);
-    DirReadProgress progress(&compared, Westring("Comparing:"));
     // Asked of the target as it is: the source spelling names the listed
     // item only where the file system there folds case.
     const Westring root = AddTrailingBackslash(options.target);
     TSpellingTest oneItem = [&root](const Westring& spelling, const Westring& listed) {
         return IsSameFile(root + spelling, root + listed);
     };
-    return CompareTrees(plan, source, target, options, &compared, oneItem);
+    {
+        TProgressCount compared(0);
+        DirReadProgress progress(&compared, Westring("Comparing:"));
+        if (!CompareTrees(plan, source, target, options, &compared, oneItem)) {
+            return false;
+        }
+    }
+    ShowNotEntered(plan, options.target);
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "base/os/FolderWalk.h"
 #include "base/mask/MaskExpression.h"
 #include "base/strings/Str32.h"
+#include "fileops/DeleteWorkers.h"
 #include "fileops/TimestampResolution.h"
 #include "ui/ConsoleControl.h"
 #include "ui/EscapePoll.h"
@@ -53,14 +54,48 @@ int CSynchronizer::CDirectoryContents::ComparePaths(const Westring& a, const Wes
     return c != 0 ? c : Str32Compare(a.Data(), b.Data());
 }
 
+namespace {
+
+// Whether `path` is the folder `folder` or lies below it (both relative to
+// the root; the root itself as an empty path), spelled exactly alike or
+// (`anyCase`) without regard to case.
+bool LiesIn(const Westring& path, const Westring& folder, bool anyCase) {
+    const int n = folder.Length();
+    if (n == 0) {
+        return true;
+    }
+    if (path.Length() < n || (path.Length() != n && path[n] != '\\')) {
+        return false;
+    }
+    const Westring part = path.Left(n);
+    return anyCase ? Str32CompareNoCase(part.Data(), folder.Data()) == 0 : part.EqualsExact(folder);
+}
+
+}  // namespace
+
 bool CSynchronizer::CDirectoryContents::LiesUnread(const Westring& path) const {
     for (const TUnread& folder : unread) {
-        const int n = folder.path.Length();
-        if (n == 0) {
-            return true;  // the root itself
+        // A source folder against a target path: either spelling.
+        if (LiesIn(path, folder.path, true)) {
+            return true;
         }
-        if (path.Length() >= n && (path.Length() == n || path[n] == '\\') &&
-            Str32CompareNoCase(path.Left(n).Data(), folder.path.Data()) == 0) {
+    }
+    return false;
+}
+
+const Westring* CSynchronizer::CDirectoryContents::MountPointOf(const Westring& path) const {
+    for (const Westring& mount : mountPoints) {
+        // Read from the same tree as the path: its own spelling.
+        if (LiesIn(path, mount, false)) {
+            return &mount;
+        }
+    }
+    return nullptr;
+}
+
+bool CSynchronizer::CDirectoryContents::HoldsMountPoint(const Westring& path) const {
+    for (const Westring& mount : mountPoints) {
+        if (mount.Length() > path.Length() && LiesIn(mount, path, false)) {
             return true;
         }
     }
@@ -162,6 +197,9 @@ int ReadFolders(CSynchronizer::CDirectoryContents& contents, MaskExpression& mas
             contents.Append(path, time, item.size, item.attributes, walk.Identity());
         listed->identity = item.identity;
         if (folder) {
+            if (IsMountPointIn(walk, item)) {
+                contents.mountPoints.push_back(path);
+            }
             TReadLevel below;
             below.relative = path;
             error = EnterAndList(walk, item, below);

@@ -43,6 +43,14 @@ public:
     std::vector<TUnread> unread;
     // Whether `path` is an unread folder or lies below one.
     bool LiesUnread(const Westring& path) const;
+    // Folders where another mount begins (a bind mount of the same file
+    // system too), as every tree operation tells them: a copy goes into
+    // them, a deletion does not.
+    std::vector<Westring> mountPoints;
+    // The mount point `path` is or lies below; null when none.
+    const Westring* MountPointOf(const Westring& path) const;
+    // Whether a mount point lies below the folder `path`.
+    bool HoldsMountPoint(const Westring& path) const;
 
     // The order of the list: case-blind, then exact.
     static int ComparePaths(const Westring& a, const Westring& b);

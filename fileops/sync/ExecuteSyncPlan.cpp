@@ -7,9 +7,10 @@
 // relative to its parent, and enters only a folder that is still the one the
 // comparison read (or one this run made): nothing is read, written or
 // removed through a link or a folder put in place since. Every item the plan
-// removes or writes over is checked against what was read (a file's size,
-// time and kind, a folder's identity); one that changed is kept, and so is a
-// file that appeared where the plan copies a missing one. A removal checks
+// removes or writes over is checked against what was read (its kind and
+// identity, a file's size and time); one that changed is kept, and so is a
+// file that appeared where the plan copies a missing one. A deletion enters
+// no folder where another mount begins, as F8 enters none. A removal checks
 // the entry's identity once more at the removal itself. A folder goes only
 // when it is empty: whatever appeared in it since keeps it. Everything kept
 // is listed at the end.
@@ -85,7 +86,11 @@ public:
 
     // Goes to the folder of the first `count` names; 0 or the error
     // (ERROR_FOLDER_ITEM_CHANGED for a folder that is not the one seen).
-    DWORD GoTo(const std::vector<Westring>& names, size_t count) {
+    // Without `intoMounts` (the way of a deletion) it enters no folder where
+    // another mount begins now: then ERROR_NOT_SAME_DEVICE, with `mountMet`
+    // set to that folder's relative path.
+    DWORD GoTo(const std::vector<Westring>& names, size_t count, bool intoMounts = true) {
+        mountMet = Westring();
         if (!walk.IsOpen()) {
             at.clear();
             DWORD error = walk.OpenRoot(root, KnownIdentity(rootIdentity) ? &rootIdentity : nullptr);
@@ -102,7 +107,7 @@ public:
             if (walk.Leave() != 0) {
                 // A folder on the way was moved away: start again from the
                 // root, whose identity is checked too.
-                return GoTo(names, count);
+                return GoTo(names, count, intoMounts);
             }
         }
         while (at.size() < count) {
@@ -113,6 +118,13 @@ public:
                 // what is there now (if anything) is somebody else's.
                 TFolderItem there;
                 return walk.Examine(name, there) == 0 ? ERROR_FOLDER_ITEM_CHANGED : ERROR_PATH_NOT_FOUND;
+            }
+            TFolderItem there;
+            if (!intoMounts && walk.Examine(name, there) == 0 && IsMountPointIn(walk, there)) {
+                for (size_t i = 0; i <= at.size(); i++) {
+                    mountMet += (i == 0 ? Westring() : Westring("\\")) + names[i];
+                }
+                return ERROR_NOT_SAME_DEVICE;
             }
             DWORD error = walk.Enter(name, seen);
             if (error != 0) {
@@ -136,6 +148,7 @@ public:
     }
 
     CFolderWalk walk;
+    Westring mountMet;  // where the last GoTo met a mount point, else empty
 
 private:
     Westring root;
@@ -151,10 +164,11 @@ const long ReachGivenUp = -2;
 // (a folder gone only when `askGone`; a folder changed never): 0 there, the
 // error of a folder gone or changed, -1 when the user cancelled, ReachGivenUp
 // when he skipped.
-long Reach(CPlanTree& tree, const std::vector<Westring>& names, const Westring& shown, bool askGone) {
+long Reach(CPlanTree& tree, const std::vector<Westring>& names, const Westring& shown, bool askGone,
+           bool intoMounts = true) {
     for (;;) {
-        DWORD error = tree.GoTo(names, names.size() - 1);
-        if (error == 0 || (IsGone(error) && !askGone) || IsChanged(error)) {
+        DWORD error = tree.GoTo(names, names.size() - 1, intoMounts);
+        if (error == 0 || (IsGone(error) && !askGone) || IsChanged(error) || !tree.mountMet.IsEmpty()) {
             return static_cast<long>(error);
         }
         int code = static_cast<int>(error);
@@ -170,9 +184,10 @@ long Reach(CPlanTree& tree, const std::vector<Westring>& names, const Westring& 
 }
 
 // Whether the entry `name` of the walk's folder is still the item the
-// comparison read: its kind, and a folder's identity or a file's size and
-// time (a folder's time changes with its contents).
-enum EListedState { ItemAsListed, ItemGone, ItemChanged };
+// comparison read: its kind and identity, and a file's size and time (a
+// folder's time changes with its contents). A folder where
+// another mount begins now is no folder a deletion enters.
+enum EListedState { ItemAsListed, ItemGone, ItemChanged, ItemMounted };
 EListedState StateOf(CFolderWalk& walk, const Westring& name, const TItem& listed) {
     TFolderItem now;
     DWORD error = walk.Examine(name, now);
@@ -183,8 +198,12 @@ EListedState StateOf(CFolderWalk& walk, const Westring& name, const TItem& liste
     if ((now.attributes & kind) != (listed.attributes & kind)) {
         return ItemChanged;
     }
+    // Another file put in its place, however alike, is not the one read.
+    if (KnownIdentity(listed.identity) && now.identity != listed.identity) {
+        return ItemChanged;
+    }
     if (listed.IsDirectory()) {
-        return KnownIdentity(listed.identity) && now.identity != listed.identity ? ItemChanged : ItemAsListed;
+        return IsMountPointIn(walk, now) ? ItemMounted : ItemAsListed;
     }
     return now.size == listed.size && CompareTimestamps(TTimestamp::FromFileTime(now.lastWrite), listed.time) == 0
                ? ItemAsListed
@@ -314,21 +333,37 @@ private:
         kept.Append(to, Westring(why));
         return Kept;
     }
+    // A mount point met by the deletions, named once however many of them
+    // it kept.
+    EOutcome KeepMount(const Westring& at) {
+        for (const Westring& named : mountsNamed) {
+            if (named.EqualsExact(at)) {
+                return Kept;
+            }
+        }
+        mountsNamed.push_back(at);
+        return Keep(at, MountKeptText);
+    }
 
     CCopyProgressWindow& progress;
     const Westring sourceRoot;
     const Westring targetRoot;
     CPlanTree source;
     CPlanTree target;
+    std::vector<Westring> mountsNamed;
 };
 
 EOutcome CPlanRun::Run(const TOp& op, int index, int count) {
     const std::vector<Westring> names = NamesOf(op.targetPath);
     const Westring to = targetRoot + op.targetPath;
     const bool removes = op.kind == TOp::Delete || op.kind == TOp::DelDir;
-    long reached = Reach(target, names, to, !removes);
+    long reached = Reach(target, names, to, !removes, !removes);
     if (reached < 0) {
         return reached == ReachGivenUp ? GivenUp : Stop;
+    }
+    if (!target.mountMet.IsEmpty()) {
+        // Mounted there since the comparison: a deletion does not go in.
+        return KeepMount(targetRoot + target.mountMet);
     }
     if (IsChanged(static_cast<DWORD>(reached))) {
         // The folder it lies in is not the one compared (a link to a folder
@@ -357,6 +392,9 @@ EOutcome CPlanRun::Remove(const TOp& op, const Westring& name, const Westring& t
         }
         if (state == ItemChanged) {
             return Keep(to, changed);
+        }
+        if (state == ItemMounted) {
+            return KeepMount(to);
         }
     }
     // Checked once more at the removal itself, so that an entry put in its
@@ -415,7 +453,10 @@ EOutcome CPlanRun::Copy(const TOp& op, const Westring& name, const Westring& to,
     }
     TFolderItem item;
     DWORD error = reached != 0 ? static_cast<DWORD>(reached) : source.walk.Examine(sourceNames.back(), item);
-    if (error == 0 && item.IsFolder()) {
+    if (error == 0 && (item.IsFolder() || (KnownIdentity(op.sourceIdentity) && item.identity != op.sourceIdentity))) {
+        // Another entry put in the source file's place since the comparison
+        // (however alike) is not what the plan copies, as a copy takes only
+        // what it listed.
         error = ERROR_FOLDER_ITEM_CHANGED;
     }
     if (error != 0) {

@@ -59,6 +59,7 @@ void CSynchronizer::CSyncOperationList::Clear() {
     targetRoot = TFileIdentity();
     sourceFolders.Clear();
     targetFolders.Clear();
+    notEntered.clear();
 }
 
 int CSynchronizer::CSyncOperationList::ComparePathComponents(const Westring& a, const Westring& b) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/containers/SortedCollection.h"
 #include "base/strings/Westring.h"
@@ -29,6 +30,10 @@ struct CSynchronizer::TSyncOperation {
     // that one.
     bool hasListed;
     TDirectoryItem listed;
+    // The source file a copy, update or revert reads, as the comparison read
+    // it (all zero when unknown): what was put in its place since is not
+    // the plan's to copy.
+    TFileIdentity sourceIdentity;
 };
 
 // Ordered by kind (deletes, directory removals, directory creations, then
@@ -60,6 +65,10 @@ public:
     TFileIdentity targetRoot;
     CSeenFolders sourceFolders;
     CSeenFolders targetFolders;
+    // Mount points of the target (relative paths) in or at which the
+    // comparison found extras: not the plan's to delete, since a deletion
+    // enters no mount point. Copies still go into them, as a copy's do.
+    std::vector<Westring> notEntered;
 
     // Component by component, each pair without regard to case; a path whose
     // components all lead a longer one sorts first.

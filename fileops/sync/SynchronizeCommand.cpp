@@ -12,6 +12,8 @@
 #include "ui/ConsoleControl.h"
 #include "ui/MessageBox.h"
 
+const char* const SyncIntoItselfText = "Directory cannot be synchronized into itself";
+
 namespace {
 
 // True (after the message) when the trees overlap.
@@ -19,7 +21,7 @@ bool RefuseOverlap(const CSynchronizer::TSyncOptions& options) {
     if (!CSynchronizer::TreesOverlap(options.source, options.target)) {
         return false;
     }
-    ShowMessageBox(Westring("Directory cannot be synchronized into itself"), options.source, MessageBoxOk);
+    ShowMessageBox(Westring(SyncIntoItselfText), options.source, MessageBoxOk);
     return true;
 }
 

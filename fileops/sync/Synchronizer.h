@@ -61,6 +61,9 @@ public:
     static bool TreesOverlap(const Westring& source, const Westring& target);
 };
 
+// What the synchroniser says of trees that lie one in the other.
+extern const char* const SyncIntoItselfText;
+
 // The run of a script: the options record filled by the caller, no options
 // dialog. Refuses overlapping trees with the message. Non-zero when the plan
 // was carried out to the end with every operation done.

@@ -486,8 +486,8 @@ BOOL WriteAttributes(const std::string& posix, DWORD attributes) {
 
 namespace {
 
-// Copies the user's extended attributes through the given calls: by path or by
-// open descriptor. True when the source listed none at all.
+// Copies the user's extended attributes through the given calls. True when
+// the source listed none at all.
 template <class List, class Get, class Set>
 bool CopyUserXattrsWith(List list, Get get, Set set) {
     // One listing: a file without extended attributes costs no more.
@@ -527,22 +527,11 @@ bool CopyUserXattrsWith(List list, Get get, Set set) {
 
 }  // namespace
 
-void CopyUserXattrs(const std::string& from, const std::string& to) {
-    CopyUserXattrsWith([&](char* list, size_t size) { return ::llistxattr(from.c_str(), list, size); },
-                       [&](const char* name, void* value, size_t size) {
-                           return ::lgetxattr(from.c_str(), name, value, size);
-                       },
-                       [&](const char* name, const void* value, size_t size) {
-                           ::lsetxattr(to.c_str(), name, value, size, 0);
-                       });
-}
-
 bool CopyUserXattrs(int from, int to) {
-    return CopyUserXattrsWith([&](char* list, size_t size) { return ::flistxattr(from, list, size); },
-                       [&](const char* name, void* value, size_t size) { return ::fgetxattr(from, name, value, size); },
-                       [&](const char* name, const void* value, size_t size) {
-                           ::fsetxattr(to, name, value, size, 0);
-                       });
+    return CopyUserXattrsWith(
+        [&](char* list, size_t size) { return ::flistxattr(from, list, size); },
+        [&](const char* name, void* value, size_t size) { return ::fgetxattr(from, name, value, size); },
+        [&](const char* name, const void* value, size_t size) { ::fsetxattr(to, name, value, size, 0); });
 }
 
 }  // namespace w32

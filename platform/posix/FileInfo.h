@@ -61,12 +61,10 @@ BOOL WriteAttributesAt(int dirfd, const std::string& name, DWORD attributes);
 // kept, `mode` with the group bits that the source's group entry allows.
 mode_t CarryAcls(int from, int to, mode_t mode, bool folder);
 // Copies the user's extended attributes (the attribute bits among them) from
-// one file to another (copies, moves across file systems, replaced files);
-// failure to keep them is not an error there.
-void CopyUserXattrs(const std::string& from, const std::string& to);
-// The same between open files: no path is walked again. True when `from`
-// listed no extended attribute at all (its ACL, where it has one, among them
-// on the file systems that name it there).
+// one open file to another (copies, moves across file systems, replaced
+// files), no path walked again; failure to keep them is not an error there.
+// True when `from` listed no extended attribute at all (its ACL, where it
+// has one, among them on the file systems that name it there).
 bool CopyUserXattrs(int from, int to);
 
 // The process's umask (read once; the program never changes it).

@@ -1,7 +1,10 @@
 #include "platform/posix/HandleObject.h"
 
+#include "platform/posix/Paths.h"
+
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -56,18 +59,29 @@ HandleTable& Table() {
 }  // namespace
 
 FileObject::~FileObject() {
+    if (deleteOnClose && !posixPath.empty() && fd >= 0) {
+        // The name goes only while it still names the object this handle
+        // opened, looked at and removed in one opened folder: a folder on
+        // the way swapped for a link since the open leads nowhere else.
+        ParentFolder parent(posixPath);
+        if (parent.fd >= 0 && EntryIsObject(parent.fd, parent.name, fd)) {
+            if (BetweenCheckAndAct) {
+                BetweenCheckAndAct(posixPath);
+            }
+            ::unlinkat(parent.fd, parent.name.c_str(), isDirectory ? AT_REMOVEDIR : 0);
+        }
+    }
     if (ownsFd && fd >= 0) {
         ::close(fd);  // never retried: after EINTR the descriptor is gone on Linux
     }
     if (wakeFd >= 0) {
         ::close(wakeFd);
     }
-    if (deleteOnClose && !posixPath.empty()) {
-        if (isDirectory) {
-            ::rmdir(posixPath.c_str());
-        } else {
-            ::unlink(posixPath.c_str());
-        }
+}
+
+UniqueFd::~UniqueFd() {
+    if (fd >= 0) {
+        ::close(fd);
     }
 }
 

@@ -133,6 +133,16 @@ BOOL Fail(DWORD code);
 // there) never ask. Returns FALSE.
 BOOL FailMissingPath(const std::string& posix);
 
+// A descriptor that closes with its scope (-1: none).
+struct UniqueFd {
+    int fd = -1;
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd(fd) {}
+    ~UniqueFd();
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+};
+
 // Retries a system call that was interrupted by a signal.
 template <class F>
 auto RetryEintr(F call) -> decltype(call()) {

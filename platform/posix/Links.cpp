@@ -150,27 +150,41 @@ BOOL SetReparsePoint(w32::FileObject& file, LPVOID in, DWORD inSize) {
     if (file.posixPath.empty()) {
         return w32::Fail(ERROR_INVALID_FUNCTION);
     }
+    // The object the handle opened is looked at, and replaced in the folder
+    // that holds it now under its name: a folder on the way swapped for a
+    // link since the open leads the change nowhere else.
     const std::string& path = file.posixPath;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
+    w32::ParentFolder parent(path);
+    if (parent.fd < 0) {
         return w32::FailPathErrno(errno, path);
     }
+    struct stat st;
+    if (::fstat(file.fd, &st) != 0) {
+        return w32::FailErrno();
+    }
+    if (!w32::EntryIsObject(parent.fd, parent.name, file.fd)) {
+        return w32::Fail(ERROR_FILE_INVALID);  // the name no longer holds the opened object
+    }
+    if (w32::BetweenCheckAndAct) {
+        w32::BetweenCheckAndAct(path);
+    }
+    const char* name = parent.name.c_str();
     if (S_ISDIR(st.st_mode)) {
-        if (::rmdir(path.c_str()) != 0) {
+        if (::unlinkat(parent.fd, name, AT_REMOVEDIR) != 0) {
             return errno == ENOTEMPTY || errno == EEXIST ? w32::Fail(ERROR_DIR_NOT_EMPTY) : w32::FailErrno();
         }
-        if (::symlink(target.c_str(), path.c_str()) != 0) {
+        if (::symlinkat(target.c_str(), parent.fd, name) != 0) {
             int err = errno;
-            ::mkdir(path.c_str(), st.st_mode & 07777);
+            ::mkdirat(parent.fd, name, st.st_mode & 07777);
             return w32::FailErrno(err);
         }
         return TRUE;
     }
     if (S_ISREG(st.st_mode) && st.st_size == 0 && tag == static_cast<ULONG>(IO_REPARSE_TAG_SYMLINK)) {
-        if (::unlink(path.c_str()) != 0) {
+        if (::unlinkat(parent.fd, name, 0) != 0) {
             return w32::FailErrno();
         }
-        if (::symlink(target.c_str(), path.c_str()) != 0) {
+        if (::symlinkat(target.c_str(), parent.fd, name) != 0) {
             return w32::FailErrno();
         }
         return TRUE;

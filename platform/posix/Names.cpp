@@ -25,9 +25,15 @@ bool Translate(LPCWSTR path, std::string& posix) {
     return w32::ToPosixPath(path, posix);
 }
 
-bool IsDirectoryLink(const std::string& posix, const struct stat& lst) {
+bool IsDirectoryLink(int dirfd, const std::string& name, const struct stat& lst) {
     struct stat target;
-    return S_ISLNK(lst.st_mode) && ::stat(posix.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    return S_ISLNK(lst.st_mode) && ::fstatat(dirfd, name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
+}
+
+void BeforeAct(const std::string& posix) {
+    if (w32::BetweenCheckAndAct) {
+        w32::BetweenCheckAndAct(posix);
+    }
 }
 
 }  // namespace
@@ -296,44 +302,59 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool replac
 }
 
 // Moves across file systems: a file is copied and then removed, a link made
-// anew; a directory cannot move there, as on Windows.
+// anew; a directory cannot move there, as on Windows. Both sides act in the
+// folders opened here, once: the source is removed from the folder it was
+// copied from, only while its name there still holds the file copied.
 bool MoveAcross(const std::string& from, const std::string& to, const struct stat& lst, bool replace) {
     if (S_ISDIR(lst.st_mode)) {
         return w32::Fail(ERROR_NOT_SAME_DEVICE);
     }
+    w32::ParentFolder source(from);
+    if (source.fd < 0) {
+        return w32::FailPathErrno(errno, from);
+    }
+    w32::ParentFolder destination(to);
+    if (destination.fd < 0) {
+        return w32::FailPathErrno(errno, to);
+    }
+    struct stat moved;
     if (S_ISLNK(lst.st_mode)) {
         std::vector<char> target(4096);
-        ssize_t n = ::readlink(from.c_str(), target.data(), target.size() - 1);
-        if (n < 0) {
+        ssize_t n = ::readlinkat(source.fd, source.name.c_str(), target.data(), target.size() - 1);
+        if (n < 0 || ::fstatat(source.fd, source.name.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0) {
             return w32::FailPathErrno(errno, from);
         }
         target[static_cast<size_t>(n)] = 0;
         if (replace) {
-            ::unlink(to.c_str());
+            ::unlinkat(destination.fd, destination.name.c_str(), 0);
         }
-        if (::symlink(target.data(), to.c_str()) != 0) {
+        if (::symlinkat(target.data(), destination.fd, destination.name.c_str()) != 0) {
             return errno == EEXIST ? w32::Fail(ERROR_ALREADY_EXISTS) : w32::FailPathErrno(errno, to);
         }
     } else {
         // The copy keeps its owner where permitted, set on the file it made
-        // (never by its name again, which another may have taken meanwhile).
-        struct stat copied;
-        if (!CopyRegularFile(from, to, replace, w32::CopyProgress(), &copied, true)) {
+        // (never by its name again, which another may have taken meanwhile);
+        // neither name is followed through a link put there.
+        w32::CopyFileChoices choices;
+        choices.keepOwner = true;
+        choices.noFollow = true;
+        if (!w32::CopyRegularFileAt(source.fd, source.name, destination.fd, destination.name, replace,
+                                    w32::CopyProgress(), choices, &moved)) {
             return GetLastError() == ERROR_FILE_EXISTS ? w32::Fail(ERROR_ALREADY_EXISTS) : false;
         }
-        // The source goes only while its name still leads to the file that
-        // was copied, unchanged (else both stay: the copy holds what the
-        // source was).
-        struct stat now;
-        if (::lstat(from.c_str(), &now) != 0 || now.st_dev != copied.st_dev || now.st_ino != copied.st_ino ||
-            now.st_size != copied.st_size || now.st_mtim.tv_sec != copied.st_mtim.tv_sec ||
-            now.st_mtim.tv_nsec != copied.st_mtim.tv_nsec) {
-            return w32::Fail(ERROR_SHARING_VIOLATION);
-        }
     }
-    if (::unlink(from.c_str()) != 0) {
+    // The source goes only while its name still leads to what was copied,
+    // unchanged (else both stay: the copy holds what the source was).
+    struct stat now;
+    if (::fstatat(source.fd, source.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != moved.st_dev ||
+        now.st_ino != moved.st_ino || now.st_size != moved.st_size || now.st_mtim.tv_sec != moved.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != moved.st_mtim.tv_nsec) {
+        return w32::Fail(ERROR_SHARING_VIOLATION);
+    }
+    BeforeAct(from);
+    if (::unlinkat(source.fd, source.name.c_str(), 0) != 0) {
         int err = errno;
-        ::unlink(to.c_str());  // the move did not happen: leave the source as it was
+        ::unlinkat(destination.fd, destination.name.c_str(), 0);  // the move did not happen: leave the source
         return w32::FailPathErrno(err, from);
     }
     return true;
@@ -349,9 +370,18 @@ int RenameNoReplace(const std::string& from, const std::string& to, bool isDir) 
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
         return -1;
     }
+    // The steps that follow each other act in the two folders opened once.
+    w32::ParentFolder source(from);
+    w32::ParentFolder destination(to);
+    if (source.fd < 0 || destination.fd < 0) {
+        return -1;
+    }
+    const char* fromName = source.name.c_str();
+    const char* toName = destination.name.c_str();
     if (!isDir) {
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            ::unlink(from.c_str());
+        if (::linkat(source.fd, fromName, destination.fd, toName, 0) == 0) {
+            BeforeAct(from);
+            ::unlinkat(source.fd, fromName, 0);
             return 0;
         }
         if (errno != EPERM && errno != ENOTSUP && errno != EMLINK) {
@@ -359,11 +389,11 @@ int RenameNoReplace(const std::string& from, const std::string& to, bool isDir) 
         }
     }
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) {
+    if (::fstatat(destination.fd, toName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return -1;
     }
-    return ::rename(from.c_str(), to.c_str());
+    return ::renameat(source.fd, fromName, destination.fd, toName);
 }
 
 BOOL MoveImpl(LPCWSTR existing, LPCWSTR target, DWORD flags) {
@@ -388,12 +418,24 @@ BOOL MoveImpl(LPCWSTR existing, LPCWSTR target, DWORD flags) {
     bool isDir = S_ISDIR(lst.st_mode);
     int rc;
     if (replace) {
+        // What is replaced is looked at, and replaced, in the folder opened
+        // once: a folder on the way swapped meanwhile does not lead the
+        // rename over a file that was never looked at.
+        w32::ParentFolder source(from);
+        w32::ParentFolder destination(to);
+        if (source.fd < 0) {
+            return w32::FailPathErrno(errno, from);
+        }
+        if (destination.fd < 0) {
+            return w32::FailPathErrno(errno, to);
+        }
         struct stat dst;
-        if (::lstat(to.c_str(), &dst) == 0 &&
+        if (::fstatat(destination.fd, destination.name.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0 &&
             (S_ISDIR(dst.st_mode) || (S_ISREG(dst.st_mode) && !(dst.st_mode & S_IWUSR)))) {
             return w32::Fail(ERROR_ACCESS_DENIED);  // Windows replaces neither directories nor read-only files
         }
-        rc = ::rename(from.c_str(), to.c_str());
+        BeforeAct(to);
+        rc = ::renameat(source.fd, source.name.c_str(), destination.fd, destination.name.c_str());
     } else {
         rc = RenameNoReplace(from, to, isDir);
     }
@@ -447,13 +489,26 @@ BOOL WINAPI CreateDirectoryExW(LPCWSTR lpTemplateDirectory, LPCWSTR lpNewDirecto
     if (::stat(from.c_str(), &st) != 0) {
         return w32::FailPathErrno(errno, from);
     }
-    if (::mkdir(posix.c_str(), 0700) != 0) {
+    // Made and then given its permissions in one opened folder, the new
+    // folder opened without following a link: a name swapped meanwhile (for
+    // a link, or a folder of someone else) is not given them.
+    w32::ParentFolder parent(posix);
+    if (parent.fd < 0 || ::mkdirat(parent.fd, parent.name.c_str(), 0700) != 0) {
         if (errno == EEXIST) {
             return w32::Fail(ERROR_ALREADY_EXISTS);
         }
         return errno == ENOENT ? w32::Fail(ERROR_PATH_NOT_FOUND) : w32::FailPathErrno(errno, posix);
     }
-    ::chmod(posix.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    BeforeAct(posix);
+    int made = w32::RetryEintr(
+        [&] { return ::openat(parent.fd, parent.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    struct stat now;
+    if (made >= 0) {
+        if (::fstat(made, &now) == 0 && now.st_uid == ::geteuid()) {
+            ::fchmod(made, (st.st_mode & 07777) | S_IRWXU);
+        }
+        ::close(made);
+    }
     return TRUE;
 }
 
@@ -462,16 +517,19 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
     if (!Translate(lpPathName, posix)) {
         return FALSE;
     }
+    // Looked at and removed in one opened folder (as DeleteFileW).
+    w32::ParentFolder parent(posix);
     struct stat lst;
-    if (::lstat(posix.c_str(), &lst) != 0) {
+    if (parent.fd < 0 || ::fstatat(parent.fd, parent.name.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0) {
         return w32::FailPathErrno(errno, posix);
     }
     if (S_ISLNK(lst.st_mode)) {
         // A directory link goes as a directory does; its target stays.
-        if (!IsDirectoryLink(posix, lst)) {
+        if (!IsDirectoryLink(parent.fd, parent.name, lst)) {
             return w32::Fail(ERROR_DIRECTORY);
         }
-        return ::unlink(posix.c_str()) == 0 ? TRUE : w32::FailPathErrno(errno, posix);
+        BeforeAct(posix);
+        return ::unlinkat(parent.fd, parent.name.c_str(), 0) == 0 ? TRUE : w32::FailPathErrno(errno, posix);
     }
     if (!S_ISDIR(lst.st_mode)) {
         return w32::Fail(ERROR_DIRECTORY);
@@ -479,7 +537,8 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
     if (!(lst.st_mode & S_IWUSR)) {
         return w32::Fail(ERROR_ACCESS_DENIED);  // read-only
     }
-    if (::rmdir(posix.c_str()) != 0) {
+    BeforeAct(posix);
+    if (::unlinkat(parent.fd, parent.name.c_str(), AT_REMOVEDIR) != 0) {
         if (errno == ENOTEMPTY || errno == EEXIST) {
             return w32::Fail(ERROR_DIR_NOT_EMPTY);
         }
@@ -493,16 +552,22 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     if (!Translate(lpFileName, posix)) {
         return FALSE;
     }
+    // The name is looked at and removed in one opened folder: a folder on
+    // the way swapped for a link between the look and the removal leads the
+    // removal nowhere else (where a read-only file would go unasked).
+    w32::ParentFolder parent(posix);
     struct stat lst;
-    if (::lstat(posix.c_str(), &lst) != 0) {
+    if (parent.fd < 0 || ::fstatat(parent.fd, parent.name.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0) {
         return w32::FailPathErrno(errno, posix);
     }
     // Directories, directory links included, go with RemoveDirectoryW; a
     // read-only file stays, whoever asks.
-    if (S_ISDIR(lst.st_mode) || IsDirectoryLink(posix, lst) || (S_ISREG(lst.st_mode) && !(lst.st_mode & S_IWUSR))) {
+    if (S_ISDIR(lst.st_mode) || IsDirectoryLink(parent.fd, parent.name, lst) ||
+        (S_ISREG(lst.st_mode) && !(lst.st_mode & S_IWUSR))) {
         return w32::Fail(ERROR_ACCESS_DENIED);
     }
-    if (::unlink(posix.c_str()) != 0) {
+    BeforeAct(posix);
+    if (::unlinkat(parent.fd, parent.name.c_str(), 0) != 0) {
         return errno == EISDIR ? w32::Fail(ERROR_ACCESS_DENIED) : w32::FailPathErrno(errno, posix);
     }
     return TRUE;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -494,6 +495,38 @@ BOOL FailPathErrno(int err, const std::string& posix) {
         return FailMissingPath(posix);
     }
     return err == ENOTDIR ? Fail(ERROR_PATH_NOT_FOUND) : FailErrno(err);
+}
+
+void (*BetweenCheckAndAct)(const std::string& posix) = nullptr;
+
+ParentFolder::ParentFolder(const std::string& posix) {
+    std::string path = posix;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    const size_t slash = path.rfind('/');
+    if (path == "/" || path.empty()) {
+        errno = EBUSY;
+        return;
+    }
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    // Only looked through, never read: a folder its user may enter but not
+    // list is opened too, as a look by path would pass through it.
+    fd = RetryEintr([&] { return ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+}
+
+ParentFolder::~ParentFolder() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+bool EntryIsObject(int dirfd, const std::string& name, int fd) {
+    struct stat entry;
+    struct stat object;
+    return ::fstatat(dirfd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &object) == 0 &&
+           entry.st_dev == object.st_dev && entry.st_ino == object.st_ino;
 }
 
 DWORD CopyOut(const WString& text, LPWSTR buffer, DWORD size) {

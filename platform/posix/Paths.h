@@ -90,6 +90,29 @@ bool ToWindowsPath(const std::string& posix, WString& windowsPath);
 // an existing directory is ERROR_FILE_NOT_FOUND, a missing directory on the way
 // ERROR_PATH_NOT_FOUND. Sets the last error and returns FALSE.
 BOOL FailPathErrno(int err, const std::string& posix);
+// The folder that holds the last name of a path, opened once (the links on
+// the way followed, as the path asks), and that last name: what a by-path
+// call checks and then changes happens relative to this one folder, so that
+// no swap of a folder on the way between the look and the change leads the
+// change elsewhere. Closes its folder with it; `fd` is -1 (errno set) when
+// the folder cannot be opened, and a path without a last name (the root)
+// opens nothing and leaves `name` empty.
+struct ParentFolder {
+    explicit ParentFolder(const std::string& posix);
+    ~ParentFolder();
+    ParentFolder(const ParentFolder&) = delete;
+    ParentFolder& operator=(const ParentFolder&) = delete;
+    int fd = -1;
+    std::string name;
+};
+// Called, where set, between the look at an entry and the change made to it
+// by the calls of this layer that act on what they looked at, with the path
+// acted on: the tests swap the entry or a folder on its way there.
+extern void (*BetweenCheckAndAct)(const std::string& posix);
+// The same for an open object: whether the entry `name` of the open folder
+// `dirfd` is that object itself (a link not followed).
+bool EntryIsObject(int dirfd, const std::string& name, int fd);
+
 // A link target as the link stores it: absolute Windows paths become the POSIX
 // path of their drive, relative ones stay relative with "/" separators.
 bool LinkTargetToPosix(const WString& target, std::string& posix);

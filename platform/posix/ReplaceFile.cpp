@@ -26,23 +26,6 @@ bool Translate(LPCWSTR path, std::string& posix) {
     return w32::ToPosixPath(path, posix);
 }
 
-// Writes a file's data (or a directory's entries) to the disk.
-void SyncPath(const std::string& path, int flags) {
-    int fd = w32::RetryEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC); });
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Every byte of one open file into another, from the start of both; the
 // target ends where the source ended.
 bool CopyBytes(int from, int to) {
@@ -118,35 +101,32 @@ bool WriteOverFile(int dirfd, int target, int replacement, const std::string& as
 
 namespace {
 
-// The replacement's contents written into the replaced file itself, both
-// named by path (ReplaceFileW's own road).
-bool WriteInPlace(const std::string& replaced, const std::string& replacement, bool writeThrough) {
-    int dirfd = w32::RetryEintr(
-        [&] { return ::open(DirectoryOf(replaced).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (dirfd < 0) {
+// The replacement's contents written into the replaced file itself, opened
+// in its folder without following a link and only while its name still
+// holds the file examined.
+bool WriteInPlace(const w32::ParentFolder& replacedDir, const std::string& replaced, const struct stat& old,
+                  const w32::ParentFolder& replacementDir, int in, bool writeThrough) {
+    w32::UniqueFd target(w32::RetryEintr([&] {
+        return ::openat(replacedDir.fd, replacedDir.name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }));
+    if (target.fd < 0) {
         return w32::FailPathErrno(errno, replaced);
     }
-    int in = w32::RetryEintr([&] { return ::open(replacement.c_str(), O_RDONLY | O_CLOEXEC); });
-    if (in < 0) {
-        int err = errno;
-        ::close(dirfd);
-        return w32::FailPathErrno(err, replacement);
+    struct stat now;
+    if (::fstat(target.fd, &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
+        return w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
     }
-    int target =
-        w32::RetryEintr([&] { return ::open(replaced.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
-    if (target < 0) {
-        int err = errno;
-        ::close(in);
-        ::close(dirfd);
-        return w32::FailPathErrno(err, replaced);
+    // The folder itself for the copy kept aside (the descriptor that names
+    // it only takes no new file).
+    w32::UniqueFd folder(
+        w32::RetryEintr([&] { return ::openat(replacedDir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (folder.fd < 0) {
+        return w32::FailPathErrno(errno, replaced);
     }
-    bool written = w32::WriteOverFile(dirfd, target, in, w32::BaseName(replacement) + ".old",
-                                      w32::BaseName(replaced) + ".~old", writeThrough);
-    ::close(in);
-    ::close(target);
-    ::close(dirfd);
+    bool written = w32::WriteOverFile(folder.fd, target.fd, in, replacementDir.name + ".old",
+                                      replacedDir.name + ".~old", writeThrough);
     if (written) {
-        ::unlink(replacement.c_str());
+        ::unlinkat(replacementDir.fd, replacementDir.name.c_str(), 0);
     }
     return written;
 }
@@ -167,54 +147,89 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
     if (lpBackupFileName && *lpBackupFileName && !w32::ToPosixPath(lpBackupFileName, backup)) {
         return FALSE;
     }
+    // Each name is looked up once, in its folder opened here, and every
+    // change after acts on what was found: the replacement's owner and
+    // permissions go on its descriptor, the backup and the rename relative
+    // to the folders, no link followed.
+    w32::ParentFolder replacedDir(replaced);
     struct stat old;
-    if (::lstat(replaced.c_str(), &old) != 0) {
+    if (replacedDir.fd < 0 || ::fstatat(replacedDir.fd, replacedDir.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
         return w32::FailPathErrno(errno, replaced);
     }
-    struct stat fresh;
-    if (::lstat(replacement.c_str(), &fresh) != 0) {
+    w32::ParentFolder replacementDir(replacement);
+    if (replacementDir.fd < 0) {
+        return w32::FailPathErrno(errno, replacement);
+    }
+    w32::UniqueFd fresh(w32::RetryEintr([&] {
+        return ::openat(replacementDir.fd, replacementDir.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }));
+    struct stat made;
+    if (fresh.fd < 0) {
+        return errno == ELOOP ? w32::Fail(ERROR_ACCESS_DENIED) : w32::FailPathErrno(errno, replacement);
+    }
+    if (::fstat(fresh.fd, &made) != 0) {
         return w32::FailPathErrno(errno, replacement);
     }
     // Only files replace files, and a read-only file is not replaced, as
     // the caller needs write access to it.
-    if (!S_ISREG(old.st_mode) || !S_ISREG(fresh.st_mode) || !(old.st_mode & S_IWUSR)) {
+    if (!S_ISREG(old.st_mode) || !S_ISREG(made.st_mode) || !(old.st_mode & S_IWUSR)) {
         return w32::Fail(ERROR_ACCESS_DENIED);
     }
-    if (old.st_dev == fresh.st_dev && old.st_ino == fresh.st_ino) {
+    if (old.st_dev == made.st_dev && old.st_ino == made.st_ino) {
         return w32::Fail(ERROR_SHARING_VIOLATION);  // a file cannot replace itself
     }
-    if (old.st_dev != fresh.st_dev) {
+    if (old.st_dev != made.st_dev) {
         return w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);  // no single rename across volumes
+    }
+    if (w32::BetweenCheckAndAct) {
+        w32::BetweenCheckAndAct(replacement);
     }
     // The replacement takes on the old file's owner and group (before its
     // permissions: a change of owner clears the set-id bits), permissions
     // and extended attributes.
-    bool owned = (old.st_uid == fresh.st_uid && old.st_gid == fresh.st_gid) ||
-                 ::lchown(replacement.c_str(), old.st_uid, old.st_gid) == 0;
+    bool owned =
+        (old.st_uid == made.st_uid && old.st_gid == made.st_gid) || ::fchown(fresh.fd, old.st_uid, old.st_gid) == 0;
+    const bool writeThrough = (dwReplaceFlags & REPLACEFILE_WRITE_THROUGH) != 0;
     if (!owned || old.st_nlink > 1) {
-        return WriteInPlace(replaced, replacement, (dwReplaceFlags & REPLACEFILE_WRITE_THROUGH) != 0) ? TRUE : FALSE;
+        return WriteInPlace(replacedDir, replaced, old, replacementDir, fresh.fd, writeThrough) ? TRUE : FALSE;
     }
-    ::chmod(replacement.c_str(), old.st_mode & 07777);
-    w32::CopyUserXattrs(replaced, replacement);
-    if (dwReplaceFlags & REPLACEFILE_WRITE_THROUGH) {
-        SyncPath(replacement, O_RDONLY);
+    ::fchmod(fresh.fd, old.st_mode & 07777);
+    w32::UniqueFd previous(w32::RetryEintr([&] {
+        return ::openat(replacedDir.fd, replacedDir.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }));
+    struct stat seen;
+    if (previous.fd >= 0 && ::fstat(previous.fd, &seen) == 0 && seen.st_dev == old.st_dev &&
+        seen.st_ino == old.st_ino) {
+        w32::CopyUserXattrs(previous.fd, fresh.fd);
+    }
+    if (writeThrough) {
+        ::fsync(fresh.fd);
     }
     if (!backup.empty()) {
-        if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
+        w32::ParentFolder backupDir(backup);
+        if (backupDir.fd < 0) {
             return w32::Fail(ERROR_UNABLE_TO_REMOVE_REPLACED);
         }
-        if (::link(replaced.c_str(), backup.c_str()) != 0) {
+        if (::unlinkat(backupDir.fd, backupDir.name.c_str(), 0) != 0 && errno != ENOENT) {
             return w32::Fail(ERROR_UNABLE_TO_REMOVE_REPLACED);
         }
-    }
-    if (::rename(replacement.c_str(), replaced.c_str()) != 0) {
-        if (!backup.empty()) {
-            ::unlink(backup.c_str());
+        if (::linkat(replacedDir.fd, replacedDir.name.c_str(), backupDir.fd, backupDir.name.c_str(), 0) != 0) {
+            return w32::Fail(ERROR_UNABLE_TO_REMOVE_REPLACED);
         }
+        if (::renameat(replacementDir.fd, replacementDir.name.c_str(), replacedDir.fd, replacedDir.name.c_str()) != 0) {
+            ::unlinkat(backupDir.fd, backupDir.name.c_str(), 0);
+            return w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        }
+    } else if (::renameat(replacementDir.fd, replacementDir.name.c_str(), replacedDir.fd, replacedDir.name.c_str()) !=
+               0) {
         return w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
     }
-    if (dwReplaceFlags & REPLACEFILE_WRITE_THROUGH) {
-        SyncPath(DirectoryOf(replaced), O_RDONLY | O_DIRECTORY);
+    if (writeThrough) {
+        w32::UniqueFd folder(
+            w32::RetryEintr([&] { return ::openat(replacedDir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+        if (folder.fd >= 0) {
+            ::fsync(folder.fd);
+        }
     }
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,18 +126,32 @@ BOOL WINAPI SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityIn
     if (!WantedOwner(SecurityInformation, pSecurityDescriptor, owner, group) || !Translate(lpFileName, posix)) {
         return FALSE;
     }
-    struct stat before;
-    if (::stat(posix.c_str(), &before) != 0) {
+    // The path is looked up once (a link followed, as chown does): the owner
+    // and the permissions kept go on the object found, never on whatever the
+    // name leads to by the time the second change is made.
+    w32::UniqueFd opened(w32::RetryEintr([&] { return ::open(posix.c_str(), O_PATH | O_CLOEXEC); }));
+    const int fd = opened.fd;
+    if (fd < 0) {
         return w32::FailPathErrno(errno, posix);
     }
-    if (::chown(posix.c_str(), owner, group) != 0) {
+    struct stat before;
+    if (::fstat(fd, &before) != 0) {
+        return w32::FailPathErrno(errno, posix);
+    }
+    if (w32::BetweenCheckAndAct) {
+        w32::BetweenCheckAndAct(posix);
+    }
+    if (::fchownat(fd, "", owner, group, AT_EMPTY_PATH) != 0) {
         return w32::FailPathErrno(errno, posix);
     }
     // A new owner leaves the permissions as they were (the kernel clears
-    // the set-id bits of a file whose owner changes).
+    // the set-id bits of a file whose owner changes). A descriptor opened
+    // only to name the object takes no chmod itself; its entry under
+    // /proc/self/fd leads to exactly that object.
     struct stat after;
-    if (::stat(posix.c_str(), &after) == 0 && (after.st_mode & 07777) != (before.st_mode & 07777)) {
-        ::chmod(posix.c_str(), before.st_mode & 07777);
+    if (::fstat(fd, &after) == 0 && (after.st_mode & 07777) != (before.st_mode & 07777)) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        ::chmod(self.c_str(), before.st_mode & 07777);
     }
     return TRUE;
 }

@@ -180,11 +180,20 @@ public:
                     EqualNoCase(ToUtf16(path.substr(dot)), u".lnk");
         path = (link ? path.substr(0, dot) : path) + ".desktop";
         std::string text = Text();
-        // Put in place whole: a temporary file beside it, then one rename.
-        std::string temporary = path + ".qv-tmp-" + std::to_string(static_cast<long>(::getpid()));
-        int fd = RetryEintr([&] { return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755); });
+        // Put in place whole: a temporary file beside it, then one rename,
+        // both in the folder opened once (a folder on the way swapped for a
+        // link meanwhile takes neither).
+        ParentFolder folder(path);
+        if (folder.fd < 0) {
+            FailPathErrno(errno, path);
+            return LastErrorResult();
+        }
+        std::string temporary = folder.name + ".qv-tmp-" + std::to_string(static_cast<long>(::getpid()));
+        int fd = RetryEintr([&] {
+            return ::openat(folder.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0755);
+        });
         if (fd < 0) {
-            FailPathErrno(errno, temporary);
+            FailPathErrno(errno, path + ".qv-tmp");
             return LastErrorResult();
         }
         bool written = ::fchmod(fd, 0755) == 0;
@@ -198,12 +207,12 @@ public:
             written = false;
             error = errno;
         }
-        if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (written && ::renameat(folder.fd, temporary.c_str(), folder.fd, folder.name.c_str()) != 0) {
             written = false;
             error = errno;
         }
         if (!written) {
-            ::unlink(temporary.c_str());
+            ::unlinkat(folder.fd, temporary.c_str(), 0);
             FailErrno(error);
             return LastErrorResult();
         }

@@ -7,12 +7,14 @@
 #include "base/io/StdFile.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/FilePrimitives.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/SystemError.h"
 #include "fileops/CopyCommand.h"
 #include "fileops/CopyEngine.h"
 #include "fileops/CopyProgressWindow.h"
 #include "fileops/Descriptions.h"
 #include "fileops/FileOpAnswers.h"
+#include "fileops/FolderMove.h"
 #include "platform/win32.h"
 #include "script/NameText.h"
 #include "script/QVScript.h"
@@ -45,18 +47,37 @@ ValueHandle QVScript::CopyOrMoveFile(TArgumentStore& args, bool move) {
     int result = 0;
     StdFile descriptions;
     {
-        // The source directory's descriptions travel with the file.
-        OpenDescriptionFile(source, nullptr, descriptions, false, false);
+        // The source's folder is opened once: the entry is taken from it and
+        // its descriptions are read from it, and a move on one volume renames
+        // it into the destination's folder, opened once too, never through
+        // either path again (a folder renamed or made a link while a question
+        // is open is not followed).
+        CFolderWalk from;
+        CFolderWalk to;
+        TFolderItem item;
+        TFolderItem there;
+        const bool walked = OpenCopySource(source, from, item) == 0 && !item.name.IsEmpty();
+        const DWORD toError = walked ? OpenCopySource(destination, to, there) : 0;
+        const bool toOpen = walked && to.IsOpen() && (toError == 0 || toError == ERROR_FILE_NOT_FOUND);
+        const Westring toName = toError == 0 ? there.name : ExtractFileName(destination);
+        if (walked)
+            OpenDescriptionFile(from, descriptions);
+        else
+            OpenDescriptionFile(source, nullptr, descriptions);
         CHeldDescriptionFile held(descriptions);
         if (move) {
-            result = MoveOneFile(source, destination, 1, 1, nullptr, descriptions, true);
+            const bool oneVolume = toOpen && !toName.IsEmpty() && to.Identity().volume == from.Identity().volume;
+            result = oneVolume ? MoveBetweenFolders(from, to, item.name, toName, nullptr, descriptions, 0)
+                     : walked  ? MoveFolderEntry(from, item, destination, 1, 1, nullptr, descriptions, 0,
+                                                 toOpen ? &to.Identity() : nullptr)
+                               : MoveOneFile(source, destination, 1, 1, nullptr, descriptions, true);
         } else {
             CCopyProgressWindow progress;
-            uint64_t size = 0;
-            GetFileSizeByName(source, size);
-            progress.bytesTotal = int64_t(size);
+            progress.bytesTotal = int64_t(item.size);
             progress.StartTiming();
-            result = CopyOneFile(source, destination, 1, 1, &progress, descriptions, 0);
+            result = walked ? CopyFolderEntry(from, item, destination, 1, 1, &progress, descriptions, 0,
+                                              toOpen ? &to.Identity() : nullptr)
+                            : CopyOneFile(source, destination, 1, 1, &progress, descriptions, 0);
             progress.Stop();
         }
     }
@@ -76,7 +97,17 @@ ValueHandle QVScript::BuiltinMoveFile(TArgumentStore& args) {
 ValueHandle QVScript::BuiltinDeleteFile(TArgumentStore& args) {
     CheckArgCount(args.Count(), 1);
     Westring path = ScriptPathForm(GetArgument(args, ScriptString, 0)->GetString());
-    return ValueHandle(new CReturnCodeValue(int32_t(DeleteFileOrLink(path))));
+    // Looked up once, its link not followed: the entry examined in its
+    // folder is the one removed, only while the name still holds it (a link
+    // goes as itself; a folder, a read-only file or a drive stays).
+    CFolderWalk folder;
+    TFolderItem item;
+    DWORD error = OpenCopySource(path, folder, item);
+    if (error == 0 && (item.name.IsEmpty() || item.IsFolder()))
+        error = ERROR_ACCESS_DENIED;
+    if (error == 0)
+        error = folder.Remove(item.name, item.identity, false);
+    return ValueHandle(new CReturnCodeValue(int32_t(error)));
 }
 
 ValueHandle QVScript::BuiltinOpenText(TArgumentStore& args) {

@@ -64,6 +64,18 @@ protected:
         StartOn("T:\\work", "T:\\work", iniLines, pathFirst);
         EnterFirstFile(archive);
     }
+    // T:\work\x.zip made holding src's base.txt, shown in the right panel,
+    // and the left panel on T:\src active again, its cursor on "..": what
+    // files moved into the zip start from. Written before: src's other files.
+    void StartBesideTheZip() {
+        Write("src/base.txt", "base\n");
+        ASSERT_TRUE(Run("zip ../work/x.zip base.txt"));
+        StartOn("T:\\src", "T:\\work");
+        Key("Tab");
+        EnterFirstFile("x.zip");
+        Key("Tab");
+        Key("Home");
+    }
     void EnterFirstFile(const std::string& archive) {
         host->PressKey("Home");
         host->PressKey("Down");

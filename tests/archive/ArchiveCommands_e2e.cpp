@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -521,24 +522,55 @@ TEST_F(ArchiveCommandRefusalsTest, WhatCannotBeDoneIsSaidAndNothingChanges) {
 
 namespace {
 
-class ArchiveExtractOverwriteTest : public ArchiveCommandsTest {};
+class ArchiveExtractOverwriteTest : public ArchiveCommandsTest {
+protected:
+    // The members a.txt and b.txt of T:\work\x.zip tagged and given to `key`
+    // (F5 or F6, whose dialog says `prompt`) for T:\out, which holds an old
+    // `existing`, up to the question about it.
+    void ExtractBothOnto(const std::string& existing, const char* key, const char* prompt) {
+        Write("src/a.txt", "new a\n");
+        Write("src/b.txt", "new b\n");
+        ASSERT_TRUE(Run("zip ../work/x.zip a.txt b.txt"));
+        Write("out/" + existing, "old " + existing.substr(0, 1) + "\n");
+        StartOn("T:\\work", "T:\\out");
+        EnterFirstFile("x.zip");
+        Key("Down");
+        Key("Ins");
+        Key("Ins");
+        host->PressKey(key);
+        ASSERT_TRUE(Shows(prompt)) << host->ScreenText();
+        host->PressKey("Enter");
+        ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+        EXPECT_TRUE(Shows("T:\\out\\" + existing)) << host->ScreenText();
+    }
+};
+
+// Members extracted through the run's temporary folder in the destination
+// are taken from the folder the run made: while the overwrite question about
+// the first is open, that folder is renamed and a link to a folder holding
+// the same names takes its name. The second member arrives from the folder
+// the run made; the link's folder keeps its file.
+TEST_F(ArchiveExtractOverwriteTest, MembersComeFromTheFolderTheRunMadeWhenItsNameIsTakenAtAQuestion) {
+    QV_NEED_TOOL("zip");
+    MakeFolder("canary");
+    Write("canary/b.txt", "canary b\n");
+    ASSERT_NO_FATAL_FAILURE(ExtractBothOnto("a.txt", "F5", "Extract 2 files to"));
+    const std::string made = Output("cd out && ls -d QV#*");
+    ASSERT_FALSE(made.empty()) << Output("ls -RA out");
+    const std::string name = made.substr(0, made.find('\n'));
+    ASSERT_EQ(0, rename(PathOf("out/" + name).c_str(), PathOf("out/moved").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("canary").c_str(), PathOf("out/" + name).c_str()));
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("File already exists, Overwrite?")) << host->ScreenText();
+    EXPECT_TRUE(Eventually([&] { return Read("out/b.txt") == "new b\n"; })) << Output("ls -RA out");
+    EXPECT_EQ("new a\n", Read("out/a.txt"));
+    EXPECT_EQ("canary b\n", Read("canary/b.txt"));
+    EXPECT_FALSE(Exists("out/moved/b.txt"));
+}
 
 TEST_F(ArchiveExtractOverwriteTest, OnlyTheMemberThatExistsIsAskedAboutAndADeclinedOneStaysInTheArchive) {
     QV_NEED_TOOL("zip");
-    Write("src/a.txt", "new a\n");
-    Write("src/b.txt", "new b\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip a.txt b.txt"));
-    Write("out/b.txt", "old b\n");
-    StartOn("T:\\work", "T:\\out");
-    EnterFirstFile("x.zip");
-    Key("Down");
-    Key("Ins");
-    Key("Ins");
-    host->PressKey("F6");
-    ASSERT_TRUE(Shows("Extract and Move 2 files to")) << host->ScreenText();
-    host->PressKey("Enter");
-    ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
-    EXPECT_TRUE(Shows("T:\\out\\b.txt")) << host->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ExtractBothOnto("b.txt", "F6", "Extract and Move 2 files to"));
     host->PressKey("s");  // Skip
     ASSERT_TRUE(Gone("File already exists, Overwrite?")) << host->ScreenText();
     EXPECT_TRUE(Eventually([&] { return Read("out/a.txt") == "new a\n"; }));
@@ -861,16 +893,10 @@ TEST_F(ArchiveListNamesE2E, TaggedMembersNamedWithBlanksOrQuotesAreTheOnlyOnesAc
 // file renamed over it while the question is open is named and stays.
 TEST_F(ArchiveCommandsTest, AMovedFileReplacedAtTheReadOnlyQuestionStays) {
     QV_NEED_TOOL("zip");
-    Write("src/base.txt", "base\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip base.txt"));
     Write("src/ro.txt", "moved\n");
     ASSERT_EQ(0, chmod(PathOf("src/ro.txt").c_str(), 0444));
-    StartOn("T:\\src", "T:\\work");
-    Key("Tab");
-    EnterFirstFile("x.zip");
-    Key("Tab");
+    ASSERT_NO_FATAL_FAILURE(StartBesideTheZip());
     // base.txt, ro.txt: the cursor on the second.
-    Key("Home");
     Key("Down");
     Key("Down");
     host->PressKey("F6");
@@ -885,6 +911,41 @@ TEST_F(ArchiveCommandsTest, AMovedFileReplacedAtTheReadOnlyQuestionStays) {
     host->PressKey("Enter");
     ASSERT_TRUE(Gone("File was replaced meanwhile")) << host->ScreenText();
     EXPECT_EQ("another\n", Read("src/ro.txt"));
+}
+
+// Files moved into an archive go from the folder the panel listed: while the
+// read-only question about the first is open, that folder is renamed and a
+// link to a folder holding the same names takes its place. Both files go
+// from the folder renamed, which the archiver read; the link's folder keeps
+// its files.
+TEST_F(ArchiveCommandsTest, FilesMovedIntoAnArchiveGoFromTheListedFolderWhenItIsSwappedAtAQuestion) {
+    QV_NEED_TOOL("zip");
+    Write("src/a.txt", "moved a\n");
+    Write("src/b.txt", "moved b\n");
+    ASSERT_EQ(0, chmod(PathOf("src/a.txt").c_str(), 0444));
+    MakeFolder("canary");
+    Write("canary/a.txt", "canary a\n");
+    Write("canary/b.txt", "canary b\n");
+    ASSERT_NO_FATAL_FAILURE(StartBesideTheZip());
+    // .., a.txt, b.txt, base.txt: tag the first two files.
+    Key("Down");
+    Key("Ins");
+    Key("Ins");
+    host->PressKey("F6");
+    ASSERT_TRUE(Shows("Compress and Move 2 files to")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows("File is Read Only, Delete anyway?")) << host->ScreenText();
+    EXPECT_TRUE(Listed("unzip -l work/x.zip", "a.txt")) << Output("unzip -l work/x.zip");
+    EXPECT_TRUE(Listed("unzip -l work/x.zip", "b.txt")) << Output("unzip -l work/x.zip");
+    ASSERT_EQ(0, rename(PathOf("src").c_str(), PathOf("src.old").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("canary").c_str(), PathOf("src").c_str()));
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("File is Read Only")) << host->ScreenText();
+    EXPECT_TRUE(Eventually([&] { return !Exists("src.old/a.txt") && !Exists("src.old/b.txt"); }))
+        << Output("ls -la src.old");
+    EXPECT_EQ("canary a\n", Read("canary/a.txt"));
+    EXPECT_EQ("canary b\n", Read("canary/b.txt"));
+    EXPECT_EQ("base\n", Read("src.old/base.txt"));
 }
 
 }  // namespace

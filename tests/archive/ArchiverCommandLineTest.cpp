@@ -14,8 +14,10 @@
 #include "app/panels/Panel.h"
 #include "app/panels/PanelArchive.h"
 #include "app/settings/ArchiverSettings.h"
+#include "archive/ArchiveMembers.h"
 #include "base/io/StdFile.h"
 #include "base/strings/QuoteFileName.h"
+#include "base/strings/Utf16String.h"
 #include "platform/SystemTraits.h"
 #include "platform/win32.h"
 #include "shell/ProgramRunner.h"
@@ -23,6 +25,7 @@
 #include "tests/platform/RunningUnderWine.h"
 #include "tests/shell/TempFileSwap.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/UiConsole.h"
 
 namespace {
 
@@ -134,19 +137,208 @@ TEST(ArchiverCommandLineTest, ListSwitchesTakeTheListFileAsTheirDefinitionSays) 
     }
 }
 
-TEST(ArchiverCommandLineTest, OutputOntoTheArchiveGoesToAFileBesideIt) {
+// Output onto the archive: the runner stands for another user who may write
+// the archive's folder and moves names there as the archiver runs, then opens
+// the redirection by its name, as the real runner does, and writes the
+// packer's bytes there.
+class ArchiverOutputTest : public qvtest::UiConsole {
+protected:
+    enum Swap { OtherNamesBecomeLinks, ArchiveBecomesLink, FolderBecomesLink, LinkTakesFreeName };
+
+    void SetUp() override {
+        UiConsole::SetUp();
+        savedRunner = ArchiverRunner;
+        savedReporter = ArchiveErrorReporter;
+        ArchiveErrorReporter = [](const Westring& message, const Westring&, uint32_t) -> unsigned {
+            Said().push_back(Utf8(message));
+            return 0;
+        };
+        ArchiverRunner = Run;
+        Said().clear();
+    }
+    void TearDown() override {
+        ArchiverRunner = savedRunner;
+        ArchiveErrorReporter = savedReporter;
+        UiConsole::TearDown();
+    }
+    static std::vector<std::string>& Said() {
+        static std::vector<std::string> said;
+        return said;
+    }
+    struct Stage {
+        qvtest::WString folder;  // the archive's folder
+        qvtest::WString canary;  // a file of another's
+        qvtest::WString canaryFolder;
+        Swap swap;
+        bool linked = true;
+        Westring output;  // where the redirection wrote
+    };
+    static Stage& At() {
+        static Stage stage;
+        return stage;
+    }
+    static bool Link(const qvtest::WString& name, const qvtest::WString& target, bool folder) {
+        return CreateSymbolicLinkW(name.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) != 0;
+    }
+    // The other user's move, then the redirection opened as the runner
+    // opens it, and the packer's bytes written there.
+    static int Run(const Westring& commandLine, int, int) {
+        Stage& s = At();
+        const qvtest::WString archive = s.folder + W("\\x.gz");
+        switch (s.swap) {
+            case OtherNamesBecomeLinks: {
+                WIN32_FIND_DATAW found;
+                HANDLE find = FindFirstFileW((s.folder + W("\\*")).c_str(), &found);
+                std::vector<qvtest::WString> names;
+                while (find != INVALID_HANDLE_VALUE) {
+                    qvtest::WString name = found.cFileName;
+                    if (name != W(".") && name != W("..") && name != W("x.gz"))
+                        names.push_back(name);
+                    if (!FindNextFileW(find, &found)) {
+                        FindClose(find);
+                        find = INVALID_HANDLE_VALUE;
+                    }
+                }
+                for (const qvtest::WString& name : names) {
+                    const qvtest::WString path = s.folder + W("\\") + name;
+                    s.linked = s.linked && MoveFileW(path.c_str(), (path + W(".aside")).c_str()) &&
+                               Link(path, s.canary, false);
+                }
+                break;
+            }
+            case ArchiveBecomesLink:
+                s.linked = MoveFileW(archive.c_str(), (archive + W(".old")).c_str()) && Link(archive, s.canary, false);
+                break;
+            case FolderBecomesLink:
+                s.linked = MoveFileW(s.folder.c_str(), (s.folder + W(".old")).c_str()) &&
+                           Link(s.folder, s.canaryFolder, true);
+                break;
+            case LinkTakesFreeName:
+                s.linked = Link(archive, s.canary, false);
+                break;
+        }
+        Westring arguments = commandLine;
+        s.output = StripQuotes(arguments.Mid(arguments.Find('>') + 1, 0).Trim());
+        STARTUPINFOW start = {};
+        HANDLE opened[3] = {nullptr, nullptr, nullptr};
+        ApplyRedirection(arguments, arguments.Find('>'), true, start, opened);
+        DWORD written = 0;
+        const bool wrote = start.hStdOutput != nullptr && WriteFile(start.hStdOutput, "packed", 6, &written, nullptr);
+        for (HANDLE handle : opened)
+            if (handle != nullptr)
+                CloseHandle(handle);
+        return wrote ? 0 : 1;
+    }
+    // The names a folder holds, sorted.
+    static std::vector<std::string> Listing(const qvtest::WString& folder) {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((folder + W("\\*")).c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            qvtest::WString name = found.cFileName;
+            if (name != W(".") && name != W(".."))
+                names.push_back(U8(name));
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TArchiverRunner savedRunner = nullptr;
+    TArchiveErrorReporter savedReporter = nullptr;
+};
+
+// The output goes into a folder of the run's own, never to a name in the
+// archive's folder, where whoever may write that folder could put a link.
+TEST_F(ArchiverOutputTest, OutputOntoTheArchiveGoesToAFolderOfTheRunsOwn) {
     TempDir dir;
     Westring archive = Westring(dir.Join(W("x.gz")).c_str());
     Westring temporary;
     Westring line = BuildArchiverCommandLine(Wide("gzip -c %f > %a"), archive, Names({"notes.txt"}), &temporary);
     ASSERT_FALSE(temporary.IsEmpty());
     EXPECT_FALSE(temporary.EqualsExact(archive));
-    EXPECT_TRUE(ExtractDirectory(temporary).EqualsExact(ExtractDirectory(archive))) << Utf8(temporary);
+    EXPECT_TRUE(ExtractFileName(temporary).EqualsExact(Westring("x.gz"))) << Utf8(temporary);
+    EXPECT_FALSE(ExtractDirectory(temporary).EqualsExact(ExtractDirectory(archive))) << Utf8(temporary);
+    HANDLE folder = OpenFolderW(Utf16String(ExtractDirectory(temporary)).Data());
+    ASSERT_NE(INVALID_HANDLE_VALUE, folder);
+    // (wine does not report a folder the user made as the user's own.)
+    BOOL own = FALSE;
+    EXPECT_TRUE(IsPrivateFolderItemW(folder, nullptr, &own));
+    EXPECT_TRUE(own || qvtest::RunningUnderWine());
+    CloseHandle(folder);
+    RemoveTemporaryFolder(ExtractDirectory(temporary));
     EXPECT_EQ("gzip -c notes.txt > " + Utf8(QuoteArgument(temporary)), Utf8(line));
     // Output elsewhere is left alone.
     Westring other;
     BuildArchiverCommandLine(Wide("gzip -dc %a > %f"), archive, Names({"notes.txt"}), &other);
     EXPECT_TRUE(other.IsEmpty());
+}
+
+// Output onto the archive while another user who may write the archive's
+// folder moves names there as the archiver runs (the runner does it just
+// before it opens the redirection, as the real runner does, by name): no file
+// outside the archive's own folder is written, a name that another file took
+// is left to it and that is said, and nothing of the run stays behind.
+TEST_F(ArchiverOutputTest, NothingOutsideTheArchivesFolderIsWrittenAndATakenNameIsSaid) {
+    struct Case {
+        Swap swap;
+        bool archiveBefore;
+        bool said;                             // the user is told the archive was not written
+        const char* packedInto;                // the file (under the test's folder) that holds the output
+        std::vector<std::string> folderAfter;  // what the archive's folder (as opened) holds
+    } cases[] = {
+        {OtherNamesBecomeLinks, true, false, "p\\x.gz", {"x.gz"}},
+        {ArchiveBecomesLink, true, true, nullptr, {"x.gz", "x.gz.old"}},
+        {FolderBecomesLink, true, false, "p.old\\x.gz", {"x.gz"}},
+        {LinkTakesFreeName, false, true, nullptr, {"x.gz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.swap));
+        TempDir dir;
+        Stage& s = At();
+        s.folder = dir.Join(W("p"));
+        s.canary = dir.Join(W("canary"));
+        s.canaryFolder = dir.Join(W("canaries"));
+        s.swap = c.swap;
+        s.linked = true;
+        ASSERT_TRUE(CreateDirectoryW(s.folder.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(s.canaryFolder.c_str(), nullptr));
+        ASSERT_TRUE(qvtest::WriteFileBytes(s.canary, "canary"));
+        ASSERT_TRUE(qvtest::WriteFileBytes(s.canaryFolder + W("\\x.gz"), "canary"));
+        if (c.archiveBefore)
+            ASSERT_TRUE(qvtest::WriteFileBytes(s.folder + W("\\x.gz"), "old"));
+        Said().clear();
+        const int code = ExpandArchiverCommand(Wide("gzip -c %f > %a"), Westring((s.folder + W("\\x.gz")).c_str()),
+                                               Names({"notes.txt"}), 0);
+        if (!s.linked)
+            GTEST_SKIP() << "this system does not let the test make symbolic links";
+        EXPECT_EQ("canary", qvtest::ReadFileBytes(s.canary));
+        EXPECT_EQ(std::vector<std::string>({"x.gz"}), Listing(s.canaryFolder));
+        EXPECT_EQ("canary", qvtest::ReadFileBytes(s.canaryFolder + W("\\x.gz")));
+        const qvtest::WString opened = c.swap == FolderBecomesLink ? s.folder + W(".old") : s.folder;
+        std::vector<std::string> after;
+        for (const std::string& name : Listing(opened))
+            if (name.size() < 6 || name.substr(name.size() - 6) != ".aside")
+                after.push_back(name);
+        EXPECT_EQ(c.folderAfter, after);
+        ASSERT_EQ(c.said ? 1u : 0u, Said().size());
+        if (c.said) {
+            EXPECT_NE(0, code);
+            EXPECT_EQ("The archive was not written: another file took its name while the archiver ran", Said()[0]);
+            // The other's link is left as it is, pointing where it did.
+            EXPECT_NE(0u, GetFileAttributesW((s.folder + W("\\x.gz")).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+        } else {
+            EXPECT_EQ(0, code);
+            EXPECT_EQ("packed", qvtest::ReadFileBytes(dir.Join(W(c.packedInto))));
+        }
+        ASSERT_FALSE(s.output.IsEmpty());
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Utf16String(ExtractDirectory(s.output)).Data()))
+            << Utf8(s.output);
+        if (c.swap == ArchiveBecomesLink)
+            EXPECT_EQ("old", qvtest::ReadFileBytes(s.folder + W("\\x.gz.old")));
+    }
 }
 
 entry* MakeEntry(const std::string& name, bool directory) {
@@ -320,9 +512,12 @@ TEST(ArchiverCommandLineTest, TheProgramIsFoundAndUnzipMarked) {
 }
 
 // A panel of the test's own with entries, tagged as asked.
-class PanelRunTest : public ::testing::Test {
+class PanelRunTest : public qvtest::UiConsole {
 protected:
+    // (The console: a run that writes the archive through a temporary
+    // folder may sweep a dead run's leftover folder, which shows its names.)
     void SetUp() override {
+        UiConsole::SetUp();
         saved = Panels;
         Panels = pair = new CPanel[2];
         runs.clear();
@@ -337,6 +532,7 @@ protected:
         pair[0].entryCount = 0;
         Panels = saved;
         delete[] pair;
+        UiConsole::TearDown();
     }
     void Add(const std::string& name, bool tagged, bool directory = false) {
         entry* item = MakeEntry(name, directory);
@@ -649,6 +845,9 @@ std::string ReadBackListLine(const std::string& program, std::string line) {
 // names anything else.
 TEST_F(PanelRunTest, EveryShippedDefinitionGetsNamesWithEdgeBlanksAndQuotesExactly) {
     SetDefaultArchiverCommands();
+    // In a folder that is there: a packer writing onto the archive opens it.
+    TempDir dir;
+    const Westring archive(dir.Join(W("x")).c_str());
     const std::vector<std::string> names = {" keep2.txt", "\"keep1.txt\"", "keep3.txt ", "\tkeep4.txt", "plain.txt"};
     for (const std::string& name : names)
         Add(name, true);
@@ -668,7 +867,7 @@ TEST_F(PanelRunTest, EveryShippedDefinitionGetsNamesWithEdgeBlanksAndQuotesExact
             pair[0].taggedCount = pair[0].entryCount;
             const std::string text = command.first->Data();
             const std::string program = text.substr(0, text.find(' '));
-            ASSERT_EQ(0, RunArchiverCommand(*command.first, Wide("C:\\arc\\x"), Westring(), &pair[0], settings,
+            ASSERT_EQ(0, RunArchiverCommand(*command.first, archive, Westring(), &pair[0], settings,
                                             command.second));
             std::multiset<std::string> received;
             for (const std::string& line : runs) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/MenuCodes.h"
+#include "tests/fileops/BindMounts.h"
 #include "tests/fileops/PanelStepsTest.h"
 
 namespace {
@@ -22,10 +23,6 @@ using qvhost::ScreenModel;
 
 class DeleteMakeDirectoryTest : public qvtest::PanelStepsTest {
 protected:
-    // Bind mounts are Linux's, and need root.
-    static bool CanBindMount() { return !qvtest::OnWindowsLeg() && geteuid() == 0; }
-    static constexpr const char* BindMountsMissing =
-        "bind mounts are Linux's and need root (a Windows mount point is a reparse point, met as a link)";
     // The folder outside the tree that a mount brings into it: outside/keep
     // with a file and a folder holding one.
     void MakeOutsideTree() const {
@@ -319,8 +316,8 @@ TEST_F(DeleteMakeDirectoryTest, ADeleteNamesTheFilesItKeptBecauseTheyChanged) {
 // F8 of the tree enters neither, the folder mounted keeps every file, and
 // the delete names both.
 TEST_F(DeleteMakeDirectoryTest, ADeleteDoesNotEnterAMountPointAndNamesWhatItKept) {
-    if (!CanBindMount()) {
-        GTEST_SKIP() << BindMountsMissing;
+    if (!qvtest::CanBindMount()) {
+        GTEST_SKIP() << qvtest::BindMountsMissing;
     }
     MakeOutsideTree();
     Write("outside/file.txt", "outside file");
@@ -330,21 +327,13 @@ TEST_F(DeleteMakeDirectoryTest, ADeleteDoesNotEnterAMountPointAndNamesWhatItKept
     Write("work/tree/sub/victim.txt", "victim");
     Write("work/tree/plain.txt", "plain");
     const std::vector<std::string> keep = TreeState("outside/keep");
-    struct Mounted {
-        std::vector<std::string> points;
-        ~Mounted() {
-            for (auto it = points.rbegin(); it != points.rend(); ++it) {
-                umount2(it->c_str(), MNT_DETACH);
-            }
-        }
-    } mounted;
+    qvtest::CBindMounts mounted;
     const std::pair<const char*, const char*> binds[] = {{"outside/keep", "work/tree/sub/mnt"},
                                                          {"outside/file.txt", "work/tree/sub/victim.txt"}};
     for (const auto& bind : binds) {
-        if (mount(PathOf(bind.first).c_str(), PathOf(bind.second).c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        if (!mounted.Bind(PathOf(bind.first), PathOf(bind.second))) {
             GTEST_SKIP() << "no permission to mount here";
         }
-        mounted.points.push_back(PathOf(bind.second));
     }
     Start();
     DeleteTree("tree", "yes");
@@ -532,24 +521,16 @@ TEST_F(DeleteMakeDirectoryTest, ShiftF8DeletesOnlyTheEntryItsQuestionsNamed) {
 // mount point itself: a bind mount of a folder outside. Neither enters it:
 // the user is told, and the mounted folder keeps every file.
 TEST_F(DeleteMakeDirectoryTest, ADeleteOfAMountPointItselfLeavesItAndSaysSo) {
-    if (!CanBindMount()) {
-        GTEST_SKIP() << BindMountsMissing;
+    if (!qvtest::CanBindMount()) {
+        GTEST_SKIP() << qvtest::BindMountsMissing;
     }
     MakeOutsideTree();
     MakeFolder("work/mnt");
     const std::vector<std::string> keep = TreeState("outside/keep");
-    struct Mounted {
-        std::string point;
-        ~Mounted() {
-            if (!point.empty()) {
-                umount2(point.c_str(), MNT_DETACH);
-            }
-        }
-    } mounted;
-    if (mount(PathOf("outside/keep").c_str(), PathOf("work/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    qvtest::CBindMounts mounted;
+    if (!mounted.Bind(PathOf("outside/keep"), PathOf("work/mnt"))) {
         GTEST_SKIP() << "no permission to mount here";
     }
-    mounted.point = PathOf("work/mnt");
     Start();
     for (bool typed : {false, true}) {
         SCOPED_TRACE(typed ? "Shift+F8" : "F8");

@@ -6,7 +6,9 @@
 #include <sys/time.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "tests/support/ProgramTest.h"
@@ -229,6 +231,54 @@ TEST_F(ScriptBuiltinsE2E, CopyMoveDeleteAndTextFiles) {
     EXPECT_EQ("12345", Read("w/old.txt"));
     EXPECT_FALSE(Exists("w/b.dat"));
     EXPECT_EQ("one\r\n2\r\n", Read("w/l.txt"));
+}
+
+// A script's move and copy over a taken name: while "File already exists,
+// Overwrite?" is open, another user renames the source's folder and puts a
+// link to a folder of theirs, holding the same names, in its place. The file
+// that goes is the one the script named, from the folder looked up before the
+// question, with its description line; the link's folder keeps its file and
+// its descriptions.
+TEST_F(ScriptBuiltinsE2E, MoveAndCopyActOnTheFolderLookedUpBeforeTheQuestion) {
+    if (OnWindowsLeg()) {
+        GTEST_SKIP() << "the other user's link is made by the Linux side, which the Windows leg does not follow";
+    }
+    struct Case {
+        const char* call;
+        const char* left;  // what the source's own folder holds of m.txt after
+    } cases[] = {{"moveFile", nullptr}, {"copyFile", "mine"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::system(("rm -rf '" + PathOf("w/p") + "' '" + PathOf("w/p.old") + "' '" + PathOf("w/to") + "' '" +
+                     PathOf("w/c") + "'").c_str());
+        MakeFolder("w/p");
+        MakeFolder("w/to");
+        MakeFolder("w/c");
+        Write("w/p/m.txt", "mine");
+        Write("w/p/descript.ion", "m.txt my line\r\n");
+        Write("w/to/m.txt", "old");
+        Write("w/c/m.txt", "canary");
+        Write("w/c/descript.ion", "m.txt canary line\r\n");
+        ScriptedHost& run = RunScript(std::string("println(") + c.call +
+                                      "(\"T:\\\\w\\\\p\\\\m.txt\", \"T:\\\\w\\\\to\\\\m.txt\"));\n");
+        ASSERT_TRUE(run.WaitForText("File already exists, Overwrite?")) << run.Dump();
+        ASSERT_EQ(0, rename(PathOf("w/p").c_str(), PathOf("w/p.old").c_str()));
+        ASSERT_EQ(0, symlink(PathOf("w/c").c_str(), PathOf("w/p").c_str()));
+        run.PressKey("Enter");
+        EXPECT_EQ(0, run.WaitExit()) << run.Dump();
+        EXPECT_EQ("true\r\n", Read("o.txt"));
+        EXPECT_EQ("canary", Read("w/c/m.txt"));
+        EXPECT_EQ("m.txt canary line\r\n", Read("w/c/descript.ion"));
+        EXPECT_EQ("mine", Read("w/to/m.txt"));
+        EXPECT_NE(std::string::npos, Read("w/to/descript.ion").find("m.txt my line")) << Read("w/to/descript.ion");
+        if (c.left == nullptr) {
+            EXPECT_FALSE(Exists("w/p.old/m.txt"));
+            EXPECT_FALSE(Exists("w/p.old/descript.ion"));
+        } else {
+            EXPECT_EQ(c.left, Read("w/p.old/m.txt"));
+            EXPECT_EQ("m.txt my line\r\n", Read("w/p.old/descript.ion"));
+        }
+    }
 }
 
 TEST_F(ScriptBuiltinsE2E, CopyCopiesTheTaggedEntriesWithTheLaterAnswer) {

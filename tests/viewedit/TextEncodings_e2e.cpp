@@ -255,6 +255,25 @@ TEST_F(TextEncodingsE2E, ChangedTextIsKeptBesideTheFileWhenTheProgramIsEnded) {
     EXPECT_FALSE(Exists("notes.txt.save"));
 }
 
+// The list of kept texts is read only as the plain file it is, in the data
+// folder: a link put at its name is no list, so nothing that it leads to is
+// shown as a kept text, and the link and its target both stay.
+TEST_F(TextEncodingsE2E, AListOfKeptTextsThatIsALinkIsNotReadThrough) {
+    Write("notes.txt", "first\n");
+    MakeFolder("appdata/Quorvane");
+    Write("elsewhere.txt", "T:\\not a kept text\n");
+    ASSERT_EQ(0, symlink(PathOf("elsewhere.txt").c_str(), PathOf("appdata/Quorvane/unsaved.lst").c_str()));
+    Edit("notes.txt");
+    ASSERT_TRUE(EditorShows("notes.txt")) << host->ScreenText();
+    EXPECT_EQ(host->ScreenText().find(KeptNotice), std::string::npos) << host->ScreenText();
+    host->PressKey("Esc");
+    EXPECT_EQ(host->WaitExit(), 0);
+    EXPECT_EQ("T:\\not a kept text\n", Read("elsewhere.txt"));
+    struct stat link;
+    EXPECT_EQ(0, lstat(PathOf("appdata/Quorvane/unsaved.lst").c_str(), &link));
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
 // A new file is changed text from its first typed character: ended before
 // it was ever saved, the program keeps that text beside where it was to go.
 TEST_F(TextEncodingsE2E, TheTextOfANewFileIsKeptWhenTheProgramIsEnded) {

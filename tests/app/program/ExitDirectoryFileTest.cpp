@@ -6,6 +6,12 @@
 
 #include "tests/support/TempDir.h"
 
+#ifndef _WIN32
+#include "tests/platform/PosixPathOf.h"
+
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::string Record(const char* directory) {
@@ -88,6 +94,35 @@ TEST(ExitDirectoryFile, AFileThatCannotBeWrittenIsAnError) {
     EXPECT_NE(std::string(error.Data()).find("go.bat"), std::string::npos) << error.Data();
     Estring none;
     EXPECT_TRUE(WriteExitDirectoryFile(Westring(), Westring("D:\\Work"), none));
+}
+
+// The file is often named in TEMP, where another user may have put a link to
+// someone else's file, or a second name of it, before the program ends: that
+// file is not written, and the user is told.
+TEST(ExitDirectoryFile, ALinkOrASecondNamePutAtTheNameIsNotWrittenThrough) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links and hard links are made with POSIX calls here";
+#else
+    struct Case {
+        const char* what;
+        int (*plant)(const char* victim, const char* at);
+    } const cases[] = {
+        {"a symbolic link", [](const char* victim, const char* at) { return ::symlink(victim, at); }},
+        {"a second name", [](const char* victim, const char* at) { return ::link(victim, at); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::TempDir dir;
+        qvtest::WString victim = dir.Join(qvtest::W("root-only.txt"));
+        ASSERT_TRUE(qvtest::WriteFileBytes(victim, "secret"));
+        qvtest::WString file = dir.Join(qvtest::W("go.bat"));
+        ASSERT_EQ(c.plant(qvtest::PosixPathOf(victim).c_str(), qvtest::PosixPathOf(file).c_str()), 0);
+        Estring error;
+        EXPECT_FALSE(WriteExitDirectoryFile(Westring(qvtest::U8(file).c_str()), Westring("D:\\Work"), error));
+        EXPECT_EQ(qvtest::ReadFileBytes(victim), "secret");
+        EXPECT_NE(std::string(error.Data()).find("go.bat"), std::string::npos) << error.Data();
+    }
+#endif
 }
 
 }  // namespace

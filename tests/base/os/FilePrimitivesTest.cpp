@@ -6,6 +6,14 @@
 #include "base/os/Links.h"
 #include "tests/base/os/OsTestSupport.h"
 
+#ifndef _WIN32
+#include "platform/posix/Paths.h"
+#include "tests/platform/PosixPathOf.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using qvtest::PathIn;
 
 namespace {
@@ -96,6 +104,41 @@ TEST_F(FilePrimitivesTest, RelativeSymbolicLinkPointsNextToItself) {
     EXPECT_TRUE(GetLinkTarget(link).EqualsNoCase(Westring("real.txt")));
     EXPECT_EQ(0u, DeleteLink(link));
     EXPECT_TRUE(FileExists(PathIn(dir, "real.txt")));
+}
+
+// A junction that could not be made leaves no folder behind, and removes no
+// other: the folder on the way swapped for a link (to a folder holding an
+// empty folder of the same name) while the junction was being made leads
+// the clean-up nowhere else.
+TEST_F(FilePrimitivesTest, AJunctionThatFailsRemovesOnlyTheFolderItMade) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the moment between a look and a change is the POSIX layer's own";
+#else
+    Westring target = PathIn(dir, "target");
+    ASSERT_EQ(0u, MakeDirectory(target));
+    ASSERT_EQ(0u, MakeDirectory(PathIn(dir, "p")));
+    ASSERT_EQ(0u, MakeDirectory(PathIn(dir, "victim")));
+    ASSERT_EQ(0u, MakeDirectory(PathIn(dir, "victim\\j")));
+    static std::string s_root;
+    s_root = qvtest::PosixPathOf(dir.Path());
+    w32::BetweenCheckAndAct = [](const std::string&) {
+        w32::BetweenCheckAndAct = nullptr;
+        // The folder made for the junction is no longer empty (so making
+        // the junction fails), and its folder is swapped for a link.
+        FILE* in = std::fopen((s_root + "/p/j/planted").c_str(), "w");
+        if (in != nullptr) {
+            std::fclose(in);
+        }
+        ::rename((s_root + "/p").c_str(), (s_root + "/p.old").c_str());
+        ::symlink((s_root + "/victim").c_str(), (s_root + "/p").c_str());
+    };
+    DWORD made = CreateLink(PathIn(dir, "p\\j"), target, true);
+    w32::BetweenCheckAndAct = nullptr;
+    EXPECT_EQ(DWORD(ERROR_DIR_NOT_EMPTY), made);
+    struct stat st;
+    EXPECT_EQ(0, ::lstat((s_root + "/victim/j").c_str(), &st)) << "the link's target lost its folder";
+    EXPECT_EQ(0, ::lstat((s_root + "/p.old/j/planted").c_str(), &st));
+#endif
 }
 
 }  // namespace

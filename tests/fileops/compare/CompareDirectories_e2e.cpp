@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,6 +175,54 @@ TEST_F(CompareDirectoriesTest, ContentsTagBothOfEqualSizedFilesThatDifferInOneBy
     EXPECT_TRUE(shown) << host->ScreenText();
     EXPECT_EQ(TNames{"big.bin"}, Tagged(screen, 0, names));
     EXPECT_EQ(TNames{"big.bin"}, Tagged(screen, 1, names));
+}
+
+// The content comparison reads the files the panel listed, through the
+// folder it listed: while the options are open, the right file (or the right
+// panel's folder) is swapped for a link to a twin of the left file. Nothing
+// is read through the link: the user is told, no file is tagged, and the
+// comparison does not report the two alike.
+TEST_F(CompareDirectoriesTest, ContentsAreNotReadThroughALinkPutInTheListedPlace) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    const struct {
+        const char* what;
+        const char* swapped;  // replaced by a link to `twin`
+        const char* twin;
+        const char* message;
+    } cases[] = {
+        {"the file", "right/a.txt", "twins/a.txt", "U:\\a.txt"},
+        {"the folder", "right", "twins/right", "Directory was replaced since it was listed; nothing done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(PathOf("twins"));
+        std::filesystem::remove_all(PathOf("right"));
+        std::filesystem::remove_all(PathOf("right.old"));
+        MakeFolder("right");
+        MakeFolder("twins");
+        MakeFolder("twins/right");
+        WriteAt("work/a.txt", "same bytes", 1000000000);
+        WriteAt("right/a.txt", "SAME bytes", 1000000000);
+        WriteAt("twins/right/a.txt", "same bytes", 1000000000);
+        WriteAt("twins/a.txt", "same bytes", 1000000000);
+        StartPair("CMPTime=0\r\nCMPSize=0\r\nCMPUnmatched=off\r\nCMPContents=on\r\n");
+        host->SendKey(KEY_CTRL_K, KEY_CTRL_K, SHIFT_CTRL);
+        ASSERT_TRUE(Shows("Directory Compare")) << host->ScreenText();
+        const std::string swapped = PathOf(c.swapped);
+        std::filesystem::rename(swapped, swapped + ".old");
+        std::filesystem::create_symlink(PathOf(c.twin), swapped);
+        host->SendKey(KEY_ENTER);
+        ASSERT_TRUE(Shows(c.message)) << host->ScreenText();
+        EXPECT_EQ(std::string::npos, host->ScreenText().find("No files meet")) << host->ScreenText();
+        host->SendKey(KEY_ENTER);
+        host->WaitQuiet();
+        ScreenModel screen = host->Snapshot();
+        EXPECT_EQ(0, TaggedCount(screen, 0)) << host->ScreenText();
+        EXPECT_EQ(0, TaggedCount(screen, 1)) << host->ScreenText();
+        EXPECT_EQ(std::string::npos, screen.TextRows().find("No files meet")) << host->ScreenText();
+    }
 }
 
 // FIFOs of one name, size and date on both sides have no contents to

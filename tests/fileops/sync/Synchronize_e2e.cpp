@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "base/strings/Utf16String.h"
 #include "console/KeyCodes.h"
 #include "tests/base/os/DeepTreeSupport.h"
+#include "tests/fileops/BindMounts.h"
 #include "tests/fileops/PanelPairTest.h"
 
 namespace {
@@ -36,8 +39,9 @@ protected:
     enum { CopyMissing, UpdateOld, RevertNew, DeleteExtra };
 
     // Ctrl+Shift+F9, the given switches turned over (in ascending order),
-    // then OK: the comparison runs.
-    void SynchronizeWith(const std::vector<int>& toggled) {
+    // then OK: the comparison runs. `meanwhile` runs while the options are
+    // still open, just before OK.
+    void SynchronizeWith(const std::vector<int>& toggled, const std::function<void()>& meanwhile = nullptr) {
         PressSynchronize();
         ASSERT_TRUE(Shows("Delete files not in source")) << host->ScreenText();
         int at = CopyMissing;
@@ -48,6 +52,9 @@ protected:
             host->SendKey(' ');
         }
         host->WaitQuiet();
+        if (meanwhile) {
+            meanwhile();
+        }
         host->SendKey(KEY_ENTER);
     }
 
@@ -483,6 +490,81 @@ TEST_F(SynchronizeTest, EntriesReplacedAlikeWhileThePlanWaitsStayAndAreListed) {
     ASSERT_TRUE(Gone("Synchronize Directories")) << host->ScreenText();
 }
 
+// The targets of an update and of a revert are replaced while the plan waits
+// by files alike in size and time: neither replacement is written over (an
+// overwrite goes only onto the file the comparison read), and both are
+// named at the end; the sources stay as they were.
+TEST_F(SynchronizeTest, TargetsReplacedAlikeWhileThePlanWaitsAreNotWrittenOverAndAreListed) {
+    const time_t older = 1000000000;
+    const time_t newer = 1000086400;
+    const struct {
+        const char* name;
+        time_t source;
+        time_t target;
+        const char* planned;
+    } cases[] = {{"upd.txt", newer, older, "Update: upd.txt"}, {"rev.txt", older, newer, "Revert: rev.txt"}};
+    for (const auto& c : cases) {
+        WriteAt("work/" + std::string(c.name), "source", c.source);
+        WriteAt("right/" + std::string(c.name), "target", c.target);
+    }
+    StartPair();
+    SynchronizeWith({RevertNew});
+    ASSERT_TRUE(ShowsPlan({cases[0].planned, cases[1].planned})) << host->ScreenText();
+    for (const auto& c : cases) {
+        const std::string name = "right/" + std::string(c.name);
+        WriteAt(name + ".new", "TARGET", c.target);
+        fs::rename(PathOf(name), PathOf(name + ".old"));
+        fs::rename(PathOf(name + ".new"), PathOf(name));
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ShowsKept("U:\\" + std::string(c.name), "changed since the comparison, not replaced"))
+            << host->ScreenText();
+        EXPECT_EQ("TARGET", Read("right/" + std::string(c.name)));
+        EXPECT_EQ("target", Read("right/" + std::string(c.name) + ".old"));
+        EXPECT_EQ("source", Read("work/" + std::string(c.name)));
+    }
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("Overwrite?")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Gone(" Kept in Target ")) << host->ScreenText();
+}
+
+// The source files of a copy and of an update are replaced while the plan
+// waits by files alike in size and time: neither is copied (the run copies
+// only the files the comparison read), both are named at the end, and the
+// target is left as it was.
+TEST_F(SynchronizeTest, SourcesReplacedAlikeWhileThePlanWaitsAreNotCopiedAndAreListed) {
+    WriteAll({
+        {"work/new.txt", "source", 1000000000, 0},
+        {"work/upd.txt", "source", 1000086400, 0},
+        {"right/upd.txt", "target", 1000000000, 0},
+    });
+    StartPair();
+    SynchronizeWith({});
+    ASSERT_TRUE(ShowsPlan({"Copy:   new.txt", "Update: upd.txt"})) << host->ScreenText();
+    for (const char* name : {"work/new.txt", "work/upd.txt"}) {
+        struct stat was;
+        ASSERT_EQ(0, stat(PathOf(name).c_str(), &was)) << name;
+        WriteAt(std::string(name) + ".new", "SOURCE", was.st_mtime);
+        fs::rename(PathOf(name), PathOf(std::string(name) + ".old"));
+        fs::rename(PathOf(std::string(name) + ".new"), PathOf(name));
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
+    for (const char* shown : {"T:\\work\\new.txt", "T:\\work\\upd.txt"}) {
+        EXPECT_TRUE(ShowsKept(shown, "changed in the source since the comparison, not copied"))
+            << shown << "\n" << host->ScreenText();
+    }
+    EXPECT_FALSE(Exists("right/new.txt"));
+    EXPECT_EQ("target", Read("right/upd.txt"));
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Gone(" Kept in Target ")) << host->ScreenText();
+}
+
 // The folder the plan empties is swapped for a link to another folder that
 // holds a file of the same name, size and time while the plan waits: nothing
 // of that folder is deleted, and the link stays.
@@ -679,6 +761,93 @@ TEST_F(SynchronizeTest, ASourceFolderThatCannotBeReadKeepsWhatLiesBelowItInTheTa
     EXPECT_EQ("keep", Read("work/locked/keep.txt"));
 }
 
+// Mount points meet the synchroniser as they meet F8 and F5: its deletions
+// enter none (one only in the target stays with all it holds, and so does
+// what lies in one both trees hold), each is named as F8 names what it did
+// not enter, before the plan, which lists none of it; its copies go into a
+// target mount point and copy what a source mount point holds, as a copy
+// does. What the plan shows is all done: the options do not come back.
+TEST_F(SynchronizeTest, DeletionsEnterNoMountPointAndCopiesGoIntoThemAsACopyDoes) {
+    if (!qvtest::CanBindMount()) {
+        GTEST_SKIP() << qvtest::BindMountsMissing;
+    }
+    for (const char* folder : {"outside", "outside/keep", "outside/both", "outside/src", "right/mnt", "right/both",
+                               "work/both", "work/smnt"}) {
+        MakeFolder(folder);
+    }
+    WriteAll({
+        {"outside/keep/k.txt", "keep", 1000000000, 0},
+        {"outside/both/extra.txt", "extra", 1000000000, 0},
+        {"outside/src/s.txt", "src", 1000000000, 0},
+        {"work/both/new.txt", "new", 1000000000, 0},
+        {"right/gone.txt", "gone", 1000000000, 0},
+    });
+    qvtest::CBindMounts mounted;
+    const std::pair<const char*, const char*> binds[] = {
+        {"outside/keep", "right/mnt"}, {"outside/both", "right/both"}, {"outside/src", "work/smnt"}};
+    for (const auto& bind : binds) {
+        if (!mounted.Bind(PathOf(bind.first), PathOf(bind.second))) {
+            GTEST_SKIP() << "no permission to mount here";
+        }
+    }
+    StartPair();
+    SynchronizeWith({DeleteExtra});
+    ASSERT_TRUE(Shows(" Not Deleted ")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\mnt", "mount point; not entered")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\both", "mount point; not entered")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(ShowsPlan({"Delete: gone.txt", "MkDir:  smnt", "Copy:   both\\new.txt", "Copy:   smnt\\s.txt",
+                           "Copies: 2  Deletes: 1"}))
+        << host->ScreenText();
+    for (const char* wrong : {"k.txt", "extra.txt", "DelDir:"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(wrong)) << wrong << "\n" << host->ScreenText();
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Eventually([&] { return Exists("right/smnt/s.txt") && !Exists("right/gone.txt"); }))
+        << host->ScreenText();
+    ASSERT_TRUE(RightPanelShows("smnt")) << host->ScreenText();
+    host->WaitQuiet();
+    for (const char* shown : {"Synchronize Directories", "Kept in Target"}) {
+        EXPECT_EQ(std::string::npos, host->ScreenText().find(shown)) << host->ScreenText();
+    }
+    EXPECT_EQ((std::map<std::string, std::string>{{"k.txt", "keep"}}), Tree("outside/keep"));
+    EXPECT_EQ((std::map<std::string, std::string>{{"extra.txt", "extra"}, {"new.txt", "new"}}), Tree("outside/both"));
+    EXPECT_EQ((std::map<std::string, std::string>{{"s.txt", "src"}}), Tree("outside/src"));
+    EXPECT_EQ("src", Read("right/smnt/s.txt"));
+}
+
+// A folder the plan empties and removes becomes a mount point while the plan
+// waits: mounted onto itself, so it is still the folder the comparison read,
+// but now where another mount begins. The deletions do not go into it, and
+// the list at the end names it once.
+TEST_F(SynchronizeTest, AFolderMountedWhileThePlanWaitsIsNotEnteredByItsDeletions) {
+    if (!qvtest::CanBindMount()) {
+        GTEST_SKIP() << qvtest::BindMountsMissing;
+    }
+    MakeFolder("right/extra");
+    WriteAll({
+        {"right/extra/a.txt", "a", 1000000000, 0},
+        {"right/extra/b.txt", "b", 1000000000, 0},
+    });
+    StartPair();
+    SynchronizeWith({DeleteExtra});
+    ASSERT_TRUE(ShowsPlan({"Delete: extra\\a.txt", "Delete: extra\\b.txt", "DelDir: extra"})) << host->ScreenText();
+    qvtest::CBindMounts mounted;
+    if (!mounted.Bind(PathOf("right/extra"), PathOf("right/extra"))) {
+        GTEST_SKIP() << "no permission to mount here";
+    }
+    host->SendKey(KEY_ENTER);
+    ConfirmAgain();
+    ASSERT_TRUE(Shows(" Kept in Target ")) << host->ScreenText();
+    ASSERT_TRUE(ShowsKept("U:\\extra", "mount point; not entered")) << host->ScreenText();
+    const std::string screen = host->ScreenText();
+    EXPECT_EQ(screen.find("mount point; not entered"), screen.rfind("mount point; not entered")) << screen;
+    EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", "a"}, {"b.txt", "b"}}), Tree("right/extra"));
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Gone(" Kept in Target ")) << host->ScreenText();
+}
+
 // Two trees 3,000 folders deep, far past any path the system takes, the
 // source's root 200 bytes longer than the target's: the comparison reads
 // both to the bottom through the folders it opened, plans only what differs
@@ -822,6 +991,33 @@ TEST_F(DeepSynchronizeTest, AtTheBottomAReadOnlyTargetIsAskedAboutAndALinkIsCopi
     EXPECT_TRUE(GetLinkTargetAt(walk.Handle(), Westring("ln")).EqualsExact(Westring("f.txt")));
     host->WaitQuiet();
     EXPECT_EQ(std::string::npos, host->ScreenText().find("Kept in Target")) << host->ScreenText();
+}
+
+// The trees were apart when the command began; while the options are open,
+// the target's folder is swapped for a link into the source. The comparison
+// asks of the roots it opened, not of the names checked before: it refuses,
+// and the source keeps what the plan would have taken for extras.
+TEST_F(SynchronizeTest, ATargetSwappedIntoTheSourceWhileTheOptionsAreOpenIsRefused) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeFolder("work/sub");
+    WriteAll({
+        {"work/a.txt", "a", 1000000000, 0},
+        {"work/sub/keep.txt", "keep", 1000000000, 0},
+    });
+    StartPair();
+    SynchronizeWith({DeleteExtra}, [&] {
+        fs::rename(PathOf("right"), PathOf("right.old"));
+        fs::create_directory_symlink(PathOf("work/sub"), PathOf("right"));
+    });
+    ASSERT_TRUE(Shows("Directory cannot be synchronized into itself")) << host->ScreenText();
+    EXPECT_EQ(std::string::npos, host->ScreenText().find("Confirm Synchronize Operations")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("Synchronize Directories")) << host->ScreenText();
+    host->SendKey(KEY_ESC);
+    ASSERT_TRUE(Gone("Synchronize Directories")) << host->ScreenText();
+    EXPECT_EQ((std::map<std::string, std::string>{{"keep.txt", "keep"}}), Tree("work/sub"));
 }
 
 TEST_F(SynchronizeTest, ATreeIsNotSynchronizedIntoItself) {

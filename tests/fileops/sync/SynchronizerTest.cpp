@@ -127,6 +127,10 @@ struct TMergeCase {
     bool spellingsApart = false;
     // Source folders that could not be read ("" the root).
     std::vector<std::string> unread = {};
+    // Target folders where another mount begins, and those the plan says it
+    // leaves (deletes nothing in) because of that.
+    std::vector<std::string> targetMounts = {};
+    std::vector<std::string> notEntered = {};
 };
 
 TEST(CompareTrees, PreparedTreesGiveTheirPlans) {
@@ -256,6 +260,44 @@ TEST(CompareTrees, PreparedTreesGiveTheirPlans) {
          {},
          false,
          {""}},
+        // A deletion enters no mount point: neither one found only in the
+        // target nor what lies in one both trees hold goes, and each is named
+        // once; copies and updates still go into them, and a folder beside
+        // them whose name only begins alike is deleted.
+        {"target mount points: nothing in or at them goes, copies still go in",
+         {"both\\ 0 1", "both\\new 1 1", "both\\old 1 200"},
+         {"both\\ 0 1", "both\\old 1 100", "both\\x 1 1", "both\\d\\ 0 1", "both\\d\\y 1 1", "only\\ 0 1",
+          "only\\k 1 1", "only2\\ 0 1", "only2\\z 1 1"},
+         3,
+         3,
+         "cud",
+         {"Delete: only2\\z", "DelDir: only2", "Copy: both\\new", "Update: both\\old"},
+         true,
+         {},
+         {"both", "only"},
+         {"both", "only"}},
+        {"target mount points without delete extra: nothing to name",
+         {"both\\ 0 1", "both\\new 1 1"},
+         {"both\\ 0 1", "both\\x 1 1", "only\\ 0 1"},
+         3,
+         3,
+         "c",
+         {"Copy: both\\new"},
+         true,
+         {},
+         {"both", "only"},
+         {}},
+        {"a mount point in a folder only the target holds: the rest of that folder goes, the folders holding it stay",
+         {},
+         {"e\\ 0 1", "e\\f 1 1", "e\\g\\ 0 1", "e\\g\\m\\ 0 1", "e\\g\\m\\k 1 1", "e\\h\\ 0 1"},
+         3,
+         3,
+         "d",
+         {"Delete: e\\f", "DelDir: e\\h"},
+         true,
+         {},
+         {"e\\g\\m"},
+         {"e\\g\\m"}},
     };
     for (const TMergeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,6 +316,9 @@ TEST(CompareTrees, PreparedTreesGiveTheirPlans) {
         for (const std::string& folder : c.unread) {
             source.unread.push_back({Westring(folder.c_str()), ERROR_ACCESS_DENIED});
         }
+        for (const std::string& folder : c.targetMounts) {
+            target.mountPoints.push_back(Westring(folder.c_str()));
+        }
         CSynchronizer::CSyncOperationList plan;
         CSynchronizer::TSpellingTest apart = [](const Westring& spelling, const Westring& listed) {
             EXPECT_FALSE(spelling.EqualsExact(listed)) << "an exact pair was asked about";
@@ -282,6 +327,11 @@ TEST(CompareTrees, PreparedTreesGiveTheirPlans) {
         ASSERT_TRUE(CSynchronizer::CompareTrees(plan, source, target, options, nullptr,
                                                 c.spellingsApart ? apart : CSynchronizer::TSpellingTest()));
         EXPECT_EQ(c.plan, Lines(plan));
+        std::vector<std::string> notEntered;
+        for (const Westring& folder : plan.notEntered) {
+            notEntered.push_back(Utf8(folder));
+        }
+        EXPECT_EQ(c.notEntered, notEntered);
     }
 }
 

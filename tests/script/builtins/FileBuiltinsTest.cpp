@@ -114,6 +114,13 @@ TEST_F(FileBuiltinsTest, DeleteFile) {
                           dir + "); println(r, \" \", len(getMessage(r)) > 0);");
     EXPECT_EQ("false true\r\nfalse true\r\n", out);
     EXPECT_EQ("x", ReadFileBytes(folder.Join(W("dir\\in.txt"))));
+    // A link goes as itself, what it leads to stays.
+    WriteFile("target.txt", "kept");
+    if (CreateSymbolicLinkW(folder.Join(W("link")).c_str(), folder.Join(W("target.txt")).c_str(), 0)) {
+        EXPECT_EQ("true", Run("print(deleteFile(" + Literal("link") + "));"));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.Join(W("link")).c_str()));
+        EXPECT_EQ("kept", ReadFileBytes(folder.Join(W("target.txt"))));
+    }
     // A failed code is false in a condition, and a copy of it keeps its message.
     EXPECT_EQ("no true", Run("r = deleteFile(" + gone +
                              "); k = r; if (k) print(\"yes\"); else print(\"no\");"

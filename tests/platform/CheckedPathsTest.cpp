@@ -1,0 +1,302 @@
+// The calls that look at a path and then change what it names act on what
+// they looked at: a folder on the way swapped for a link to another folder
+// holding the same names (by whoever may write the folder) between the look
+// and the change, or after a handle was opened, leads the change nowhere
+// else. The swap is made from the test, at the moment between the two.
+// Linux only: the moment is this layer's own, and links and modes are
+// looked at directly.
+#include "platform/win32.h"
+#include "tests/platform/PosixPathOf.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include "platform/posix/Paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using qvtest::TempDir;
+using qvtest::W;
+using qvtest::WString;
+
+#ifdef _WIN32
+
+TEST(CheckedPaths, LinuxOnly) {
+    GTEST_SKIP() << "the moment between a look and a change is the POSIX layer's own; Windows acts on handles";
+}
+
+#else
+
+// A folder `p` and a folder `victim` beside it, each holding what a test
+// puts there under the same names; Swap() renames `p` to `p.old` and puts a
+// link to `victim` in its place.
+class CheckedPaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        p = dir.Join(W("p"));
+        ASSERT_TRUE(CreateDirectoryW(p.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(dir.Join(W("victim")).c_str(), nullptr));
+    }
+    void TearDown() override {
+        w32::BetweenCheckAndAct = nullptr;
+        s_swap = nullptr;
+    }
+    std::string Posix(const char* name) const { return qvtest::PosixPathOf(dir.Join(W(name))); }
+    WString In(const char* name) const { return p + W("\\") + W(name); }
+    void Swap() {
+        ASSERT_EQ(::rename(Posix("p").c_str(), Posix("p.old").c_str()), 0);
+        ASSERT_EQ(::symlink(Posix("victim").c_str(), Posix("p").c_str()), 0);
+    }
+    // The swap made at the layer's moment between a look and a change.
+    void SwapBetweenCheckAndAct() {
+        s_swap = [this] { Swap(); };
+        w32::BetweenCheckAndAct = [](const std::string&) {
+            if (s_swap) {
+                auto swap = s_swap;
+                s_swap = nullptr;  // once
+                swap();
+            }
+        };
+    }
+    static mode_t ModeOf(const std::string& path) {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+    }
+    static bool Exists(const std::string& path) { return ModeOf(path) != 0; }
+
+    TempDir dir;
+    WString p;
+    static std::function<void()> s_swap;
+};
+
+std::function<void()> CheckedPaths::s_swap;
+
+TEST_F(CheckedPaths, DeleteOnCloseRemovesOnlyTheNameOfTheOpenedObject) {
+    struct Case {
+        const char* what;
+        bool folder;
+        bool swapped;
+    } const cases[] = {
+        {"a file, its folder untouched", false, false},
+        {"a folder, its folder untouched", true, false},
+        {"a file, its folder swapped for a link", false, true},
+        {"a folder, its folder swapped for a link", true, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string entry = (c.folder ? "d" : "a") + std::to_string(round++);
+        const char* name = entry.c_str();
+        for (const char* folder : {"p", "victim"}) {
+            std::string at = Posix(folder) + "/" + name;
+            if (c.folder) {
+                ASSERT_EQ(::mkdir(at.c_str(), 0755), 0);
+            } else {
+                ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(folder) + "\\" + name)), "kept"));
+            }
+        }
+        HANDLE h = CreateFileW(In(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING,
+                               FILE_FLAG_DELETE_ON_CLOSE | (c.folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+        if (c.swapped) {
+            Swap();
+        }
+        CloseHandle(h);
+        EXPECT_TRUE(Exists(Posix("victim") + "/" + name)) << "the link's target lost its entry";
+        if (!c.swapped) {
+            EXPECT_FALSE(Exists(Posix("p") + "/" + name)) << "the opened object's name stayed";
+        } else {
+            ::unlink(Posix("p").c_str());
+            ASSERT_EQ(::rename(Posix("p.old").c_str(), Posix("p").c_str()), 0);
+        }
+    }
+}
+
+// The mount-point record that makes a junction of an empty folder.
+std::vector<BYTE> JunctionRecord(const WString& target) {
+    WString substitute = W("\\??\\") + target;
+    std::vector<BYTE> b(16 + (substitute.size() + 1 + target.size() + 1) * sizeof(WCHAR));
+    auto put16 = [&](size_t at, USHORT v) { std::memcpy(&b[at], &v, 2); };
+    DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(&b[0], &tag, 4);
+    put16(4, static_cast<USHORT>(b.size() - 8));
+    put16(10, static_cast<USHORT>(substitute.size() * sizeof(WCHAR)));
+    put16(12, static_cast<USHORT>((substitute.size() + 1) * sizeof(WCHAR)));
+    put16(14, static_cast<USHORT>(target.size() * sizeof(WCHAR)));
+    std::memcpy(&b[16], substitute.data(), substitute.size() * sizeof(WCHAR));
+    std::memcpy(&b[16 + (substitute.size() + 1) * sizeof(WCHAR)], target.data(), target.size() * sizeof(WCHAR));
+    return b;
+}
+
+TEST_F(CheckedPaths, AJunctionReplacesOnlyTheFolderTheHandleOpened) {
+    for (const char* folder : {"p", "victim"}) {
+        ASSERT_EQ(::mkdir((Posix(folder) + "/j").c_str(), 0755), 0);
+    }
+    HANDLE h = CreateFileW(In("j").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    Swap();
+    std::vector<BYTE> record = JunctionRecord(dir.Path());
+    DWORD got = 0;
+    BOOL made = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, record.data(), static_cast<DWORD>(record.size()), nullptr,
+                                0, &got, nullptr);
+    CloseHandle(h);
+    EXPECT_FALSE(made) << "a junction was made at a name that no longer holds the opened folder";
+    EXPECT_TRUE(S_ISDIR(ModeOf(Posix("victim") + "/j"))) << "the link's target lost its folder";
+    EXPECT_TRUE(S_ISDIR(ModeOf(Posix("p.old") + "/j")));
+}
+
+TEST_F(CheckedPaths, RemovalsActInTheFolderTheyLookedIn) {
+    struct Case {
+        const char* name;
+        bool folder;
+    } const cases[] = {{"read-only.txt", false}, {"empty", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"p", "victim"}) {
+            std::string at = Posix(folder) + "/" + c.name;
+            if (c.folder) {
+                ASSERT_EQ(::mkdir(at.c_str(), 0755), 0);
+            } else {
+                ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(std::string(folder) + "\\" + c.name)), "kept"));
+            }
+        }
+        // The one in the panel's folder is writable; the link's target's is not.
+        ASSERT_EQ(::chmod((Posix("victim") + "/" + c.name).c_str(), c.folder ? 0555 : 0444), 0);
+        SwapBetweenCheckAndAct();
+        BOOL removed = c.folder ? RemoveDirectoryW(In(c.name).c_str()) : DeleteFileW(In(c.name).c_str());
+        EXPECT_TRUE(removed) << GetLastError();
+        EXPECT_TRUE(Exists(Posix("victim") + "/" + c.name)) << "the link's target lost its entry";
+        EXPECT_FALSE(Exists(Posix("p.old") + "/" + c.name)) << "the entry looked at stayed";
+        ::unlink(Posix("p").c_str());
+        ASSERT_EQ(::rename(Posix("p.old").c_str(), Posix("p").c_str()), 0);
+    }
+}
+
+TEST_F(CheckedPaths, AReplacingRenameReplacesOnlyTheFileItLookedAt) {
+    const WString source = dir.Join(W("source.txt"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(source, "new"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(In("a.txt"), "old"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\a.txt")), "secret"));
+    ASSERT_EQ(::chmod((Posix("victim") + "/a.txt").c_str(), 0444), 0);
+    SwapBetweenCheckAndAct();
+    EXPECT_TRUE(MoveFileExW(source.c_str(), In("a.txt").c_str(), MOVEFILE_REPLACE_EXISTING)) << GetLastError();
+    EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("victim\\a.txt"))), "secret")
+        << "a read-only file never looked at was replaced";
+    EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("p.old\\a.txt"))), "new");
+}
+
+TEST_F(CheckedPaths, OwnerAndModeGoOnTheObjectLookedAt) {
+    WString file = In("a.txt");
+    ASSERT_TRUE(qvtest::WriteFileBytes(file, "mine"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\a.txt")), "secret"));
+    ASSERT_EQ(::chmod((Posix("p") + "/a.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((Posix("victim") + "/a.txt").c_str(), 0600), 0);
+    DWORD needed = 0;
+    std::vector<BYTE> descriptor(256);
+    ASSERT_TRUE(GetFileSecurityW(file.c_str(), OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
+                                 descriptor.data(), static_cast<DWORD>(descriptor.size()), &needed))
+        << GetLastError();
+    SwapBetweenCheckAndAct();
+    EXPECT_TRUE(
+        SetFileSecurityW(file.c_str(), OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, descriptor.data()))
+        << GetLastError();
+    EXPECT_EQ(ModeOf(Posix("victim") + "/a.txt") & 07777, 0600u) << "the link's target took the file's mode";
+    EXPECT_EQ(ModeOf(Posix("p.old") + "/a.txt") & 07777, 0644u);
+}
+
+TEST_F(CheckedPaths, ANewFolderTakesItsTemplatesModeOnlyItself) {
+    const WString model = dir.Join(W("model"));
+    ASSERT_TRUE(CreateDirectoryW(model.c_str(), nullptr));
+    ASSERT_EQ(::chmod(Posix("model").c_str(), 0757), 0);
+    struct Case {
+        const char* what;
+        bool entry;  // the new folder's own name swapped, else the folder holding it
+    } const cases[] = {{"its folder swapped for a link", false}, {"its own name swapped for a link", true}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "new" + std::to_string(round++);
+        const std::string victim = Posix("victim") + "/" + name;
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\" + name)), "secret"));
+        ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+        if (c.entry) {
+            s_swap = [&] {
+                const std::string made = Posix("p") + "/" + name;
+                ASSERT_EQ(::rename(made.c_str(), (made + ".old").c_str()), 0);
+                ASSERT_EQ(::symlink(victim.c_str(), made.c_str()), 0);
+            };
+            w32::BetweenCheckAndAct = [](const std::string&) {
+                auto swap = s_swap;
+                s_swap = nullptr;
+                if (swap) {
+                    swap();
+                }
+            };
+        } else {
+            SwapBetweenCheckAndAct();
+        }
+        EXPECT_TRUE(CreateDirectoryExW(model.c_str(), In(name.c_str()).c_str(), nullptr)) << GetLastError();
+        EXPECT_EQ(ModeOf(victim) & 07777, 0600u) << "the link's target took the template's mode";
+        if (!c.entry) {
+            EXPECT_EQ(ModeOf(Posix("p.old") + "/" + name) & 07777, 0757u) << "the new folder did not take it";
+            ::unlink(Posix("p").c_str());
+            ASSERT_EQ(::rename(Posix("p.old").c_str(), Posix("p").c_str()), 0);
+        }
+    }
+}
+
+TEST_F(CheckedPaths, AMoveToAnotherFileSystemRemovesOnlyTheFileItCopied) {
+    if (GetDriveTypeW(W("S:\\").c_str()) != DRIVE_FIXED) {
+        GTEST_SKIP() << "drive S: (a second file system) is not mapped";
+    }
+    WString other = TempDir::MakeUnder(W("S:\\"));
+    ASSERT_FALSE(other.empty());
+    struct stat here;
+    struct stat there;
+    ASSERT_EQ(::stat(Posix("p").c_str(), &here), 0);
+    ASSERT_EQ(::stat(qvtest::PosixPathOf(other).c_str(), &there), 0);
+    if (here.st_dev == there.st_dev) {
+        qvtest::RemoveTree(other);
+        GTEST_SKIP() << "drive S: is on the same file system as TEMP";
+    }
+    ASSERT_TRUE(qvtest::WriteFileBytes(In("a.txt"), "moving"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\a.txt")), "secret"));
+    SwapBetweenCheckAndAct();
+    BOOL moved = MoveFileW(In("a.txt").c_str(), (other + W("\\a.txt")).c_str());
+    EXPECT_TRUE(moved) << GetLastError();
+    EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("victim\\a.txt"))), "secret") << "the link's target lost its file";
+    EXPECT_EQ(qvtest::ReadFileBytes(other + W("\\a.txt")), "moving");
+    EXPECT_FALSE(Exists(Posix("p.old") + "/a.txt")) << "the moved file stayed behind";
+    qvtest::RemoveTree(other);
+}
+
+TEST_F(CheckedPaths, AReplacedFileTakesOnlyTheReplacementLookedAt) {
+    const WString target = dir.Join(W("target.txt"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(target, "old"));
+    ASSERT_EQ(::chmod(Posix("target.txt").c_str(), 0640), 0);
+    ASSERT_TRUE(qvtest::WriteFileBytes(In("new.txt"), "new"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\new.txt")), "secret"));
+    ASSERT_EQ(::chmod((Posix("victim") + "/new.txt").c_str(), 0600), 0);
+    SwapBetweenCheckAndAct();
+    EXPECT_TRUE(ReplaceFileW(target.c_str(), In("new.txt").c_str(), nullptr, 0, nullptr, nullptr)) << GetLastError();
+    EXPECT_EQ(qvtest::ReadFileBytes(target), "new") << "the replacement looked at did not take the name";
+    EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("victim\\new.txt"))), "secret") << "the link's target was taken";
+    EXPECT_EQ(ModeOf(Posix("victim") + "/new.txt") & 07777, 0600u) << "the link's target took the old mode";
+    EXPECT_EQ(ModeOf(Posix("target.txt")) & 07777, 0640u);
+}
+
+#endif
+
+}  // namespace
