@@ -486,9 +486,10 @@ BOOL WriteAttributes(const std::string& posix, DWORD attributes) {
 
 namespace {
 
-// Copies the user's extended attributes through the given calls.
+// Copies the user's extended attributes through the given calls. True when
+// the source listed none at all.
 template <class List, class Get, class Set>
-void CopyUserXattrsWith(List list, Get get, Set set) {
+bool CopyUserXattrsWith(List list, Get get, Set set) {
     // One listing: a file without extended attributes costs no more.
     char names[4096];
     ssize_t length = list(names, sizeof names);
@@ -501,7 +502,7 @@ void CopyUserXattrsWith(List list, Get get, Set set) {
         }
     }
     if (length <= 0) {
-        return;
+        return length == 0;
     }
     const char* listed = large.empty() ? names : large.data();
     std::vector<char> value;
@@ -521,16 +522,16 @@ void CopyUserXattrsWith(List list, Get get, Set set) {
             set(name, value.data(), static_cast<size_t>(size));  // kept where the fs can
         }
     }
+    return false;
 }
 
 }  // namespace
 
-void CopyUserXattrs(int from, int to) {
-    CopyUserXattrsWith([&](char* list, size_t size) { return ::flistxattr(from, list, size); },
-                       [&](const char* name, void* value, size_t size) { return ::fgetxattr(from, name, value, size); },
-                       [&](const char* name, const void* value, size_t size) {
-                           ::fsetxattr(to, name, value, size, 0);
-                       });
+bool CopyUserXattrs(int from, int to) {
+    return CopyUserXattrsWith(
+        [&](char* list, size_t size) { return ::flistxattr(from, list, size); },
+        [&](const char* name, void* value, size_t size) { return ::fgetxattr(from, name, value, size); },
+        [&](const char* name, const void* value, size_t size) { ::fsetxattr(to, name, value, size, 0); });
 }
 
 }  // namespace w32

@@ -25,11 +25,20 @@ struct CopyFileChoices {
     // with, less the umask (the folder has no default ACL to change them):
     // where nothing is taken away, they need not be set again.
     bool modeAsMade = false;
+    // The source's folder lies on `aclsDevice`, whose file system names a
+    // file's POSIX ACL among its extended attributes: a file there that
+    // lists none has no ACL to carry, and is not asked for one.
+    bool aclsListed = false;
+    dev_t aclsDevice = 0;
 };
 
 // Whether a new file made in `folder` gets the permission bits it is made
 // with, less the umask: no default ACL there. Asked once per open folder.
 bool NewFilesKeepAskedMode(FileObject& folder);
+// Whether the file system of `folder` names a file's POSIX ACL among the
+// file's extended attributes (the local ones the copy knows do); `device`
+// receives the folder's device. Asked once per open folder.
+bool AclsListedAmongXattrs(FileObject& folder, dev_t& device);
 
 // `from` in `fromDir` to `to` in `toDir` (AT_FDCWD for paths); a new file
 // unless `replace`. `copied` receives the source's state as it was copied.

@@ -63,7 +63,9 @@ mode_t CarryAcls(int from, int to, mode_t mode, bool folder);
 // Copies the user's extended attributes (the attribute bits among them) from
 // one open file to another (copies, moves across file systems, replaced
 // files), no path walked again; failure to keep them is not an error there.
-void CopyUserXattrs(int from, int to);
+// True when `from` listed no extended attribute at all (its ACL, where it
+// has one, among them on the file systems that name it there).
+bool CopyUserXattrs(int from, int to);
 
 // The process's umask (read once; the program never changes it).
 mode_t ProcessUmask();

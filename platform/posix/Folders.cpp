@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -273,6 +274,27 @@ BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
 
 namespace {
 
+// Makes the whole pages of fresh room present in one call. Each page met for
+// the first time otherwise costs a fault of its own, and on a virtual machine
+// a fault can cost as much as examining the entry the page is for: a listing
+// of ten thousand entries met some two hundred of them. Only room the caller
+// owns is given; what it holds is left as it is.
+void MakePresent(void* room, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(room);
+    const uintptr_t first = (start + page - 1) & ~(page - 1);
+    const uintptr_t end = (start + bytes) & ~(page - 1);
+    // A few pages fault no slower than the call itself.
+    if (end > first && end - first >= 16 * page) {
+        (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)room;
+    (void)bytes;
+#endif
+}
+
 // Every entry of the folder but "." and "..", read through a descriptor of
 // its own (the folder's stays open for the walk), from the start. With
 // `device`, a file or a link is taken as the listing gives it, on that
@@ -301,6 +323,7 @@ BOOL ReadFolderEntries(const FileObject& folder, std::vector<FOLDER_ITEM>& items
     }
     ::rewinddir(dir);
     items.reserve(count);
+    MakePresent(items.data(), items.capacity() * sizeof(FOLDER_ITEM));
     uint64_t own = 0;  // the folder's mount, asked at its first subfolder
     bool ownAsked = false;
     for (;;) {
@@ -490,6 +513,7 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
     choices.noFollow = true;
     choices.keepOwner = (dwFlags & FOLDER_COPY_KEEP_OWNER) != 0;
     choices.modeAsMade = NewFilesKeepAskedMode(*to);
+    choices.aclsListed = AclsListedAmongXattrs(*from, choices.aclsDevice);
     if ((dwFlags & FOLDER_COPY_FOLLOW_SOURCE) != 0) {
         // Only the source's last step may be followed: the copy itself is
         // always made as a new file where it is named.
@@ -883,6 +907,20 @@ bool NewFilesKeepAskedMode(FileObject& folder) {
         known = plain ? 1 : 0;
         folder.keepsAskedMode.store(known, std::memory_order_relaxed);
     }
+    return known == 1;
+}
+
+bool AclsListedAmongXattrs(FileObject& folder, dev_t& device) {
+    int known = folder.listsAcls.load(std::memory_order_acquire);
+    if (known < 0) {
+        struct stat st;
+        known = ::fstat(folder.fd, &st) == 0 && KnownLocalFileSystem(folder.fd) ? 1 : 0;
+        if (known == 1) {
+            folder.aclsDevice.store(st.st_dev, std::memory_order_relaxed);
+        }
+        folder.listsAcls.store(known, std::memory_order_release);
+    }
+    device = folder.aclsDevice.load(std::memory_order_relaxed);
     return known == 1;
 }
 

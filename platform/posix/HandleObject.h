@@ -83,6 +83,11 @@ public:
     // For a folder: whether files made in it keep the permission bits they
     // are made with (less the umask); -1 until a copy first asks.
     std::atomic<int> keepsAskedMode{-1};
+    // For a folder: whether its file system names a file's POSIX ACL among
+    // the file's extended attributes, and the folder's device (set before
+    // the answer); -1 until a copy first asks.
+    std::atomic<int> listsAcls{-1};
+    std::atomic<dev_t> aclsDevice{0};
     // Released with the object: the file layer's record that this handle reads
     // the file without letting writers in (see CreateFileW in Files.cpp).
     std::shared_ptr<void> openRecord;

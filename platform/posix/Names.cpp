@@ -255,7 +255,7 @@ bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const st
     ::futimens(out, times);
     // The attributes go on before the permissions: a read-only copy would
     // refuse them after.
-    w32::CopyUserXattrs(in, out);
+    const bool noXattrs = w32::CopyUserXattrs(in, out);
     // A moved file keeps its owner where the system lets it (a new owner
     // clears the set-id bits, so the permissions go on after).
     bool ownerKept = choices.keepOwner && ::fchown(out, src.st_uid, src.st_gid) == 0;
@@ -268,8 +268,11 @@ bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const st
         wanted &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
     }
     // The source's ACL comes along, so that its mode's group bits (the ACL's
-    // mask) grant no more than they did.
-    wanted = w32::CarryAcls(in, out, wanted, false);
+    // mask) grant no more than they did. A file that listed no extended
+    // attribute, where the listing names the ACL, has none.
+    if (!noXattrs || !choices.aclsListed || src.st_dev != choices.aclsDevice) {
+        wanted = w32::CarryAcls(in, out, wanted, false);
+    }
     // A new file made with the source's bits, none of them taken by the umask
     // and no set-id bit to put back, has them already.
     if (replace || !choices.modeAsMade || wanted != made || (made & ProcessUmask()) != 0) {

@@ -63,9 +63,11 @@ program_round() {
     done
     qvb_keys F5
     qvb_wait "+Copy \"$entry\" to"
-    # Done when the dialog and the copy window are gone and the other panel,
-    # read again, lists the copy.
-    figures=$(qvb_timed Enter -- "-Copy \"$entry\" to" -Copying "+@100-200:$entry")
+    # Done when the dialog, the size scan's window and the copy window are
+    # gone and the other panel, read again, lists the copy (the scan's window
+    # names the source, whose last name reaches into the other panel's
+    # columns).
+    figures=$(qvb_timed Enter -- "-Copy \"$entry\" to" -"Reading Directories" -Copying "+@100-200:$entry")
     echo "$figures $(qvb_peak_kib)"
     qvb_stop
     check "$target/$entry" "$entry"
