@@ -518,7 +518,9 @@ const DWORD OutputFlowWaitMs = 1;
 // within moments, far sooner than the shortest wait (a 10 MB flood spent a
 // third of its time in some hundred such waits, the pipe refilled long
 // before each ended). A look costs a yield and a peek; a child that has
-// paused is waited for as before.
+// paused is waited for as before. A child on a pipe of its own (an
+// archiver) writes straight into the pipe's far larger buffer: the looks
+// would only take time from it.
 const int OutputFlowLooks = 50;
 
 // Gives way to the child and whatever moves its output, a few times while
@@ -578,7 +580,7 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
         DWORD wait = 0;
         if (moved) {
             idleWait = OutputFirstWaitMs;
-        } else if (afterOutput && OutputArrivesSoon(output)) {
+        } else if (afterOutput && console != nullptr && OutputArrivesSoon(output)) {
             continue;
         } else if (afterOutput) {
             wait = OutputFlowWaitMs;
