@@ -512,6 +512,31 @@ const DWORD OutputFirstWaitMs = 4;
 // from OutputFirstWaitMs on, as before.
 const DWORD OutputFlowWaitMs = 1;
 
+// How many times a child in full flow is given way before the process is
+// waited on: a child held up by the terminal's full buffer goes on as soon
+// as it was read, and the system hands what it writes on to the pipe
+// within moments, far sooner than the shortest wait (a 10 MB flood spent a
+// third of its time in some hundred such waits, the pipe refilled long
+// before each ended). A look costs a yield and a peek; a child that has
+// paused is waited for as before. A child on a pipe of its own (an
+// archiver) writes straight into the pipe's far larger buffer: the looks
+// would only take time from it.
+const int OutputFlowLooks = 50;
+
+// Gives way to the child and whatever moves its output, a few times while
+// the pipe stays empty: true once it holds something (or has ended, which
+// the next read finds).
+static bool OutputArrivesSoon(HANDLE output) {
+    for (int look = 0; look < OutputFlowLooks; look++) {
+        Sleep(0);
+        DWORD available = 0;
+        if (!PeekNamedPipe(output, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // While a child keeps writing, the screen is brought up to date this often:
 // the lines in between reach the scroll-back but never the host, which
 // would show each of them for no time at all. The console itself sends
@@ -555,6 +580,8 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
         DWORD wait = 0;
         if (moved) {
             idleWait = OutputFirstWaitMs;
+        } else if (afterOutput && console != nullptr && OutputArrivesSoon(output)) {
+            continue;
         } else if (afterOutput) {
             wait = OutputFlowWaitMs;
         } else {
