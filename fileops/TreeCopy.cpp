@@ -693,7 +693,7 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
     bool exists = !fresh && to.Examine(toName, there) == 0;
     TReplaceAsked asked;
     if (!fresh) {
-        RemoveStaleTemporaryFiles(to.Path());
+        RemoveStaleTemporaryFiles(to);
     }
     for (;;) {
         if (exists) {
