@@ -303,10 +303,6 @@ const char* const ChangedKeptText = "changed meanwhile; not deleted";
 const char* const MountKeptText = "mount point; not entered";
 const char* const KeptListTitle = " Not Deleted ";
 
-bool IsMountPointIn(const CFolderWalk& walk, const TFolderItem& item) {
-    return item.IsFolder() && (item.mountPoint || item.identity.volume != walk.Identity().volume);
-}
-
 namespace {
 
 // Removes the folder `top` of the walk's current folder with everything in
@@ -348,12 +344,12 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
             frames.back().kept = true;
         }
     };
-    if (IsMountPointIn(walk, top)) {
+    if (top.IsMountPointIn(walk.Identity())) {
         return SayKept(MountPointText, walk.PathOf(top.name), progress) < 0 ? -1 : 0;
     }
     DWORD error = enter(top);
     if (error != 0) {
-        if (error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK || error == ERROR_DIRECTORY) {
+        if (IsChangedSinceListed(error)) {
             return SayKept(FolderReplacedText, walk.PathOf(top.name), progress) < 0 ? -1 : 0;
         }
         int code = static_cast<int>(error);
@@ -369,7 +365,7 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
         TTreeFrame& frame = frames.back();
         if (frame.next < frame.items.size()) {
             TFolderItem item = frame.items[frame.next++];
-            if (IsMountPointIn(walk, item)) {
+            if (item.IsMountPointIn(walk.Identity())) {
                 markKept();
                 keep(item.name, MountKeptText);
                 continue;
@@ -379,8 +375,7 @@ int RemoveTreeAt(CFolderWalk& walk, const TFolderItem& top, CCopyProgressWindow*
                 if (error == 0) {
                     continue;
                 }
-                if (error != ERROR_STOPPED_ON_SYMLINK && error != ERROR_DIRECTORY &&
-                    error != ERROR_FOLDER_ITEM_CHANGED) {
+                if (!IsChangedSinceListed(error)) {
                     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
                         continue;
                     }
@@ -505,7 +500,7 @@ int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWind
         // Another entry took the name since the user was shown it.
         return SayKept(shown->IsFolder() ? FolderReplacedText : FileReplacedText, full, progress);
     }
-    if (IsMountPointIn(walk, item)) {
+    if (item.IsMountPointIn(walk.Identity())) {
         return SayKept(MountPointText, full, progress);
     }
     if (!item.IsFolder()) {
@@ -534,7 +529,7 @@ int DeleteFolderEntry(CFolderWalk& walk, const Westring& name, CCopyProgressWind
             return 1;
         }
     }
-    if (error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK || error == ERROR_DIRECTORY) {
+    if (IsChangedSinceListed(error)) {
         return SayKept(FolderReplacedText, full, progress);
     }
     if (error != 0 && error != ERROR_DIR_NOT_EMPTY) {
@@ -707,7 +702,7 @@ int DeleteOneDirectory(const Westring& path, CCopyProgressWindow* progress, bool
             if (code == 0 && !item.IsFolder()) {
                 code = ERROR_DIRECTORY;
             }
-            if (code == 0 && IsMountPointIn(walk, item)) {
+            if (code == 0 && item.IsMountPointIn(walk.Identity())) {
                 return SayKept(MountPointText, full, progress);
             }
             if (code == 0) {

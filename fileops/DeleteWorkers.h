@@ -113,12 +113,6 @@ enum EListedRemoval {
 EListedRemoval RemoveListedEntry(CFolderWalk& walk, const Westring& name, const TFileIdentity* listed, bool folder,
                                  CCopyProgressWindow* progress);
 
-// A folder entry of the walk's current folder where another mount begins:
-// another file system, or a bind mount of this one (its device number is its
-// parent's, its mount id is not). What is mounted there is not a deletion's
-// to enter, and the mount point itself cannot go while it is one; every tree
-// operation that deletes asks this.
-bool IsMountPointIn(const CFolderWalk& walk, const TFolderItem& item);
 // What a deletion says of a mount point it met inside a tree and left, and
 // the title of the list that names what a deletion kept.
 extern const char* const MountKeptText;

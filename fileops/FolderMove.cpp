@@ -43,14 +43,14 @@ int MergeFolders(CFolderWalk& from, CFolderWalk& to, const TFolderItem& item, co
     const Westring toPath = to.PathOf(there.name);
     DWORD error = from.Enter(item.name, &item.identity);
     if (error != 0) {
-        return error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK
+        return IsChangedSinceListed(error)
                    ? SayFolderReplaced(fromPath, progress)
                    : static_cast<int>(error);
     }
     error = to.Enter(there.name, &there.identity);
     if (error != 0) {
         from.Leave();
-        return error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK
+        return IsChangedSinceListed(error)
                    ? SayFolderReplaced(toPath, progress)
                    : static_cast<int>(error);
     }

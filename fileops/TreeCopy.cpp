@@ -287,7 +287,7 @@ int CTreeCopy::RunAt(CFolderWalk& parent, const Westring& name, const TFileIdent
         return CopyResultStop;
     }
     DWORD error = from.OpenRootAt(parent, name, &listed, followLink);
-    if (error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK || error == ERROR_DIRECTORY) {
+    if (IsChangedSinceListed(error)) {
         // Not the folder the operation took: what is there now was never
         // chosen, and is not copied.
         return SourceChanged(source, progress);
@@ -365,6 +365,8 @@ int CTreeCopy::Walk(const Westring& source, const Westring& destination, const F
 int CTreeCopy::EnterFolder(const TFolderItem& item) {
     Westring fromPath = from.PathOf(item.name);
     Westring toPath = to.PathOf(item.name);
+    // Asked of the folder that listed it, before the walk goes down.
+    const bool mountPoint = item.IsMountPointIn(from.Identity());
     for (;;) {
         // The folder listed, and no other: one that turned into a file or a
         // link, or went, since the listing is named, not passed over.
@@ -372,8 +374,7 @@ int CTreeCopy::EnterFolder(const TFolderItem& item) {
         if (error == 0) {
             break;
         }
-        bool changed = error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK;
-        int r = Report(static_cast<int>(changed ? ERROR_DIRECTORY : error), fromPath, nullptr);
+        int r = Report(static_cast<int>(IsChangedSinceListed(error) ? ERROR_DIRECTORY : error), fromPath, nullptr);
         if (r != 0) {
             return r;
         }
@@ -417,7 +418,7 @@ int CTreeCopy::EnterFolder(const TFolderItem& item) {
     level->toName = item.name;
     level->fresh = fresh;
     level->keepSource = parent.keepSource;
-    if (move && item.mountPoint && !parent.keepSource) {
+    if (move && mountPoint && !parent.keepSource) {
         // As a copy does, the move takes what is mounted here; emptying it
         // would reach into another file system (or another place of this
         // one), so the source stays, and the user is told.
@@ -692,7 +693,7 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
     bool exists = !fresh && to.Examine(toName, there) == 0;
     TReplaceAsked asked;
     if (!fresh) {
-        RemoveStaleTemporaryFiles(to.Path());
+        RemoveStaleTemporaryFiles(to);
     }
     for (;;) {
         if (exists) {

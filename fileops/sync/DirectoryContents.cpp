@@ -9,7 +9,6 @@
 #include "base/os/FolderWalk.h"
 #include "base/mask/MaskExpression.h"
 #include "base/strings/Str32.h"
-#include "fileops/DeleteWorkers.h"
 #include "fileops/TimestampResolution.h"
 #include "ui/ConsoleControl.h"
 #include "ui/EscapePoll.h"
@@ -197,7 +196,7 @@ int ReadFolders(CSynchronizer::CDirectoryContents& contents, MaskExpression& mas
             contents.Append(path, time, item.size, item.attributes, walk.Identity());
         listed->identity = item.identity;
         if (folder) {
-            if (IsMountPointIn(walk, item)) {
+            if (item.IsMountPointIn(walk.Identity())) {
                 contents.mountPoints.push_back(path);
             }
             TReadLevel below;

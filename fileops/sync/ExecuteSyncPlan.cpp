@@ -52,12 +52,6 @@ bool IsNameTaken(DWORD error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-// An error that says the folder or entry met is not the one the comparison
-// read (replaced, or turned into a link or a file).
-bool IsChanged(DWORD error) {
-    return error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_STOPPED_ON_SYMLINK || error == ERROR_DIRECTORY;
-}
-
 bool IsGone(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -120,7 +114,7 @@ public:
                 return walk.Examine(name, there) == 0 ? ERROR_FOLDER_ITEM_CHANGED : ERROR_PATH_NOT_FOUND;
             }
             TFolderItem there;
-            if (!intoMounts && walk.Examine(name, there) == 0 && IsMountPointIn(walk, there)) {
+            if (!intoMounts && walk.Examine(name, there) == 0 && there.IsMountPointIn(walk.Identity())) {
                 for (size_t i = 0; i <= at.size(); i++) {
                     mountMet += (i == 0 ? Westring() : Westring("\\")) + names[i];
                 }
@@ -168,7 +162,7 @@ long Reach(CPlanTree& tree, const std::vector<Westring>& names, const Westring& 
            bool intoMounts = true) {
     for (;;) {
         DWORD error = tree.GoTo(names, names.size() - 1, intoMounts);
-        if (error == 0 || (IsGone(error) && !askGone) || IsChanged(error) || !tree.mountMet.IsEmpty()) {
+        if (error == 0 || (IsGone(error) && !askGone) || IsChangedSinceListed(error) || !tree.mountMet.IsEmpty()) {
             return static_cast<long>(error);
         }
         int code = static_cast<int>(error);
@@ -203,7 +197,7 @@ EListedState StateOf(CFolderWalk& walk, const Westring& name, const TItem& liste
         return ItemChanged;
     }
     if (listed.IsDirectory()) {
-        return IsMountPointIn(walk, now) ? ItemMounted : ItemAsListed;
+        return now.IsMountPointIn(walk.Identity()) ? ItemMounted : ItemAsListed;
     }
     return now.size == listed.size && CompareTimestamps(TTimestamp::FromFileTime(now.lastWrite), listed.time) == 0
                ? ItemAsListed
@@ -365,7 +359,7 @@ EOutcome CPlanRun::Run(const TOp& op, int index, int count) {
         // Mounted there since the comparison: a deletion does not go in.
         return KeepMount(targetRoot + target.mountMet);
     }
-    if (IsChanged(static_cast<DWORD>(reached))) {
+    if (IsChangedSinceListed(static_cast<DWORD>(reached))) {
         // The folder it lies in is not the one compared (a link to a folder
         // elsewhere put in its place, say): nothing there is the plan's.
         return Keep(to, removes ? "changed since the comparison, not removed"
