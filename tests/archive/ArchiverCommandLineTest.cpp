@@ -307,8 +307,9 @@ TEST_F(ArchiverOutputTest, NothingOutsideTheArchivesFolderIsWrittenAndATakenName
         ASSERT_TRUE(CreateDirectoryW(s.canaryFolder.c_str(), nullptr));
         ASSERT_TRUE(qvtest::WriteFileBytes(s.canary, "canary"));
         ASSERT_TRUE(qvtest::WriteFileBytes(s.canaryFolder + W("\\x.gz"), "canary"));
-        if (c.archiveBefore)
+        if (c.archiveBefore) {
             ASSERT_TRUE(qvtest::WriteFileBytes(s.folder + W("\\x.gz"), "old"));
+        }
         Said().clear();
         const int code = ExpandArchiverCommand(Wide("gzip -c %f > %a"), Westring((s.folder + W("\\x.gz")).c_str()),
                                                Names({"notes.txt"}), 0);
@@ -336,8 +337,9 @@ TEST_F(ArchiverOutputTest, NothingOutsideTheArchivesFolderIsWrittenAndATakenName
         ASSERT_FALSE(s.output.IsEmpty());
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Utf16String(ExtractDirectory(s.output)).Data()))
             << Utf8(s.output);
-        if (c.swap == ArchiveBecomesLink)
+        if (c.swap == ArchiveBecomesLink) {
             EXPECT_EQ("old", qvtest::ReadFileBytes(s.folder + W("\\x.gz.old")));
+        }
     }
 }
 
