@@ -177,8 +177,11 @@ protected:
         static Stage stage;
         return stage;
     }
+    // A link the system lets the test make and then examine (wine 8 makes
+    // links it cannot examine afterwards).
     static bool Link(const qvtest::WString& name, const qvtest::WString& target, bool folder) {
-        return CreateSymbolicLinkW(name.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) != 0;
+        return CreateSymbolicLinkW(name.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) != 0 &&
+               GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
     }
     // The other user's move, then the redirection opened as the runner
     // opens it, and the packer's bytes written there.
@@ -263,10 +266,10 @@ TEST_F(ArchiverOutputTest, OutputOntoTheArchiveGoesToAFolderOfTheRunsOwn) {
     EXPECT_FALSE(ExtractDirectory(temporary).EqualsExact(ExtractDirectory(archive))) << Utf8(temporary);
     HANDLE folder = OpenFolderW(Utf16String(ExtractDirectory(temporary)).Data());
     ASSERT_NE(INVALID_HANDLE_VALUE, folder);
-    // (wine does not report a folder the user made as the user's own.)
+    // (wine cannot tell whose a folder is: it answers no question of it.)
     BOOL own = FALSE;
-    EXPECT_TRUE(IsPrivateFolderItemW(folder, nullptr, &own));
-    EXPECT_TRUE(own || qvtest::RunningUnderWine());
+    const BOOL told = IsPrivateFolderItemW(folder, nullptr, &own);
+    EXPECT_TRUE((told && own) || qvtest::RunningUnderWine());
     CloseHandle(folder);
     RemoveTemporaryFolder(ExtractDirectory(temporary));
     EXPECT_EQ("gzip -c notes.txt > " + Utf8(QuoteArgument(temporary)), Utf8(line));
@@ -314,7 +317,7 @@ TEST_F(ArchiverOutputTest, NothingOutsideTheArchivesFolderIsWrittenAndATakenName
         const int code = ExpandArchiverCommand(Wide("gzip -c %f > %a"), Westring((s.folder + W("\\x.gz")).c_str()),
                                                Names({"notes.txt"}), 0);
         if (!s.linked)
-            GTEST_SKIP() << "this system does not let the test make symbolic links";
+            GTEST_SKIP() << "this system does not let the test make symbolic links it can examine (wine 8)";
         EXPECT_EQ("canary", qvtest::ReadFileBytes(s.canary));
         EXPECT_EQ(std::vector<std::string>({"x.gz"}), Listing(s.canaryFolder));
         EXPECT_EQ("canary", qvtest::ReadFileBytes(s.canaryFolder + W("\\x.gz")));

@@ -116,7 +116,10 @@ TEST_F(FileBuiltinsTest, DeleteFile) {
     EXPECT_EQ("x", ReadFileBytes(folder.Join(W("dir\\in.txt"))));
     // A link goes as itself, what it leads to stays.
     WriteFile("target.txt", "kept");
-    if (CreateSymbolicLinkW(folder.Join(W("link")).c_str(), folder.Join(W("target.txt")).c_str(), 0)) {
+    // (wine 8 makes a link it cannot examine afterwards: nothing to delete
+    // as itself there.)
+    if (CreateSymbolicLinkW(folder.Join(W("link")).c_str(), folder.Join(W("target.txt")).c_str(), 0) &&
+        GetFileAttributesW(folder.Join(W("link")).c_str()) != INVALID_FILE_ATTRIBUTES) {
         EXPECT_EQ("true", Run("print(deleteFile(" + Literal("link") + "));"));
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.Join(W("link")).c_str()));
         EXPECT_EQ("kept", ReadFileBytes(folder.Join(W("target.txt"))));
