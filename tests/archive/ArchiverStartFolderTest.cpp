@@ -28,19 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;  // name -> bytes
-
-Files FilesBelow(const std::string& folder) {
-    Files files;
-    for (const auto& item : fs::recursive_directory_iterator(folder)) {
-        if (!item.is_regular_file())
-            continue;
-        std::ifstream in(item.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        files[fs::relative(item.path(), folder).string()] = bytes.str();
-    }
-    return files;
-}
+using qvtest::FilesBelow;
 
 // The swap the runner makes just before the archiver starts: the entry
 // `SwapName` of `SwapParent` (a "QV#" name: the temporary folder the program
