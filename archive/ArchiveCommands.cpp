@@ -34,6 +34,7 @@
 #include "fileops/FileOpAnswers.h"
 #include "fileops/FolderMove.h"
 #include "fileops/PanelFolder.h"
+#include "shell/ProgramRunner.h"
 #include "shell/TempFiles.h"
 #include "ui/ConsoleControl.h"
 #include "ui/MessageBox.h"
@@ -248,6 +249,19 @@ public:
     int field;
 };
 
+// The panel's folder opened for an archiver to run in: the folder the
+// panel listed, checked to be that one (the user is told when it is not);
+// a panel that keeps no listing (the tree view) has its folder opened as
+// it is now. 0 or the error.
+DWORD OpenPanelFolderToRunIn(const CPanel* panel, CFolderWalk& walk) {
+    if (PanelListsDiskFolder(panel))
+        return OpenListedPanelFolder(panel, walk);
+    DWORD error = walk.OpenRoot(GetPanelDirectory(panel));
+    if (error != 0)
+        Message(Westring("Error: ") + FormatSystemError(error), GetPanelDirectory(panel));
+    return error;
+}
+
 }  // namespace
 
 void AddOkCancelHelpButtons(Dialog& dialog) {
@@ -395,8 +409,14 @@ int MakeArchive(CPanel* panel) {
     // the archiver runs.
     const Westring directory = GetPanelDirectory(panel);
     NormalizePath(name, directory.Data());
+    // It runs in the folder the panel listed, opened once: a link put in
+    // its place by now would have it read another folder's files.
+    CFolderWalk listed;
+    if (OpenPanelFolderToRunIn(panel, listed) != 0)
+        return -1;
     if (ChangeDirectory(directory) != 0)
         return -1;
+    CProgramFolderScope startIn(listed.Handle());
     RunArchiverCommand(ArchiverSettings[index].Compress, name, Westring(), panel, ArchiverSettings[index], 0);
     if (LastArchiverRunFailed())
         ReportArchiverFailure(name);
@@ -533,8 +553,13 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
         extracting && !archive->currentDirectory.IsEmpty() ? archive->currentDirectory + Westring("\\") : Westring();
     Westring temporary;
     TFileIdentity temporaryIdentity;
+    // The folder the archiver starts in, held open from when it was made
+    // (extracting) or checked against the panel's listing (packing): a link
+    // put in its place meanwhile leads the archiver nowhere else.
+    CFolderWalk listed;
+    HANDLE made = INVALID_HANDLE_VALUE;
     if (extracting) {
-        if (DWORD error = MakeTemporaryFolder(temporary, &destination, &temporaryIdentity)) {
+        if (DWORD error = MakeTemporaryFolder(temporary, &destination, &temporaryIdentity, &made)) {
             Message(UnableToCreateTemporaryFolder(error), destination);
             return;
         }
@@ -543,14 +568,22 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
             Message(Westring(IsUncPath(temporary) ? "Unable to map a drive to the UNC path"
                                                   : "Unable to create temporary directory"),
                     IsUncPath(temporary) ? FormatSystemError(error) : temporary);
+            CloseHandle(made);
             RemoveTemporaryFolder(temporary);
             return;
         }
-    } else if (ChangeDirectory(GetPanelDirectory(source)) != 0) {
+    } else if (OpenPanelFolderToRunIn(source, listed) != 0 || ChangeDirectory(GetPanelDirectory(source)) != 0) {
         return;
     }
     const bool wasTagged = source->taggedCount > 0;
-    int result = RunArchiverCommand(command, archive->filePath, base, source, settings, extracting ? 1 : 0);
+    int result = 0;
+    {
+        CProgramFolderScope startIn(extracting ? made : listed.Handle());
+        result = RunArchiverCommand(command, archive->filePath, base, source, settings, extracting ? 1 : 0);
+    }
+    if (made != INVALID_HANDLE_VALUE)
+        CloseHandle(made);
+    listed.Close();
     bool allMoved = result == 0;
     if (extracting) {
         if (LastArchiverRun.ran) {

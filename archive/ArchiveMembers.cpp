@@ -27,6 +27,7 @@
 #include "fileops/DirectoryListing.h"
 #include "fileops/FileOpAnswers.h"
 #include "shell/CommandMacros.h"
+#include "shell/ProgramRunner.h"
 #include "shell/TempFiles.h"
 #include "ui/MessageBox.h"
 
@@ -64,7 +65,7 @@ const int RefusedName = -2;
 // `extracting`: the name is matched among the members (an update names the
 // copy in the folder, a file the program takes by its own name).
 int RunMemberCommand(CArchive* archive, const Estring& definition, const Westring& member, const Westring& folder,
-                     int& unzipFlag, bool extracting) {
+                     int& unzipFlag, bool extracting, const TFileIdentity* made = nullptr) {
     LastArchiverRun = TArchiverRun();
     const TArchiverSettings& settings = ArchiverSettings[archive->archiverIndex];
     Westring name = settings.slashFlag ? WithSlashes(member) : member;
@@ -78,9 +79,15 @@ int RunMemberCommand(CArchive* archive, const Estring& definition, const Westrin
     name = ArchiverLiteralName(rules, name, extracting);
     TArchiverWords names;
     AddArchiverNameWords(names, std::vector<Westring>{name}, command);
+    // The archiver starts in the folder opened here (the one made, when
+    // `made` says which), whatever its name leads to by the start.
+    CFolderWalk opened;
+    if (opened.OpenRoot(folder, made) != 0)
+        return -1;
     Westring kept = GetDriveCurrentDirectoryWide(folder.Length() > 0 ? folder[0] : 0);
     if (ChangeDirectory(folder) != 0)
         return -1;
+    CProgramFolderScope startIn(opened.Handle());
     int code = ExpandArchiverCommand(command, archive->filePath, names, ArchiverSide(archive));
     if (!kept.IsEmpty())
         ChangeDirectory(kept);
@@ -221,7 +228,7 @@ void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& le
     FileOpAnswers = saved;
 }
 
-DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent, TFileIdentity* madeIdentity) {
+DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent, TFileIdentity* madeIdentity, HANDLE* opened) {
     const Westring where = parent != nullptr ? *parent : GetTempDirectory();
     if (SweptFolders().insert(std::u32string(where.Data(), size_t(where.Length()))).second)
         SweepDeadRunsFolders(where);
@@ -238,7 +245,10 @@ DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent, TFileIdentit
         CloseHandle(mark);
     if (madeIdentity != nullptr)
         GetHandleIdentity(made, *madeIdentity);
-    CloseHandle(made);
+    if (opened != nullptr)
+        *opened = made;
+    else
+        CloseHandle(made);
     folder = name;
     return 0;
 }
@@ -290,7 +300,8 @@ bool ArchiveMemberDotted(CArchive* archive, const Westring& directory, const Wes
     return dotted;
 }
 
-Westring ExtractFromArchive(CArchive* archive, const Westring& entryPath, const Westring& destination) {
+Westring ExtractFromArchive(CArchive* archive, const Westring& entryPath, const Westring& destination,
+                            const TFileIdentity* made) {
     const Westring local = AddTrailingBackslash(destination) + entryPath;
     Westring normal = local;
     Westring folder = destination;
@@ -301,7 +312,7 @@ Westring ExtractFromArchive(CArchive* archive, const Westring& entryPath, const 
     int code = -1;
     if (inside)
         code = RunMemberCommand(archive, ArchiverSettings[archive->archiverIndex].Extract, entryPath, destination,
-                                unzipFlag, true);
+                                unzipFlag, true, made);
     if (code >= 0 && code <= unzipFlag)
         return local;
     if (code == RefusedName) {
@@ -372,13 +383,14 @@ Westring GetArchiveMemberFile(CArchive* archive, const Westring& pathInside) {
     if (!ArchiveMembersWritable(archive, pathInside, false))
         return Westring();
     Westring folder;
-    if (DWORD error = MakeTemporaryFolder(folder)) {
+    TFileIdentity made;
+    if (DWORD error = MakeTemporaryFolder(folder, nullptr, &made)) {
         ReportArchiveError(archive, UnableToCreateTemporaryFolder(error), GetTempDirectory(), MessageBoxOk);
         return Westring();
     }
     archive->temporaryFolder = folder;
     archive->lastExtracted = entryPath;
-    Westring path = ExtractFromArchive(archive, entryPath, folder);
+    Westring path = ExtractFromArchive(archive, entryPath, folder, &made);
     if (path.IsEmpty())
         return path;
     if (GetFileModifyTime(path, archive->extractedTime) != 0) {

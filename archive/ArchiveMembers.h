@@ -25,8 +25,11 @@ Westring GetArchiveMemberFile(CArchive* archive, const Westring& pathInside);
 Westring JoinInsideArchive(const Westring& directory, const Westring& name);
 
 // Extracts one member (its path as stored) into a folder: the folder +
-// backslash + that path, or empty after the error was shown.
-Westring ExtractFromArchive(CArchive* archive, const Westring& entryPath, const Westring& destination);
+// backslash + that path, or empty after the error was shown. The archiver
+// starts in the folder as opened once; with `made` only while it is that
+// folder (the one the caller made).
+Westring ExtractFromArchive(CArchive* archive, const Westring& entryPath, const Westring& destination,
+                            const TFileIdentity* made = nullptr);
 // Puts the extracted copy back when it changed: 1 when nothing had to be done
 // or the update worked, 0 after the error was shown.
 int UpdateArchive(CArchive* archive);
@@ -59,8 +62,10 @@ bool ArchiveMembersWritable(CArchive* archive, const Westring& pathInside, bool 
 // (the temporary directory when null), marked with this run's mark: 0, or
 // the system's error. Such folders that a dead run left there (their marks
 // say so) are removed first, the first time a run makes one in that folder.
-// `made`, when given, receives which folder it is.
-DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent = nullptr, TFileIdentity* made = nullptr);
+// `made`, when given, receives which folder it is; `opened`, when given,
+// the folder itself, open (the caller closes it).
+DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent = nullptr, TFileIdentity* made = nullptr,
+                          HANDLE* opened = nullptr);
 // The sweep before a folder is made, in its two steps. The first lists the
 // subfolders of the walk's folder that are leftovers of this user's dead
 // runs: the temporary folders' name, this user's alone (owner and mode), a

@@ -142,6 +142,17 @@ BOOL CreateHardLinkBetweenW(HANDLE hFolder, LPCWSTR lpName, HANDLE hExistingFold
 // names its target. Anything but a link gives ERROR_NOT_A_REPARSE_POINT.
 HANDLE OpenLinkAtW(HANDLE hFolder, LPCWSTR lpName);
 
+// Starts a program as CreateProcessW does, its current directory the open
+// folder `hFolder` (one the caller made or checked) rather than a path:
+// on POSIX the child changes into the folder's descriptor itself; on Windows
+// the folder, open without FILE_SHARE_DELETE, cannot be renamed or replaced
+// while its path is read from the handle and the child starts there. A name
+// swapped for a link meanwhile sends no child elsewhere.
+BOOL CreateProcessInFolderW(HANDLE hFolder, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                            LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
+                            BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                            LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
+
 // How many more handles the process may open now: what its limit on open
 // descriptors leaves free (RLIMIT_NOFILE less what is open). A system without
 // such a limit answers a generous fixed figure. Walks keep their open

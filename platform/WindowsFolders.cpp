@@ -584,6 +584,27 @@ HANDLE OpenLinkAtW(HANDLE hFolder, LPCWSTR lpName) {
     return link;
 }
 
+BOOL CreateProcessInFolderW(HANDLE hFolder, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                            LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
+                            BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                            LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
+    // The folder is open without FILE_SHARE_DELETE (OpenFolderPath): until
+    // the child has started there, nobody can rename it or put another in
+    // its place, so the path read from the handle is that folder's.
+    WString path;
+    if (!FolderPath(hFolder, path)) {
+        return FALSE;
+    }
+    // A current directory is taken in its ordinary form.
+    if (path.compare(0, 8, W32TEXT("\\\\?\\UNC\\")) == 0) {
+        path = W32TEXT("\\\\") + path.substr(8);
+    } else if (path.compare(0, 4, W32TEXT("\\\\?\\")) == 0) {
+        path = path.substr(4);
+    }
+    return CreateProcessW(lpApplicationName, lpCommandLine, lpProcessAttributes, lpThreadAttributes, bInheritHandles,
+                          dwCreationFlags, lpEnvironment, path.c_str(), lpStartupInfo, lpProcessInformation);
+}
+
 // Windows puts no small limit on the handles of a process: a walk may keep
 // each folder of any tree the system can reach open (and so held against
 // renames) all the way down.

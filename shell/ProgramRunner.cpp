@@ -630,6 +630,18 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     }
 }
 
+namespace {
+HANDLE ProgramFolder = nullptr;  // CProgramFolderScope's folder, or null
+}  // namespace
+
+CProgramFolderScope::CProgramFolderScope(HANDLE folder) : saved(ProgramFolder) {
+    ProgramFolder = folder;
+}
+
+CProgramFolderScope::~CProgramFolderScope() {
+    ProgramFolder = saved;
+}
+
 int RunProgram(const Westring& commandText, int flags) {
     Westring command = commandText.Trim();
     // The road was chosen on the line as written, before any macro put a name
@@ -791,8 +803,11 @@ int RunProgram(const Westring& commandText, int flags) {
         if (attributes != nullptr) {
             creation |= EXTENDED_STARTUPINFO_PRESENT;
         }
-        BOOL started = CreateProcessW(applicationWide.Data(), lineWide.Data(), nullptr, nullptr, TRUE, creation,
-                                      const_cast<WCHAR*>(block), nullptr, &start, &info);
+        BOOL started = ProgramFolder != nullptr
+                           ? CreateProcessInFolderW(ProgramFolder, applicationWide.Data(), lineWide.Data(), nullptr,
+                                                    nullptr, TRUE, creation, const_cast<WCHAR*>(block), &start, &info)
+                           : CreateProcessW(applicationWide.Data(), lineWide.Data(), nullptr, nullptr, TRUE, creation,
+                                            const_cast<WCHAR*>(block), nullptr, &start, &info);
         if (!started) {
             int code = static_cast<int>(GetLastError());
             int stop = 1;

@@ -42,6 +42,20 @@ extern int CommandRunState;
 
 // Runs the command line; the child's exit code, 0, or -1 (see the flags).
 int RunProgram(const Westring& command, int flags);
+// While one stands, the children RunProgram starts begin in the open folder
+// `folder` (one the caller made or checked and keeps open), not in the
+// current directory: a name swapped for a link before the start leads no
+// child elsewhere. A null folder is the current directory.
+class CProgramFolderScope {
+public:
+    explicit CProgramFolderScope(HANDLE folder);
+    ~CProgramFolderScope();
+    CProgramFolderScope(const CProgramFolderScope&) = delete;
+    CProgramFolderScope& operator=(const CProgramFolderScope&) = delete;
+
+private:
+    HANDLE saved;
+};
 // The last bytes (at most ChildOutputTailBytes) the last waited child wrote
 // to its terminal, as they came: what a caller quotes when the program failed.
 std::string LastChildOutput();

@@ -736,6 +736,10 @@ std::vector<std::string> ChildEnvironment(const void* block, bool unicode) {
 // gets the three streams and nothing else, the default signal handling and an
 // empty mask, and runs in the directory. 0, or the error of the step that
 // failed (the program not found, not runnable, the directory not there).
+// The descriptor of the open folder the child starts in instead of
+// `directory` (CreateProcessInFolderW), or -1.
+thread_local int SpawnFolderFd = -1;
+
 int SpawnOne(pid_t& pid, const std::string& path, char* const* argv, char* const* envp, const int streams[3],
              const char* terminal, const std::string& directory) {
     posix_spawnattr_t attributes;
@@ -761,6 +765,11 @@ int SpawnOne(pid_t& pid, const std::string& path, char* const* argv, char* const
         above = streams[i] >= above ? streams[i] + 1 : above;
     }
     int error = 0;
+    if (SpawnFolderFd >= 0) {
+        // First, while the folder's descriptor is still what it was: the
+        // steps below move and close descriptors.
+        error = ::posix_spawn_file_actions_addfchdir_np(&actions, SpawnFolderFd);
+    }
     if (terminal != nullptr) {
         // Opened after the new session began, the terminal becomes the
         // controlling one.
@@ -774,7 +783,9 @@ int SpawnOne(pid_t& pid, const std::string& path, char* const* argv, char* const
         error = error ? error : ::posix_spawn_file_actions_adddup2(&actions, above + i, i);
     }
     error = error ? error : ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    error = error ? error : ::posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    if (SpawnFolderFd < 0) {
+        error = error ? error : ::posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    }
     if (error == 0) {
         error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, envp);
     }
@@ -874,7 +885,8 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
     }
     std::vector<std::string> env = ChildEnvironment(lpEnvironment, (dwCreationFlags & CREATE_UNICODE_ENVIRONMENT) != 0);
     std::string directory;
-    if (!ToPosixPath(lpCurrentDirectory ? WideArg(lpCurrentDirectory) : CurrentDirectory(), directory)) {
+    if (SpawnFolderFd < 0 &&
+        !ToPosixPath(lpCurrentDirectory ? WideArg(lpCurrentDirectory) : CurrentDirectory(), directory)) {
         return FALSE;
     }
     // The pseudo console, from the extended start information.
@@ -939,6 +951,29 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
     lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
     lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);
     return TRUE;
+}
+
+BOOL CreateProcessInFolderW(HANDLE hFolder, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                            LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
+                            BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                            LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
+    using namespace w32;
+    const int folder = FdOf(hFolder);
+    struct stat st;
+    if (folder < 0 || ::fstat(folder, &st) != 0) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return Fail(ERROR_DIRECTORY);
+    }
+    // The child changes into the descriptor itself: whatever its name
+    // leads to by now plays no part.
+    SpawnFolderFd = folder;
+    BOOL started = CreateProcessW(lpApplicationName, lpCommandLine, lpProcessAttributes, lpThreadAttributes,
+                                  bInheritHandles, dwCreationFlags, lpEnvironment, nullptr, lpStartupInfo,
+                                  lpProcessInformation);
+    SpawnFolderFd = -1;
+    return started;
 }
 
 HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {

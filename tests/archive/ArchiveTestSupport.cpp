@@ -2,12 +2,31 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/panels/Panel.h"
 #include "archive/ArchiveReaders.h"
 #include "tests/platform/RunningUnderWine.h"
 
 namespace qvtest {
+
+std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (!item.is_regular_file())
+            continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        files[fs::relative(item.path(), folder).string()] = bytes.str();
+    }
+    return files;
+}
 
 std::string Utf8(const Westring& text) {
     Estring out;

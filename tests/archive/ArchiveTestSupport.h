@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
 private:
     std::string local;
 };
+
+// Every file below a local folder with its bytes, by path relative to it
+// (none when the folder is not there).
+std::map<std::string, std::string> FilesBelow(const std::string& folder);
 
 // Skips the test when a Debian archiver it drives is not there.
 #define QV_NEED_TOOL(program) \

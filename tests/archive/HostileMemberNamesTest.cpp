@@ -30,23 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;  // name -> bytes
 
+using qvtest::FilesBelow;
 using qvtest::Wide;
-
-// Every file below a local folder with its bytes, by path relative to it.
-Files FilesBelow(const std::string& folder) {
-    Files files;
-    if (!fs::exists(folder))
-        return files;
-    for (const auto& item : fs::recursive_directory_iterator(folder)) {
-        if (!item.is_regular_file())
-            continue;
-        std::ifstream in(item.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        files[fs::relative(item.path(), folder).string()] = bytes.str();
-    }
-    return files;
-}
 
 std::string Quote(const std::string& text) {
     std::string out = "'";

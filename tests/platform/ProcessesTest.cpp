@@ -129,6 +129,11 @@ TEST(ProcessesChild, Run) {
             Sleep(60000);
         }
     }
+    if (what == "make-here") {
+        // A file by a relative name: it lands in the child's current directory.
+        std::FILE* made = std::fopen("arrived.txt", "w");
+        std::_Exit(made != nullptr && std::fputs("arrived\n", made) >= 0 && std::fclose(made) == 0 ? 0 : 4);
+    }
     if (what == "exit-as-told") {
         // Ends with the number it reads, once it reads one.
         char line[32] = {};
@@ -160,7 +165,8 @@ qvtest::WString OwnProgram() {
 // Starts the test program in a child mode; the environment block is the
 // process's own plus the mode.
 bool StartChild(const char* mode, const qvtest::WString& extraArgs, STARTUPINFOW& start, DWORD flags,
-                PROCESS_INFORMATION& info, const qvtest::WString& extraEnv = qvtest::WString()) {
+                PROCESS_INFORMATION& info, const qvtest::WString& extraEnv = qvtest::WString(),
+                HANDLE folder = nullptr) {
     qvtest::WString block;
     LPWSTR own = GetEnvironmentStringsW();
     for (const WCHAR* entry = own; *entry != 0;) {
@@ -177,8 +183,63 @@ bool StartChild(const char* mode, const qvtest::WString& extraArgs, STARTUPINFOW
     qvtest::WString line = W("\"") + OwnProgram() + W("\" --gtest_filter=ProcessesChild.Run -- ") + extraArgs;
     std::vector<WCHAR> mutableLine(line.begin(), line.end());
     mutableLine.push_back(0);
+    if (folder != nullptr) {
+        return CreateProcessInFolderW(folder, OwnProgram().c_str(), mutableLine.data(), nullptr, nullptr, TRUE,
+                                      flags | CREATE_UNICODE_ENVIRONMENT, &block[0], &start, &info) != FALSE;
+    }
     return CreateProcessW(OwnProgram().c_str(), mutableLine.data(), nullptr, nullptr, TRUE,
                           flags | CREATE_UNICODE_ENVIRONMENT, &block[0], nullptr, &start, &info) != FALSE;
+}
+
+bool Exists(const qvtest::WString& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A child started in an open folder starts in that folder, whatever its name
+// leads to by then: the folder renamed and a link to another put in its
+// place before the start, the child's file arrives in the folder opened and
+// the link's target stays empty. (Windows keeps the open folder from being
+// renamed at all: the child then starts under its own name.)
+TEST(ProcessesTest, AChildStartedInAnOpenFolderStartsThereWhateverItsNameLeadsTo) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("work")).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("canary")).c_str(), nullptr));
+    HANDLE folder = OpenFolderW(dir.Join(W("work")).c_str());
+    ASSERT_NE(INVALID_HANDLE_VALUE, folder) << GetLastError();
+    qvtest::WString opened = dir.Join(W("work"));
+    if (MoveFileW(dir.Join(W("work")).c_str(), dir.Join(W("moved")).c_str())) {
+        opened = dir.Join(W("moved"));
+        ASSERT_TRUE(CreateSymbolicLinkW(dir.Join(W("work")).c_str(), dir.Join(W("canary")).c_str(),
+                                        SYMBOLIC_LINK_FLAG_DIRECTORY))
+            << GetLastError();
+    } else {
+        EXPECT_TRUE(GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_ACCESS_DENIED)
+            << GetLastError();
+    }
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(StartChild("make-here", W(""), start, 0, info, qvtest::WString(), folder)) << GetLastError();
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+    DWORD code = 99;
+    EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(0u, code);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    CloseHandle(folder);
+    EXPECT_EQ("arrived\n", qvtest::ReadFileBytes(opened + W("\\arrived.txt")));
+    EXPECT_FALSE(Exists(dir.Join(W("canary\\arrived.txt"))));
+
+    // A handle that is no folder starts nothing.
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("plain.txt")), "x"));
+    HANDLE file = CreateFileW(dir.Join(W("plain.txt")).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_FALSE(StartChild("make-here", W(""), start, 0, info, qvtest::WString(), file));
+    CloseHandle(file);
 }
 
 // Once the child has ended, its handle is signalled and its exit code kept:

@@ -1,0 +1,246 @@
+// The folder an archiver starts in is the one the program made or checked,
+// held open until the start: another user who can write the folder around it
+// renames it and puts a link to a folder of theirs choosing in its place just
+// before the archiver starts (done here from the runner, the moment before
+// the start, or before the command opens the folder). The archiver's files
+// land only in the folder the program made, or nothing runs; the link's
+// target is never written or read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "app/panels/Panel.h"
+#include "app/panels/PanelArchive.h"
+#include "app/settings/ArchiverSettings.h"
+#include "archive/ArchiveCommands.h"
+#include "archive/ArchiveMembers.h"
+#include "archive/ArchiverCommandLine.h"
+#include "base/os/FileIdentity.h"
+#include "shell/ProgramRunner.h"
+#include "tests/archive/ArchiveTestSupport.h"
+#include "tests/ui/UiConsole.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;  // name -> bytes
+using qvtest::FilesBelow;
+
+// The swap the runner makes just before the archiver starts: the entry
+// `SwapName` of `SwapParent` (a "QV#" name: the temporary folder the program
+// made there) renamed to `SwapAside` and a link to `SwapTarget` put in its
+// place. Empty `SwapParent`: no swap.
+std::string SwapParent, SwapName, SwapAside, SwapTarget;
+int Starts = 0;
+// Keys for what is said after the run: a run drops the keys queued before it.
+int EscapesAfterRun = 0;
+class ArchiverStartFolderTest;
+ArchiverStartFolderTest* Running = nullptr;
+
+void Swap() {
+    for (const auto& item : fs::directory_iterator(SwapParent)) {
+        const std::string name = item.path().filename().string();
+        if (SwapName == "QV#" ? name.rfind("QV#", 0) != 0 : name != SwapName)
+            continue;
+        fs::rename(item.path(), SwapAside);
+        fs::create_directory_symlink(SwapTarget, item.path());
+        return;
+    }
+    ADD_FAILURE() << "nothing named " << SwapName << " to swap in " << SwapParent;
+}
+
+class ArchiverStartFolderTest : public qvtest::UiConsole {
+protected:
+    void SetUp() override {
+        qvtest::UiConsole::SetUp();
+        saved = Panels;
+        Panels = pair = new CPanel[2];
+        savedRunner = ArchiverRunner;
+        ArchiverRunner = [](const Westring& line, int, int) {
+            Starts++;
+            if (!SwapParent.empty())
+                Swap();
+            const int code = RunProgram(line, RunReportNotFound | RunNoInterpreter | RunNoKeyboard);
+            for (int i = 0; i < EscapesAfterRun; i++)
+                Running->Key(KEY_ESC, 27);
+            return code;
+        };
+        Running = this;
+        EscapesAfterRun = 0;
+        SetDefaultArchiverCommands();
+        SwapParent.clear();
+        Starts = 0;
+    }
+    void TearDown() override {
+        SwapParent.clear();
+        for (CPanel* panel : {&pair[0], &pair[1]}) {
+            for (int i = 0; i < panel->entryCount; i++)
+                entry::Free(panel->entries[i]);
+            panel->entryCount = 0;
+            panel->archive = nullptr;
+        }
+        delete archive;
+        ArchiverRunner = savedRunner;
+        Panels = saved;
+        delete[] pair;
+        SetCurrentDirectoryW(qvtest::W("C:\\").c_str());
+        qvtest::UiConsole::TearDown();
+    }
+    std::string Local(const std::string& name) const { return tools.Local() + "/" + name; }
+    // x.zip holding a.txt ("from the archive\n"); dest and src empty folders
+    // but for src/a.txt; canary holds keep.txt.
+    void MakeFixture() {
+        SetCurrentDirectoryW(qvtest::W("C:\\").c_str());
+        ASSERT_TRUE(tools.Run("rm -rf dest src canary moved x.zip && mkdir dest src canary"));
+        tools.Write("src/a.txt", "from the panel\n");
+        tools.Write("canary/keep.txt", "canary's own\n");
+        tools.Write("canary/a.txt", "canary's a\n");
+        ASSERT_TRUE(tools.Run("mkdir z && printf 'from the archive\\n' > z/a.txt && cd z && zip -q ../x.zip a.txt && "
+                              "cd .. && rm -r z"));
+        canary = FilesBelow(Local("canary"));
+        delete archive;
+        archive = qvtest::OpenTestArchive(tools.PathOf("x.zip"));
+        ASSERT_EQ(0, archive->status);
+    }
+    // The swap of `name` in `parent` set for the runner.
+    void SwapAtStart(const std::string& parent, const std::string& name) {
+        SwapParent = Local(parent);
+        SwapName = name;
+        SwapAside = Local("moved");
+        SwapTarget = Local("canary");
+    }
+    // A panel on the archive's root with the cursor on a.txt.
+    void PanelOnArchive(CPanel& panel) {
+        archive->allocateRecords = 1;
+        entry* record = nullptr;
+        ASSERT_EQ(0u, ArchiveFindFirst(archive, Westring(), &record));
+        panel.entries[panel.entryCount++] = record;
+        while (ArchiveFindNext(archive, &record) == 0)
+            panel.entries[panel.entryCount++] = record;
+        panel.archive = archive;
+        panel.cursorRow = panel.entryCount - 1;
+        ASSERT_TRUE(SetPanelPath(&panel, tools.PathOf("x.zip")));
+    }
+    // A panel on src, as listed, with the cursor on a.txt.
+    void PanelOnSource(CPanel& panel) {
+        ASSERT_TRUE(SetPanelPath(&panel, tools.PathOf("src")));
+        panel.entries[panel.entryCount++] = qvtest::MakeTestEntry("a.txt", false);
+        panel.cursorRow = 0;
+        ASSERT_EQ(0u, GetFileIdentity(tools.PathOf("src"), panel.listedFolder));
+    }
+
+    qvtest::ToolFolder tools;
+    qvtest::ArchiveMessages messages;
+    CPanel* saved = nullptr;
+    CPanel* pair = nullptr;
+    CArchive* archive = nullptr;
+    TArchiverRunner savedRunner = nullptr;
+    Files canary;
+};
+
+// A member viewed or edited is extracted into a temporary folder made for
+// it: swapped before the extraction opens it, nothing runs; swapped after
+// that, just before the start, the member arrives in the folder made.
+TEST_F(ArchiverStartFolderTest, AMemberIsExtractedOnlyIntoTheFolderMadeForIt) {
+    QV_NEED_TOOL("zip");
+    QV_NEED_TOOL("unzip");
+    struct Case {
+        const char* when;
+        bool beforeOpen;  // else just before the start
+    } cases[] = {{"before the folder is opened", true}, {"just before the archiver starts", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        MakeFixture();
+        Westring parent = tools.PathOf("dest");
+        Westring folder;
+        TFileIdentity made;
+        ASSERT_EQ(0u, MakeTemporaryFolder(folder, &parent, &made));
+        SwapAtStart("dest", "QV#");
+        if (c.beforeOpen) {
+            Swap();
+            SwapParent.clear();
+        }
+        Starts = 0;
+        const Westring got = ExtractFromArchive(archive, Westring("a.txt"), folder, &made);
+        EXPECT_EQ(canary, FilesBelow(Local("canary")));
+        const Files aside = FilesBelow(Local("moved"));
+        if (c.beforeOpen) {
+            EXPECT_TRUE(got.IsEmpty());
+            EXPECT_EQ(0, Starts);
+            EXPECT_EQ(0u, aside.count("a.txt"));
+        } else {
+            EXPECT_FALSE(got.IsEmpty());
+            EXPECT_EQ(1, Starts);
+            ASSERT_EQ(1u, aside.count("a.txt"));
+            EXPECT_EQ("from the archive\n", aside.at("a.txt"));
+        }
+    }
+}
+
+// F5 out of an archive: the archiver starts in the temporary folder made in
+// the destination. Swapped for a link just before the start, the extracted
+// bytes land in the folder made; the canary is not written.
+TEST_F(ArchiverStartFolderTest, ExtractingStartsTheArchiverInTheFolderMade) {
+    QV_NEED_TOOL("zip");
+    QV_NEED_TOOL("unzip");
+    MakeFixture();
+    PanelOnArchive(pair[0]);
+    ASSERT_TRUE(SetPanelPath(&pair[1], tools.PathOf("dest")));
+    SwapAtStart("dest", "QV#");
+    Key(KEY_ENTER, 13);  // the destination proposed
+    EscapesAfterRun = 4;  // whatever is said afterwards
+    CopyToFromArchive(pair, 0, 0);
+    EXPECT_EQ(1, Starts);
+    EXPECT_EQ(canary, FilesBelow(Local("canary")));
+    const Files aside = FilesBelow(Local("moved"));
+    ASSERT_EQ(1u, aside.count("a.txt"));
+    EXPECT_EQ("from the archive\n", aside.at("a.txt"));
+}
+
+// F5 into an archive: the archiver starts in the panel's folder as it was
+// listed. Swapped for a link just before the start, the archive takes the
+// listed folder's file, not the canary's; swapped before the command opens
+// the folder (while the question is open), it says so and nothing runs.
+TEST_F(ArchiverStartFolderTest, PackingStartsTheArchiverInTheFolderListed) {
+    QV_NEED_TOOL("zip");
+    QV_NEED_TOOL("unzip");
+    struct Case {
+        const char* when;
+        bool beforeOpen;
+        const char* inArchive;  // a.txt's bytes in the archive afterwards
+    } cases[] = {{"just before the archiver starts", false, "from the panel\n"},
+                 {"before the folder is opened", true, "from the archive\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        MakeFixture();
+        for (CPanel* panel : {&pair[0], &pair[1]}) {
+            for (int i = 0; i < panel->entryCount; i++)
+                entry::Free(panel->entries[i]);
+            panel->entryCount = 0;
+            panel->archive = nullptr;
+        }
+        PanelOnSource(pair[0]);
+        PanelOnArchive(pair[1]);
+        SwapAtStart(".", "src");
+        if (c.beforeOpen) {
+            Swap();
+            SwapParent.clear();
+        }
+        Starts = 0;
+        Key(KEY_ENTER, 13);  // the archive proposed
+        if (c.beforeOpen)
+            Key(KEY_ENTER, 13);  // the message that nothing was done
+        CopyToFromArchive(pair, 0, 0);
+        archive = pair[1].archive;
+        EXPECT_EQ(c.beforeOpen ? 0 : 1, Starts);
+        EXPECT_EQ(canary, FilesBelow(Local("canary")));
+        ASSERT_TRUE(tools.Run("rm -rf out && mkdir out && unzip -q x.zip -d out"));
+        EXPECT_EQ((Files{{"a.txt", c.inArchive}}), FilesBelow(Local("out")));
+    }
+}
+
+}  // namespace
