@@ -340,7 +340,9 @@ int UpdateArchive(CArchive* archive) {
     const TArchiverSettings& settings = ArchiverSettings[archive->archiverIndex];
     const Estring& command = settings.CompressUpdate.IsEmpty() ? settings.Compress : settings.CompressUpdate;
     int unzipFlag = 0;
-    int code = RunMemberCommand(archive, command, archive->lastExtracted, archive->temporaryFolder, unzipFlag, false);
+    // The copy goes back from the folder made for it, while it is that one.
+    int code = RunMemberCommand(archive, command, archive->lastExtracted, archive->temporaryFolder, unzipFlag, false,
+                                &archive->temporaryFolderMade);
     if (code == RefusedName)
         return 0;
     if (code >= 0 && code <= unzipFlag) {
@@ -389,6 +391,7 @@ Westring GetArchiveMemberFile(CArchive* archive, const Westring& pathInside) {
         return Westring();
     }
     archive->temporaryFolder = folder;
+    archive->temporaryFolderMade = made;
     archive->lastExtracted = entryPath;
     Westring path = ExtractFromArchive(archive, entryPath, folder, &made);
     if (path.IsEmpty())

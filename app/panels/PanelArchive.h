@@ -16,6 +16,7 @@
 #include "base/containers/MemoryPool.h"
 #include "base/io/Entry.h"
 #include "base/io/RandomFile.h"
+#include "base/os/FileIdentity.h"
 #include "base/strings/Westring.h"
 #include "platform/win32.h"
 #include "ui/ProgressIndicatorThread.h"
@@ -70,6 +71,7 @@ public:
     Westring currentDirectory;  // what find-first was last given
     Westring lastSubdirectory;  // the subdirectory find-next reported last
     Westring temporaryFolder;   // where a member was extracted to; empty when none
+    TFileIdentity temporaryFolderMade;  // what that folder was when it was made
     Westring lastExtracted;     // the member last extracted there
     TTimestamp extractedTime;   // the extracted copy's time right after extraction
     int findPosition;

@@ -20,6 +20,8 @@
 #include "archive/ArchiveMembers.h"
 #include "archive/ArchiverCommandLine.h"
 #include "base/os/FileIdentity.h"
+#include "base/os/FilePrimitives.h"
+#include "base/strings/Utf16String.h"
 #include "shell/ProgramRunner.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/ui/UiConsole.h"
@@ -241,6 +243,34 @@ TEST_F(ArchiverStartFolderTest, PackingStartsTheArchiverInTheFolderListed) {
         ASSERT_TRUE(tools.Run("rm -rf out && mkdir out && unzip -q x.zip -d out"));
         EXPECT_EQ((Files{{"a.txt", c.inArchive}}), FilesBelow(Local("out")));
     }
+}
+
+// An edited member goes back into the archive from the temporary folder made
+// for it: when that folder's name leads elsewhere by then (renamed, a link to
+// the canary in its place), nothing runs, the archive keeps its member, and
+// the canary's file is not packed.
+TEST_F(ArchiverStartFolderTest, AnEditedMemberGoesBackOnlyFromTheFolderMadeForIt) {
+    QV_NEED_TOOL("zip");
+    QV_NEED_TOOL("unzip");
+    MakeFixture();
+    const Westring copy = GetArchiveMemberFile(archive, Westring("a.txt"));
+    ASSERT_FALSE(copy.IsEmpty());
+    const Westring folder = archive->temporaryFolder;
+    const Westring aside = folder + Westring(".aside");
+    ASSERT_TRUE(MoveFileW(Utf16String(folder).Data(), Utf16String(aside).Data()));
+    ASSERT_TRUE(CreateSymbolicLinkW(Utf16String(folder).Data(), Utf16String(tools.PathOf("canary")).Data(),
+                                    SYMBOLIC_LINK_FLAG_DIRECTORY));
+    Starts = 0;
+    EXPECT_EQ(0, UpdateArchive(archive));
+    EXPECT_EQ(0, Starts);
+    EXPECT_EQ(canary, FilesBelow(Local("canary")));
+    ASSERT_TRUE(tools.Run("rm -rf out && mkdir out && unzip -q x.zip -d out"));
+    EXPECT_EQ((Files{{"a.txt", "from the archive\n"}}), FilesBelow(Local("out")));
+    // What the test made is its own to remove.
+    archive->temporaryFolder.Clear();
+    archive->lastExtracted.Clear();
+    EXPECT_EQ(0u, DeleteFileOrLink(folder));
+    RemoveTemporaryFolder(aside);
 }
 
 }  // namespace
