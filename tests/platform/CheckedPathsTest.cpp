@@ -297,6 +297,102 @@ TEST_F(CheckedPaths, AReplacedFileTakesOnlyTheReplacementLookedAt) {
     EXPECT_EQ(ModeOf(Posix("target.txt")) & 07777, 0640u);
 }
 
+TEST_F(CheckedPaths, AnOpenForWritingRefusesOrWritesOnlyTheFileItChecked) {
+    // The file in the panel's folder is writable; the one in the link's
+    // target is read-only, which an open for writing refuses whoever asks.
+    struct Case {
+        const char* what;
+        DWORD access;
+        DWORD disposition;
+    } const cases[] = {
+        {"replaced", GENERIC_WRITE, CREATE_ALWAYS},
+        {"truncated", GENERIC_WRITE, TRUNCATE_EXISTING},
+        {"opened for writing", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING},
+        {"opened or made for writing", GENERIC_WRITE, OPEN_ALWAYS},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string entry = "a" + std::to_string(round++) + ".txt";
+        ASSERT_TRUE(qvtest::WriteFileBytes(In(entry.c_str()), "mine"));
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\" + entry)), "secret"));
+        ASSERT_EQ(::chmod((Posix("victim") + "/" + entry).c_str(), 0444), 0);
+        SwapBetweenCheckAndAct();
+        HANDLE h = CreateFileW(In(entry.c_str()).c_str(), c.access, 0, nullptr, c.disposition, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            DWORD put = 0;
+            EXPECT_TRUE(SetEndOfFile(h) && WriteFile(h, "new", 3, &put, nullptr)) << GetLastError();
+            CloseHandle(h);
+            EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("p.old\\" + entry))), "new")
+                << "the handle is not on the file the open checked";
+        } else {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        }
+        EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("victim\\" + entry))), "secret")
+            << "a read-only file the open never checked was written";
+        ::unlink(Posix("p").c_str());
+        ASSERT_EQ(::rename(Posix("p.old").c_str(), Posix("p").c_str()), 0);
+    }
+}
+
+TEST_F(CheckedPaths, AHandleReportsTheAttributesOfWhatItOpened) {
+    // What the handle opened, and what its name leads to once the folder is
+    // swapped: the handle's attributes are the first's, whatever the second's.
+    const DWORD kept = FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN;
+    enum Kind { Plain, Marked, Link };
+    struct Case {
+        const char* what;
+        Kind opened;
+        Kind swappedIn;
+        DWORD flags;
+        DWORD present;
+        DWORD absent;
+    } const cases[] = {
+        {"a plain file, a marked read-only one swapped in", Plain, Marked, 0, 0,
+         kept | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT},
+        {"a marked read-only file, a plain one swapped in", Marked, Plain, 0, kept | FILE_ATTRIBUTE_READONLY,
+         FILE_ATTRIBUTE_REPARSE_POINT},
+        {"a link opened as such, a marked file swapped in", Link, Marked, FILE_FLAG_OPEN_REPARSE_POINT,
+         FILE_ATTRIBUTE_REPARSE_POINT, kept | FILE_ATTRIBUTE_READONLY},
+        {"a plain file, a link swapped in", Plain, Link, FILE_FLAG_OPEN_REPARSE_POINT, 0,
+         FILE_ATTRIBUTE_REPARSE_POINT},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string entry = "e" + std::to_string(round++);
+        for (const char* folder : {"p", "victim"}) {
+            const Kind kind = std::string(folder) == "p" ? c.opened : c.swappedIn;
+            const WString at = dir.Join(W(std::string(folder) + "\\" + entry));
+            if (kind == Link) {
+                ASSERT_EQ(::symlink("elsewhere", qvtest::PosixPathOf(at).c_str()), 0);
+                continue;
+            }
+            ASSERT_TRUE(qvtest::WriteFileBytes(at, "text"));
+            if (kind == Marked) {
+                ASSERT_TRUE(SetFileAttributesW(at.c_str(), kept | FILE_ATTRIBUTE_READONLY)) << GetLastError();
+                if ((GetFileAttributesW(at.c_str()) & kept) != kept) {
+                    GTEST_SKIP() << "TEMP's file system keeps no extended attributes";
+                }
+            }
+        }
+        HANDLE h = CreateFileW(In(entry.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               c.flags, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+        Swap();
+        BY_HANDLE_FILE_INFORMATION info = {};
+        EXPECT_TRUE(GetFileInformationByHandle(h, &info)) << GetLastError();
+        CloseHandle(h);
+        EXPECT_EQ(info.dwFileAttributes & c.present, c.present) << std::hex << info.dwFileAttributes;
+        EXPECT_EQ(info.dwFileAttributes & c.absent, 0u) << std::hex << info.dwFileAttributes;
+        struct stat opened;
+        ASSERT_EQ(::lstat((Posix("p.old") + "/" + entry).c_str(), &opened), 0);
+        EXPECT_EQ(info.nFileIndexLow, static_cast<DWORD>(opened.st_ino & 0xFFFFFFFF));
+        ::unlink(Posix("p").c_str());
+        ASSERT_EQ(::rename(Posix("p.old").c_str(), Posix("p").c_str()), 0);
+    }
+}
+
 #endif
 
 }  // namespace
