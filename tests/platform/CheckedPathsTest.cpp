@@ -6,6 +6,7 @@
 // Linux only: the moment is this layer's own, and links and modes are
 // looked at directly.
 #include "platform/win32.h"
+#include "platform/Folders.h"
 #include "tests/platform/PosixPathOf.h"
 #include "tests/support/TempDir.h"
 
@@ -390,6 +391,47 @@ TEST_F(CheckedPaths, AHandleReportsTheAttributesOfWhatItOpened) {
         EXPECT_EQ(info.nFileIndexLow, static_cast<DWORD>(opened.st_ino & 0xFFFFFFFF));
         ::unlink(Posix("p").c_str());
         ASSERT_EQ(::rename(Posix("p.old").c_str(), Posix("p").c_str()), 0);
+    }
+}
+
+TEST_F(CheckedPaths, AReplacingMoveNeverReplacesAFolderPutAtTheName) {
+    // The name moved onto holds a file when the move looks, and an empty
+    // folder (another user's doing) when it acts: a folder is never replaced.
+    struct Case {
+        const char* what;
+        bool folder;  // the entry moved
+    } const cases[] = {{"a folder moved", true}, {"a file moved", false}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string entry = "m" + std::to_string(round++);
+        const std::string source = Posix("p") + "/" + entry;
+        const std::string there = Posix("victim") + "/" + entry;
+        if (c.folder) {
+            ASSERT_EQ(::mkdir(source.c_str(), 0755), 0);
+        } else {
+            ASSERT_TRUE(qvtest::WriteFileBytes(In(entry.c_str()), "moving"));
+        }
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\" + entry)), "file"));
+        HANDLE from = OpenFolderW(p.c_str());
+        HANDLE to = OpenFolderW(dir.Join(W("victim")).c_str());
+        ASSERT_NE(from, INVALID_HANDLE_VALUE) << GetLastError();
+        ASSERT_NE(to, INVALID_HANDLE_VALUE) << GetLastError();
+        static std::string s_there;
+        s_there = there;
+        w32::BetweenCheckAndAct = [](const std::string&) {
+            w32::BetweenCheckAndAct = nullptr;
+            ASSERT_EQ(::unlink(s_there.c_str()), 0);
+            ASSERT_EQ(::mkdir(s_there.c_str(), 0700), 0);
+        };
+        BOOL moved = MoveFolderItemW(from, W(entry).c_str(), to, W(entry).c_str(), TRUE);
+        w32::BetweenCheckAndAct = nullptr;
+        EXPECT_FALSE(moved) << "a folder at the name was replaced";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_NE(ModeOf(source), 0u) << "the entry moved left its folder";
+        EXPECT_EQ(ModeOf(there) & 07777, 0700u) << "the folder at the name is not the one put there";
+        CloseHandle(from);
+        CloseHandle(to);
     }
 }
 
