@@ -655,10 +655,22 @@ BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILE
     struct timespec times[2];
     convert(lpLastAccessTime, times[0]);
     convert(lpLastWriteTime, times[1]);
-    int rc = w32::IsPathOnly(file->fd) && !file->posixPath.empty()
-                 ? ::utimensat(AT_FDCWD, file->posixPath.c_str(), times,
-                               (file->flags & FILE_FLAG_OPEN_REPARSE_POINT) ? AT_SYMLINK_NOFOLLOW : 0)
-                 : ::futimens(file->fd, times);
+    int rc;
+    if (w32::IsPathOnly(file->fd) && !file->posixPath.empty()) {
+        // A descriptor for attributes only (a link opened as such) takes no
+        // times: they go on the entry of its opened folder, no link
+        // followed, and only while that entry is the object this handle opened.
+        w32::ParentFolder parent(file->posixPath);
+        if (parent.fd < 0 || !w32::EntryIsObject(parent.fd, parent.name, file->fd)) {
+            return w32::Fail(ERROR_FILE_INVALID);
+        }
+        if (w32::BetweenCheckAndAct) {
+            w32::BetweenCheckAndAct(file->posixPath);
+        }
+        rc = ::utimensat(parent.fd, parent.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    } else {
+        rc = ::futimens(file->fd, times);
+    }
     if (rc != 0) {
         return errno == EBADF ? w32::Fail(ERROR_ACCESS_DENIED) : w32::FailErrno();
     }

@@ -435,6 +435,31 @@ TEST_F(CheckedPaths, AReplacingMoveNeverReplacesAFolderPutAtTheName) {
     }
 }
 
+TEST_F(CheckedPaths, TheTimesOfALinkHandleGoOnlyOnThatLink) {
+    // A link opened as such has no descriptor that takes times: they go on
+    // the entry its name holds only while that is still the link opened.
+    for (const char* folder : {"p", "victim"}) {
+        ASSERT_EQ(::symlink("elsewhere", (Posix(folder) + "/l").c_str()), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(::lstat((Posix("victim") + "/l").c_str(), &before), 0);
+    HANDLE h = CreateFileW(In("l").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    FILETIME old = {};
+    old.dwHighDateTime = 0x01D00000;  // 2014
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &old)) << GetLastError();
+    struct stat set;
+    ASSERT_EQ(::lstat((Posix("p") + "/l").c_str(), &set), 0);
+    EXPECT_LT(set.st_mtime, before.st_mtime) << "the link opened did not take the time";
+    Swap();
+    EXPECT_FALSE(SetFileTime(h, nullptr, nullptr, &old)) << "a time went on a link the handle never opened";
+    CloseHandle(h);
+    struct stat after;
+    ASSERT_EQ(::lstat((Posix("victim") + "/l").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtime, before.st_mtime) << "the link's target folder's link took the time";
+}
+
 #endif
 
 }  // namespace
