@@ -144,9 +144,12 @@ int LookAfterFailedOpen(int err, const std::string& posix, bool openLink) {
         return -1;
     }
     if (err == EISDIR) {
-        return RetryEintr([&] {
-            return ::open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (openLink ? O_NOFOLLOW : 0));
-        });
+        int nofollow = openLink ? O_NOFOLLOW : 0;
+        int fd = RetryEintr([&] { return ::open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow); });
+        if (fd < 0 && errno == EACCES) {
+            fd = ::open(posix.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | nofollow);  // attributes only
+        }
+        return fd;
     }
     return ::open(posix.c_str(), O_PATH | O_CLOEXEC | (openLink ? O_NOFOLLOW : 0));
 }
