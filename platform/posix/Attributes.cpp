@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -349,6 +350,45 @@ bool QueryPathInfo(const std::string& posix, const std::string& name, FileInfo& 
         return FailPathErrno(errno, posix);
     }
     InfoFromStatx(AT_FDCWD, posix.c_str(), sx, name, false, [&] { return ReadXattrBits(posix); }, info);
+    return true;
+}
+
+bool QueryOpenInfo(int fd, const std::string& posix, const std::string& hiddenName, FileInfo& info) {
+    struct statx sx;
+    if (RetryEintr([&] {
+            return ::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                           STATX_BASIC_STATS | STATX_BTIME, &sx);
+        }) != 0) {
+        return FailErrno();
+    }
+    auto readKept = [&] {
+        char buf[32];
+        ssize_t n = RetryEintr([&] { return ::fgetxattr(fd, kAttribXattr, buf, sizeof buf - 1); });
+        if (n < 0 && errno == EBADF) {
+            // Opened for its attributes only: the object is named through
+            // its descriptor, which leads to it and to nothing else.
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+            n = RetryEintr([&] { return ::getxattr(path, kAttribXattr, buf, sizeof buf - 1); });
+        }
+        return ParseXattrBits(buf, n);
+    };
+    InfoFromStatx(fd, "", sx, hiddenName, false, readKept, info);
+    if (S_ISLNK(sx.stx_mode)) {
+        // A link to a folder is a folder too. What it leads to is its text
+        // read from the link itself, looked up from the link's own folder:
+        // a look that decides this one bit and nothing else.
+        char target[PATH_MAX];
+        ssize_t n = ::readlinkat(fd, "", target, sizeof target - 1);
+        struct stat st;
+        if (n > 0) {
+            target[n] = 0;
+            std::string at = target[0] == '/' ? std::string(target) : posix.substr(0, posix.rfind('/') + 1) + target;
+            if (::stat(at.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                info.attributes |= FILE_ATTRIBUTE_DIRECTORY;
+            }
+        }
+    }
     return true;
 }
 

@@ -35,6 +35,11 @@ struct timespec TimespecFromFileTime(const FILETIME& ft);
 // together. Sets the last error (2 or 3 ...) and returns false when the object
 // cannot be examined.
 bool QueryPathInfo(const std::string& posix, const std::string& name, FileInfo& info);
+// The same for the object open as `fd` (itself, a link opened as such
+// included), asked of the descriptor and never of a name; `posix` is the path
+// it was opened by, for a link's target only. Sets the last error and returns
+// false when the descriptor cannot be examined.
+bool QueryOpenInfo(int fd, const std::string& posix, const std::string& hiddenName, FileInfo& info);
 // Whether a directory's file system keeps user extended attributes, asked once
 // per directory searched: where it keeps none, no entry is asked for the bits.
 bool DirectoryKeepsXattrs(int dirfd);

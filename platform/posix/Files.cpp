@@ -103,11 +103,6 @@ std::string DevicePath(const WString& name, bool explicitDevice) {
     return std::string();
 }
 
-bool IsFifoOrSocket(const std::string& posix) {
-    struct stat st;
-    return ::stat(posix.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-}
-
 int OpenFlagsFor(DWORD access) {
     bool read = (access & kReadAccess) != 0;
     bool write = (access & kWriteAccess) != 0;
@@ -138,11 +133,37 @@ HANDLE OpenDirectory(const std::string& posix, DWORD access, DWORD flags) {
     return Register(fd, true, posix, access, flags, true);
 }
 
+// After an open by name failed with `err`: a descriptor on what the name
+// holds, for the open to go on with or to tell the error by, or -1. Only
+// these failures say something about the object: a link met where none is
+// followed, a folder asked for writing, an object its user may not read or
+// write (a folder is still opened for its attributes), a FIFO or socket
+// nobody serves.
+int LookAfterFailedOpen(int err, const std::string& posix, bool openLink) {
+    if (err != ELOOP && err != EISDIR && err != EACCES && err != ENXIO) {
+        return -1;
+    }
+    if (err == EISDIR) {
+        int nofollow = openLink ? O_NOFOLLOW : 0;
+        int fd = RetryEintr([&] { return ::open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow); });
+        if (fd < 0 && errno == EACCES) {
+            fd = ::open(posix.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | nofollow);  // attributes only
+        }
+        return fd;
+    }
+    return ::open(posix.c_str(), O_PATH | O_CLOEXEC | (openLink ? O_NOFOLLOW : 0));
+}
+
+// Every decision below is taken on the object the open got, from its fstat:
+// a look at the name before the open could be answered by one object and the
+// open by another (a folder on the way swapped for a link in between), and
+// nothing is truncated or written before the checks on the descriptor pass.
 HANDLE OpenFile(const WString& name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
         return InvalidWith(ERROR_INVALID_PARAMETER);
     }
     bool write = (access & kWriteAccess) != 0;
+    bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     if (disposition == TRUNCATE_EXISTING && !write) {
         return InvalidWith(ERROR_INVALID_PARAMETER);
     }
@@ -151,39 +172,6 @@ HANDLE OpenFile(const WString& name, DWORD access, DWORD share, DWORD dispositio
         return INVALID_HANDLE_VALUE;
     }
     bool openLink = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
-    // A plain open of an existing file for reading needs no look first: the
-    // open and its fstat below tell a directory and a missing file as well,
-    // and nothing is created or truncated. A search opens thousands of them.
-    bool plainRead = !write && disposition == OPEN_EXISTING && !openLink && !(flags & FILE_FLAG_BACKUP_SEMANTICS);
-    struct stat st;
-    bool exists = !plainRead && (openLink ? ::lstat(posix.c_str(), &st) : ::stat(posix.c_str(), &st)) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
-        if (disposition == CREATE_NEW) {
-            return InvalidWith(ERROR_FILE_EXISTS);
-        }
-        // Directories open only with backup semantics, and never for truncation.
-        if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) {
-            return InvalidWith(ERROR_ACCESS_DENIED);
-        }
-        return OpenDirectory(posix, access, flags);
-    }
-    if (exists && S_ISLNK(st.st_mode)) {
-        // The link itself, for its reparse data or to delete it on close.
-        if (disposition == CREATE_NEW) {
-            return InvalidWith(ERROR_FILE_EXISTS);
-        }
-        int fd = ::open(posix.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            return InvalidWithErrno(errno, posix);
-        }
-        SetLastError(disposition == OPEN_ALWAYS || disposition == CREATE_ALWAYS ? ERROR_ALREADY_EXISTS : 0);
-        return Register(fd, true, posix, access, flags, false);
-    }
-    // Windows keeps writers out of read-only files, whoever asks (root included).
-    if (exists && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR) &&
-        (write || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
-        return InvalidWith(ERROR_ACCESS_DENIED);
-    }
     // No open waits: a FIFO would wait for its other end. A regular file
     // ignores the flag.
     int oflags = OpenFlagsFor(access) | O_NONBLOCK;
@@ -191,12 +179,12 @@ HANDLE OpenFile(const WString& name, DWORD access, DWORD share, DWORD dispositio
         oflags |= O_NOFOLLOW;
     }
     bool mayCreate = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
-    mode_t mode = 0666;
     int fd = -1;
     bool created = false;
     if (mayCreate) {
         // Try to create first, so that "did it exist" is the kernel's answer.
-        fd = RetryEintr([&] { return ::open(posix.c_str(), oflags | O_CREAT | O_EXCL, mode); });
+        // O_EXCL never follows a link at the last step.
+        fd = RetryEintr([&] { return ::open(posix.c_str(), oflags | O_CREAT | O_EXCL, 0666); });
         created = fd >= 0;
         if (fd < 0 && (errno != EEXIST || disposition == CREATE_NEW)) {
             if (errno == EEXIST) {
@@ -205,20 +193,15 @@ HANDLE OpenFile(const WString& name, DWORD access, DWORD share, DWORD dispositio
             return InvalidWithErrno(errno, posix);
         }
     }
+    int openError = 0;
     if (fd < 0) {
         fd = RetryEintr([&] { return ::open(posix.c_str(), oflags); });
-        if (fd < 0 && errno == EACCES && (access & (kReadAccess | kWriteAccess)) == 0) {
-            fd = ::open(posix.c_str(), O_PATH | O_CLOEXEC | (openLink ? O_NOFOLLOW : 0));  // attributes only
-        }
         if (fd < 0) {
-            if (errno == EISDIR) {
-                return InvalidWith(ERROR_ACCESS_DENIED);
+            openError = errno;
+            fd = LookAfterFailedOpen(openError, posix, openLink);
+            if (fd < 0) {
+                return InvalidWithErrno(openError, posix);
             }
-            // A socket, or a FIFO nobody reads, refuses the open at once.
-            if (errno == ENXIO && IsFifoOrSocket(posix)) {
-                return InvalidWith(ERROR_BAD_FILE_TYPE);
-            }
-            return InvalidWithErrno(errno, posix);
         }
     }
     struct stat opened;
@@ -227,28 +210,57 @@ HANDLE OpenFile(const WString& name, DWORD access, DWORD share, DWORD dispositio
         ::close(fd);
         return InvalidWithErrno(err, posix);
     }
+    bool wantsContents = (access & (kReadAccess | kWriteAccess)) != 0;
+    if (S_ISLNK(opened.st_mode)) {
+        // The link itself (only an open that follows no link gets one), for
+        // its reparse data or to delete it on close: never truncated.
+        SetLastError(disposition == OPEN_ALWAYS || disposition == CREATE_ALWAYS ? ERROR_ALREADY_EXISTS : 0);
+        return Register(fd, true, posix, access, flags, false);
+    }
+    if (S_ISDIR(opened.st_mode)) {
+        // Directories open only with backup semantics, and never for truncation.
+        if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || truncate) {
+            ::close(fd);
+            return InvalidWith(ERROR_ACCESS_DENIED);
+        }
+        // Opened for reading, or for its attributes where it may not be read.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        SetLastError(ERROR_SUCCESS);
+        return Register(fd, true, posix, access, flags, true);
+    }
+    if (openError != 0 && !(openError == EACCES && !wantsContents)) {
+        // Past a refused open only a folder, or an open for attributes alone, goes on.
+        ::close(fd);
+        if (openError == ENXIO && (S_ISFIFO(opened.st_mode) || S_ISSOCK(opened.st_mode))) {
+            return InvalidWith(ERROR_BAD_FILE_TYPE);  // a socket, or a FIFO nobody reads
+        }
+        return InvalidWithErrno(openError, posix);
+    }
     if (S_ISFIFO(opened.st_mode) || S_ISSOCK(opened.st_mode) || S_ISCHR(opened.st_mode)) {
         // A FIFO or a socket holds no contents to read or write: the open is
         // refused, and only an open for its attributes goes on. A device is
         // read and written as it is, waiting as devices do.
-        if ((access & (kReadAccess | kWriteAccess)) != 0 && !S_ISCHR(opened.st_mode)) {
+        if (wantsContents && !S_ISCHR(opened.st_mode)) {
             ::close(fd);
             return InvalidWith(ERROR_BAD_FILE_TYPE);
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
-    if (S_ISDIR(opened.st_mode)) {  // became a directory meanwhile
+    // Windows keeps writers out of read-only files, whoever asks (root
+    // included): the file opened is the one refused, before any byte of it
+    // is truncated or written.
+    if (!created && S_ISREG(opened.st_mode) && !(opened.st_mode & S_IWUSR) && (write || truncate)) {
         ::close(fd);
-        if (!(flags & FILE_FLAG_BACKUP_SEMANTICS)) {
-            return InvalidWith(ERROR_ACCESS_DENIED);
-        }
-        return OpenDirectory(posix, access, flags);
+        return InvalidWith(ERROR_ACCESS_DENIED);
     }
     if (write && !created && HeldAgainstWriters(opened.st_dev, opened.st_ino)) {
         ::close(fd);
         return InvalidWith(ERROR_SHARING_VIOLATION);
     }
-    if (!created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && S_ISREG(opened.st_mode)) {
+    if (BetweenCheckAndAct) {
+        BetweenCheckAndAct(posix);
+    }
+    if (!created && truncate && S_ISREG(opened.st_mode)) {
         if (RetryEintr([&] { return ::ftruncate(fd, 0); }) != 0) {
             int err = errno;
             ::close(fd);
@@ -599,7 +611,9 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATIO
         return w32::FailErrno();
     }
     w32::FileInfo info;
-    if (file->posixPath.empty() || !w32::QueryPathInfo(file->posixPath, w32::BaseName(file->posixPath), info)) {
+    // From the descriptor alone: the name may lead to another object by now.
+    if (file->posixPath.empty() ||
+        !w32::QueryOpenInfo(file->fd, file->posixPath, w32::BaseName(file->posixPath), info)) {
         info.attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
         info.creation = w32::CreationTime(file->fd, "", AT_EMPTY_PATH, st);
         info.access = w32::FileTimeFromTimespec(st.st_atim);
@@ -644,10 +658,22 @@ BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILE
     struct timespec times[2];
     convert(lpLastAccessTime, times[0]);
     convert(lpLastWriteTime, times[1]);
-    int rc = w32::IsPathOnly(file->fd) && !file->posixPath.empty()
-                 ? ::utimensat(AT_FDCWD, file->posixPath.c_str(), times,
-                               (file->flags & FILE_FLAG_OPEN_REPARSE_POINT) ? AT_SYMLINK_NOFOLLOW : 0)
-                 : ::futimens(file->fd, times);
+    int rc;
+    if (w32::IsPathOnly(file->fd) && !file->posixPath.empty()) {
+        // A descriptor for attributes only (a link opened as such) takes no
+        // times: they go on the entry of its opened folder, no link
+        // followed, and only while that entry is the object this handle opened.
+        w32::ParentFolder parent(file->posixPath);
+        if (parent.fd < 0 || !w32::EntryIsObject(parent.fd, parent.name, file->fd)) {
+            return w32::Fail(ERROR_FILE_INVALID);
+        }
+        if (w32::BetweenCheckAndAct) {
+            w32::BetweenCheckAndAct(file->posixPath);
+        }
+        rc = ::utimensat(parent.fd, parent.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    } else {
+        rc = ::futimens(file->fd, times);
+    }
     if (rc != 0) {
         return errno == EBADF ? w32::Fail(ERROR_ACCESS_DENIED) : w32::FailErrno();
     }

@@ -556,11 +556,36 @@ BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWS
         ::unlinkat(folder->fd, from.c_str(), 0);
         return TRUE;
     }
+    // A replacing move never takes a folder's place. The rename itself
+    // decides it on the entry it meets: a file refuses to replace a folder
+    // (EISDIR), and a folder moves only to a free name, so that no folder
+    // put at the name after any look of ours is replaced.
     struct stat st;
-    if (::fstatat(target->fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-        return Fail(ERROR_ACCESS_DENIED);
+    if (::fstatat(folder->fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FailErrno();
     }
-    return ::renameat(folder->fd, from.c_str(), target->fd, to.c_str()) == 0 ? TRUE : FailErrno();
+    if (BetweenCheckAndAct) {
+        BetweenCheckAndAct(ChildPath(target->posixPath, to));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (::renameat2(folder->fd, from.c_str(), target->fd, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return TRUE;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            return errno == EEXIST ? Fail(ERROR_ACCESS_DENIED) : FailErrno();
+        }
+        // A file system without the no-replace rename: a folder goes only
+        // where nothing is (the rename below meets a folder put there
+        // meanwhile only as an empty one, which it cannot tell).
+        struct stat there;
+        if (::fstatat(target->fd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+            return Fail(ERROR_ACCESS_DENIED);
+        }
+    }
+    if (::renameat(folder->fd, from.c_str(), target->fd, to.c_str()) == 0) {
+        return TRUE;
+    }
+    return errno == EISDIR ? Fail(ERROR_ACCESS_DENIED) : FailErrno();
 }
 
 namespace {

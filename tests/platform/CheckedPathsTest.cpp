@@ -6,6 +6,7 @@
 // Linux only: the moment is this layer's own, and links and modes are
 // looked at directly.
 #include "platform/win32.h"
+#include "platform/Folders.h"
 #include "tests/platform/PosixPathOf.h"
 #include "tests/support/TempDir.h"
 
@@ -295,6 +296,168 @@ TEST_F(CheckedPaths, AReplacedFileTakesOnlyTheReplacementLookedAt) {
     EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("victim\\new.txt"))), "secret") << "the link's target was taken";
     EXPECT_EQ(ModeOf(Posix("victim") + "/new.txt") & 07777, 0600u) << "the link's target took the old mode";
     EXPECT_EQ(ModeOf(Posix("target.txt")) & 07777, 0640u);
+}
+
+TEST_F(CheckedPaths, AnOpenForWritingRefusesOrWritesOnlyTheFileItChecked) {
+    // The file in the panel's folder is writable; the one in the link's
+    // target is read-only, which an open for writing refuses whoever asks.
+    struct Case {
+        const char* what;
+        DWORD access;
+        DWORD disposition;
+    } const cases[] = {
+        {"replaced", GENERIC_WRITE, CREATE_ALWAYS},
+        {"truncated", GENERIC_WRITE, TRUNCATE_EXISTING},
+        {"opened for writing", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING},
+        {"opened or made for writing", GENERIC_WRITE, OPEN_ALWAYS},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string entry = "a" + std::to_string(round++) + ".txt";
+        ASSERT_TRUE(qvtest::WriteFileBytes(In(entry.c_str()), "mine"));
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\" + entry)), "secret"));
+        ASSERT_EQ(::chmod((Posix("victim") + "/" + entry).c_str(), 0444), 0);
+        SwapBetweenCheckAndAct();
+        HANDLE h = CreateFileW(In(entry.c_str()).c_str(), c.access, 0, nullptr, c.disposition, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            DWORD put = 0;
+            EXPECT_TRUE(SetEndOfFile(h) && WriteFile(h, "new", 3, &put, nullptr)) << GetLastError();
+            CloseHandle(h);
+            EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("p.old\\" + entry))), "new")
+                << "the handle is not on the file the open checked";
+        } else {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        }
+        EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("victim\\" + entry))), "secret")
+            << "a read-only file the open never checked was written";
+        ::unlink(Posix("p").c_str());
+        ASSERT_EQ(::rename(Posix("p.old").c_str(), Posix("p").c_str()), 0);
+    }
+}
+
+TEST_F(CheckedPaths, AHandleReportsTheAttributesOfWhatItOpened) {
+    // What the handle opened, and what its name leads to once the folder is
+    // swapped: the handle's attributes are the first's, whatever the second's.
+    const DWORD kept = FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN;
+    enum Kind { Plain, Marked, Link };
+    struct Case {
+        const char* what;
+        Kind opened;
+        Kind swappedIn;
+        DWORD flags;
+        DWORD present;
+        DWORD absent;
+    } const cases[] = {
+        {"a plain file, a marked read-only one swapped in", Plain, Marked, 0, 0,
+         kept | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT},
+        {"a marked read-only file, a plain one swapped in", Marked, Plain, 0, kept | FILE_ATTRIBUTE_READONLY,
+         FILE_ATTRIBUTE_REPARSE_POINT},
+        {"a link opened as such, a marked file swapped in", Link, Marked, FILE_FLAG_OPEN_REPARSE_POINT,
+         FILE_ATTRIBUTE_REPARSE_POINT, kept | FILE_ATTRIBUTE_READONLY},
+        {"a plain file, a link swapped in", Plain, Link, FILE_FLAG_OPEN_REPARSE_POINT, 0,
+         FILE_ATTRIBUTE_REPARSE_POINT},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string entry = "e" + std::to_string(round++);
+        for (const char* folder : {"p", "victim"}) {
+            const Kind kind = std::string(folder) == "p" ? c.opened : c.swappedIn;
+            const WString at = dir.Join(W(std::string(folder) + "\\" + entry));
+            if (kind == Link) {
+                ASSERT_EQ(::symlink("elsewhere", qvtest::PosixPathOf(at).c_str()), 0);
+                continue;
+            }
+            ASSERT_TRUE(qvtest::WriteFileBytes(at, "text"));
+            if (kind == Marked) {
+                ASSERT_TRUE(SetFileAttributesW(at.c_str(), kept | FILE_ATTRIBUTE_READONLY)) << GetLastError();
+                if ((GetFileAttributesW(at.c_str()) & kept) != kept) {
+                    GTEST_SKIP() << "TEMP's file system keeps no extended attributes";
+                }
+            }
+        }
+        HANDLE h = CreateFileW(In(entry.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               c.flags, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+        Swap();
+        BY_HANDLE_FILE_INFORMATION info = {};
+        EXPECT_TRUE(GetFileInformationByHandle(h, &info)) << GetLastError();
+        CloseHandle(h);
+        EXPECT_EQ(info.dwFileAttributes & c.present, c.present) << std::hex << info.dwFileAttributes;
+        EXPECT_EQ(info.dwFileAttributes & c.absent, 0u) << std::hex << info.dwFileAttributes;
+        struct stat opened;
+        ASSERT_EQ(::lstat((Posix("p.old") + "/" + entry).c_str(), &opened), 0);
+        EXPECT_EQ(info.nFileIndexLow, static_cast<DWORD>(opened.st_ino & 0xFFFFFFFF));
+        ::unlink(Posix("p").c_str());
+        ASSERT_EQ(::rename(Posix("p.old").c_str(), Posix("p").c_str()), 0);
+    }
+}
+
+TEST_F(CheckedPaths, AReplacingMoveNeverReplacesAFolderPutAtTheName) {
+    // The name moved onto holds a file when the move looks, and an empty
+    // folder (another user's doing) when it acts: a folder is never replaced.
+    struct Case {
+        const char* what;
+        bool folder;  // the entry moved
+    } const cases[] = {{"a folder moved", true}, {"a file moved", false}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string entry = "m" + std::to_string(round++);
+        const std::string source = Posix("p") + "/" + entry;
+        const std::string there = Posix("victim") + "/" + entry;
+        if (c.folder) {
+            ASSERT_EQ(::mkdir(source.c_str(), 0755), 0);
+        } else {
+            ASSERT_TRUE(qvtest::WriteFileBytes(In(entry.c_str()), "moving"));
+        }
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\" + entry)), "file"));
+        HANDLE from = OpenFolderW(p.c_str());
+        HANDLE to = OpenFolderW(dir.Join(W("victim")).c_str());
+        ASSERT_NE(from, INVALID_HANDLE_VALUE) << GetLastError();
+        ASSERT_NE(to, INVALID_HANDLE_VALUE) << GetLastError();
+        static std::string s_there;
+        s_there = there;
+        w32::BetweenCheckAndAct = [](const std::string&) {
+            w32::BetweenCheckAndAct = nullptr;
+            ASSERT_EQ(::unlink(s_there.c_str()), 0);
+            ASSERT_EQ(::mkdir(s_there.c_str(), 0700), 0);
+        };
+        BOOL moved = MoveFolderItemW(from, W(entry).c_str(), to, W(entry).c_str(), TRUE);
+        w32::BetweenCheckAndAct = nullptr;
+        EXPECT_FALSE(moved) << "a folder at the name was replaced";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_NE(ModeOf(source), 0u) << "the entry moved left its folder";
+        EXPECT_EQ(ModeOf(there) & 07777, 0700u) << "the folder at the name is not the one put there";
+        CloseHandle(from);
+        CloseHandle(to);
+    }
+}
+
+TEST_F(CheckedPaths, TheTimesOfALinkHandleGoOnlyOnThatLink) {
+    // A link opened as such has no descriptor that takes times: they go on
+    // the entry its name holds only while that is still the link opened.
+    for (const char* folder : {"p", "victim"}) {
+        ASSERT_EQ(::symlink("elsewhere", (Posix(folder) + "/l").c_str()), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(::lstat((Posix("victim") + "/l").c_str(), &before), 0);
+    HANDLE h = CreateFileW(In("l").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    FILETIME old = {};
+    old.dwHighDateTime = 0x01D00000;  // 2014
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &old)) << GetLastError();
+    struct stat set;
+    ASSERT_EQ(::lstat((Posix("p") + "/l").c_str(), &set), 0);
+    EXPECT_LT(set.st_mtime, before.st_mtime) << "the link opened did not take the time";
+    Swap();
+    EXPECT_FALSE(SetFileTime(h, nullptr, nullptr, &old)) << "a time went on a link the handle never opened";
+    CloseHandle(h);
+    struct stat after;
+    ASSERT_EQ(::lstat((Posix("victim") + "/l").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtime, before.st_mtime) << "the link's target folder's link took the time";
 }
 
 #endif
