@@ -294,11 +294,8 @@ bool CopyRegularFileAt(int fromDir, const std::string& from, int toDir, const st
 
 namespace {
 
-bool CopyRegularFile(const std::string& from, const std::string& to, bool replace, const w32::CopyProgress& progress,
-                     struct stat* copied = nullptr, bool keepOwner = false) {
-    w32::CopyFileChoices choices;
-    choices.keepOwner = keepOwner;
-    return w32::CopyRegularFileAt(AT_FDCWD, from, AT_FDCWD, to, replace, progress, choices, copied);
+bool CopyRegularFile(const std::string& from, const std::string& to, bool replace, const w32::CopyProgress& progress) {
+    return w32::CopyRegularFileAt(AT_FDCWD, from, AT_FDCWD, to, replace, progress, w32::CopyFileChoices(), nullptr);
 }
 
 // Moves across file systems: a file is copied and then removed, a link made
