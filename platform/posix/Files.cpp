@@ -257,9 +257,7 @@ HANDLE OpenFile(const WString& name, DWORD access, DWORD share, DWORD dispositio
         ::close(fd);
         return InvalidWith(ERROR_SHARING_VIOLATION);
     }
-    if (BetweenCheckAndAct) {
-        BetweenCheckAndAct(posix);
-    }
+    BeforeAct(posix);
     if (!created && truncate && S_ISREG(opened.st_mode)) {
         if (RetryEintr([&] { return ::ftruncate(fd, 0); }) != 0) {
             int err = errno;
@@ -667,9 +665,7 @@ BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILE
         if (parent.fd < 0 || !w32::EntryIsObject(parent.fd, parent.name, file->fd)) {
             return w32::Fail(ERROR_FILE_INVALID);
         }
-        if (w32::BetweenCheckAndAct) {
-            w32::BetweenCheckAndAct(file->posixPath);
-        }
+        w32::BeforeAct(file->posixPath);
         rc = ::utimensat(parent.fd, parent.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
     } else {
         rc = ::futimens(file->fd, times);

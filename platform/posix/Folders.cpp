@@ -564,9 +564,7 @@ BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWS
     if (::fstatat(folder->fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return FailErrno();
     }
-    if (BetweenCheckAndAct) {
-        BetweenCheckAndAct(ChildPath(target->posixPath, to));
-    }
+    BeforeAct(ChildPath(target->posixPath, to));
     if (S_ISDIR(st.st_mode)) {
         if (::renameat2(folder->fd, from.c_str(), target->fd, to.c_str(), RENAME_NOREPLACE) == 0) {
             return TRUE;

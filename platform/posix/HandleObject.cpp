@@ -65,9 +65,7 @@ FileObject::~FileObject() {
         // the way swapped for a link since the open leads nowhere else.
         ParentFolder parent(posixPath);
         if (parent.fd >= 0 && EntryIsObject(parent.fd, parent.name, fd)) {
-            if (BetweenCheckAndAct) {
-                BetweenCheckAndAct(posixPath);
-            }
+            BeforeAct(posixPath);
             ::unlinkat(parent.fd, parent.name.c_str(), isDirectory ? AT_REMOVEDIR : 0);
         }
     }

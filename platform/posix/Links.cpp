@@ -165,9 +165,7 @@ BOOL SetReparsePoint(w32::FileObject& file, LPVOID in, DWORD inSize) {
     if (!w32::EntryIsObject(parent.fd, parent.name, file.fd)) {
         return w32::Fail(ERROR_FILE_INVALID);  // the name no longer holds the opened object
     }
-    if (w32::BetweenCheckAndAct) {
-        w32::BetweenCheckAndAct(path);
-    }
+    w32::BeforeAct(path);
     const char* name = parent.name.c_str();
     if (S_ISDIR(st.st_mode)) {
         if (::unlinkat(parent.fd, name, AT_REMOVEDIR) != 0) {

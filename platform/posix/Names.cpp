@@ -30,12 +30,6 @@ bool IsDirectoryLink(int dirfd, const std::string& name, const struct stat& lst)
     return S_ISLNK(lst.st_mode) && ::fstatat(dirfd, name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
 }
 
-void BeforeAct(const std::string& posix) {
-    if (w32::BetweenCheckAndAct) {
-        w32::BetweenCheckAndAct(posix);
-    }
-}
-
 }  // namespace
 
 namespace w32 {
@@ -348,7 +342,7 @@ bool MoveAcross(const std::string& from, const std::string& to, const struct sta
         now.st_mtim.tv_nsec != moved.st_mtim.tv_nsec) {
         return w32::Fail(ERROR_SHARING_VIOLATION);
     }
-    BeforeAct(from);
+    w32::BeforeAct(from);
     if (::unlinkat(source.fd, source.name.c_str(), 0) != 0) {
         int err = errno;
         ::unlinkat(destination.fd, destination.name.c_str(), 0);  // the move did not happen: leave the source
@@ -377,7 +371,7 @@ int RenameNoReplace(const std::string& from, const std::string& to, bool isDir) 
     const char* toName = destination.name.c_str();
     if (!isDir) {
         if (::linkat(source.fd, fromName, destination.fd, toName, 0) == 0) {
-            BeforeAct(from);
+            w32::BeforeAct(from);
             ::unlinkat(source.fd, fromName, 0);
             return 0;
         }
@@ -431,7 +425,7 @@ BOOL MoveImpl(LPCWSTR existing, LPCWSTR target, DWORD flags) {
             (S_ISDIR(dst.st_mode) || (S_ISREG(dst.st_mode) && !(dst.st_mode & S_IWUSR)))) {
             return w32::Fail(ERROR_ACCESS_DENIED);  // Windows replaces neither directories nor read-only files
         }
-        BeforeAct(to);
+        w32::BeforeAct(to);
         rc = ::renameat(source.fd, source.name.c_str(), destination.fd, destination.name.c_str());
     } else {
         rc = RenameNoReplace(from, to, isDir);
@@ -496,7 +490,7 @@ BOOL WINAPI CreateDirectoryExW(LPCWSTR lpTemplateDirectory, LPCWSTR lpNewDirecto
         }
         return errno == ENOENT ? w32::Fail(ERROR_PATH_NOT_FOUND) : w32::FailPathErrno(errno, posix);
     }
-    BeforeAct(posix);
+    w32::BeforeAct(posix);
     int made = w32::RetryEintr(
         [&] { return ::openat(parent.fd, parent.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
     struct stat now;
@@ -525,7 +519,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
         if (!IsDirectoryLink(parent.fd, parent.name, lst)) {
             return w32::Fail(ERROR_DIRECTORY);
         }
-        BeforeAct(posix);
+        w32::BeforeAct(posix);
         return ::unlinkat(parent.fd, parent.name.c_str(), 0) == 0 ? TRUE : w32::FailPathErrno(errno, posix);
     }
     if (!S_ISDIR(lst.st_mode)) {
@@ -534,7 +528,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
     if (!(lst.st_mode & S_IWUSR)) {
         return w32::Fail(ERROR_ACCESS_DENIED);  // read-only
     }
-    BeforeAct(posix);
+    w32::BeforeAct(posix);
     if (::unlinkat(parent.fd, parent.name.c_str(), AT_REMOVEDIR) != 0) {
         if (errno == ENOTEMPTY || errno == EEXIST) {
             return w32::Fail(ERROR_DIR_NOT_EMPTY);
@@ -563,7 +557,7 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
         (S_ISREG(lst.st_mode) && !(lst.st_mode & S_IWUSR))) {
         return w32::Fail(ERROR_ACCESS_DENIED);
     }
-    BeforeAct(posix);
+    w32::BeforeAct(posix);
     if (::unlinkat(parent.fd, parent.name.c_str(), 0) != 0) {
         return errno == EISDIR ? w32::Fail(ERROR_ACCESS_DENIED) : w32::FailPathErrno(errno, posix);
     }

@@ -499,6 +499,12 @@ BOOL FailPathErrno(int err, const std::string& posix) {
 
 void (*BetweenCheckAndAct)(const std::string& posix) = nullptr;
 
+void BeforeAct(const std::string& posix) {
+    if (BetweenCheckAndAct) {
+        BetweenCheckAndAct(posix);
+    }
+}
+
 ParentFolder::ParentFolder(const std::string& posix) {
     std::string path = posix;
     while (path.size() > 1 && path.back() == '/') {

@@ -109,6 +109,8 @@ struct ParentFolder {
 // by the calls of this layer that act on what they looked at, with the path
 // acted on: the tests swap the entry or a folder on its way there.
 extern void (*BetweenCheckAndAct)(const std::string& posix);
+// Calls BetweenCheckAndAct with `posix` where it is set.
+void BeforeAct(const std::string& posix);
 // The same for an open object: whether the entry `name` of the open folder
 // `dirfd` is that object itself (a link not followed).
 bool EntryIsObject(int dirfd, const std::string& name, int fd);

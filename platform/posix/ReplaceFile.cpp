@@ -181,9 +181,7 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
     if (old.st_dev != made.st_dev) {
         return w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);  // no single rename across volumes
     }
-    if (w32::BetweenCheckAndAct) {
-        w32::BetweenCheckAndAct(replacement);
-    }
+    w32::BeforeAct(replacement);
     // The replacement takes on the old file's owner and group (before its
     // permissions: a change of owner clears the set-id bits), permissions
     // and extended attributes.

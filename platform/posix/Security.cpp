@@ -138,9 +138,7 @@ BOOL WINAPI SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityIn
     if (::fstat(fd, &before) != 0) {
         return w32::FailPathErrno(errno, posix);
     }
-    if (w32::BetweenCheckAndAct) {
-        w32::BetweenCheckAndAct(posix);
-    }
+    w32::BeforeAct(posix);
     if (::fchownat(fd, "", owner, group, AT_EMPTY_PATH) != 0) {
         return w32::FailPathErrno(errno, posix);
     }
