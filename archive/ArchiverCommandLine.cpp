@@ -219,24 +219,22 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
             // by whoever may write that folder. The output goes into a folder
             // of this run's own, which nobody else can write into.
             Westring folder;
-            if (DWORD error = MakeTemporaryFolder(folder)) {
+            HANDLE opened = INVALID_HANDLE_VALUE;
+            if (DWORD error = MakeTemporaryFolder(folder, nullptr, nullptr, &opened)) {
                 ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
                 return Westring();
             }
-            // The file is there before the run, as the runner would make it.
+            // The file is there before the run, as the runner would make it,
+            // in the folder as made (held open since).
             const Westring name = ExtractFileName(archivePath);
-            HANDLE opened = OpenFolderW(Utf16String(folder).Data());
-            HANDLE made = opened == INVALID_HANDLE_VALUE
-                              ? INVALID_HANDLE_VALUE
-                              : CreateFileAtW(opened, Utf16String(name).Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+            HANDLE made = CreateFileAtW(opened, Utf16String(name).Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
             DWORD error = made == INVALID_HANDLE_VALUE ? GetLastError() : 0;
             TFileIdentity identity;
             if (made != INVALID_HANDLE_VALUE) {
                 error = GetHandleIdentity(made, identity);
                 CloseHandle(made);
             }
-            if (opened != INVALID_HANDLE_VALUE)
-                CloseHandle(opened);
+            CloseHandle(opened);
             if (error != 0) {
                 RemoveTemporaryFolder(folder);
                 ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);

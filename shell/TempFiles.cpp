@@ -59,6 +59,20 @@ DWORD MakeTempName(Westring& name, const Westring* directory, Make make) {
     return ERROR_FILE_EXISTS;
 }
 
+// MakeTempName in `directory` opened once: `make` gets that folder and the
+// name to make in it, so no link met on the way is followed.
+template <typename Make>
+DWORD MakeTempNameAt(Westring& name, const Westring* directory, Make make) {
+    const Westring where = directory != nullptr ? *directory : GetTempDirectory();
+    HANDLE parent = OpenFolderW(Utf16String(where).Data());
+    if (parent == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    DWORD error = MakeTempName(name, &where, [&](const WCHAR*, const Westring& file) { return make(parent, file); });
+    CloseHandle(parent);
+    return error;
+}
+
 }  // namespace
 
 void (*TempFileMadeHook)(const Westring& name) = nullptr;
@@ -70,16 +84,10 @@ namespace {
 // owner's alone. Recorded for RemoveTempFiles by its identity.
 DWORD MakeTempFileIn(Westring& name, HANDLE& opened, const Westring* directory, bool own) {
     opened = INVALID_HANDLE_VALUE;
-    const Westring where = directory != nullptr ? *directory : GetTempDirectory();
-    HANDLE parent = OpenFolderW(Utf16String(where).Data());
-    if (parent == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    DWORD error = MakeTempName(name, &where, [&](const WCHAR*, const Westring& file) {
+    DWORD error = MakeTempNameAt(name, directory, [&](HANDLE parent, const Westring& file) {
         opened = CreateFileAtW(parent, Utf16String(file).Data(), CREATE_NEW | (own ? FOLDER_CREATE_PRIVATE : 0));
         return opened != INVALID_HANDLE_VALUE;
     });
-    CloseHandle(parent);
     if (error != 0) {
         return error;
     }
@@ -124,19 +132,11 @@ DWORD MakeTempFile(Westring& name, HANDLE& opened, const Westring* directory) {
 
 DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directory) {
     opened = INVALID_HANDLE_VALUE;
-    const Westring where = directory != nullptr ? *directory : GetTempDirectory();
-    // Made in the folder opened once, as the user's alone: nobody else can
-    // put anything into it, and no link met on the way is followed.
-    HANDLE parent = OpenFolderW(Utf16String(where).Data());
-    if (parent == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    DWORD error = MakeTempName(name, &where, [&](const WCHAR*, const Westring& file) {
+    // Made as the user's alone: nobody else can put anything into it.
+    return MakeTempNameAt(name, directory, [&](HANDLE parent, const Westring& file) {
         opened = CreateFolderAtW(parent, Utf16String(file).Data(), nullptr);
         return opened != INVALID_HANDLE_VALUE;
     });
-    CloseHandle(parent);
-    return error;
 }
 
 void RemoveTempFiles() {
