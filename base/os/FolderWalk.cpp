@@ -103,11 +103,15 @@ int ShareOfFree(int held) {
     return share < 2 ? 2 : share;
 }
 
+// `count` folders, or fewer when the tests lowered OpenLimit.
+int WithinOpenLimit(int count) {
+    return CFolderWalk::OpenLimit > 0 && CFolderWalk::OpenLimit < count ? CFolderWalk::OpenLimit : count;
+}
+
 }  // namespace
 
-int CFolderWalk::OpenShare(int held) {
-    int share = ShareOfFree(held);
-    return OpenLimit > 0 && OpenLimit < share ? OpenLimit : share;
+int CFolderWalk::OpenShare() {
+    return WithinOpenLimit(ShareOfFree(0));
 }
 
 int CFolderWalk::KeepOpen() {
@@ -115,8 +119,7 @@ int CFolderWalk::KeepOpen() {
         // Asked once per walk, when it goes deep.
         keepOpen = ShareOfFree(OpenCount());
     }
-    int limit = keepOpen > 0 ? keepOpen : UncountedDepth + 1;
-    return OpenLimit > 0 && OpenLimit < limit ? OpenLimit : limit;
+    return WithinOpenLimit(keepOpen > 0 ? keepOpen : UncountedDepth + 1);
 }
 
 int CFolderWalk::OpenCount() const {

@@ -116,11 +116,11 @@ public:
     // How many folders stay open at most, over what the free descriptors
     // allow (0: only those count); the tests of deep trees lower it.
     static int OpenLimit;
-    // How many folders one walk may keep open when it holds `held` of them
-    // now: a share of what the process has free, at least 2, never above
+    // How many folders one walk may keep open, asked before it opens any: a
+    // share of what the process has free, at least 2, never above
     // OpenLimit. A walk that keeps its own folders (find, with helpers
     // listing ahead) sizes itself by it too.
-    static int OpenShare(int held);
+    static int OpenShare();
     // How many folders this walk keeps open now.
     int OpenCount() const;
     // Gives up the open folder farthest above the current one (found again

@@ -15,7 +15,7 @@ DWORD LastErrorOr(DWORD fallback) {
 }  // namespace
 
 CFindFolders::CFindFolders(size_t keep)
-    : keep(std::max<size_t>(keep != 0 ? keep : static_cast<size_t>(CFolderWalk::OpenShare(0)), 2)) {}
+    : keep(std::max<size_t>(keep != 0 ? keep : static_cast<size_t>(CFolderWalk::OpenShare()), 2)) {}
 
 CFindFolders::~CFindFolders() {
     for (auto& folder : open) {

@@ -124,16 +124,10 @@ protected:
 
     // The found paths relative to the temporary folder, in the order found,
     // with each one's match offset.
-    std::vector<std::pair<std::string, int64_t>> Find(const char* masks, const char* text) {
+    qvtest::TFoundMarks Find(const char* masks, const char* text) {
         FFEntryStore store;
         DoFileFind(store, Westring(masks), Westring(text), root, config);
-        std::vector<std::pair<std::string, int64_t>> found;
-        const int skip = AddTrailingBackslash(root).Length();
-        for (int i = 0; i < store.Count(); i++) {
-            Westring path(store.At(i)->name);
-            found.emplace_back(Estring(path.Mid(skip, 0)).Data(), store.At(i)->matchOffset);
-        }
-        return found;
+        return qvtest::FoundBelow(store, root);
     }
 
     // Each entry a search by the masks alone puts in the store, with its path
@@ -438,7 +432,7 @@ TEST_F(FileFindWalkTest, AFolderSwappedAfterItWasListedIsNotSearchedAndIsNamedAs
 class FileFindReadAheadTest : public FileFindWalkTest {
 protected:
     // One found entry: its path below the temporary folder and its match.
-    using Found = std::vector<std::pair<std::string, int64_t>>;
+    using Found = qvtest::TFoundMarks;
 
     Found Walk(const char* masks, const char* text, int helpers, IFileFinderUI* ui = nullptr) {
         return qvtest::RunFind(root, masks, text, config, helpers, ui);
