@@ -251,8 +251,7 @@ void ChangeDateDialog(CPanel* panel) {
             int code = static_cast<int>(examineError);
             int stop = 0;
             ReportFileError(code, stop, path.Data(), nullptr, 0);
-        } else if (walk->Examine(shown.name, now) != 0 || now.identity != shown.identity ||
-                   now.IsLink() != shown.IsLink()) {
+        } else if (ExamineAgain(*walk, shown, now) != 0) {
             SayEntryLeftAlone(path, false);
         } else {
             SetEntryModifyTime(*walk, now, path, time);

@@ -325,8 +325,7 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
         progress.bytesTotal = total;
         progress.StartTiming();
         if (!byFullPath)
-            OpenDescriptionFile(AddTrailingBackslash(sourceDirectory) + Westring("*"), nullptr, descriptions, false,
-                                false);
+            OpenDescriptionFile(AddTrailingBackslash(sourceDirectory) + Westring("*"), nullptr, descriptions);
         CHeldDescriptionFile held(descriptions);
         for (int i = 0; i < source->entryCount; i++) {
             source->entries[i]->processed = 0;
@@ -428,7 +427,7 @@ bool CopyMoveFiles(CPanel* source, CPanel* destinationPanel, int flags, const We
                 return false;
             }
         }
-        OpenDescriptionFile(from, nullptr, descriptions, false, false);
+        OpenDescriptionFile(from, nullptr, descriptions);
         CHeldDescriptionFile held(descriptions);
         entry* item = source->CursorEntry();
         progress.bytesTotal = item != nullptr ? static_cast<int64_t>(item->size) : 0;

@@ -130,17 +130,14 @@ public:
             return ERROR_INVALID_NAME;
         }
         DWORD error = walk.OpenRoot(folder, expected);
-        if (error == 0) {
-            handle = walk.Handle();
-            return 0;
-        }
         return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
     }
+    // Once Open gave 0.
+    HANDLE Handle() const { return walk.Handle(); }
 
     // Held as a walk: the description line of what is put here is written
     // relative to it too.
     CFolderWalk walk;
-    HANDLE handle = INVALID_HANDLE_VALUE;
     Westring name;  // the entry the path names in it
 };
 
@@ -344,7 +341,7 @@ HANDLE OpenDestinationDevice(const Westring& destination, const TFileIdentity* e
     if (at.Open(destination, expected) != 0) {
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE opened = CreateFileAtW(at.handle, Utf16String(at.name).Data(), OPEN_EXISTING);
+    HANDLE opened = CreateFileAtW(at.Handle(), Utf16String(at.name).Data(), OPEN_EXISTING);
     if (opened != INVALID_HANDLE_VALUE && GetFileType(opened) != FILE_TYPE_CHAR) {
         CloseHandle(opened);
         opened = INVALID_HANDLE_VALUE;
@@ -389,7 +386,7 @@ int LinkToMovedName(const COpenedFolder& into, const Westring& destination, cons
     for (int attempt = 0; attempt < 1000; attempt++) {
         temp = ExtractFileName(TemporaryName(destination));
         Utf16String wide(temp);
-        error = CreateHardLinkAtW(into.handle, wide.Data(), existing.Data()) ? 0 : GetLastError();
+        error = CreateHardLinkAtW(into.Handle(), wide.Data(), existing.Data()) ? 0 : GetLastError();
         if (!IsNameTaken(error)) {
             break;
         }
@@ -401,14 +398,14 @@ int LinkToMovedName(const COpenedFolder& into, const Westring& destination, cons
     // copy the move made there, unchanged, or it is not taken.
     Utf16String wideTemp(temp);
     FOLDER_ITEM linked;
-    if (!GetFolderItemW(into.handle, wideTemp.Data(), &linked) || FolderItemOf(linked).identity != found->copy ||
+    if (!GetFolderItemW(into.Handle(), wideTemp.Data(), &linked) || FolderItemOf(linked).identity != found->copy ||
         linked.size != stamp.size || CompareFileTime(&linked.lastWrite, &stamp.lastWrite) != 0) {
-        RemoveTemporaryAt(into.handle, temp);
+        RemoveTemporaryAt(into.Handle(), temp);
         return NotLinked;
     }
     Utf16String wideName(into.name);
-    if (!RenameFolderItemW(into.handle, wideTemp.Data(), wideName.Data(), FALSE)) {
-        RemoveTemporaryAt(into.handle, temp);
+    if (!RenameFolderItemW(into.Handle(), wideTemp.Data(), wideName.Data(), FALSE)) {
+        RemoveTemporaryAt(into.Handle(), temp);
         return NotLinked;
     }
     return 0;
@@ -461,7 +458,7 @@ int CopyWithPlatform(const TSource& source, bool follow, const COpenedFolder& in
         return SourceReplaced;
     }
     int copied = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
-        return CopyFileAtW(source.folder.Handle(), fromName.Data(), into.handle, toName.Data(), routine, data, cancel,
+        return CopyFileAtW(source.folder.Handle(), fromName.Data(), into.Handle(), toName.Data(), routine, data, cancel,
                            flags);
     });
     if (copied <= 0) {
@@ -471,7 +468,7 @@ int CopyWithPlatform(const TSource& source, bool follow, const COpenedFolder& in
     if (IsNameTaken(error)) {
         return static_cast<int>(error);
     }
-    RemoveTemporaryAt(into.handle, temp);
+    RemoveTemporaryAt(into.Handle(), temp);
     if (error == ERROR_CRC || error == ErrorSectorNotFound) {
         int code = static_cast<int>(error);
         retry = AskRetry(code, source.Path(), nullptr, options, progress);
@@ -554,9 +551,9 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
         if (platform) {
             result = CopyWithPlatform(source, follow, into, temp, progress, options, move, retry);
         } else {
-            result = CopyWithOwnLoop(source, follow, into.handle, temp, progress, options, move);
+            result = CopyWithOwnLoop(source, follow, into.Handle(), temp, progress, options, move);
             if (result != 0 && !IsNameTaken(static_cast<DWORD>(result))) {
-                RemoveTemporaryAt(into.handle, temp);
+                RemoveTemporaryAt(into.Handle(), temp);
             }
         }
         if (result > 0 && IsNameTaken(static_cast<DWORD>(result))) {
@@ -580,14 +577,14 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     // bit dropped, or a hidden bit the new name may not imply.
     bool carried = platform && !CopyClearsReadOnly && (data.attributes & FILE_ATTRIBUTE_HIDDEN) == 0;
     if (!carried) {
-        TakeAttributes(into.handle, temp,
+        TakeAttributes(into.Handle(), temp,
                        CopyClearsReadOnly ? data.attributes & ~AttrReadOnly : data.attributes);
     }
     Utf16String wideTemp(temp);
     Utf16String wideName(into.name);
-    if (!RenameFolderItemW(into.handle, wideTemp.Data(), wideName.Data(), overwrite ? TRUE : FALSE)) {
+    if (!RenameFolderItemW(into.Handle(), wideTemp.Data(), wideName.Data(), overwrite ? TRUE : FALSE)) {
         DWORD error = GetLastError();
-        RemoveTemporaryAt(into.handle, temp);
+        RemoveTemporaryAt(into.Handle(), temp);
         return static_cast<int>(IsNameTaken(error) ? ERROR_FILE_EXISTS : error);
     }
     CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
@@ -595,7 +592,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
         return 0;
     }
     FOLDER_ITEM placed;
-    if (source.item.links > 1 && GetFolderItemW(into.handle, wideName.Data(), &placed)) {
+    if (source.item.links > 1 && GetFolderItemW(into.Handle(), wideName.Data(), &placed)) {
         MovedLinks.push_back({source.item.identity, destination, FolderItemOf(placed).identity});
     }
     return RemoveMovedSource(source, progress, descriptions);
@@ -623,7 +620,7 @@ int CopyLink(const TSource& source, const Westring& destination, bool overwrite,
     int error = 0;
     for (int attempt = 0; attempt < 1000; attempt++) {
         temp = ExtractFileName(TemporaryName(destination));
-        error = static_cast<int>(CopyLinkAt(source.folder.Handle(), source.Name(), into.handle, temp));
+        error = static_cast<int>(CopyLinkAt(source.folder.Handle(), source.Name(), into.Handle(), temp));
         if (error <= 0 || !IsNameTaken(static_cast<DWORD>(error))) {
             break;
         }
@@ -633,9 +630,9 @@ int CopyLink(const TSource& source, const Westring& destination, bool overwrite,
     }
     Utf16String wideTemp(temp);
     Utf16String wideName(into.name);
-    if (!RenameFolderItemW(into.handle, wideTemp.Data(), wideName.Data(), overwrite ? TRUE : FALSE)) {
+    if (!RenameFolderItemW(into.Handle(), wideTemp.Data(), wideName.Data(), overwrite ? TRUE : FALSE)) {
         DWORD failed = GetLastError();
-        RemoveTemporaryAt(into.handle, temp);
+        RemoveTemporaryAt(into.Handle(), temp);
         return static_cast<int>(IsNameTaken(failed) ? ERROR_FILE_EXISTS : failed);
     }
     CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);

@@ -276,12 +276,6 @@ DWORD OpenDescriptionFile(const Westring& path, Westring* name, StdFile& file) {
     return error != 0 ? error : OpenDescriptionAt(folder, file);
 }
 
-DWORD OpenDescriptionFile(const Westring& path, Westring* name, StdFile& file, bool write, bool append) {
-    if (write || append) {
-        return ERROR_INVALID_PARAMETER;
-    }
-    return OpenDescriptionFile(path, name, file);
-}
 
 size_t ParseDescriptionLine(const char* line, size_t length, Westring& name) {
     size_t start = 0;

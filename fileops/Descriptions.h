@@ -30,10 +30,6 @@ const int DescriptionNameUnits = 260;
 DWORD OpenDescriptionFile(const Westring& path, Westring* name, StdFile& file);
 // The same for a caller holding the folder open (its current folder).
 DWORD OpenDescriptionFile(CFolderWalk& folder, StdFile& file);
-// Kept for callers that still pass the modes: only reading is offered
-// (`write` or `append` gives ERROR_INVALID_PARAMETER), since the file is
-// only ever changed by a whole replacement below.
-DWORD OpenDescriptionFile(const Westring& path, Westring* name, StdFile& file, bool write, bool append);
 
 // Reads the name at the start of a line (bytes, without the line end): white
 // space skipped, then a name in double quotes (when a closing one follows) or

@@ -152,7 +152,7 @@ void ChangeOneEntryAttributes(CPanel* panel) {
         wanted = boxes[i] != 0 ? wanted | AttributeBoxes[i].bit : wanted & ~AttributeBoxes[i].bit;
     }
     TFolderItem now;
-    if (walk->Examine(shown.name, now) != 0 || now.identity != shown.identity || now.IsLink()) {
+    if (ExamineAgain(*walk, shown, now) != 0) {
         SayEntryLeftAlone(path, false);
         return;
     }

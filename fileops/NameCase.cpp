@@ -71,10 +71,7 @@ int ChangeCaseOfEntry(CFolderWalk& walk, const TFolderItem& item, char nameMode,
                 // Only while the name holds the entry examined: a rename in
                 // the open folder, never by the path again.
                 TFolderItem now;
-                DWORD error = walk.Examine(item.name, now);
-                if (error == 0 && (now.identity != item.identity || now.IsLink() != item.IsLink())) {
-                    error = ERROR_FOLDER_ITEM_CHANGED;
-                }
+                DWORD error = ExamineAgain(walk, item, now);
                 if (error == 0) {
                     error = RenameFolderItemW(walk.Handle(), from.Data(), to.Data(), FALSE) ? 0 : GetLastError();
                     // A name taken is said as a rename by name says it.

@@ -36,6 +36,14 @@ DWORD ExaminePanelEntry(CFolderWalk& listed, CFolderWalk& own, const Westring& p
     return error == 0 && item.name.IsEmpty() ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : error;
 }
 
+DWORD ExamineAgain(CFolderWalk& walk, const TFolderItem& shown, TFolderItem& now) {
+    DWORD error = walk.Examine(shown.name, now);
+    if (error == 0 && (now.identity != shown.identity || now.IsLink() != shown.IsLink())) {
+        error = ERROR_FOLDER_ITEM_CHANGED;
+    }
+    return error;
+}
+
 bool SayEntryLeftAlone(const Westring& path, bool link) {
     const char* text = link ? "Symbolic link: left as it is" : "Changed since it was listed: left as it is";
     return ShowMessageBox(Westring(text), path, MessageBoxOkCancel) != 27;

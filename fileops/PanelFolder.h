@@ -26,6 +26,11 @@ DWORD OpenListedPanelFolder(const CPanel* panel, CFolderWalk& walk);
 // relative to it. 0 or the error.
 DWORD ExaminePanelEntry(CFolderWalk& listed, CFolderWalk& own, const Westring& path, TFolderItem& item,
                         CFolderWalk*& walk);
+// The entry `shown` (examined in `walk` before a question) examined there
+// again into `now`: 0 while its name still holds that entry (the same file,
+// a link still a link and nothing else one), ERROR_FOLDER_ITEM_CHANGED when
+// another took the name, else the error of the look.
+DWORD ExamineAgain(CFolderWalk& walk, const TFolderItem& shown, TFolderItem& now);
 // Tells the user that the entry `path` (`item` as just examined, or `item`
 // replaced by another since it was examined) is left as it is: a link's
 // target is never changed through it. false when the user stopped there.

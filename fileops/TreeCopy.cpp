@@ -173,8 +173,7 @@ int CTreeCopy::ListLevel(Level& level) {
         }
     }
     if (HasDescriptionFile(level.items)) {
-        OpenDescriptionFile(AddTrailingBackslash(from.Path()) + Westring("*"), nullptr, level.descriptions, false,
-                            false);
+        OpenDescriptionFile(AddTrailingBackslash(from.Path()) + Westring("*"), nullptr, level.descriptions);
     }
     level.descriptionIndex = DescriptionIndex(level.items, level.descriptions);
     return 0;

@@ -16,38 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/fileops/PanelStepsTest.h"
+#include "tests/fileops/PanelPairTest.h"
 
 namespace {
 
 const char CanaryLines[] = "a.txt the owner's secret line\r\nkeep.txt another\r\n";
 
-class DescriptionLinksTest : public qvtest::PanelStepsTest {
+class DescriptionLinksTest : public qvtest::PanelPairTest {
 protected:
-    void SetUp() override {
-        PanelStepsTest::SetUp();
-        MakeFolder("right");
-        MapDrive('U', "right");
-    }
-
-    void StartPair() {
-        Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"}));
-        ASSERT_TRUE(host->Started());
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
-    }
-
     void LinkTo(const std::string& name, const std::string& target) {
         ASSERT_EQ(0, symlink(PathOf(target).c_str(), PathOf(name).c_str())) << name;
-    }
-
-    // Every file of the case made again: work and right emptied.
-    void Reset() {
-        host.reset();
-        for (const char* name : {"work", "right", "canary.ion"}) {
-            std::filesystem::remove_all(PathOf(name));
-        }
-        MakeFolder("work");
-        MakeFolder("right");
     }
 };
 
@@ -112,7 +90,7 @@ TEST_F(DescriptionLinksTest, ALinkedDescriptionFileIsNeitherReadNorWrittenThroug
             Eventually([&] { return Read("work/descript.ion") == c.sourceLinesAfter; });
             EXPECT_EQ(c.sourceLinesAfter, Read("work/descript.ion"));
         }
-        Reset();
+        Reset({"work", "right", "canary.ion"});
     }
 }
 

@@ -129,7 +129,7 @@ TEST_F(DescriptionFileTest, CopyAndMoveCarryTheLine) {
     std::string longLine = "keep.txt " + std::string(5000, 'k') + "\n";
     ASSERT_TRUE(WriteFileBytes(dir.Join(W("descript.ion")), longLine + "\"my file.txt\"   its text\r\nnoline.txt\r\n"));
     StdFile source;
-    ASSERT_EQ(0u, OpenDescriptionFile(In("my file.txt"), nullptr, source, false, false));
+    ASSERT_EQ(0u, OpenDescriptionFile(In("my file.txt"), nullptr, source));
     Westring target = qvtest::PathIn(other, "copy name.txt");
     CopyDescription(In("my file.txt"), target, source);
     // The file made by the copy ends its lines as the source's line ended.
@@ -157,7 +157,7 @@ TEST_F(DescriptionFileTest, RenameWithinTheDirectoryKeepsTheLineInPlace) {
     // The file itself is renamed first, as a move does.
     ASSERT_TRUE(WriteFileBytes(dir.Join(W("Foo.txt")), "f"));
     StdFile source;
-    OpenDescriptionFile(In("foo.txt"), nullptr, source, false, false);
+    OpenDescriptionFile(In("foo.txt"), nullptr, source);
     MoveDescription(In("foo.txt"), In("Foo.txt"), source);
     EXPECT_EQ("one.txt 1\r\nFoo.txt the text\r\nthree.txt 3\n", Descriptions());
 }

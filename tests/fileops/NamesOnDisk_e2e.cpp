@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/KeyCodes.h"
-#include "tests/fileops/PanelStepsTest.h"
+#include "tests/fileops/PanelPairTest.h"
 
 namespace {
 
@@ -40,20 +40,8 @@ const std::vector<std::string> kTenNames = {"a:b",     "msg:2,S", "q?",  "star*"
                                             "quote\"", "lt<",     "gt>", "trail.", "trail "};
 
 // T:\work in the left panel, U: (the folder "right") in the right one.
-class NamesOnDiskTest : public qvtest::PanelStepsTest {
+class NamesOnDiskTest : public qvtest::PanelPairTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        MakeFolder("right");
-        MapDrive('U', "right");
-    }
-
-    void StartPair() {
-        Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"}));
-        ASSERT_TRUE(host->Started());
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
-    }
-
     // A file or folder by its bytes, made and read with POSIX calls (the
     // fixture's own helpers go through the program's layer).
     void Put(const std::string& name, const std::string& bytes) const {

@@ -1,19 +1,22 @@
 // The fixture of the end-to-end tests that work between the two panels
-// (compare, synchronise): the left panel on T:\work, the right one on U:, the
-// folder "right", and files written with the last-write times a test needs.
+// (copy, move, compare, synchronise): the left panel on T:\work, the right
+// one on U:, the folder "right", the steps on the left panel, and files
+// written with the last-write times a test needs.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "tests/support/ProgramTest.h"
+#include "tests/fileops/PanelStepsTest.h"
 
 namespace qvtest {
 
-class PanelPairTest : public ProgramTest {
+class PanelPairTest : public PanelStepsTest {
 protected:
     // One file with its contents and last-write time.
     struct TTimedFile {
@@ -24,7 +27,7 @@ protected:
     };
 
     void SetUp() override {
-        ProgramTest::SetUp();
+        PanelStepsTest::SetUp();
         MakeFolder("right");
         MapDrive('U', "right");
     }
@@ -46,6 +49,18 @@ protected:
         Launch(Options({Ini("StickyAlt=off\r\n" + ini), "-l", left, "-r", right}));
         ASSERT_TRUE(host->Started());
         ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    }
+
+    // The program ended, the names given removed, and work and right made
+    // empty again for the next case.
+    void Reset(std::initializer_list<const char*> names) {
+        host.reset();
+        for (const char* name : names) {
+            std::filesystem::remove_all(PathOf(name));
+        }
+        for (const char* name : {"work", "right"}) {
+            MakeFolder(name);
+        }
     }
 };
 

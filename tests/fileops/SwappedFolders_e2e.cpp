@@ -10,30 +10,17 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "tests/fileops/PanelStepsTest.h"
+#include "tests/fileops/PanelPairTest.h"
 
 namespace {
 
 const char* const PanelFolderReplaced = "Directory was replaced since it was listed; nothing done";
 
-class SwappedFoldersTest : public qvtest::PanelStepsTest {
+class SwappedFoldersTest : public qvtest::PanelPairTest {
 protected:
-    void SetUp() override {
-        PanelStepsTest::SetUp();
-        MakeFolder("right");
-        MapDrive('U', "right");
-    }
-
-    void StartPair(const std::string& left) {
-        Launch(Options({Ini("StickyAlt=off\r\n"), "-l", left, "-r", "U:\\"}));
-        ASSERT_TRUE(host->Started());
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
-    }
-
     // The same names in `folder`: a folder "sub" with a file, and three files.
     void MakeNames(const std::string& folder, const std::string& mark) {
         MakeFolder(folder);
@@ -58,7 +45,7 @@ protected:
         MakeNames("work/twin", "twin");
         const std::vector<std::string> listed = TreeState("work/p");
         const std::vector<std::string> twin = TreeState("work/twin");
-        StartPair("T:\\work\\p");
+        StartPair("", "T:\\work\\p");
         for (const std::string& name : tagged) {
             Tag(name);
         }
@@ -99,7 +86,7 @@ protected:
         Write("canary/f.txt", "canary");
         Write("canary/tree/f.txt", "canary");
         const std::vector<std::string> canary = TreeState("canary");
-        StartPair("T:\\work");
+        StartPair();
         GoTo("tree");
         host->SendKey(KEY_F6);
         ASSERT_TRUE(Shows("Move/Rename \"tree\" to")) << host->ScreenText();
@@ -124,7 +111,7 @@ protected:
                                                         const std::string& existing, const std::string& swapped,
                                                         const std::string& canary) {
         const std::vector<std::string> before = TreeState(canary);
-        StartPair("T:\\work\\p");
+        StartPair("", "T:\\work\\p");
         for (const std::string& name : tagged) {
             Tag(name);
         }
@@ -136,17 +123,6 @@ protected:
         host->SendKey(KEY_ENTER);
         EXPECT_TRUE(Gone("Overwrite?")) << host->ScreenText();
         EXPECT_EQ(before, TreeState(canary));
-    }
-
-    // The program ended and the folders made empty again for the next case.
-    void Reset(std::initializer_list<const char*> folders) {
-        host.reset();
-        for (const char* name : folders) {
-            std::filesystem::remove_all(PathOf(name));
-        }
-        for (const char* name : {"work", "right"}) {
-            MakeFolder(name);
-        }
     }
 };
 
@@ -270,7 +246,7 @@ TEST_F(SwappedFoldersTest, ACopyWritesOnlyIntoTheDestinationFolderItOpened) {
     MakeFolder("canary");
     Write("canary/a.txt", "canary");
     const std::vector<std::string> canary = TreeState("canary");
-    StartPair("T:\\work\\p");
+    StartPair("", "T:\\work\\p");
     Tag("a.txt");
     Tag("b.txt");
     host->SendKey(KEY_F5);
