@@ -56,6 +56,13 @@ std::vector<std::string> Names(HANDLE folder) {
     return names;
 }
 
+// The two listings of an open folder, for what holds for both.
+struct TListing {
+    const char* name;
+    BOOL (*list)(HANDLE, std::vector<FOLDER_ITEM>*);
+};
+const TListing kListings[] = {{"full", ListFolderW}, {"for a removal", ListFolderForRemovalW}};
+
 bool Exists(const WString& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -266,11 +273,7 @@ TEST(Folders, AListingOfAWideFolderIsMadeAtItsSize) {
     }
     Folder wide(OpenFolderW(dir.Join(W("wide")).c_str()));
     ASSERT_NE(INVALID_HANDLE_VALUE, wide.handle) << GetLastError();
-    const struct {
-        const char* name;
-        BOOL (*list)(HANDLE, std::vector<FOLDER_ITEM>*);
-    } listings[] = {{"full", ListFolderW}, {"for a removal", ListFolderForRemovalW}};
-    for (const auto& listing : listings) {
+    for (const TListing& listing : kListings) {
         SCOPED_TRACE(listing.name);
         std::vector<FOLDER_ITEM> items;
         ASSERT_TRUE(listing.list(wide.handle, &items)) << GetLastError();
@@ -741,11 +744,7 @@ TEST(Folders, AWideFolderExaminedOnTwoThreadsListsAsOneThreadDoes) {
 #ifdef _WIN32
     GTEST_SKIP() << "the Windows listing examines nothing of its own: the system's records come whole";
 #else
-    const struct {
-        const char* name;
-        BOOL (*list)(HANDLE, std::vector<FOLDER_ITEM>*);
-    } listings[] = {{"full", ListFolderW}, {"for a removal", ListFolderForRemovalW}};
-    for (const auto& listing : listings) {
+    for (const TListing& listing : kListings) {
         SCOPED_TRACE(listing.name);
         TempDir dir;
         MakeWideFolder(dir, W("wide"));
