@@ -314,12 +314,12 @@ void MakePresent(void* room, size_t bytes) {
 // and one helper, started at the first wide listing and kept for the next
 // ones. The examines are independent system calls, each relative to the
 // folder's descriptor, and on two cores the helper takes about half of them
-// (a tenth of a copy of ten thousand small files, and all of a big panel's
-// reading after its names). Shared on two cores, a listing took some 0.7 of
-// its time from a few hundred entries up, and some 1.15 to 1.25 of its CPU
-// time (the waking, and each thread's share of the folder's lookups); from
-// a thousand entries up the time saved outweighs that, while the folders of
-// a tree walk, mostly smaller, keep to one thread.
+// (the size of a folder of ten thousand small files, asked before it is
+// copied, is mostly these examines). Shared on two cores, a listing took
+// some 0.7 of its time from a few hundred entries up, and some 1.15 to 1.25
+// of its CPU time (the waking, and each thread's share of the folder's
+// lookups); from a thousand entries up the time saved outweighs that, while
+// the folders of a tree walk, mostly smaller, keep to one thread.
 const size_t kShareFrom = 1024;
 // The entries a thread takes at once: few enough that both end together,
 // enough that taking them is no cost.
