@@ -456,7 +456,7 @@ private:
         }
     }
 
-    std::mutex lock;  // guards what follows
+    std::mutex lock;               // guards what follows
     std::condition_variable wake;  // for the helper: a job offered
     std::condition_variable idle;  // for the listing: the helper left its job
     bool engaged = false;          // a listing uses the helper

@@ -715,8 +715,8 @@ void MakeWideFolder(TempDir& dir, const WString& folder) {
         ASSERT_TRUE(CreateDirectoryW(dir.Join(folder + W("\\d" + std::to_string(i))).c_str(), nullptr));
     }
     for (size_t i = 0; i < 100; i++) {
-        ASSERT_EQ(0, ::symlink(i % 3 == 0 ? "f1" : i % 3 == 1 ? "d1" : "nowhere",
-                               (posix + "/l" + std::to_string(i)).c_str()));
+        const char* targets[] = {"f1", "d1", "nowhere"};
+        ASSERT_EQ(0, ::symlink(targets[i % 3], (posix + "/l" + std::to_string(i)).c_str()));
         ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(folder + W("\\.h" + std::to_string(i))), "hidden"));
         ASSERT_EQ(0, ::chmod((posix + "/f" + std::to_string(i)).c_str(), 0444));
     }
@@ -791,7 +791,8 @@ TEST(Folders, AWideFolderExaminedOnTwoThreadsListsAsOneThreadDoes) {
             ASSERT_EQ(1u, now.count(U8(item.name))) << U8(item.name);
             ExpectSameItem(*now[U8(item.name)], item);
         }
-        auto swapped = std::find_if(got.begin(), got.end(), [](const FOLDER_ITEM& item) { return U8(item.name) == "swapped"; });
+        auto swapped =
+            std::find_if(got.begin(), got.end(), [](const FOLDER_ITEM& item) { return U8(item.name) == "swapped"; });
         ASSERT_NE(got.end(), swapped);
         EXPECT_EQ(0u, swapped->attributes & FILE_ATTRIBUTE_DIRECTORY);
         EXPECT_EQ(TRUE, swapped->special);
