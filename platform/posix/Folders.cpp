@@ -7,6 +7,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,15 +17,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/FolderNames.h"
 #include "platform/NameForm.h"
 #include "platform/posix/FileCopy.h"
 #include "platform/posix/FileInfo.h"
+#include "platform/posix/FolderListingHooks.h"
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"
 
@@ -55,8 +63,10 @@ bool EntryBytes(LPCWSTR name, std::string& bytes) {
     return true;
 }
 
-void FillItem(const std::string& name, const struct stat& st, FOLDER_ITEM& item) {
-    item.name = WindowsFormOf(name);
+// Everything of an item but its name, from what stat says of the entry
+// `name`. Allocates nothing, so that a helper thread can fill items the
+// listing's own thread made.
+void FillItemFromStat(const char* name, const struct stat& st, FOLDER_ITEM& item) {
     item.attributes = 0;
     item.size = 0;
     item.special = FALSE;
@@ -71,7 +81,7 @@ void FillItem(const std::string& name, const struct stat& st, FOLDER_ITEM& item)
     if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
         item.attributes |= FILE_ATTRIBUTE_READONLY;
     }
-    if (!name.empty() && name[0] == '.') {
+    if (name[0] == '.') {
         item.attributes |= FILE_ATTRIBUTE_HIDDEN;
     }
     if (item.attributes == 0) {
@@ -83,6 +93,11 @@ void FillItem(const std::string& name, const struct stat& st, FOLDER_ITEM& item)
     item.volume = static_cast<DWORD>(device ^ (device >> 32));
     item.index = static_cast<ULONGLONG>(st.st_ino);
     item.links = static_cast<DWORD>(st.st_nlink);
+}
+
+void FillItem(const std::string& name, const struct stat& st, FOLDER_ITEM& item) {
+    item.name = WindowsFormOf(name);
+    FillItemFromStat(name.c_str(), st, item);
 }
 
 HANDLE FolderHandle(int fd, std::string posixPath) {
@@ -295,10 +310,178 @@ void MakePresent(void* room, size_t bytes) {
 #endif
 }
 
+// A wide folder's entries are examined on two threads: the listing's own
+// and one helper, started at the first wide listing and kept for the next
+// ones. The examines are independent system calls, each relative to the
+// folder's descriptor, and on two cores the helper takes about half of them
+// (the size of a folder of ten thousand small files, asked before it is
+// copied, is mostly these examines). Shared on two cores, a listing took
+// some 0.7 of its time from a few hundred entries up, and some 1.15 to 1.25
+// of its CPU time (the waking, and each thread's share of the folder's
+// lookups); from a thousand entries up the time saved outweighs that, while
+// the folders of a tree walk, mostly smaller, keep to one thread.
+const size_t kShareFrom = 1024;
+// The entries a thread takes at once: few enough that both end together,
+// enough that taking them is no cost.
+const size_t kRunEntries = 64;
+
+std::atomic<const TListingHooks*> g_listingHooks{nullptr};
+
+// An entry still to be examined: its item and its name in the names read.
+struct TPendingEntry {
+    size_t item;
+    size_t name;
+};
+
+// The examines of one listing. The items are made (with their names) before
+// any is examined and are not moved until all are: each thread writes only
+// the items of the runs it took. An entry gone since its name was read is
+// left with no attributes, which no examined entry has.
+struct TExamineJob {
+    int dirfd = -1;
+    int folderFd = -1;  // the folder's own descriptor, for its mount id
+    const char* names = nullptr;
+    const TPendingEntry* pending = nullptr;
+    size_t count = 0;
+    FOLDER_ITEM* items = nullptr;
+    const TListingHooks* hooks = nullptr;
+    std::atomic<size_t> next{0};  // the first entry no thread has taken
+    // The folder's mount, asked at its first subfolder, once whichever
+    // thread meets it.
+    std::once_flag ownAsked;
+    uint64_t own = 0;
+};
+
+void ExamineEntry(TExamineJob& job, const TPendingEntry& entry) {
+    const char* name = job.names + entry.name;
+    FOLDER_ITEM& item = job.items[entry.item];
+    struct stat st;
+    if (::fstatat(job.dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        item.attributes = 0;  // gone since it was read: not there now
+        return;
+    }
+    FillItemFromStat(name, st, item);
+    if (S_ISDIR(st.st_mode)) {
+        std::call_once(job.ownAsked, [&] { job.own = MountIdAt(job.folderFd, ""); });
+        MarkMountPoint(job.dirfd, name, job.own, item);
+    }
+}
+
+// Takes runs of the job's entries and examines them until none is left.
+void ExamineRuns(TExamineJob& job, bool helper) {
+    for (;;) {
+        size_t first = job.next.fetch_add(kRunEntries, std::memory_order_relaxed);
+        if (first >= job.count) {
+            return;
+        }
+        if (job.hooks != nullptr && job.hooks->runTaken != nullptr) {
+            job.hooks->runTaken(job.hooks->context, helper);
+        }
+        size_t end = std::min(job.count, first + kRunEntries);
+        for (size_t i = first; i < end; ++i) {
+            ExamineEntry(job, job.pending[i]);
+        }
+    }
+}
+
+// The helper thread and the one job it may be given. It is made once, never
+// freed, and parks on its condition between listings; the process ends it
+// at exit. It takes no signal, so that every signal still reaches a thread
+// that expects it.
+class CExamineHelper {
+public:
+    // The helper, started at the first call; null when no thread can be made.
+    static CExamineHelper* Get() {
+        static CExamineHelper* helper = Start();
+        return helper;
+    }
+
+    // Offers the job to the helper; false when another listing has it now.
+    bool Offer(TExamineJob& job) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (engaged) {
+                return false;
+            }
+            engaged = true;
+            offered = &job;
+        }
+        wake.notify_one();
+        return true;
+    }
+
+    // Withdraws the offered job once the listing's thread has taken its
+    // last run: a helper that has not come to it will not, and one that did
+    // has finished its runs on return, so the items are the caller's again.
+    void Withdraw() {
+        std::unique_lock<std::mutex> hold(lock);
+        offered = nullptr;
+        idle.wait(hold, [&] { return !busy; });
+        engaged = false;
+    }
+
+private:
+    static CExamineHelper* Start() {
+        auto* helper = new CExamineHelper();
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        bool started = true;
+        try {
+            std::thread(&CExamineHelper::Loop, helper).detach();
+        } catch (const std::system_error&) {
+            started = false;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (!started) {
+            delete helper;
+            return nullptr;
+        }
+        return helper;
+    }
+
+    void Loop() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            wake.wait(hold, [&] { return offered != nullptr; });
+            TExamineJob* job = offered;
+            offered = nullptr;
+            busy = true;
+            hold.unlock();
+            ExamineRuns(*job, true);
+            hold.lock();
+            busy = false;
+            idle.notify_all();
+        }
+    }
+
+    std::mutex lock;               // guards what follows
+    std::condition_variable wake;  // for the helper: a job offered
+    std::condition_variable idle;  // for the listing: the helper left its job
+    bool engaged = false;          // a listing uses the helper
+    TExamineJob* offered = nullptr;
+    bool busy = false;  // the helper examines a job's runs
+};
+
+// Examines the job's entries, with the helper when there are enough of them
+// and it is free.
+void ExamineAll(TExamineJob& job) {
+    size_t shareFrom = job.hooks != nullptr ? job.hooks->shareFrom : kShareFrom;
+    CExamineHelper* helper = job.count >= shareFrom ? CExamineHelper::Get() : nullptr;
+    if (helper != nullptr && helper->Offer(job)) {
+        ExamineRuns(job, false);
+        helper->Withdraw();
+    } else {
+        ExamineRuns(job, false);
+    }
+}
+
 // Every entry of the folder but "." and "..", read through a descriptor of
 // its own (the folder's stays open for the walk), from the start. With
 // `device`, a file or a link is taken as the listing gives it, on that
-// device (only a folder can be a mount point); everything else is examined.
+// device (only a folder can be a mount point); everything else is examined,
+// once all the names are read.
 BOOL ReadFolderEntries(const FileObject& folder, std::vector<FOLDER_ITEM>& items, const dev_t* device) {
     items.clear();
     int fd = ::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -318,49 +501,77 @@ BOOL ReadFolderEntries(const FileObject& folder, std::vector<FOLDER_ITEM>& items
     // of a folder of ten thousand files peaked a megabyte higher. An entry
     // made between the two readings only costs a growth.
     size_t count = 0;
+    size_t nameBytes = 0;
     while (struct dirent* entry = ::readdir(dir)) {
-        count += IsDotEntry(entry->d_name) ? 0 : 1;
+        if (!IsDotEntry(entry->d_name)) {
+            count++;
+            nameBytes += std::strlen(entry->d_name) + 1;
+        }
     }
     ::rewinddir(dir);
     items.reserve(count);
     MakePresent(items.data(), items.capacity() * sizeof(FOLDER_ITEM));
-    uint64_t own = 0;  // the folder's mount, asked at its first subfolder
-    bool ownAsked = false;
+    // The names of the entries to examine, back to back, each ended by a
+    // zero: one block for the whole listing.
+    std::string names;
+    names.reserve(nameBytes);
+    std::vector<TPendingEntry> pending;
+    pending.reserve(count);
     for (;;) {
         errno = 0;
         struct dirent* entry = ::readdir(dir);
         if (entry == nullptr) {
             int err = errno;
-            ::closedir(dir);
-            return err == 0 ? TRUE : FailErrno(err);
+            if (err != 0) {
+                ::closedir(dir);
+                return FailErrno(err);
+            }
+            break;
         }
         const char* name = entry->d_name;
         if (IsDotEntry(name)) {
             continue;
         }
-        struct stat st;
         if (device != nullptr && (entry->d_type == DT_REG || entry->d_type == DT_LNK)) {
+            struct stat st;
             std::memset(&st, 0, sizeof st);
             st.st_dev = *device;
             st.st_ino = entry->d_ino;
             st.st_mode = (entry->d_type == DT_LNK ? S_IFLNK : S_IFREG) | S_IWUSR;
-        } else if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;  // gone since it was read: not there now
+            items.emplace_back();
+            FillItem(name, st, items.back());
+            continue;
         }
-        FOLDER_ITEM item;
-        FillItem(name, st, item);
-        if (S_ISDIR(st.st_mode)) {
-            if (!ownAsked) {
-                own = MountIdAt(folder.fd, "");
-                ownAsked = true;
-            }
-            MarkMountPoint(::dirfd(dir), name, own, item);
-        }
-        items.push_back(std::move(item));
+        pending.push_back({items.size(), names.size()});
+        names.append(name, std::strlen(name) + 1);
+        items.emplace_back();
+        items.back().name = WindowsFormOf(name);
     }
+    TExamineJob job;
+    job.dirfd = ::dirfd(dir);
+    job.folderFd = folder.fd;
+    job.names = names.data();
+    job.pending = pending.data();
+    job.count = pending.size();
+    job.items = items.data();
+    job.hooks = g_listingHooks.load();
+    if (job.hooks != nullptr && job.hooks->namesRead != nullptr) {
+        job.hooks->namesRead(job.hooks->context);
+    }
+    ExamineAll(job);
+    ::closedir(dir);
+    // The entries gone before they were examined leave the listing; the
+    // others keep their order.
+    auto gone = [](const FOLDER_ITEM& item) { return item.attributes == 0; };
+    items.erase(std::remove_if(items.begin(), items.end(), gone), items.end());
+    return TRUE;
 }
 
 }  // namespace
+
+const TListingHooks* w32::SetListingHooks(const TListingHooks* hooks) {
+    return g_listingHooks.exchange(hooks);
+}
 
 BOOL ListFolderW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
     std::shared_ptr<FileObject> folder = FolderObject(hFolder);

@@ -12,12 +12,19 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/posix/FolderListingHooks.h"
 #endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +55,13 @@ std::vector<std::string> Names(HANDLE folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The two listings of an open folder, for what holds for both.
+struct TListing {
+    const char* name;
+    BOOL (*list)(HANDLE, std::vector<FOLDER_ITEM>*);
+};
+const TListing kListings[] = {{"full", ListFolderW}, {"for a removal", ListFolderForRemovalW}};
 
 bool Exists(const WString& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -259,11 +273,7 @@ TEST(Folders, AListingOfAWideFolderIsMadeAtItsSize) {
     }
     Folder wide(OpenFolderW(dir.Join(W("wide")).c_str()));
     ASSERT_NE(INVALID_HANDLE_VALUE, wide.handle) << GetLastError();
-    const struct {
-        const char* name;
-        BOOL (*list)(HANDLE, std::vector<FOLDER_ITEM>*);
-    } listings[] = {{"full", ListFolderW}, {"for a removal", ListFolderForRemovalW}};
-    for (const auto& listing : listings) {
+    for (const TListing& listing : kListings) {
         SCOPED_TRACE(listing.name);
         std::vector<FOLDER_ITEM> items;
         ASSERT_TRUE(listing.list(wide.handle, &items)) << GetLastError();
@@ -607,6 +617,241 @@ TEST(Folders, AReplacementTakesTheNameOnlyWhileItHoldsTheFileIdentified) {
             EXPECT_FALSE(Exists(dir.Join(W("data.new"))));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+#ifndef _WIN32
+// The shared examines of a wide listing, watched: the listing's thread waits
+// at its first run until the helper has taken one, so that both surely
+// examine part of the folder; `namesRead` runs between the reading of the
+// names and the first examine.
+struct TSharedListing {
+    std::mutex lock;
+    std::condition_variable helped;
+    size_t helperRuns = 0;
+    size_t ownRuns = 0;
+    bool helperLate = false;  // the helper never came: the listing went on alone
+    bool awaitHelper = true;  // false: the listing's thread goes on at once
+    std::function<void()> namesRead;
+    std::function<void()> whileHelped;  // once, on the listing's thread, while the helper works
+
+    w32::TListingHooks Hooks(size_t shareFrom) {
+        w32::TListingHooks hooks;
+        hooks.shareFrom = shareFrom;
+        hooks.context = this;
+        hooks.namesRead = [](void* context) {
+            auto* self = static_cast<TSharedListing*>(context);
+            if (self->namesRead) {
+                self->namesRead();
+            }
+        };
+        hooks.runTaken = [](void* context, bool helper) {
+            auto* self = static_cast<TSharedListing*>(context);
+            std::unique_lock<std::mutex> hold(self->lock);
+            if (helper) {
+                self->helperRuns++;
+                self->helped.notify_all();
+                return;
+            }
+            if (self->ownRuns++ == 0 && self->awaitHelper) {
+                // A limit only so that a helper that never comes fails the
+                // test rather than hanging it.
+                self->helperLate =
+                    !self->helped.wait_for(hold, std::chrono::minutes(1), [&] { return self->helperRuns > 0; });
+                if (self->whileHelped) {
+                    auto run = std::move(self->whileHelped);
+                    hold.unlock();
+                    run();
+                }
+            }
+        };
+        return hooks;
+    }
+};
+
+// Installs listing hooks for a scope.
+struct ListingHooksScope {
+    explicit ListingHooksScope(const w32::TListingHooks* hooks) : replaced(w32::SetListingHooks(hooks)) {}
+    ~ListingHooksScope() { w32::SetListingHooks(replaced); }
+    const w32::TListingHooks* replaced;
+};
+
+std::vector<FOLDER_ITEM> ListWith(HANDLE folder, BOOL (*list)(HANDLE, std::vector<FOLDER_ITEM>*),
+                                  const w32::TListingHooks* hooks) {
+    ListingHooksScope scope(hooks);
+    std::vector<FOLDER_ITEM> items;
+    EXPECT_TRUE(list(folder, &items)) << GetLastError();
+    return items;
+}
+
+void ExpectSameItem(const FOLDER_ITEM& expected, const FOLDER_ITEM& got) {
+    SCOPED_TRACE(U8(expected.name));
+    EXPECT_EQ(U8(expected.name), U8(got.name));
+    EXPECT_EQ(expected.attributes, got.attributes);
+    EXPECT_EQ(expected.size, got.size);
+    EXPECT_EQ(expected.lastWrite.dwLowDateTime, got.lastWrite.dwLowDateTime);
+    EXPECT_EQ(expected.lastWrite.dwHighDateTime, got.lastWrite.dwHighDateTime);
+    EXPECT_EQ(expected.volume, got.volume);
+    EXPECT_EQ(expected.index, got.index);
+    EXPECT_EQ(expected.special, got.special);
+    EXPECT_EQ(expected.links, got.links);
+    EXPECT_EQ(expected.mountPoint, got.mountPoint);
+}
+
+// A folder of a few thousand entries of every kind: files of several sizes,
+// hidden and read-only ones, folders, links to a file, to a folder and to
+// nothing, a hard link and a FIFO; and two entries that the test changes
+// between the reading of the names and their examining.
+void MakeWideFolder(TempDir& dir, const WString& folder) {
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(folder).c_str(), nullptr));
+    const std::string posix = qvtest::PosixPathOf(dir.Join(folder));
+    for (size_t i = 0; i < 2400; i++) {
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(folder + W("\\f" + std::to_string(i))), std::string(i % 37, 'x')));
+    }
+    for (size_t i = 0; i < 300; i++) {
+        ASSERT_TRUE(CreateDirectoryW(dir.Join(folder + W("\\d" + std::to_string(i))).c_str(), nullptr));
+    }
+    for (size_t i = 0; i < 100; i++) {
+        const char* targets[] = {"f1", "d1", "nowhere"};
+        ASSERT_EQ(0, ::symlink(targets[i % 3], (posix + "/l" + std::to_string(i)).c_str()));
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(folder + W("\\.h" + std::to_string(i))), "hidden"));
+        ASSERT_EQ(0, ::chmod((posix + "/f" + std::to_string(i)).c_str(), 0444));
+    }
+    ASSERT_EQ(0, ::link((posix + "/f2").c_str(), (posix + "/hard").c_str()));
+    ASSERT_EQ(0, ::mkfifo((posix + "/fifo").c_str(), 0600));
+    // Folders, which either listing examines.
+    ASSERT_EQ(0, ::mkdir((posix + "/gone").c_str(), 0755));
+    ASSERT_EQ(0, ::mkdir((posix + "/swapped").c_str(), 0755));
+}
+
+// What `namesRead` does: one entry removed, another replaced by a FIFO.
+void ChangeWideFolder(const std::string& posix) {
+    ASSERT_EQ(0, ::rmdir((posix + "/gone").c_str()));
+    ASSERT_EQ(0, ::rmdir((posix + "/swapped").c_str()));
+    ASSERT_EQ(0, ::mkfifo((posix + "/swapped").c_str(), 0600));
+}
+#endif
+
+// A wide folder examined on two threads lists exactly as one thread lists
+// it, in the same order, by either listing: the entries examined by the
+// helper land in their own places, an entry gone between the reading of
+// the names and its examine is left out, and one replaced meanwhile is
+// listed as what it became.
+TEST(Folders, AWideFolderExaminedOnTwoThreadsListsAsOneThreadDoes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows listing examines nothing of its own: the system's records come whole";
+#else
+    for (const TListing& listing : kListings) {
+        SCOPED_TRACE(listing.name);
+        TempDir dir;
+        MakeWideFolder(dir, W("wide"));
+        if (HasFatalFailure()) {
+            return;
+        }
+        Folder wide(OpenFolderW(dir.Join(W("wide")).c_str()));
+        ASSERT_NE(INVALID_HANDLE_VALUE, wide.handle) << GetLastError();
+        TSharedListing alone;
+        alone.awaitHelper = false;
+        const w32::TListingHooks aloneHooks = alone.Hooks(SIZE_MAX);
+        const std::vector<FOLDER_ITEM> before = ListWith(wide.handle, listing.list, &aloneHooks);
+        EXPECT_EQ(0u, alone.helperRuns);
+
+        TSharedListing shared;
+        shared.namesRead = [&] { ChangeWideFolder(qvtest::PosixPathOf(dir.Join(W("wide")))); };
+        const w32::TListingHooks sharedHooks = shared.Hooks(0);
+        const std::vector<FOLDER_ITEM> got = ListWith(wide.handle, listing.list, &sharedHooks);
+        EXPECT_FALSE(shared.helperLate);
+        EXPECT_GT(shared.helperRuns, 0u);
+        EXPECT_GT(shared.ownRuns, 0u);
+
+        // The order is the order the names were read in, the removed entry
+        // left out; everything else of each entry is what one thread finds
+        // in the folder as it is now.
+        const std::vector<FOLDER_ITEM> after = ListWith(wide.handle, listing.list, &aloneHooks);
+        std::vector<std::string> expectedOrder;
+        for (const FOLDER_ITEM& item : before) {
+            if (U8(item.name) != "gone") {
+                expectedOrder.push_back(U8(item.name));
+            }
+        }
+        std::vector<std::string> order;
+        for (const FOLDER_ITEM& item : got) {
+            order.push_back(U8(item.name));
+        }
+        ASSERT_EQ(expectedOrder, order);
+        std::map<std::string, const FOLDER_ITEM*> now;
+        for (const FOLDER_ITEM& item : after) {
+            now[U8(item.name)] = &item;
+        }
+        ASSERT_EQ(now.size(), got.size());
+        for (const FOLDER_ITEM& item : got) {
+            ASSERT_EQ(1u, now.count(U8(item.name))) << U8(item.name);
+            ExpectSameItem(*now[U8(item.name)], item);
+        }
+        auto swapped =
+            std::find_if(got.begin(), got.end(), [](const FOLDER_ITEM& item) { return U8(item.name) == "swapped"; });
+        ASSERT_NE(got.end(), swapped);
+        EXPECT_EQ(0u, swapped->attributes & FILE_ATTRIBUTE_DIRECTORY);
+        EXPECT_EQ(TRUE, swapped->special);
+    }
+#endif
+}
+
+// A listing made while another has the helper examines alone, and both come
+// out whole: the panel's reader and a copy may list at the same time.
+TEST(Folders, AListingWhileTheHelperIsTakenExaminesAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows listing examines nothing of its own: the system's records come whole";
+#else
+    TempDir dir;
+    MakeWideFolder(dir, W("first"));
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("second")).c_str(), nullptr));
+    const std::vector<std::string> secondNames = {"a", "b", "c"};
+    for (const std::string& name : secondNames) {
+        ASSERT_TRUE(CreateDirectoryW(dir.Join(W("second\\" + name)).c_str(), nullptr));
+    }
+    Folder first(OpenFolderW(dir.Join(W("first")).c_str()));
+    Folder second(OpenFolderW(dir.Join(W("second")).c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, first.handle) << GetLastError();
+    ASSERT_NE(INVALID_HANDLE_VALUE, second.handle) << GetLastError();
+    const std::vector<std::string> firstNames = Names(first.handle);
+
+    TSharedListing inner;  // the second listing: it wants the helper too
+    inner.awaitHelper = false;
+    const w32::TListingHooks innerHooks = inner.Hooks(0);
+    TSharedListing outer;
+    std::vector<FOLDER_ITEM> secondItems;
+    outer.whileHelped = [&] {
+        ListingHooksScope scope(&innerHooks);
+        EXPECT_TRUE(ListFolderW(second.handle, &secondItems)) << GetLastError();
+    };
+    const w32::TListingHooks outerHooks = outer.Hooks(0);
+    std::vector<FOLDER_ITEM> firstItems = ListWith(first.handle, ListFolderW, &outerHooks);
+    EXPECT_FALSE(outer.helperLate);
+    EXPECT_GT(outer.helperRuns, 0u);
+    EXPECT_EQ(0u, inner.helperRuns);
+    EXPECT_EQ(1u, inner.ownRuns);
+
+    std::vector<std::string> names;
+    for (const FOLDER_ITEM& item : firstItems) {
+        names.push_back(U8(item.name));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(firstNames, names);
+    names.clear();
+    for (const FOLDER_ITEM& item : secondItems) {
+        EXPECT_NE(0u, item.attributes & FILE_ATTRIBUTE_DIRECTORY) << U8(item.name);
+        names.push_back(U8(item.name));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(secondNames, names);
+#endif
 }
 
 }  // namespace
