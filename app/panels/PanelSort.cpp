@@ -88,9 +88,7 @@ struct TSortPart {
 int SortParts(int count) {
     if (count < SplitSortFrom)
         return 1;
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    int cores = int(system.dwNumberOfProcessors);
+    int cores = UsableProcessorCount();
     return cores < 2 ? 1 : std::min(cores, MostSortParts);
 }
 

@@ -24,3 +24,8 @@ HANDLE StartThread(TThreadRoutine routine, void* argument);
 // return 0.
 int RaiseThreadPriority();
 int RestoreThreadPriority();
+
+// The processors this process may run on (its affinity), at least 1. Work
+// split over more threads than these only takes turns: a program bound to
+// two cores of a large machine gains nothing from a thread per core.
+int UsableProcessorCount();

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstddef>
 #include <new>
-#include <thread>
 
 #include "base/io/DirScanner.h"
 #include "base/mask/MaskExpression.h"
@@ -228,14 +227,7 @@ bool FindListsNamesOnly(const TFileFindJob& job) {
 int CFindReadAhead::DefaultHelpers(bool namesOnly) {
     // The processors this process may use, not all the machine has: more
     // helpers than those only take turns and slow the walk down.
-    DWORD_PTR mine = 0, all = 0;
-    int processors = 0;
-    if (GetProcessAffinityMask(GetCurrentProcess(), &mine, &all)) {
-        for (; mine != 0; mine &= mine - 1)
-            processors++;
-    } else {
-        processors = static_cast<int>(std::thread::hardware_concurrency());
-    }
+    const int processors = UsableProcessorCount();
     if (processors <= (namesOnly ? NamesOnlyAloneUpTo : 1))
         return 0;
     return std::min(processors, static_cast<int>(MaxHelpers));

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -196,8 +197,17 @@ void ExamineBlock(const FindObject& find, Block& block) {
 }
 
 unsigned ExaminerCount() {
-    // The reader and the caller take a core each where there are many.
+    // The reader and the caller take a core each where there are many. The
+    // cores are those the process may run on: bound to two of a large
+    // machine, examiners made for all of its cores only take turns.
     unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+#endif
     return std::max(1u, std::min(6u, cores > 2 ? cores - 2 : 1u));
 }
 
