@@ -1,0 +1,112 @@
+// CCopyAhead: the data of the next small files of a folder copied on a
+// second thread, each into a temporary name of the destination folder, while
+// the tree copy places the one before.
+//
+// Copying a small file is all system calls (opens, the copy, times,
+// attributes, closes); so is placing it (the no-replace rename, attributes,
+// its description). One thread does one after the other; with the data
+// copied ahead the two halves overlap.
+//
+// Only for a run of plain files where nothing can be asked between the
+// items: the tree copy gives it such runs and takes each file's result in
+// listing order. A file is copied once: the helper and the walk claim files
+// from one counter, and a file the helper has not reached when the walk gets
+// to it is the walk's own, copied the ordinary way. Nothing the helper makes
+// is placed by it, and nothing it does is shown: a failed copy ahead is
+// thrown away and the walk copies that file itself, with its questions. The
+// helper never runs more than a bounded number of files ahead, so no more
+// temporary files than that wait at any time.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "base/os/CWinHandle.h"
+#include "base/strings/Westring.h"
+#include "platform/win32.h"
+
+class CCopyAhead {
+public:
+    // How far the helper may run ahead of the walk, in files.
+    static const size_t Reach = 64;
+    // Files larger than this are the walk's: their copy shows its progress
+    // and answers Esc.
+    static const int64_t LargestAhead = 1 << 20;
+
+    // A file of the run: its place in the folder's listing and its name.
+    struct TFile {
+        size_t index;
+        Westring name;
+    };
+    // What the walk gets for a file: made (the data is under `temp`, `bytes`
+    // of it counted as the copy counts them), or not made, when it copies
+    // the file itself; `temp` then names what a failed copy may have left
+    // (empty when nothing was tried), and `error` says why it failed
+    // (`tooLarge`: it was left to the walk for its size).
+    struct TResult {
+        bool made = false;
+        Westring temp;
+        int error = 0;
+        bool tooLarge = false;
+        int64_t bytes = 0;
+    };
+
+    CCopyAhead() = default;
+    // Ends the run (Finish) and the helper thread.
+    ~CCopyAhead();
+    CCopyAhead(const CCopyAhead&) = delete;
+    CCopyAhead& operator=(const CCopyAhead&) = delete;
+
+    // Begins a run: `files` of the open folder `from` (in listing order)
+    // copied into the open folder `to` with CopyFileAtW's `flags`. Both
+    // folders stay open until Finish. False when no run could begin (the
+    // helper thread could not start): the walk copies every file itself.
+    bool Start(HANDLE from, HANDLE to, DWORD flags, std::vector<TFile> files);
+    // Whether a run is going on and holds the listing's `index`.
+    bool Holds(size_t index) const;
+    // The result for the file at `index` of the listing, named `name`: waits
+    // while the helper copies it; claims it for the walk when the helper has
+    // not reached it.
+    TResult Take(size_t index, const Westring& name);
+    // Ends the run: the helper stops after the file it copies and lets go of
+    // the folders. Returns the temporary names of the copies made and not
+    // taken, for the caller to remove.
+    std::vector<Westring> Finish();
+
+private:
+    enum class State { Open, Copying, Done };
+    struct TSlot {
+        TFile file;
+        State state = State::Open;
+        TResult result;
+    };
+
+    static unsigned __stdcall HelperRoutine(void* self);
+    void Help();
+    static DWORD CALLBACK Progress(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER streamSize,
+                                   LARGE_INTEGER streamTransferred, DWORD stream, DWORD reason, HANDLE source,
+                                   HANDLE destination, LPVOID data);
+    TResult CopyOne(const Westring& name, HANDLE from, HANDLE to, DWORD flags);
+
+    // Everything below is changed under `lock`, except `halt`, which the
+    // helper's progress routine reads while it copies.
+    mutable std::mutex lock;
+    std::condition_variable wake;  // the helper: a file to claim, or the end
+    std::condition_variable done;  // the walk: a copy ahead is done
+    CWinHandle thread;
+    bool quit = false;
+    bool running = false;
+    std::atomic<bool> halt{false};
+    // After a failed copy ahead the helper takes no more of the run.
+    bool failed = false;
+    HANDLE from = INVALID_HANDLE_VALUE;
+    HANDLE to = INVALID_HANDLE_VALUE;
+    DWORD flags = 0;
+    std::vector<TSlot> slots;
+    size_t claimed = 0;   // slots before this are the helper's or the walk's
+    size_t consumed = 0;  // slots before this the walk has taken
+    int copying = 0;      // the helper is in a copy (0 or 1)
+};
