@@ -31,10 +31,10 @@
 class CCopyAhead {
 public:
     // How far the helper may run ahead of the walk, in files.
-    static const size_t Reach = 64;
+    static constexpr size_t Reach = 64;
     // Files larger than this are the walk's: their copy shows its progress
     // and answers Esc.
-    static const int64_t LargestAhead = 1 << 20;
+    static constexpr int64_t LargestAhead = 1 << 20;
 
     // A file of the run: its place in the folder's listing and its name.
     struct TFile {

@@ -20,13 +20,10 @@
 #include "fileops/CopyingWindow.h"
 #include "fileops/DeleteWorkers.h"
 #include "fileops/FileErrors.h"
-#include "app/settings/Colours.h"
-#include "base/strings/LocaleCase.h"
-#include "console/ScreenSize.h"
 #include "tests/base/os/OsTestSupport.h"
-#include "tests/console/ConsoleOnPipes.h"
 #include "tests/platform/RunningUnderWine.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/UiConsole.h"
 #include "ui/ConsoleControl.h"
 
 using qvtest::PathIn;
@@ -119,15 +116,10 @@ DWORD CALLBACK SteppingProgress(LARGE_INTEGER total, LARGE_INTEGER done, LARGE_I
 // A folder "tree" of small files, one of them (the `bigAt`-th as listed)
 // made big once the order is known. The copy shows its window on a console
 // on pipes, as the program shows it.
-class CopyAheadTest : public qvtest::ConsoleOnPipes {
+class CopyAheadTest : public qvtest::UiConsole {
 protected:
     void SetUp() override {
-        StartConsole(1, 80, 25);
-        Console = console.get();
-        ScreenColumns = 80;
-        ScreenRows = 25;
-        InitCaseTables();
-        ResetColours();
+        UiConsole::SetUp();
         saved = CopyProgressEntry();
         CopyProgressEntry() = &SteppingProgress;
         ASSERT_NO_FATAL_FAILURE(MakeTree());
@@ -148,8 +140,7 @@ protected:
         AtBigFile = nullptr;
         CopyProgressEntry() = saved;
         SkippedCopies().FreeAll();
-        ConsoleOnPipes::TearDown();
-        Console = nullptr;
+        UiConsole::TearDown();
     }
 
     Westring In(const std::string& name) { return PathIn(dir(), name.c_str()); }
