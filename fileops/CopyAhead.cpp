@@ -18,7 +18,14 @@ bool IsNameTaken(int error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-// What the helper's progress routine knows of one copy.
+// What a copy left that is this copy's own to remove: made, or cut short
+// after its temporary name was taken (a name taken already is somebody
+// else's file).
+bool LeftOwnFile(const CCopyAhead::TResult& result) {
+    return !result.temp.IsEmpty() && !IsNameTaken(result.error);
+}
+
+// What the progress routine knows of one copy ahead.
 struct TAheadProgress {
     const std::atomic<bool>* halt;
     int64_t bytes;
@@ -39,7 +46,8 @@ CCopyAhead::~CCopyAhead() {
     }
 }
 
-bool CCopyAhead::Start(HANDLE fromFolder, HANDLE toFolder, DWORD copyFlags, std::vector<TFile> files) {
+bool CCopyAhead::Start(HANDLE fromFolder, HANDLE toFolder, DWORD copyFlags, const std::vector<TFolderItem>& listed,
+                       std::vector<size_t> files) {
     Finish();
     if (!thread.IsValid()) {
         thread.Reset(StartThread(HelperRoutine, this));
@@ -52,13 +60,8 @@ bool CCopyAhead::Start(HANDLE fromFolder, HANDLE toFolder, DWORD copyFlags, std:
         from = fromFolder;
         to = toFolder;
         flags = copyFlags;
-        slots.clear();
-        slots.reserve(files.size());
-        for (TFile& file : files) {
-            TSlot slot;
-            slot.file = std::move(file);
-            slots.push_back(std::move(slot));
-        }
+        items = &listed;
+        run = std::move(files);
         claimed = 0;
         consumed = 0;
         failed = false;
@@ -71,53 +74,78 @@ bool CCopyAhead::Start(HANDLE fromFolder, HANDLE toFolder, DWORD copyFlags, std:
 
 bool CCopyAhead::Holds(size_t index) const {
     std::lock_guard<std::mutex> hold(lock);
-    return running && !slots.empty() && index >= slots.front().file.index && index <= slots.back().file.index;
+    return running && !run.empty() && index >= run.front() && index <= run.back();
+}
+
+bool CCopyAhead::MayClaim() const {
+    return running && !halt && !failed && claimed < run.size() && claimed < consumed + Reach;
 }
 
 CCopyAhead::TResult CCopyAhead::Take(size_t index, const Westring& name) {
     std::unique_lock<std::mutex> hold(lock);
-    auto at = std::lower_bound(slots.begin(), slots.end(), index,
-                               [](const TSlot& slot, size_t wanted) { return slot.file.index < wanted; });
-    if (!running || at == slots.end() || at->file.index != index || !at->file.name.EqualsExact(name)) {
+    if (!running) {
         return TResult();
     }
-    size_t place = static_cast<size_t>(at - slots.begin());
-    if (place >= consumed) {
-        consumed = place + 1;
+    auto at = std::lower_bound(run.begin(), run.end(), index);
+    const size_t place = static_cast<size_t>(at - run.begin());
+    if (at == run.end() || *at != index || place < consumed || !(*items)[index].name.EqualsExact(name)) {
+        return TResult();
+    }
+    // Files of the run the walk went past without taking them: what was
+    // made for them is given back at the end.
+    for (; consumed < place; consumed++) {
+        if (consumed < claimed) {
+            done.wait(hold, [&] { return SlotOf(consumed).state == State::Done; });
+            if (LeftOwnFile(SlotOf(consumed).result)) {
+                passed.push_back(SlotOf(consumed).result.temp);
+            }
+            SlotOf(consumed) = TSlot();
+        }
     }
     if (place >= claimed) {
-        // Not reached by the helper: the walk's own from here on, and the
-        // helper goes on after it.
+        // Nobody has it: the walk's own from here on, and copies ahead go on
+        // after it.
         claimed = place + 1;
+        consumed = place + 1;
         hold.unlock();
         wake.notify_all();
         return TResult();
     }
-    done.wait(hold, [&] { return at->state == State::Done; });
-    TResult result = std::move(at->result);
-    // Taken: Finish no longer counts it as left over.
-    at->result = TResult();
+    TSlot& slot = SlotOf(place);
+    while (slot.state != State::Done) {
+        if (MayClaim()) {
+            ClaimAndCopy(hold);
+        } else {
+            done.wait(hold);
+        }
+    }
+    TResult result = std::move(slot.result);
+    slot = TSlot();
+    consumed = place + 1;
     hold.unlock();
     wake.notify_all();
     return result;
 }
 
 std::vector<Westring> CCopyAhead::Finish() {
-    std::vector<Westring> left;
     std::unique_lock<std::mutex> hold(lock);
     if (!running) {
-        return left;
+        return std::vector<Westring>();
     }
     halt = true;
     done.wait(hold, [&] { return copying == 0; });
-    for (size_t i = consumed; i < claimed; i++) {
-        const TResult& result = slots[i].result;
-        // A name that was taken already is somebody else's file.
-        if (slots[i].state == State::Done && !result.temp.IsEmpty() && !IsNameTaken(result.error)) {
-            left.push_back(result.temp);
+    std::vector<Westring> left = std::move(passed);
+    passed.clear();
+    for (size_t place = consumed; place < claimed; place++) {
+        if (LeftOwnFile(SlotOf(place).result)) {
+            left.push_back(SlotOf(place).result.temp);
         }
     }
-    slots.clear();
+    for (TSlot& slot : ring) {
+        slot = TSlot();
+    }
+    run.clear();
+    items = nullptr;
     running = false;
     from = INVALID_HANDLE_VALUE;
     to = INVALID_HANDLE_VALUE;
@@ -132,32 +160,31 @@ unsigned __stdcall CCopyAhead::HelperRoutine(void* self) {
 void CCopyAhead::Help() {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-        wake.wait(hold, [&] {
-            return quit || (running && !halt && !failed && claimed < slots.size() && claimed < consumed + Reach);
-        });
+        wake.wait(hold, [&] { return quit || MayClaim(); });
         if (quit) {
             return;
         }
-        TSlot& slot = slots[claimed++];
-        slot.state = State::Copying;
-        copying = 1;
-        Westring name = slot.file.name;
-        HANDLE source = from;
-        HANDLE destination = to;
-        DWORD copyFlags = flags;
-        hold.unlock();
-        TResult result = CopyOne(name, source, destination, copyFlags);
-        hold.lock();
-        // A file too large to copy ahead is no fault of the folder's: the
-        // helper goes on with the files after it.
-        if (result.error != 0 && !result.tooLarge) {
-            failed = true;
-        }
-        slot.result = std::move(result);
-        slot.state = State::Done;
-        copying = 0;
-        done.notify_all();
+        ClaimAndCopy(hold);
     }
+}
+
+void CCopyAhead::ClaimAndCopy(std::unique_lock<std::mutex>& hold) {
+    const size_t place = claimed++;
+    SlotOf(place).state = State::Copying;
+    copying++;
+    Westring name = (*items)[run[place]].name;
+    hold.unlock();
+    TResult result = CopyOne(name);
+    hold.lock();
+    // A file too large to copy ahead is no fault of the folder's: the copies
+    // ahead go on with the files after it.
+    if (result.error != 0 && !result.tooLarge) {
+        failed = true;
+    }
+    SlotOf(place).result = std::move(result);
+    SlotOf(place).state = State::Done;
+    copying--;
+    done.notify_all();
 }
 
 DWORD CALLBACK CCopyAhead::Progress(LARGE_INTEGER total, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER streamTransferred,
@@ -174,14 +201,14 @@ DWORD CALLBACK CCopyAhead::Progress(LARGE_INTEGER total, LARGE_INTEGER, LARGE_IN
     return state->halt->load() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
 }
 
-CCopyAhead::TResult CCopyAhead::CopyOne(const Westring& name, HANDLE source, HANDLE destination, DWORD copyFlags) {
+CCopyAhead::TResult CCopyAhead::CopyOne(const Westring& name) {
     TResult result;
     Utf16String fromName(name);
     for (int attempt = 0; attempt < NameAttempts; attempt++) {
         result.temp = ExtractFileName(CopyTemporaryName(Westring()));
         Utf16String toName(result.temp);
         TAheadProgress state{&halt, 0, false};
-        if (CopyFileAtW(source, fromName.Data(), destination, toName.Data(), Progress, &state, nullptr, copyFlags)) {
+        if (CopyFileAtW(from, fromName.Data(), to, toName.Data(), Progress, &state, nullptr, flags)) {
             result.made = true;
             result.error = 0;
             result.bytes = state.bytes;

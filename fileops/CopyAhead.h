@@ -10,12 +10,14 @@
 // Only for a run of plain files where nothing can be asked between the
 // items: the tree copy gives it such runs and takes each file's result in
 // listing order. A file is copied once: the helper and the walk claim files
-// from one counter, and a file the helper has not reached when the walk gets
-// to it is the walk's own, copied the ordinary way. Nothing the helper makes
-// is placed by it, and nothing it does is shown: a failed copy ahead is
-// thrown away and the walk copies that file itself, with its questions. The
-// helper never runs more than a bounded number of files ahead, so no more
-// temporary files than that wait at any time.
+// from one counter, and a file nobody has claimed when the walk gets to it
+// is the walk's own, copied the ordinary way. A walk that has to wait for
+// the helper copies the next unclaimed file ahead itself meanwhile, so that
+// neither thread idles while the other has work. Nothing copied ahead is
+// placed here, and nothing of it is shown: a failed copy ahead is thrown
+// away and the walk copies that file itself, with its questions. Copies run
+// at most a bounded number of files ahead of the walk, so no more temporary
+// files than that wait at any time.
 #pragma once
 
 #include <atomic>
@@ -25,22 +27,18 @@
 #include <vector>
 
 #include "base/os/CWinHandle.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
 #include "platform/win32.h"
 
 class CCopyAhead {
 public:
-    // How far the helper may run ahead of the walk, in files.
+    // How far copies may run ahead of the walk, in files.
     static constexpr size_t Reach = 64;
     // Files larger than this are the walk's: their copy shows its progress
     // and answers Esc.
     static constexpr int64_t LargestAhead = 1 << 20;
 
-    // A file of the run: its place in the folder's listing and its name.
-    struct TFile {
-        size_t index;
-        Westring name;
-    };
     // What the walk gets for a file: made (the data is under `temp`, `bytes`
     // of it counted as the copy counts them), or not made, when it copies
     // the file itself; `temp` then names what a failed copy may have left
@@ -60,16 +58,17 @@ public:
     CCopyAhead(const CCopyAhead&) = delete;
     CCopyAhead& operator=(const CCopyAhead&) = delete;
 
-    // Begins a run: `files` of the open folder `from` (in listing order)
-    // copied into the open folder `to` with CopyFileAtW's `flags`. Both
-    // folders stay open until Finish. False when no run could begin (the
-    // helper thread could not start): the walk copies every file itself.
-    bool Start(HANDLE from, HANDLE to, DWORD flags, std::vector<TFile> files);
-    // Whether a run is going on and holds the listing's `index`.
+    // Begins a run: the entries of `items` at `files` (places in it, rising),
+    // files of the open folder `from`, copied into the open folder `to` with
+    // CopyFileAtW's `flags`. The folders stay open and `items` unchanged
+    // until Finish. False when no run could begin (the helper thread could
+    // not start): the walk copies every file itself.
+    bool Start(HANDLE from, HANDLE to, DWORD flags, const std::vector<TFolderItem>& items, std::vector<size_t> files);
+    // Whether a run is going on and its files lie around `index`.
     bool Holds(size_t index) const;
-    // The result for the file at `index` of the listing, named `name`: waits
-    // while the helper copies it; claims it for the walk when the helper has
-    // not reached it.
+    // The result for the entry at `index` of the listing, named `name`:
+    // waits while the helper copies it; claims it for the walk when nobody
+    // has.
     TResult Take(size_t index, const Westring& name);
     // Ends the run: the helper stops after the file it copies and lets go of
     // the folders. Returns the temporary names of the copies made and not
@@ -79,20 +78,27 @@ public:
 private:
     enum class State { Open, Copying, Done };
     struct TSlot {
-        TFile file;
         State state = State::Open;
         TResult result;
     };
 
     static unsigned __stdcall HelperRoutine(void* self);
     void Help();
+    // Whether a file may be claimed now (under the lock).
+    bool MayClaim() const;
+    // Claims the next file and copies it ahead, the lock let go meanwhile.
+    void ClaimAndCopy(std::unique_lock<std::mutex>& hold);
     static DWORD CALLBACK Progress(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER streamSize,
                                    LARGE_INTEGER streamTransferred, DWORD stream, DWORD reason, HANDLE source,
                                    HANDLE destination, LPVOID data);
-    TResult CopyOne(const Westring& name, HANDLE from, HANDLE to, DWORD flags);
+    TResult CopyOne(const Westring& name);
+    // The slot of the run's file `place`: the files within Reach of the walk
+    // share the ring.
+    TSlot& SlotOf(size_t place) { return ring[place % Reach]; }
 
     // Everything below is changed under `lock`, except `halt`, which the
-    // helper's progress routine reads while it copies.
+    // progress routine reads while a file is copied; the folders and flags
+    // stay as Start set them while anything is copied.
     mutable std::mutex lock;
     std::condition_variable wake;  // the helper: a file to claim, or the end
     std::condition_variable done;  // the walk: a copy ahead is done
@@ -100,13 +106,17 @@ private:
     bool quit = false;
     bool running = false;
     std::atomic<bool> halt{false};
-    // After a failed copy ahead the helper takes no more of the run.
+    // After a failed copy ahead nobody takes more of the run.
     bool failed = false;
     HANDLE from = INVALID_HANDLE_VALUE;
     HANDLE to = INVALID_HANDLE_VALUE;
     DWORD flags = 0;
-    std::vector<TSlot> slots;
-    size_t claimed = 0;   // slots before this are the helper's or the walk's
-    size_t consumed = 0;  // slots before this the walk has taken
-    int copying = 0;      // the helper is in a copy (0 or 1)
+    const std::vector<TFolderItem>* items = nullptr;
+    std::vector<size_t> run;  // the places of the run's files in `items`
+    TSlot ring[Reach];
+    size_t claimed = 0;   // the run's files before this are claimed
+    size_t consumed = 0;  // the walk has taken the files before this
+    int copying = 0;      // copies going on now
+    // Copies made for files the walk went past, for Finish to give back.
+    std::vector<Westring> passed;
 };

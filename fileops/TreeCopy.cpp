@@ -805,11 +805,11 @@ void CTreeCopy::CopyAheadFrom(const Level& level, size_t index) {
     if (!level.lean) {
         return;
     }
-    std::vector<CCopyAhead::TFile> files;
+    std::vector<size_t> files;
     for (size_t i = index; i < level.items.size() && !level.items[i].IsFolder(); i++) {
         const TFolderItem& item = level.items[i];
         if (!item.IsLink() && !item.special && static_cast<int>(i) != level.descriptionIndex) {
-            files.push_back({i, item.name});
+            files.push_back(i);
         }
     }
     if (files.size() < MinFilesAhead) {
@@ -818,7 +818,9 @@ void CTreeCopy::CopyAheadFrom(const Level& level, size_t index) {
     if (!ahead) {
         ahead = std::make_unique<CCopyAhead>();
     }
-    ahead->Start(from.Handle(), to.Handle(), CopyFlags(false), std::move(files));
+    // The level's listing stays as it is until the run ends: the walk only
+    // reads it.
+    ahead->Start(from.Handle(), to.Handle(), CopyFlags(false), level.items, std::move(files));
 }
 
 void CTreeCopy::EndCopyAhead() {
