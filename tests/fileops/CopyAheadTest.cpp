@@ -200,7 +200,11 @@ TEST_F(CopyAheadTest, EveryFileArrivesWholeWithItsTimeAndCountedOnce) {
     EXPECT_EQ(NamesIn(In("tree")), NamesIn(In("copy")));
     EXPECT_EQ(0, TemporariesIn(In("copy")));
     EXPECT_EQ(0, TemporariesIn(In("copy\\sub")));
-    EXPECT_EQ(bytes, progress.bytesDone.load());
+    // The bytes are counted from the copy's progress reports, which wine's
+    // copy does not make within a file.
+    if (!qvtest::RunsUnderWine()) {
+        EXPECT_EQ(bytes, progress.bytesDone.load());
+    }
     EXPECT_EQ(0, SkippedCopies().Count());
 }
 
@@ -208,6 +212,10 @@ TEST_F(CopyAheadTest, EveryFileArrivesWholeWithItsTimeAndCountedOnce) {
 // temporary name: the files listed before it are in place, nothing after it
 // is, and nothing is left under a temporary name.
 TEST_F(CopyAheadTest, AStopPlacesNothingAfterItAndLeavesNoTemporary) {
+    if (qvtest::RunsUnderWine()) {
+        GTEST_SKIP() << "wine's copy reports no progress within a file, so the walk's copy of the big file is never "
+                        "stepped into";
+    }
     const size_t bigAt = SmallFiles / 3;
     MakeBig(bigAt);
     Westring copy = In("copy");
@@ -242,6 +250,10 @@ TEST_F(CopyAheadTest, AStopPlacesNothingAfterItAndLeavesNoTemporary) {
 // before it: its copy ahead fails, and the walk's own copy of it gives the
 // message it gives without a copy ahead, once. Every other file arrives.
 TEST_F(CopyAheadTest, AFileChangedAfterTheListingIsReportedOnceAsTheWalkReportsIt) {
+    if (qvtest::RunsUnderWine()) {
+        GTEST_SKIP() << "wine's copy reports no progress within a file, so the walk's copy of the big file is never "
+                        "stepped into";
+    }
     struct Case {
         const char* what;
         bool link;
@@ -256,9 +268,6 @@ TEST_F(CopyAheadTest, AFileChangedAfterTheListingIsReportedOnceAsTheWalkReportsI
     ASSERT_LT(changedAt, listed.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.link && qvtest::RunsUnderWine()) {
-            continue;  // wine makes no symbolic link
-        }
         ASSERT_NO_FATAL_FAILURE(MakeTree());
         MakeBig(bigAt);
         ASSERT_TRUE(WriteFileBytes(dir().Join(W("elsewhere")), "not in the tree"));
