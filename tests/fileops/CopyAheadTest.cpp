@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,6 +295,75 @@ TEST_F(CopyAheadTest, AFileChangedAfterTheListingIsReportedOnceAsTheWalkReportsI
             }
         }
         EXPECT_EQ(0, TemporariesIn(In("copy")));
+    }
+}
+
+// The copier alone, whoever copies which file: each file the walk takes in
+// order was copied whole under a temporary name of its own or is the walk's
+// to copy; files the walk passes over and files it never reached are given
+// back by Finish; no temporary is left that Finish does not name.
+TEST_F(CopyAheadTest, TakenFilesAreWholeAndFinishGivesBackEveryOtherTemporary) {
+    ASSERT_TRUE(CreateDirectoryW(dir().Join(W("copy")).c_str(), nullptr));
+    CFolderWalk from;
+    CFolderWalk to;
+    std::vector<TFolderItem> items;
+    ASSERT_EQ(0u, from.OpenRoot(In("tree")));
+    ASSERT_EQ(0u, to.OpenRoot(In("copy")));
+    ASSERT_EQ(0u, ListLean(from, items));
+    std::vector<size_t> files;
+    for (size_t i = 0; i < items.size(); i++) {
+        files.push_back(i);
+    }
+    std::vector<std::string> taken;
+    std::vector<std::string> left;
+    // Waits until the helper has copied so many files ahead (it copies in
+    // listing order): the files passed over are then made, whatever the pace.
+    auto madeAhead = [&](size_t count) {
+        for (int i = 0; i < 20000 && static_cast<size_t>(TemporariesIn(In("copy"))) < taken.size() + count; i++) {
+            Sleep(1);
+        }
+        return static_cast<size_t>(TemporariesIn(In("copy"))) >= taken.size() + count;
+    };
+    {
+        CCopyAhead ahead;
+        ASSERT_TRUE(ahead.Start(from.Handle(), to.Handle(), 0, items, files));
+        EXPECT_FALSE(ahead.Holds(items.size()));
+        EXPECT_FALSE(ahead.Take(items.size(), Westring("f0")).made) << "an entry outside the run";
+        EXPECT_FALSE(ahead.Take(5, Westring("not its name")).made);
+        // Past the first six files to 6, in order up to 29, then past ten
+        // files to 40.
+        ASSERT_TRUE(madeAhead(6));
+        for (size_t i = 6; i <= 40; i = i == 29 ? 40 : i + 1) {
+            SCOPED_TRACE(i);
+            if (i == 40) {
+                ASSERT_TRUE(madeAhead(6 + 11));
+            }
+            CCopyAhead::TResult result = ahead.Take(i, items[i].name);
+            if (!result.made) {
+                continue;
+            }
+            const std::string data = Contents("tree\\" + Utf8(items[i].name));
+            EXPECT_EQ(data, Contents("copy\\" + Utf8(result.temp)));
+            EXPECT_EQ(static_cast<int64_t>(data.size()), result.bytes);
+            taken.push_back(Utf8(result.temp));
+        }
+        for (const Westring& temp : ahead.Finish()) {
+            left.push_back(Utf8(temp));
+        }
+        EXPECT_TRUE(ahead.Finish().empty()) << "given back twice";
+    }
+    std::vector<std::string> all = taken;
+    all.insert(all.end(), left.begin(), left.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all.end(), std::adjacent_find(all.begin(), all.end())) << "a temporary named twice";
+    // Every file there is named; a name given back may be gone already (a
+    // copy cut short by the end removes its part itself).
+    std::vector<std::string> unnamed;
+    const std::vector<std::string> there = NamesIn(In("copy"));
+    std::set_difference(there.begin(), there.end(), all.begin(), all.end(), std::back_inserter(unnamed));
+    EXPECT_EQ(std::vector<std::string>(), unnamed);
+    for (const std::string& name : taken) {
+        EXPECT_TRUE(std::binary_search(there.begin(), there.end(), name)) << name;
     }
 }
 
