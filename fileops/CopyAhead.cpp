@@ -6,6 +6,7 @@
 #include "app/settings/OwnTemporaryFiles.h"
 #include "base/os/Threads.h"
 #include "base/strings/Utf16String.h"
+#include "fileops/CopyEngine.h"
 #include "platform/FolderNames.h"
 
 namespace {
@@ -13,17 +14,6 @@ namespace {
 // How many temporary names a copy tries before it takes a taken name for an
 // error: as many as the walk's own copy tries.
 const int NameAttempts = 1000;
-
-bool IsNameTaken(int error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
-// What a copy left that is this copy's own to remove: made, or cut short
-// after its temporary name was taken (a name taken already is somebody
-// else's file).
-bool LeftOwnFile(const CCopyAhead::TResult& result) {
-    return !result.temp.IsEmpty() && !IsNameTaken(result.error);
-}
 
 // What the progress routine knows of one copy ahead.
 struct TAheadProgress {
@@ -44,6 +34,10 @@ CCopyAhead::~CCopyAhead() {
     if (thread.IsValid()) {
         thread.WaitAndClose();
     }
+}
+
+bool CCopyAhead::LeftOwnFile(const TResult& result) {
+    return !result.temp.IsEmpty() && !IsNameTaken(static_cast<DWORD>(result.error));
 }
 
 bool CCopyAhead::Start(HANDLE fromFolder, HANDLE toFolder, DWORD copyFlags, const std::vector<TFolderItem>& listed,
@@ -217,7 +211,7 @@ CCopyAhead::TResult CCopyAhead::CopyOne(const Westring& name) {
         DWORD error = GetLastError();
         result.error = static_cast<int>(error != 0 ? error : ERROR_GEN_FAILURE);
         result.tooLarge = state.tooLarge;
-        if (!IsNameTaken(result.error)) {
+        if (!IsNameTaken(static_cast<DWORD>(result.error))) {
             break;
         }
     }

@@ -52,6 +52,11 @@ public:
         int64_t bytes = 0;
     };
 
+    // Whether `result` may have left a file of this copy's own under its
+    // temporary name, to be removed: made, or cut short once it was made (a
+    // name that was taken already is somebody else's file).
+    static bool LeftOwnFile(const TResult& result);
+
     CCopyAhead() = default;
     // Ends the run (Finish) and the helper thread.
     ~CCopyAhead();

@@ -39,10 +39,6 @@ const char* const LinkLoopText = "links lead round in a circle; not copied";
 // nothing to overlap.
 const size_t MinFilesAhead = 2;
 
-bool IsNameTaken(DWORD error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
 std::pair<DWORD, uint64_t> KeyOf(const TFileIdentity& identity) {
     return {identity.volume, identity.index};
 }
@@ -852,7 +848,7 @@ bool CTreeCopy::TakeCopiedAhead(const TFolderItem& item, Westring& temp) {
     }
     // A copy ahead that failed is thrown away: the walk copies the file
     // itself, with every question and message of its own copy.
-    if (!result.temp.IsEmpty() && !IsNameTaken(static_cast<DWORD>(result.error))) {
+    if (CCopyAhead::LeftOwnFile(result)) {
         RemoveOwnTemporary(result.temp);
     }
     return false;
