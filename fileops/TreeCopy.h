@@ -7,7 +7,9 @@
 // source is refused, whatever names lead there, by the folders' identities.
 //
 // Each level costs the same at any depth (the walk keeps a few folders open
-// and the paths grow by one name), and Esc is looked at between items.
+// and the paths grow by one name), and Esc is looked at between items. In a
+// folder a plain copy made, the data of the next small files is copied on a
+// second thread while the walk places the one before (CCopyAhead).
 #pragma once
 
 #include <cstdint>
