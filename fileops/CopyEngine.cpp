@@ -105,10 +105,6 @@ Westring TemporaryName(const Westring& destination) {
     return CopyTemporaryName(DirectoryPart(destination));
 }
 
-bool IsNameTaken(DWORD error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
 // The folder a file is copied into (or out of), opened once: the copy is
 // made, given its owner and attributes and put in place relative to it, so
 // that nothing the copy made is reached by its full name again, where

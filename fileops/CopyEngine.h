@@ -112,6 +112,11 @@ LPPROGRESS_ROUTINE& CopyProgressEntry();
 // progress is set back), or the error.
 int CopyWithProgress(CCopyProgressWindow* progress,
                      const std::function<BOOL(LPPROGRESS_ROUTINE, LPVOID, LPBOOL)>& copy);
+// Whether a file or folder could not be made because the name is taken: the
+// system says so in either of two codes.
+inline bool IsNameTaken(DWORD error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
 // Deletes the "Copying" window the engine keeps across the items of one
 // operation (the command calls it at its end).
 void DeleteCopyingWindow();

@@ -18,10 +18,6 @@ namespace {
 
 const DWORD AttrReadOnly = 0x1;
 
-bool IsNameTaken(DWORD error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
 bool IsDescriptionFile(const Westring& name) {
     return name.EqualsExact(Westring("descript.ion"));
 }

@@ -11,6 +11,7 @@
 #include "base/os/PathNormalizer.h"
 #include "base/strings/Utf16String.h"
 #include "console/ScreenSize.h"
+#include "fileops/CopyAhead.h"
 #include "fileops/CopyEngine.h"
 #include "fileops/CopyProgressWindow.h"
 #include "fileops/CopyQuestions.h"
@@ -34,9 +35,9 @@ const char* const MountMovedText = "mount point; copied, not removed";
 const char* const LinkNowhereText = "link leads nowhere; not copied";
 const char* const LinkLoopText = "links lead round in a circle; not copied";
 
-bool IsNameTaken(DWORD error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
+// A run of fewer plain files than this is copied by the walk alone: there is
+// nothing to overlap.
+const size_t MinFilesAhead = 2;
 
 std::pair<DWORD, uint64_t> KeyOf(const TFileIdentity& identity) {
     return {identity.volume, identity.index};
@@ -123,7 +124,11 @@ struct CTreeCopy::MovedLink {
 CTreeCopy::CTreeCopy(CCopyProgressWindow* progress_, StdFile& descriptions, uint32_t options_, bool move_)
     : progress(progress_), topDescriptions(descriptions), options(options_), move(move_) {}
 
-CTreeCopy::~CTreeCopy() = default;
+CTreeCopy::~CTreeCopy() {
+    // A walk ended by an exception: the helper lets go of the folders
+    // before they close, and what it made for nobody goes.
+    EndCopyAhead();
+}
 
 int CTreeCopy::Report(int code, const Westring& source, const Westring* destination) {
     StopProgress(progress);
@@ -346,6 +351,7 @@ int CTreeCopy::Walk(const Westring& source, const Westring& destination, const F
         if (static_cast<int>(index) == level.descriptionIndex) {
             continue;
         }
+        CopyAheadFrom(level, index);
         // Taken by value: entering a folder adds a level.
         TFolderItem item = level.items[index];
         int r = item.IsFolder() ? EnterFolder(item) : CopyEntry(item, level.fresh);
@@ -435,6 +441,8 @@ int CTreeCopy::EnterFolder(const TFolderItem& item) {
 // folder with an item not done counts as one in its parent. 0, or
 // CopyResultStop when the walk cannot go back up.
 int CTreeCopy::FinishFolder(bool stopping) {
+    // Before the folder's time is set, and before the walk leaves it.
+    EndCopyAhead();
     std::unique_ptr<Level> level = std::move(levels.back());
     levels.pop_back();
     ActiveCopyTrees().pop_back();
@@ -564,10 +572,14 @@ int CTreeCopy::CopyLinkTarget(const TFolderItem& item, const Westring& toName, b
                       info.dwFileAttributes, &into);
 }
 
+DWORD CTreeCopy::CopyFlags(bool followLink) const {
+    return (move ? FOLDER_COPY_KEEP_OWNER : 0) | (followLink ? FOLDER_COPY_FOLLOW_SOURCE : 0);
+}
+
 int CTreeCopy::CopyData(const TFolderItem& item, const Westring& temp, bool followLink) {
     Utf16String fromName(item.name);
     Utf16String toName(temp);
-    DWORD flags = (move ? FOLDER_COPY_KEEP_OWNER : 0) | (followLink ? FOLDER_COPY_FOLLOW_SOURCE : 0);
+    const DWORD flags = CopyFlags(followLink);
     int error = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
         return CopyFileAtW(from.Handle(), fromName.Data(), to.Handle(), toName.Data(), routine, data, cancel, flags);
     });
@@ -694,6 +706,9 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
     if (!fresh) {
         RemoveStaleTemporaryFiles(to);
     }
+    // Only the first pass may find the data copied ahead: a pass again after
+    // a question copies anew.
+    bool firstPass = true;
     for (;;) {
         if (exists) {
             if (there.identity == item.identity) {
@@ -719,7 +734,9 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
         }
         Westring temp;
         int r = 0;
-        for (int attempt = 0; attempt < 1000; attempt++) {
+        const bool madeAhead = firstPass && !item.IsLink() && !followLink && TakeCopiedAhead(item, temp);
+        firstPass = false;
+        for (int attempt = 0; !madeAhead && attempt < 1000; attempt++) {
             temp = ExtractFileName(CopyTemporaryName(to.Path()));
             r = item.IsLink() && !followLink ? static_cast<int>(CopyLinkAt(from.Handle(), item.name, to.Handle(), temp))
                                               : CopyData(item, temp, followLink);
@@ -772,4 +789,67 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
         }
         exists = to.Examine(toName, there) == 0;
     }
+}
+
+void CTreeCopy::CopyAheadFrom(const Level& level, size_t index) {
+    if (ahead && ahead->Holds(index)) {
+        return;
+    }
+    EndCopyAhead();
+    // A fresh folder of a plain copy (a lean level): no question can come
+    // between its files, so their data may be made before they are placed.
+    if (!level.lean) {
+        return;
+    }
+    std::vector<size_t> files;
+    for (size_t i = index; i < level.items.size() && !level.items[i].IsFolder(); i++) {
+        const TFolderItem& item = level.items[i];
+        if (!item.IsLink() && !item.special && static_cast<int>(i) != level.descriptionIndex) {
+            files.push_back(i);
+        }
+    }
+    if (files.size() < MinFilesAhead) {
+        return;
+    }
+    if (!ahead) {
+        ahead = std::make_unique<CCopyAhead>();
+    }
+    // The level's listing stays as it is until the run ends: the walk only
+    // reads it.
+    ahead->Start(from.Handle(), to.Handle(), CopyFlags(false), level.items, std::move(files));
+}
+
+void CTreeCopy::EndCopyAhead() {
+    if (!ahead) {
+        return;
+    }
+    std::vector<Westring> left = ahead->Finish();
+    if (!to.IsOpen()) {
+        return;
+    }
+    for (const Westring& temp : left) {
+        RemoveOwnTemporary(temp);
+    }
+}
+
+bool CTreeCopy::TakeCopiedAhead(const TFolderItem& item, Westring& temp) {
+    if (!ahead || levels.empty() || levels.back()->next == 0) {
+        return false;
+    }
+    // The walk's current item is the one its level counted last.
+    CCopyAhead::TResult result = ahead->Take(levels.back()->next - 1, item.name);
+    if (result.made) {
+        // Counted as the walk's own copy would have counted it.
+        if (progress != nullptr) {
+            progress->AddBytes(result.bytes);
+        }
+        temp = result.temp;
+        return true;
+    }
+    // A copy ahead that failed is thrown away: the walk copies the file
+    // itself, with every question and message of its own copy.
+    if (CCopyAhead::LeftOwnFile(result)) {
+        RemoveOwnTemporary(result.temp);
+    }
+    return false;
 }

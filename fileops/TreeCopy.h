@@ -7,7 +7,9 @@
 // source is refused, whatever names lead there, by the folders' identities.
 //
 // Each level costs the same at any depth (the walk keeps a few folders open
-// and the paths grow by one name), and Esc is looked at between items.
+// and the paths grow by one name), and Esc is looked at between items. In a
+// folder a plain copy made, the data of the next small files is copied on a
+// second thread while the walk places the one before (CCopyAhead).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "base/os/FolderWalk.h"
 #include "base/strings/Westring.h"
 
+class CCopyAhead;
 class CCopyProgressWindow;
 class StdFile;
 
@@ -55,6 +58,8 @@ private:
     // With `followLink` the link `item` is copied as what it leads to.
     int CopyFile(const TFolderItem& item, const Westring& toName, bool fresh, bool followLink = false);
     int CopyData(const TFolderItem& item, const Westring& temp, bool followLink);
+    // CopyFileAtW's flags for a file of this copy.
+    DWORD CopyFlags(bool followLink) const;
     int PlaceTemporary(const Westring& temp, const Westring& toName, bool replace);
     // Removes what a failed copy or rename left under its own temporary name.
     void RemoveOwnTemporary(const Westring& temp);
@@ -66,6 +71,17 @@ private:
     bool LinkToMoved(const TFolderItem& item, const Westring& toName);
     void ShowNames(const Westring& from, const Westring& to);
     int ListLevel(Level& level);
+    // The copy ahead (CCopyAhead) of the plain files from `index` on to the
+    // level's next folder, begun when the level is one where nothing is
+    // asked between files and no run holds `index`; a run that does not is
+    // ended first.
+    void CopyAheadFrom(const Level& level, size_t index);
+    // Ends the run going on, if any, and removes what it made and nobody
+    // took, from the destination folder it made it in (still the current).
+    void EndCopyAhead();
+    // The data of `item`, the walk's current file, when a run copied it
+    // ahead: true, with its temporary name; false when the walk copies it.
+    bool TakeCopiedAhead(const TFolderItem& item, Westring& temp);
     int Report(int code, const Westring& source, const Westring* destination);
 
     CCopyProgressWindow* progress;
@@ -97,4 +113,8 @@ private:
     // moved file starts.
     Westring toTopPath;
     TFileIdentity toTopIdentity;
+    // The helper of the copy ahead, made at its first run; it copies into
+    // the current destination folder only, and is ended before the walk
+    // leaves or enters a folder.
+    std::unique_ptr<CCopyAhead> ahead;
 };

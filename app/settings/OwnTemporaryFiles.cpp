@@ -1,5 +1,6 @@
 #include "app/settings/OwnTemporaryFiles.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -133,9 +134,11 @@ void RemoveStaleFilesHere(CFolderWalk& walk) {
 }  // namespace
 
 Westring CopyTemporaryName(const Westring& directory) {
-    static unsigned counter = 0;
+    // A tree copy names files on two threads at once: each call takes its
+    // own number.
+    static std::atomic<unsigned> counter{0};
     char name[64];
-    snprintf(name, sizeof name, "%s%08lx%08lx%04x%s", CopyPrefix, OwnProcessId(), RunStamp(), ++counter & 0xFFFF,
+    snprintf(name, sizeof name, "%s%08lx%08lx%04x%s", CopyPrefix, OwnProcessId(), RunStamp(), (++counter) & 0xFFFF,
              CopySuffix);
     return AddTrailingBackslash(directory) + Westring(name);
 }

@@ -18,7 +18,8 @@
 class CFolderWalk;
 
 // A new name for the copy's temporary file in `directory` (with or without
-// its trailing backslash); each call gives another name.
+// its trailing backslash); each call gives another name, also when two
+// threads call at once.
 Westring CopyTemporaryName(const Westring& directory);
 // The n-th candidate name (0 to 999) for the temporary file that replaces
 // `finalPath`.

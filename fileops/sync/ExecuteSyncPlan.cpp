@@ -48,10 +48,6 @@ bool KnownIdentity(const TFileIdentity& identity) {
     return identity != TFileIdentity();
 }
 
-bool IsNameTaken(DWORD error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
 bool IsGone(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

@@ -1456,6 +1456,58 @@ TEST_F(CopyMoveTest, SpecialFilesAreNamedNeverRead) {
     close(sock);
 }
 
+// In a folder the copy makes, the files after the one asked about are copied
+// ahead while the question is open. Cancel there ends the copy: the files
+// listed before it are in place, whole; nothing after it is, and nothing is
+// left under a temporary name.
+TEST_F(CopyMoveTest, CancelAtAQuestionPlacesNothingAfterItAndLeavesNothingCopiedAhead) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "a FIFO is a Linux file";
+    }
+    MakeFolder("work/many");
+    for (int i = 0; i < 200; i++) {
+        if (i == 100) {
+            ASSERT_EQ(0, mkfifo(PathOf("work/many/fifo").c_str(), 0644));
+        }
+        Write("work/many/f" + std::to_string(i), std::string(1000 + i, 'a' + i % 26));
+    }
+    // The names of a folder in the order it gives them, the order the copy
+    // meets them in.
+    auto namesIn = [&](const std::string& name) {
+        std::vector<std::string> names;
+        if (DIR* folder = opendir(PathOf(name).c_str())) {
+            while (dirent* entry = readdir(folder)) {
+                const std::string found = entry->d_name;
+                if (found != "." && found != "..") {
+                    names.push_back(found);
+                }
+            }
+            closedir(folder);
+        }
+        return names;
+    };
+    const std::vector<std::string> listed = namesIn("work/many");
+    const size_t fifoAt = std::find(listed.begin(), listed.end(), "fifo") - listed.begin();
+    ASSERT_LT(fifoAt + 2, listed.size()) << "no files after the FIFO to copy ahead";
+    StartPair();
+    GoTo("many");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"many\" to", "");
+    ASSERT_TRUE(Shows("fifo is not a regular file")) << host->ScreenText();
+    EXPECT_TRUE(Eventually([&] { return Temporaries("right/many") > 0; })) << "nothing was copied ahead";
+    host->SendKey(KEY_ESC);
+    Settle();
+    std::vector<std::string> before(listed.begin(), listed.begin() + fifoAt);
+    std::vector<std::string> copied = namesIn("right/many");
+    std::sort(before.begin(), before.end());
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(before, copied);
+    for (const std::string& name : before) {
+        EXPECT_EQ(Read("work/many/" + name), Read("right/many/" + name)) << name;
+    }
+    EXPECT_EQ(0, Temporaries("right/many"));
+}
+
 // A copy onto a character device writes into it as it is; a link to one at
 // the destination's name is another entry, never written through: it is
 // asked about as any existing file, and a yes puts the copy in its place.
