@@ -20,6 +20,7 @@ struct TAheadProgress {
     const std::atomic<bool>* halt;
     int64_t bytes;
     bool tooLarge;
+    bool reported;  // the copy called the routine at all
 };
 
 }  // namespace
@@ -184,6 +185,7 @@ void CCopyAhead::ClaimAndCopy(std::unique_lock<std::mutex>& hold) {
 DWORD CALLBACK CCopyAhead::Progress(LARGE_INTEGER total, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER streamTransferred,
                                     DWORD stream, DWORD reason, HANDLE, HANDLE, LPVOID data) {
     TAheadProgress* state = static_cast<TAheadProgress*>(data);
+    state->reported = true;
     if (reason == CALLBACK_STREAM_SWITCH && total.QuadPart > LargestAhead) {
         state->tooLarge = true;
         return PROGRESS_CANCEL;
@@ -201,11 +203,17 @@ CCopyAhead::TResult CCopyAhead::CopyOne(const Westring& name) {
     for (int attempt = 0; attempt < NameAttempts; attempt++) {
         result.temp = ExtractFileName(CopyTemporaryName(Westring()));
         Utf16String toName(result.temp);
-        TAheadProgress state{&halt, 0, false};
+        TAheadProgress state{&halt, 0, false, false};
         if (CopyFileAtW(from, fromName.Data(), to, toName.Data(), Progress, &state, nullptr, flags)) {
             result.made = true;
             result.error = 0;
             result.bytes = state.bytes;
+            // A system whose copy never reports progress: the bytes are the
+            // copy's size, as its folder shows it.
+            FOLDER_ITEM made;
+            if (!state.reported && GetFolderItemW(to, toName.Data(), &made)) {
+                result.bytes = static_cast<int64_t>(made.size);
+            }
             return result;
         }
         DWORD error = GetLastError();
