@@ -36,7 +36,7 @@ TEST_F(ArchiveBenchmark, DISABLED_EnterAndF5OfOneMember) {
     ScriptedHost::Options options = Options({Ini("StickyAlt=off\r\n"), "-l", "B:\\", "-r", "D:\\"});
     options.env["QUORVANE_DRIVES"] = "C=/;T=" + Root() + ";B=" + folder + ";D=" + target;
     Launch(options);
-    ASSERT_TRUE(KeyBarShown());
+    ASSERT_TRUE(FirstScreenShown());
     std::string list = archives;
     size_t start = 0;
     int index = 0;

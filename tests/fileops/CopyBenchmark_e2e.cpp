@@ -50,7 +50,7 @@ TEST_F(CopyBenchmark, DISABLED_F5OfEachFolder) {
     ScriptedHost::Options options = Options({Ini("StickyAlt=off\r\n"), "-l", "B:\\", "-r", "D:\\"});
     options.env["QUORVANE_DRIVES"] = "C=/;T=" + Root() + ";B=" + source + ";D=" + target;
     Launch(options);
-    ASSERT_TRUE(KeyBarShown());
+    ASSERT_TRUE(FirstScreenShown());
     std::string list = folders;
     size_t start = 0;
     while (start < list.size()) {

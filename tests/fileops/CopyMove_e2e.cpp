@@ -72,7 +72,7 @@ protected:
     void StartPair() {
         Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"}));
         ASSERT_TRUE(host->Started());
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     }
 
     static std::string LeftCursorName(const ScreenModel& screen) {
@@ -273,7 +273,7 @@ TEST_F(CopyMoveTest, TheWindowBehindTheOverwriteQuestionNamesSourceAndDestinatio
     options.rows = 50;
     options.sizeFixed = true;
     Launch(options);
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         GoTo("a.txt");
@@ -733,7 +733,7 @@ TEST_F(CopyMoveTest, TreesCopyWholeAndAFullTargetLosesNothing) {
     setrlimit(RLIMIT_FSIZE, &small);
     Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"}));
     setrlimit(RLIMIT_FSIZE, &saved);
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     GoTo("tree");
     host->SendKey(KEY_F5);
     AnswerDialog("Copy \"tree\" to", "");
@@ -796,7 +796,7 @@ TEST_F(CopyMoveTest, TreesCopyWholeAndAFullTargetLosesNothing) {
     // A move of the tree onto the existing one: every source file is either
     // still in place or wholly at the target.
     Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"}));
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     GoTo("tree");
     host->SendKey(KEY_F6);
     AnswerDialog("Move/Rename \"tree\" to", "");
@@ -1557,7 +1557,7 @@ TEST_F(CopyMoveTest, AMoveLeavesWhatCameIntoItsSourceMeanwhileAndSaysSo) {
         Write("work/tree/b.txt", "beta");
         Write("work/tree/sub/c.txt", "gamma");
         Launch(Options({Ini(ini), "-l", "T:\\work", "-r", "U:\\"}));
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
         GoTo("tree");
         host->SendKey(KEY_F6);
         AnswerDialog("Move/Rename \"tree\" to", (qvtest::OnWindowsLeg() ? "Z:" : "C:") + other + "\\");
@@ -1740,7 +1740,7 @@ TEST_F(CopyMoveTest, AReadOnlyFileKeepsItsExtendedAttributesForAnyUser) {
     }
     Launch(options);
     ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     GoTo("ro");
     host->SendKey(KEY_F5);
     AnswerDialog("Copy \"ro\" to", "");
@@ -1788,7 +1788,7 @@ TEST_F(CopyMoveTest, AFolderThatCannotBeListedIsReportedAndNeverRemoved) {
         SCOPED_TRACE(move ? "move" : "copy");
         Launch(options);
         ASSERT_TRUE(host->Started());
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
         GoTo("p");
         host->SendKey(move ? KEY_F6 : KEY_F5);
         AnswerDialog(move ? "Move/Rename \"p\" to" : "Copy \"p\" to", move ? "C:" + other + "\\" : "");
@@ -2142,7 +2142,7 @@ TEST_F(KilledWorkTest, ACopyOverAnOldFileAndAMoveFromAnotherFileSystemLeaveNothi
             ScriptedHost::Options options = Options({Ini("StickyAlt=off\r\n"), "-l", round.folder, "-r", "U:\\"});
             options.env["QUORVANE_DRIVES"] += ";S=" + other;
             Launch(options);
-            ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+            ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
             GoTo("big.bin");
             host->SendKey(round.move ? KEY_F6 : KEY_F5);
             // Overwrite: Always, so that nothing is asked before the copy runs.

@@ -63,7 +63,7 @@ TEST_F(DeepTreeCopyEscTest, EscStopsTheCommandAtAnyDepthAndTheProgramGoesOn) {
     ASSERT_EQ(-1, failed);
     Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"}));
     ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     Tag("deep");
     host->SendKey(KEY_F5);
     Press("Copy 1 file", KEY_ENTER);

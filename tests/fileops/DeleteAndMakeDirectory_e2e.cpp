@@ -569,7 +569,7 @@ TEST_F(DeleteMakeDirectoryTest, TheTreeViewsF8DeletesThroughTheFolderItAskedAbou
     MakeFolder("canary/sub");
     Write("canary/keep.txt", "keep");
     Launch(Options({"-l", "T:\\work", "-r", "U:\\"}));
-    ASSERT_TRUE(KeyBarShown());
+    ASSERT_TRUE(FirstScreenShown());
     host->SendKey(MENU_LEFT_TREE);
     ASSERT_TRUE(Shows(" TREE ")) << host->ScreenText();
     ASSERT_TRUE(host->PressKey("Ctrl+R"));

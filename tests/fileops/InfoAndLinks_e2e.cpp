@@ -23,7 +23,7 @@ protected:
         MapDrive('U', "right");
         Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"}));
         ASSERT_TRUE(host->Started());
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     }
 
     // Wine makes its own kind of link; what these tests read back is the

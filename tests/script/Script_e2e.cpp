@@ -251,7 +251,7 @@ TEST_F(ScriptE2E, AScriptThatRunsOutOfMemoryEndsWithAnErrorAndTheProgramGoesOn) 
     // Typed on the command line: the error, and the program takes the next command.
     std::string ini = Ini("PauseAfterRun=on\r\n");
     Launch(UnderAddressSpaceLimit(Options({"-l", "T:\\work", "-r", "T:\\work", ini}), 256));
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     Type("grow.qvs");
     EXPECT_TRUE(Shows("Out of memory at col ", 60000)) << host->ScreenText();
     ASSERT_TRUE(LeaveThePause()) << host->ScreenText();

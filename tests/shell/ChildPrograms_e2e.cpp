@@ -636,7 +636,7 @@ TEST_F(ChildProgramsE2E, HelpIsFoundWhenTheCurrentDriveIsAnother) {
     ASSERT_EQ(0, chdir(PathOf("d").c_str()));
     Launch(Options({"-l", "T:\\"}));
     ASSERT_EQ(0, chdir(saved));
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     host->PressKey("F1");
     ASSERT_TRUE(Shows("The panels")) << host->ScreenText();
     EXPECT_EQ(-1, RowOf(host->Snapshot(), "Help not loaded")) << host->ScreenText();

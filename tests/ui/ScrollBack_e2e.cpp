@@ -66,7 +66,7 @@ TEST_F(ScrollBackE2E, EveryPrintedLineIsThereAtEveryPosition) {
         ScriptedHost::Options options = Options({"-l", "T:\\work", "-r", "T:\\work", Ini("PauseAfterRun=on\r\n")});
         options.rows = c.rows;
         Launch(options);
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
         host->SendText("seq " + std::to_string(c.first) + " " + std::to_string(c.last));
         host->PressKey("Enter");
         ASSERT_TRUE(Shows("Press any key to continue")) << host->ScreenText();

@@ -244,7 +244,7 @@ TEST_F(DirectoryTreeTest, AFolderTheSizesCannotEnterCountsAsEmpty) {
     qvtest::RunWithoutPrivileges(options);
     Launch(options);
     ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     // "..", a, d, sizes: the cursor goes down to sizes.
     for (int i = 0; i < 3; i++)
         ASSERT_TRUE(host->PressKey("Down"));
@@ -341,7 +341,7 @@ TEST_F(DirectoryTreeTest, TreeViewShowsTheOtherDriveAndSendsThatPanel) {
     MakeFolder("other/x/y");
     MakeFolder("other/z");
     Launch(Options({"-l", "T:\\work", "-r", "U:\\"}));
-    ASSERT_TRUE(KeyBarShown());
+    ASSERT_TRUE(FirstScreenShown());
     host->SendKey(MENU_LEFT_TREE);
     ASSERT_TRUE(Shows(" TREE ")) << host->ScreenText();
     // The right panel's drive: its root and the directories it read.
@@ -394,7 +394,7 @@ TEST_F(DirectoryTreeTest, TheMenusReReadAndFilterRescanATreeView) {
     MakeFolder("other");
     MakeFolder("other/x");
     Launch(Options({"-l", "T:\\work", "-r", "U:\\"}));
-    ASSERT_TRUE(KeyBarShown());
+    ASSERT_TRUE(FirstScreenShown());
     host->SendKey(MENU_LEFT_TREE);
     ASSERT_TRUE(Shows("\u2514\u2500x")) << host->ScreenText();
     MakeFolder("other/x/made");

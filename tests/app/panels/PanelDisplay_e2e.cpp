@@ -443,7 +443,7 @@ TEST_F(PanelDisplayTest, TheInformationPageCountsTheSpaceTheUserCanUse) {
     }
     Launch(Options(""));
     ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     host->SendKey(KEY_CTRL_L);
     const std::string label = " bytes free on drive T:";
     ASSERT_TRUE(Shows(label)) << host->ScreenText();
@@ -535,7 +535,7 @@ TEST_F(PanelDisplayTest, TheInformationPageOnAMountedFolderDescribesTheMountedFi
         Write("test.ini", "[General Options]\r\n");
         Launch(ProgramTest::Options({"V:\\test.ini", "-l", page.folder, "-r", "U:\\"}));
         ASSERT_TRUE(host->Started());
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
         host->SendKey(KEY_CTRL_L);
         ASSERT_TRUE(Shows("Serial No   : ")) << host->ScreenText();
         const ScreenModel screen = host->Snapshot();

@@ -53,7 +53,7 @@ protected:
     void StartHere() {
         Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "T:\\other"}));
         ASSERT_TRUE(host->Started());
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
         // The cursor onto a.txt (after ".."): the file commands act on it.
         host->PressKey("Down");
         ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.CursorY() >= 0; }));

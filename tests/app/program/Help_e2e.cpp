@@ -34,7 +34,7 @@ protected:
     }
     void StartHere() {
         Launch(Options({"-l", "T:\\work", "-r", "T:\\other", Ini("PauseAfterRun=off\r\n")}));
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     }
     // F1, and the page is shown in the help window.
     void ShowsPage(const std::string& line) {

@@ -278,7 +278,7 @@ TEST_F(FileFindTest, CopiesAndMovesTheFoundFilesToTheOtherPanel) {
     Write("work/a/x.txt", "x");
     Write("work/b/y.txt", "yy");
     Launch(Options({Ini("FFRootSearch=0\r\n"), "-l", "T:\\work", "-r", "U:\\"}));
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     Find("*.txt", "");
     ASSERT_TRUE(Shows("2 matches use")) << host->ScreenText();
     host->SendKey(KEY_F5);

@@ -746,7 +746,7 @@ TEST_F(SynchronizeTest, ASourceFolderThatCannotBeReadKeepsWhatLiesBelowItInTheTa
     qvtest::RunWithoutPrivileges(options);
     Launch(options);
     ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     SynchronizeWith({DeleteExtra});
     const bool named = Shows(" Not Read ") && ShowsKept("T:\\work\\locked", "not read: Access Denied");
     chmod(PathOf("work/locked").c_str(), 0755);
