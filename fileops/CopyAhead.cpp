@@ -11,10 +11,6 @@
 
 namespace {
 
-// How many temporary names a copy tries before it takes a taken name for an
-// error: as many as the walk's own copy tries.
-const int NameAttempts = 1000;
-
 // What the progress routine knows of one copy ahead.
 struct TAheadProgress {
     const std::atomic<bool>* halt;
@@ -200,7 +196,7 @@ DWORD CALLBACK CCopyAhead::Progress(LARGE_INTEGER total, LARGE_INTEGER, LARGE_IN
 CCopyAhead::TResult CCopyAhead::CopyOne(const Westring& name) {
     TResult result;
     Utf16String fromName(name);
-    for (int attempt = 0; attempt < NameAttempts; attempt++) {
+    for (int attempt = 0; attempt < TemporaryNameAttempts; attempt++) {
         result.temp = ExtractFileName(CopyTemporaryName(Westring()));
         Utf16String toName(result.temp);
         TAheadProgress state{&halt, 0, false, false};

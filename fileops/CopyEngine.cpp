@@ -379,7 +379,7 @@ int LinkToMovedName(const COpenedFolder& into, const Westring& destination, cons
     Utf16String existing(found->destination);
     Westring temp;
     DWORD error = 0;
-    for (int attempt = 0; attempt < 1000; attempt++) {
+    for (int attempt = 0; attempt < TemporaryNameAttempts; attempt++) {
         temp = ExtractFileName(TemporaryName(destination));
         Utf16String wide(temp);
         error = CreateHardLinkAtW(into.Handle(), wide.Data(), existing.Data()) ? 0 : GetLastError();
@@ -541,7 +541,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     bool platform = CopyFileExEntry() != nullptr;
     Westring temp;
     int result = 0;
-    for (int attempt = 0; attempt < 1000; attempt++) {
+    for (int attempt = 0; attempt < TemporaryNameAttempts; attempt++) {
         temp = ExtractFileName(TemporaryName(destination));
         bool retry = false;
         if (platform) {
@@ -614,7 +614,7 @@ int CopyLink(const TSource& source, const Westring& destination, bool overwrite,
     }
     Westring temp;
     int error = 0;
-    for (int attempt = 0; attempt < 1000; attempt++) {
+    for (int attempt = 0; attempt < TemporaryNameAttempts; attempt++) {
         temp = ExtractFileName(TemporaryName(destination));
         error = static_cast<int>(CopyLinkAt(source.folder.Handle(), source.Name(), into.Handle(), temp));
         if (error <= 0 || !IsNameTaken(static_cast<DWORD>(error))) {

@@ -117,6 +117,9 @@ int CopyWithProgress(CCopyProgressWindow* progress,
 inline bool IsNameTaken(DWORD error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
+// How many temporary names a copy tries before it takes a taken name for an
+// error.
+const int TemporaryNameAttempts = 1000;
 // Deletes the "Copying" window the engine keeps across the items of one
 // operation (the command calls it at its end).
 void DeleteCopyingWindow();

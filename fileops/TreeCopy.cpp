@@ -736,7 +736,7 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
         int r = 0;
         const bool madeAhead = firstPass && !item.IsLink() && !followLink && TakeCopiedAhead(item, temp);
         firstPass = false;
-        for (int attempt = 0; !madeAhead && attempt < 1000; attempt++) {
+        for (int attempt = 0; !madeAhead && attempt < TemporaryNameAttempts; attempt++) {
             temp = ExtractFileName(CopyTemporaryName(to.Path()));
             r = item.IsLink() && !followLink ? static_cast<int>(CopyLinkAt(from.Handle(), item.name, to.Handle(), temp))
                                               : CopyData(item, temp, followLink);

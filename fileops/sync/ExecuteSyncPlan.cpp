@@ -242,7 +242,7 @@ int CopyEntry(CFolderWalk& from, const TFolderItem& item, CFolderWalk& to, const
         Utf16String fromName(item.name);
         Westring temp;
         int r = 0;
-        for (int attempt = 0; attempt < 1000; attempt++) {
+        for (int attempt = 0; attempt < TemporaryNameAttempts; attempt++) {
             temp = ExtractFileName(CopyTemporaryName(to.Path()));
             Utf16String wideTemp(temp);
             if (item.IsLink()) {

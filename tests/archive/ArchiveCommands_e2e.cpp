@@ -364,18 +364,12 @@ TEST_F(ArchiveCommandsTest, AMissingUpdateProgramIsSaidBeforeF4AndTheIniMayNameA
 
 TEST_F(ArchiveCommandsTest, NamesThatAShellWouldRunGoIntoAndOutOfAZipAsNames) {
     QV_NEED_TOOL("zip");
-    Write("src/base.txt", "base\n");
     Write("src/a;touch pwned", "one\n");
     Write("src/$(touch pwned2)", "two\n");
     Write("src/`touch pwned3`", "three\n");
-    ASSERT_TRUE(Run("zip ../work/x.zip base.txt"));
-    StartOn("T:\\src", "T:\\work");
-    Key("Tab");
-    EnterFirstFile("x.zip");
-    Key("Tab");
+    ASSERT_NO_FATAL_FAILURE(StartBesideTheZip());
     // $(touch pwned2), a;touch pwned, base.txt, `touch pwned3` in name order:
     // tag everything but base.txt.
-    Key("Home");
     host->PressKey("Down");
     Key("Ins");
     Key("Ins");
