@@ -652,10 +652,16 @@ struct TSharedListing {
             auto* self = static_cast<TSharedListing*>(context);
             std::unique_lock<std::mutex> hold(self->lock);
             if (helper) {
-                self->helperRuns++;
                 self->helped.notify_all();
+                if (self->helperRuns++ == 0 && self->awaitHelper) {
+                    // Nor does the helper go on from its first run before the
+                    // listing's thread took one: woken at once on a busy
+                    // machine, it could otherwise take every run alone.
+                    self->helped.wait_for(hold, std::chrono::minutes(1), [&] { return self->ownRuns > 0; });
+                }
                 return;
             }
+            self->helped.notify_all();
             if (self->ownRuns++ == 0 && self->awaitHelper) {
                 // A limit only so that a helper that never comes fails the
                 // test rather than hanging it.
