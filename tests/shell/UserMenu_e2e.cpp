@@ -143,6 +143,20 @@ TEST_F(UserMenuE2E, AnEntrysOutputStandsOnRowsOfItsOwn) {
     ASSERT_TRUE(Ran("done.txt", Written("done")));
     host->PressKey("Ctrl+O");
     ASSERT_TRUE(Shows("second-line")) << host->ScreenText();
+    // The two panels may leave the screen in two updates: the rows are read
+    // once nothing stands beside the lines any more (or the wait ends, and
+    // the rows say what stood there).
+    host->WaitFor([](const qvhost::ScreenModel& s) {
+        for (int y = 0; y < s.Rows(); y++) {
+            std::string row = s.RowText(y);
+            row.erase(row.find_last_not_of(' ') + 1);
+            if ((row.find("first-line") != std::string::npos && row != "first-line") ||
+                (row.find("second-line") != std::string::npos && row != "second-line")) {
+                return false;
+            }
+        }
+        return true;
+    });
     for (const char* line : {"first-line", "second-line"}) {
         std::string row = RowWith(line);
         if (row.empty() && OnWindowsLeg()) {
