@@ -1538,6 +1538,52 @@ TEST_F(CopyMoveTest, ACopyWritesIntoADeviceButNotThroughALinkToOne) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// F6 of a link onto a name that holds a file, answered Overwrite: the link
+// itself takes the file's place and leaves the source, whatever it leads to
+// (a folder, or nothing at all); the folder it leads to is not touched.
+TEST_F(CopyMoveTest, AReplacingMoveOfALinkMovesTheLinkItself) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* target;  // below the test's root
+    } cases[] = {
+        {"a link to a folder", "ld", "folder"},
+        {"a dangling link", "lx", "missing"},
+    };
+    MakeFolder("folder");
+    Write("folder/inside.txt", "kept");
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, symlink(PathOf(c.target).c_str(), PathOf(std::string("work/") + c.name).c_str())) << c.name;
+        Write(std::string("right/") + c.name, "old file");
+    }
+    StartPair();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.name;
+        // A link's row shows its target after the name: the cursor goes to
+        // the first entry after "..", which the earlier case left to this one.
+        host->SendKey(KEY_HOME);
+        host->SendKey(KEY_DOWN);
+        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftCursorName(s).rfind(name + " ", 0) == 0; }))
+            << host->ScreenText();
+        host->SendKey(KEY_F6);
+        AnswerDialog("Move/Rename \"" + name + "\" to", "");
+        Answer("File already exists, Overwrite?", "Enter", "U:\\" + name);
+        Settle();
+        EXPECT_EQ(std::string::npos, host->ScreenText().find("Access Denied")) << host->ScreenText();
+        struct stat st;
+        EXPECT_NE(0, lstat(PathOf("work/" + name).c_str(), &st)) << "the link stayed in the source";
+        ASSERT_TRUE(IsLink("right/" + name)) << host->ScreenText();
+        char target[4096] = {};
+        EXPECT_LT(0, readlink(PathOf("right/" + name).c_str(), target, sizeof target - 1));
+        EXPECT_EQ(PathOf(c.target), target);
+    }
+    EXPECT_EQ("kept", Read("folder/inside.txt"));
+}
+
 // A move to another file system takes what it listed: a file written into
 // the source folder while the move waits on a question is neither moved nor
 // deleted, its folder stays and the user is told; whatever the
