@@ -2008,8 +2008,9 @@ TEST_F(CopyMoveTest, AMovedFoldersOwnerGoesOnTheFolderMadeNeverThroughALinkInIts
 }
 
 // Root's F5 of another user's set-user-ID and set-group-ID program, alone
-// and inside a folder: the copies are root's and run as nobody else; F6 to
-// another file system keeps the owner, and with it the bits.
+// and inside a folder, and of root's own set-group-ID program of another
+// group: the copies are root's, in root's group, and run as nobody else; F6
+// to another file system keeps the owner, and with it the bits.
 TEST_F(CopyMoveTest, ACopyOfAnotherUsersSetIdProgramLosesItsSetIdBitsAMoveKeepsThem) {
     if (qvtest::OnWindowsLeg() || geteuid() != 0) {
         GTEST_SKIP() << "set-id bits of Linux files: only root copies a file of another owner as its own";
@@ -2017,16 +2018,30 @@ TEST_F(CopyMoveTest, ACopyOfAnotherUsersSetIdProgramLosesItsSetIdBitsAMoveKeepsT
     const std::string other = "/dev/shm/qvsetid-" + std::to_string(getpid());
     ASSERT_EQ(0, mkdir(other.c_str(), 0755));
     MakeFolder("work/bin");
-    for (const char* name : {"work/prog", "work/bin/prog", "work/moved"}) {
-        Write(name, "#!/bin/sh\n");
-        ASSERT_EQ(0, chown(PathOf(name).c_str(), 1234, 1234)) << name;
-        ASSERT_EQ(0, chmod(PathOf(name).c_str(), 06755)) << name;
+    // grp is the copier's own but of another group: its copy is the
+    // copier's in the copier's group, so no longer the group it ran as.
+    const struct {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    } sources[] = {
+        {"work/prog", 1234, 1234, 06755},
+        {"work/bin/prog", 1234, 1234, 06755},
+        {"work/moved", 1234, 1234, 06755},
+        {"work/grp", geteuid(), getegid() + 1234, 02755},
+    };
+    for (const auto& s : sources) {
+        Write(s.name, "#!/bin/sh\n");
+        ASSERT_EQ(0, chown(PathOf(s.name).c_str(), s.owner, s.group)) << s.name;
+        ASSERT_EQ(0, chmod(PathOf(s.name).c_str(), s.mode)) << s.name;
     }
     StartPair();
     Tag("bin");
+    Tag("grp");
     Tag("prog");
     host->SendKey(KEY_F5);
-    AnswerDialog("Copy 2 files to", "");
+    AnswerDialog("Copy 3 files to", "");
     Settle();
     GoTo("moved");
     host->SendKey(KEY_F6);
@@ -2039,6 +2054,7 @@ TEST_F(CopyMoveTest, ACopyOfAnotherUsersSetIdProgramLosesItsSetIdBitsAMoveKeepsT
     } cases[] = {
         {PathOf("right/prog"), 0755, 0},
         {PathOf("right/bin/prog"), 0755, 0},
+        {PathOf("right/grp"), 0755, 0},
         {other + "/moved", 06755, 1234},
     };
     for (const Case& c : cases) {
