@@ -457,6 +457,42 @@ TEST_F(EditorTest, CaseChangesAndWordSelection) {
     EXPECT_EQ(editor->cursorIndex, 10);
 }
 
+// The word at the cursor is taken whole from its first letter, also when it
+// begins the line: selected alone, and as what Alt+. and Alt+, look for (as
+// a whole word, so a word without its first letter is found nowhere).
+TEST_F(EditorTest, TheWordAtTheCursorIsTakenWhole) {
+    const int Select = 0;
+    struct Case {
+        const char* what;
+        int line, index;
+        int key;  // Select: SelectWord alone
+        TEditorBlock block;
+        int cursorLine, cursorIndex;
+    } cases[] = {
+        {"inside a word at the line's start", 0, 2, Select, {0, 0, 0, 5, 0, 1}, 0, 0},
+        {"just after a word at the line's start", 0, 5, Select, {0, 0, 0, 5, 0, 1}, 0, 0},
+        {"inside a word in mid-line", 0, 8, Select, {0, 6, 0, 9, 0, 1}, 0, 6},
+        {"Alt+. from a word at the line's start", 0, 2, KEY_ALT_PERIOD, {1, 0, 1, 5, 0, 1}, 1, 0},
+        {"Alt+, from a word at the line's start", 1, 3, KEY_ALT_COMMA, {0, 0, 0, 5, 0, 1}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load("hello big\nhello world");
+        Put(c.index, c.line);
+        if (c.key == Select)
+            editor->SelectWord();
+        else
+            Keys({c.key});
+        ASSERT_TRUE(editor->block.marked);
+        EXPECT_EQ(editor->block.startLine, c.block.startLine);
+        EXPECT_EQ(editor->block.startIndex, c.block.startIndex);
+        EXPECT_EQ(editor->block.endLine, c.block.endLine);
+        EXPECT_EQ(editor->block.endIndex, c.block.endIndex);
+        EXPECT_EQ(editor->CursorLine(), c.cursorLine);
+        EXPECT_EQ(editor->cursorIndex, c.cursorIndex);
+    }
+}
+
 TEST_F(EditorTest, LineKeysAndTheirUndo) {
     const std::string original = "  alpha beta|gamma";
     struct Case {

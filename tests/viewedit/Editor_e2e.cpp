@@ -712,6 +712,30 @@ TEST_F(EditorE2E, CopyAndPasteOverABlockWhichOneUndoGivesBack) {
     EXPECT_EQ(Read("blocks.txt"), "one two\nthree\n");
 }
 
+// A double click takes the whole word under the mouse, from its first
+// letter also where it begins the line; Ctrl+C shows what was taken.
+TEST_F(EditorE2E, ADoubleClickTakesTheWholeWordUnderTheMouse) {
+    const int DoubleClick = 4;
+    Write("words.txt", "hello big\n");
+    Edit("words.txt");
+    ASSERT_TRUE(EditorShows("words.txt")) << host->ScreenText();
+    const struct {
+        int x;
+        const char32_t* word;
+    } cases[] = {{2, U"hello"}, {7, U"big"}, {5, U"hello"}};  // 5: just past the word
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        // Row 1 is the first line of the text.
+        host->SendMouse(DoubleClick, 1, c.x, 1);
+        host->PressKey("Ctrl+c");
+        EXPECT_TRUE(host->WaitFor([&](const ScreenModel& s) { return s.Clipboard() == c.word; }))
+            << host->ScreenText();
+    }
+    host->PressKey("Esc");
+    EXPECT_EQ(host->WaitExit(), 0);
+    EXPECT_EQ(Read("words.txt"), "hello big\n");
+}
+
 // Prints the time until a large file stands in the editor and the peak
 // resident memory; tests/viewedit/bench_viewer_1g.sh makes the file, names it
 // in QV_BENCH_EDIT_FILE and compares the figures with vi on the same file.
