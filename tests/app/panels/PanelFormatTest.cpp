@@ -152,9 +152,21 @@ TEST_F(PanelFormat, KeepExtVisibleKeepsAShortExtensionAfterTheCut) {
 
 TEST_F(PanelFormat, TwelveHourClock) {
     Config.TimeMode = 12;
-    Fill(panel, {{"midnight", 0, 1, Jan2AtMidnight}, {"afternoon", 0, 1, Jan2At1305}});
-    EXPECT_EQ(Line(0, VIEW_FULL).substr(Line(0, VIEW_FULL).size() - 6), "12:00a");
-    EXPECT_EQ(Line(1, VIEW_FULL).substr(Line(1, VIEW_FULL).size() - 6), " 1:05p");
+    const struct {
+        const char* name;
+        uint32_t time;
+        const char* shown;
+    } cases[] = {
+        {"midnight", Jan2AtMidnight, "12:00a"},
+        {"morning", Jan2AtMidnight + 11 * 3600 + 59 * 60, "11:59a"},
+        {"noon", Jan2AtMidnight + 12 * 3600 + 30 * 60, "12:30p"},
+        {"afternoon", Jan2At1305, " 1:05p"},
+    };
+    for (const auto& c : cases) {
+        Fill(panel, {{c.name, 0, 1, c.time}});
+        const std::string line = Line(0, VIEW_FULL);
+        EXPECT_EQ(line.substr(line.size() - 6), c.shown) << c.name;
+    }
 }
 
 TEST_F(PanelFormat, UnknownTimeShowsBlanks) {
