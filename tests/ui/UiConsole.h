@@ -100,12 +100,14 @@ private:
         auto quietSince = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> hold(watchLock);
         while (!watchWake.wait_for(hold, step, [this] { return testEnded; })) {
-            // A test that keeps drawing without input (a long check on a
-            // loaded machine) is working: only a console that neither gets
-            // events nor sends anything waits for input that never comes.
+            // A test that is still at work (a long check or a child program
+            // on a loaded machine, drawing or not) is not stalled: only a
+            // console blocked waiting for an event, that neither gets events
+            // nor sends anything, waits for input that never comes.
             uint64_t received = console->EventsReceived();
             size_t sentNow = SentSoFar();
-            if (received != seen || sentNow != drawn || console->HasPendingEvents()) {
+            if (received != seen || sentNow != drawn || !console->IsWaitingForEvent() ||
+                console->HasPendingEvents()) {
                 seen = received;
                 drawn = sentNow;
                 quietSince = std::chrono::steady_clock::now();
