@@ -79,6 +79,11 @@ CConsole::TEvent* CConsole::CEventQueue::Pop(DWORD timeout) {
             return nullptr;
         }
         const DWORD start = GetTickCount();
+        struct TWaiting {
+            std::atomic<int>& count;
+            explicit TWaiting(std::atomic<int>& c) : count(c) { count++; }
+            ~TWaiting() { count--; }
+        } waitingNow(waiters);
         for (;;) {
             DWORD wait = timeout;
             if (timeout != INFINITE) {

@@ -78,6 +78,8 @@ public:
         // How many events were ever pushed: the sequence number the next one
         // gets.
         uint64_t Received();
+        // True while a reader is blocked in Pop waiting for an event.
+        bool IsWaiting() const { return waiters.load() > 0; }
         // Drops what waits with a sequence number below the mark (but a close
         // event, which stays).
         void Flush(uint64_t mark);
@@ -87,6 +89,7 @@ public:
         CEvent event;
         uint64_t pushed = 0;
         uint64_t headSequence = 0;  // of the oldest event waiting
+        std::atomic<int> waiters{0};
     };
 
     // On the process's standard input and output.
@@ -176,6 +179,9 @@ public:
     // numbered below a mark taken earlier, keeping those that came after.
     uint64_t EventsReceived();
     void FlushEventsReceivedBefore(uint64_t mark);
+    // True while the thread that reads input is blocked waiting for an event
+    // (a watchdog tells a program waiting for input from one still at work).
+    bool IsWaitingForEvent() const { return queue.IsWaiting(); }
 
     // Writes the requests gathered so far. Requests go out together: before
     // the console waits for an event or a reply, when the buffer fills, and at

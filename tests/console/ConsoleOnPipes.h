@@ -158,6 +158,13 @@ protected:
         EXPECT_EQ(next.opcode, 23) << what;
     }
 
+    // How many bytes the console has sent since it started: a test that draws
+    // is busy, not stalled, even while it sends no input.
+    size_t SentSoFar() {
+        std::lock_guard<std::mutex> hold(lock);
+        return sent.size();
+    }
+
     // All bytes sent so far that were not taken yet.
     size_t Pending() {
         std::lock_guard<std::mutex> hold(lock);

@@ -96,12 +96,20 @@ private:
     void Watch() {
         const auto step = std::chrono::milliseconds(50);
         uint64_t seen = console->EventsReceived();
+        size_t drawn = SentSoFar();
         auto quietSince = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> hold(watchLock);
         while (!watchWake.wait_for(hold, step, [this] { return testEnded; })) {
+            // A test that is still at work (a long check or a child program
+            // on a loaded machine, drawing or not) is not stalled: only a
+            // console blocked waiting for an event, that neither gets events
+            // nor sends anything, waits for input that never comes.
             uint64_t received = console->EventsReceived();
-            if (received != seen || console->HasPendingEvents()) {
+            size_t sentNow = SentSoFar();
+            if (received != seen || sentNow != drawn || !console->IsWaitingForEvent() ||
+                console->HasPendingEvents()) {
                 seen = received;
+                drawn = sentNow;
                 quietSince = std::chrono::steady_clock::now();
                 continue;
             }
