@@ -30,6 +30,7 @@
 #include "shell/ProgramRunner.h"
 #include "shell/TempFiles.h"
 #include "ui/MessageBox.h"
+#include "viewedit/ViewerEditor.h"
 
 namespace {
 
@@ -440,7 +441,31 @@ void DeleteFromArchive(CPanel* panel) {
     ReloadPanelArchive(panel);
 }
 
+namespace {
+
+// The archive and the member for the copy of a member that an archive of a
+// panel (or one it was taken from) holds in its temporary folder; empty for
+// any other path. The path may come normalised (a member stored under ".\").
+Westring ArchiveMemberShownName(const Westring& path) {
+    Westring given = path;
+    NormalizePath(given);
+    for (int side = 0; side < 2 && Panels != nullptr; side++) {
+        for (CArchive* archive = Panels[side].archive; archive != nullptr; archive = archive->parent) {
+            if (archive->temporaryFolder.IsEmpty() || archive->lastExtracted.IsEmpty())
+                continue;
+            Westring copy = AddTrailingBackslash(archive->temporaryFolder) + archive->lastExtracted;
+            NormalizePath(copy);
+            if (given.EqualsExact(copy))
+                return AddTrailingBackslash(GetArchiveDisplayPath(archive)) + archive->lastExtracted;
+        }
+    }
+    return Westring();
+}
+
+}  // namespace
+
 void InstallArchiveMemberHooks() {
+    ShownNameHook = ArchiveMemberShownName;
     ArchiveMemberHooks.release = ReleaseArchiveMember;
     // F8 and the delete commands reach the members through the archiver.
     DeleteFromArchiveHook = DeleteFromArchive;

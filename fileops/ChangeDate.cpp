@@ -109,8 +109,9 @@ bool AskDate(const Westring& subject, TDateFields& fields) {
         }
     }
     if (twelveHour) {
-        int am = dialog.AddRadioButton(21, 6, 2, &fields.pm, 0, "AM");
-        int pm = dialog.AddRadioButton(21, 7, 0, &fields.pm, 1, "PM");
+        // Two columns clear of "Sec" and its field.
+        int am = dialog.AddRadioButton(23, 6, 2, &fields.pm, 0, "AM");
+        int pm = dialog.AddRadioButton(23, 7, 0, &fields.pm, 1, "PM");
         if (am >= 0 && pm >= 0) {
             hotKeys[am] = 'a';
             hotKeys[pm] = 'p';

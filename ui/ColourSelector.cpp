@@ -1,5 +1,13 @@
 #include "ui/ColourSelector.h"
 
+namespace {
+
+const char32_t FrameSide = 0x2551;
+const char32_t MoreAbove = 0x25B2;
+const char32_t MoreBelow = 0x25BC;
+
+}  // namespace
+
 ColourSelector::ColourSelector(Dialog& owner, int x, int y, int w, int r, const char* const* n, uint8_t* a, int c,
                                int32_t* sel, int exit)
     : ListBoxBase(owner, x, y, w, r, c, sel, exit), names(n), attributes(a) {}
@@ -20,6 +28,19 @@ bool ColourSelector::HandleEvent(TDialogEvent& event) {
     }
     DrawRow(cursorRow);
     return true;
+}
+
+void ColourSelector::Draw() {
+    ListBoxBase::Draw();
+    Dialog& dialog = Owner();
+    const int frame = dialog.Right() - dialog.OriginX();
+    const uint8_t attr = dialog.Colour(DialogColourWindow);
+    Westring above;
+    above.AppendChar(top > 0 ? MoreAbove : FrameSide);
+    dialog.WriteWide(frame, Y(), above, attr);
+    Westring below;
+    below.AppendChar(top + rows < count ? MoreBelow : FrameSide);
+    dialog.WriteWide(frame, Y() + rows - 1, below, attr);
 }
 
 void ColourSelector::DrawItem(int row, int item, uint8_t) {

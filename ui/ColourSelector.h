@@ -12,6 +12,9 @@ public:
     ColourSelector(Dialog& owner, int x, int y, int width, int rows, const char* const* names, uint8_t* attributes,
                    int count, int32_t* selection, int exitSetting);
     bool HandleEvent(TDialogEvent& event) override;
+    // The list, then on the dialog's right frame beside its first and last
+    // rows a mark while items lie above or below the rows shown.
+    void Draw() override;
     void DrawItem(int row, int item, uint8_t attribute) override;
 
 private:

@@ -23,6 +23,7 @@ const int KeyHintEnd = 70;         // the key hint's last column
 const char32_t FrameSide = 0x2551;
 const char32_t MoreAbove = 0x25B2;
 const char32_t MoreBelow = 0x25BC;
+const int WheelLines = 3;
 
 // How the mouse scrolls while its button is held over the text.
 enum EMouseScroll { ScrollNone, ScrollUp, ScrollDown };
@@ -194,6 +195,14 @@ void CHelpWindow::Run() {
             if (key == 0) {
                 continue;
             }
+        }
+        if (key == KEY_MOUSE && input.action == TInputEvent::ActionWheel) {
+            // Three lines a notch, as in the viewer: towards the end when the
+            // wheel turns towards the user.
+            for (int i = 0; i < WheelLines; i++) {
+                HandleKey(input.button < 0 ? KEY_DOWN : KEY_UP, redraw);
+            }
+            continue;
         }
         if (key == KEY_MOUSE) {
             if (!HandleMouse(input)) {

@@ -14,6 +14,11 @@
 namespace {
 
 const char32_t DropDownMark = 0x2193;
+// In the first or last cell of a field whose text runs on past that edge.
+const char32_t MoreLeftMark = 0x00AB;
+const char32_t MoreRightMark = 0x00BB;
+// A field narrower than this shows no marks: they would leave no room.
+const int MarkedFieldWidth = 3;
 
 const int CTRL_C = 3;
 const int CTRL_Q = 17;
@@ -108,6 +113,17 @@ void StringField::Draw() {
         scroll = cursor - room + 1;
         scroll = scroll < 0 ? 0 : scroll;
     }
+    // Text hidden past an edge is shown by a mark in that edge's cell, in
+    // place of the character there; the cursor never stands on a mark.
+    const bool marked = width >= MarkedFieldWidth;
+    if (marked && scroll > 0 && cursor == scroll) {
+        scroll--;
+    }
+    if (marked && length - scroll > width && cursor - scroll == width - 1) {
+        scroll++;
+    }
+    const bool moreLeft = marked && scroll > 0;
+    const bool moreRight = marked && length - scroll > width;
     const bool focused = HasFocus();
     if (!focused) {
         ClearSelection();
@@ -119,7 +135,13 @@ void StringField::Draw() {
     for (int i = 0; i < width; ++i) {
         int at = scroll + i;
         bool selected = at >= selStart && at < selEnd;
-        cells += TCell{visible[i], selected ? Swapped(attr) : attr};
+        if (moreLeft && i == 0) {
+            cells += TCell{MoreLeftMark, attr};
+        } else if (moreRight && i == width - 1) {
+            cells += TCell{MoreRightMark, attr};
+        } else {
+            cells += TCell{visible[i], selected ? Swapped(attr) : attr};
+        }
     }
     dialog.WriteAttrString(X(), Y(), cells);
     if (HasHistory()) {

@@ -48,10 +48,14 @@ void RefreshEntry(entry* item, const Westring& path) {
 
 }  // namespace
 
+Westring (*ShownNameHook)(const Westring& path) = nullptr;
+
 Westring ShownFilePath(const Westring& path, int width) {
-    Westring shown = path;
+    const Westring named = ShownNameHook != nullptr ? ShownNameHook(path) : Westring();
+    const Westring& given = named.IsEmpty() ? path : named;
+    Westring shown = given;
     if (NormalizePath(shown) != 0) {
-        shown = path;
+        shown = given;
     }
     return ShortenedPathForDisplay(shown, width);
 }

@@ -14,8 +14,14 @@ void ViewPanelFiles(CPanel* panel);
 // many characters from there.
 void EditFile(const Westring& path, int startOffset, int highlightLength);
 
-// The path as the viewer's and the editor's status lines show it: normalised
-// ("." and ".." steps resolved, as a member taken out of an archive into a
-// temporary folder can arrive), then shortened to `width` cells. The path the
-// file is opened and saved by stays as it was given.
+// The path as the viewer's and the editor's status lines show it: the name
+// ShownNameHook gives for it (a member of an archive as the archive and the
+// member, not the temporary copy it is read from), else the path itself;
+// normalised ("." and ".." steps resolved, as a member stored under ".\" can
+// arrive), then shortened to `width` cells. The path the file is opened and
+// saved by stays as it was given.
 Westring ShownFilePath(const Westring& path, int width);
+
+// Installed by the archive layer: the name to show for a local file that
+// stands for something else, or empty for a file shown by its own path.
+extern Westring (*ShownNameHook)(const Westring& path);

@@ -71,7 +71,8 @@ bool GreyKeyCommand(TCommand& c) {
     return true;
 }
 
-// Alt+digit recalls a stored directory, Alt+Shift+digit stores one.
+// A slot key (Ctrl+digit) recalls a directory kept for the run, with Shift
+// (Ctrl+Shift+digit) it keeps one; the Stored Paths of Alt+F5 are another set.
 void StoredDirectorySlot(TCommand& c) {
     int slot = c.key & 15;
     if (slot > 9) {

@@ -31,7 +31,7 @@ struct TMainLoopState {
 
 extern TMainLoopState MainLoop;
 
-// Ten directories Alt+Shift+digit stores and Alt+digit recalls; not saved.
+// Ten directories Ctrl+Shift+digit stores and Ctrl+digit recalls; not saved.
 extern Westring StoredDirectorySlots[10];
 
 // Runs until the user quits or the host closes its input.

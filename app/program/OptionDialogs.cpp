@@ -69,7 +69,9 @@ void ConfirmationsDialog() {
     for (int i = 0; i < ConfirmationCount; i++) {
         ticked[i] = (Config.Confirmations & (1u << i)) == 0 ? 1 : 0;
     }
-    Dialog dialog(-1, 5, 44, 5 + 14 - 1, attribute);
+    // The longest label ends one column short of the right frame; a blank
+    // row stands above the boxes and below the buttons.
+    Dialog dialog(-1, 5, 46, 5 + 11 - 1, attribute);
     dialog.WriteCentred(-1, " Confirmations ", attribute);
     for (int i = 0; i < ConfirmationCount; i++) {
         dialog.AddCheckBox(1, 1 + i, i == 0 ? 1 : 0, &ticked[i], ConfirmationNames[i], 1);

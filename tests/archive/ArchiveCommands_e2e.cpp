@@ -115,8 +115,9 @@ TEST_F(ArchiveCommandsTest, AMemberEditedWithF4IsPutBackWhenTheArchiveIsLeft) {
 }
 
 // A member stored as ./readme.txt comes out into the temporary folder by
-// that stored name; the status line of the viewer and the editor shows the
-// path it was taken to without the "." step.
+// that stored name; the status line of the viewer and the editor names it by
+// the archive and the member, without the "." step, not by the temporary
+// copy it is read from.
 TEST_F(ArchiveCommandsTest, TheViewerAndTheEditorShowAMemberPathWithoutDotSteps) {
     QV_NEED_TOOL("tar");
     Write("src/readme.txt", "read me\n");
@@ -129,8 +130,8 @@ TEST_F(ArchiveCommandsTest, TheViewerAndTheEditorShowAMemberPathWithoutDotSteps)
         host->PressKey(key);
         ASSERT_TRUE(Shows("read me")) << host->ScreenText();
         const std::string status = host->Snapshot().RowText(0);
-        EXPECT_NE(std::string::npos, status.find("T:\\tmp\\QV#")) << status;
-        EXPECT_NE(std::string::npos, status.find("\\readme.txt")) << status;
+        EXPECT_NE(std::string::npos, status.find("T:\\work\\x.tar\\readme.txt ")) << status;
+        EXPECT_EQ(std::string::npos, status.find("QV#")) << status;
         EXPECT_EQ(std::string::npos, status.find("\\.\\")) << status;
         Key("Esc");
         ASSERT_TRUE(Gone("read me")) << host->ScreenText();
@@ -441,6 +442,9 @@ TEST_F(NestedArchiveTest, AZipInsideAZipIsEnteredAndItsMemberViewed) {
     Key("Down");
     host->PressKey("F3");
     EXPECT_TRUE(Shows("deep text")) << host->ScreenText();
+    // The viewer names the member by the archives it is in.
+    EXPECT_EQ(0u, host->Snapshot().RowText(0).rfind("View: T:\\work\\outer.zip\\inner.zip\\a.txt ", 0))
+        << host->ScreenText();
 }
 
 TEST_F(NestedArchiveTest, EnterOpensAnArchiveInsideAnArchiveToo) {

@@ -83,4 +83,59 @@ TEST(HelpTopicsTest, TheBuiltFileHasAPageForEveryTopicOnce) {
     UnloadHelpFile();
 }
 
+// A page's text as one line, its runs of blanks made one: a phrase is found
+// wherever the page wraps it.
+std::string PageText(int id) {
+    WestringStore lines;
+    EXPECT_TRUE(GetHelpSectionLines(id, lines)) << "page " << id;
+    std::string text;
+    for (int i = 0; i < lines.Count(); i++) {
+        Estring utf8;
+        lines.At(i)->ToUtf8(utf8);
+        text += ' ';
+        text += utf8.Data();
+    }
+    std::string joined;
+    for (char c : text) {
+        if (c != ' ' || joined.empty() || joined.back() != ' ') {
+            joined += c;
+        }
+    }
+    return joined;
+}
+
+// What the pages say of the program's behaviour, where a reader was misled
+// before: synchronise pairs names exactly (Src and src are two files where the
+// file system tells them apart), and the directories kept by number are two
+// sets, Ctrl+Shift+digit's kept for the run and Alt+F5's saved as d0 to d9.
+TEST(HelpTopicsTest, ThePagesSayWhatTheProgramDoes) {
+    qvtest::TempDir dir;
+    qvtest::WString path = dir.Join(qvtest::W("quorvane.qvh"));
+    ASSERT_TRUE(qvtest::WriteFileBytes(path, BuiltHelpFile()));
+    ASSERT_TRUE(LoadHelpFile(Westring(path.c_str())));
+    struct Claim {
+        int page;
+        const char* says;
+        const char* never;
+    };
+    const Claim claims[] = {
+        {HelpTopicSynchronize, "Names are paired exactly: Src and src are two files on Linux",
+         "without regard to case"},
+        {HelpTopicSynchronize, "pair only where the target's file system takes them for one file", nullptr},
+        {HelpTopicPanels, "Ctrl+Shift+digit keeps the panel's directory under the digit for this run only (not saved)",
+         "Ctrl+Shift with a digit stores"},
+        {HelpTopicPanels, "Alt+F5 the Stored Paths, saved in the ini file as d0 to d9", "see also Alt+F5"},
+        {HelpTopicMenus + 2, "Stored Paths Alt+F5: ten directories saved as d0 to d9", "kept by number"},
+    };
+    for (const Claim& claim : claims) {
+        SCOPED_TRACE(claim.says);
+        const std::string text = PageText(claim.page);
+        EXPECT_NE(std::string::npos, text.find(claim.says)) << text;
+        if (claim.never != nullptr) {
+            EXPECT_EQ(std::string::npos, text.find(claim.never)) << text;
+        }
+    }
+    UnloadHelpFile();
+}
+
 }  // namespace

@@ -25,10 +25,13 @@ protected:
         selStart = field->SelectionStart();
         selEnd = field->SelectionEnd();
         cursor = field->Cursor();
+        console->GetCursorPos(cursorX, cursorY);
         return result;
     }
     StringField* field = nullptr;
     int selStart = 0, selEnd = 0, cursor = 0;
+    // Where the field put the console's cursor.
+    int cursorX = -1, cursorY = -1;
     // The screen as the dialog left it.
     std::string shown;
     uint8_t firstAttr = 0;
@@ -115,8 +118,52 @@ TEST_F(StringFieldTest, ScrollingKeepsTheCursorInTheLastVisibleColumn) {
     Key(KEY_ESC);
     RunField(text, 8, -1);
     EXPECT_TRUE(text.EqualsExact(Westring("abcdefghijklmn")));
-    // 8 columns at screen x 2..9: the last 7 characters and the cursor.
-    EXPECT_EQ(shown, "hijklmn ");
+    // 8 columns at screen x 2..9: the mark of the hidden start, the last 6
+    // characters and the cursor.
+    EXPECT_EQ(shown, "\u00abijklmn ");
+    EXPECT_EQ(cursorX, 9);
+}
+
+// A text that runs past an edge of its field has a mark in that edge's cell,
+// in place of the character under it, and the cursor never stands on a mark;
+// a text that fits, or a field too narrow for marks, has none.
+TEST_F(StringFieldTest, AMarkStandsWhereTheTextRunsOnPastAnEdge) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int width;
+        std::vector<int> keys;
+        const char* shown;
+        int column;  // of the cursor in the field
+    };
+    const std::vector<int> left7(7, KEY_LEFT);
+    std::vector<int> homeRight7(1, KEY_HOME);
+    homeRight7.insert(homeRight7.end(), 7, KEY_RIGHT);
+    std::vector<int> endLeft7(1, KEY_END);
+    endLeft7.insert(endLeft7.end(), 7, KEY_LEFT);
+    const Case cases[] = {
+        {"opened: the end, the start hidden", "abcdefghijklmn", 8, {}, "\u00abijklmn ", 7},
+        {"Home: the start, the end hidden", "abcdefghijklmn", 8, {KEY_HOME}, "abcdefg\u00bb", 0},
+        {"in the middle: both hidden, the cursor off the right mark", "abcdefghijklmn", 8, homeRight7,
+         "\u00abcdefgh\u00bb", 6},
+        {"back to the left edge: the cursor off the left mark", "abcdefghijklmn", 8, endLeft7, "\u00abhijklmn", 1},
+        {"a text as wide as the field leaves the cursor a cell", "abcdefgh", 8, {}, "\u00abcdefgh ", 7},
+        {"a text that fits has no mark", "abc", 8, {KEY_HOME}, "abc     ", 0},
+        {"a field of two columns has none", "abcdef", 2, {}, "f ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Westring text(c.text);
+        for (int key : c.keys) {
+            Key(key);
+        }
+        Key(KEY_ESC);
+        RunField(text, c.width, -1);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(cursorX - 2, c.column);
+        EXPECT_EQ(cursorY, 2);
+        EXPECT_TRUE(text.EqualsExact(Westring(c.text)));
+    }
 }
 
 TEST_F(StringFieldTest, HistoryIsStoredOnEnterOnly) {

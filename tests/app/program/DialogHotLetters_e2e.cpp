@@ -12,23 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ProgramTest.h"
+#include "tests/app/program/DialogScreenTest.h"
 
 namespace {
 
 using qvhost::ScreenModel;
 
-const char32_t TopLeft = 0x2554;
-const char32_t TopRight = 0x2557;
-const char32_t BottomLeft = 0x255A;
-
-// Where the dialog's frame stands, inclusive.
-struct Box {
-    int left = -1;
-    int top = -1;
-    int right = -1;
-    int bottom = -1;
-};
+using qvtest::Box;
 
 // One hot letter as drawn: the letter and its cell, and what it marks.
 struct Hot {
@@ -41,59 +31,8 @@ struct Hot {
     int label;  // the column where its label starts
 };
 
-class DialogHotLettersTest : public qvtest::ProgramTest {
+class DialogHotLettersTest : public qvtest::DialogScreenTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        Write("work/a.txt", "alpha\r\n");
-        Write("work/b.txt", "beta\r\n");
-        MakeFolder("other");
-    }
-
-    void StartHere() {
-        Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "T:\\other"}));
-        ASSERT_TRUE(host->Started());
-        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
-        // The cursor onto a.txt (after ".."): the file commands act on it.
-        host->PressKey("Down");
-        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.CursorY() >= 0; }));
-    }
-
-    // The frame of the dialog whose text `title` stands on or inside it.
-    static Box FindBox(const ScreenModel& s, const std::string& title) {
-        Box box;
-        const int row = RowOf(s, title);
-        if (row < 0)
-            return box;
-        const std::string text = s.RowText(row);
-        // The title's column in cells: count the characters before it.
-        const size_t at = text.find(title);
-        int column = 0;
-        for (size_t i = 0; i < at; i++)
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-                column++;
-        for (int y = row; y >= 0 && y >= row - 6; y--) {
-            for (int x = column; x >= 0; x--) {
-                if (s.At(x, y).ch != TopLeft)
-                    continue;
-                int right = x + 1;
-                while (right < s.Columns() && s.At(right, y).ch != TopRight)
-                    right++;
-                int bottom = y + 1;
-                while (bottom < s.Rows() && s.At(x, bottom).ch != BottomLeft)
-                    bottom++;
-                if (right < s.Columns() && bottom < s.Rows() && right > column) {
-                    box.left = x;
-                    box.top = y;
-                    box.right = right;
-                    box.bottom = bottom;
-                    return box;
-                }
-            }
-        }
-        return box;
-    }
-
     // The hot letters drawn inside the frame: letters and digits in another
     // colour than the window's over the window's background.
     static std::vector<Hot> HotLetters(const ScreenModel& s, const Box& box) {
@@ -239,21 +178,6 @@ protected:
         }
         host->PressKey("Esc");
         ASSERT_TRUE(Gone(title)) << host->ScreenText();
-    }
-
-    void Keys(const std::vector<std::string>& keys) {
-        for (const std::string& key : keys)
-            ASSERT_TRUE(host->PressKey(key)) << key;
-    }
-    // A letter of the menu bar or of a pulled-down menu.
-    void MenuPath(const std::string& letters, const std::string& shown) {
-        host->PressKey("F9");
-        ASSERT_TRUE(Shows("    Left    Files    Commands    Options    Right")) << host->ScreenText();
-        for (size_t i = 0; i < letters.size(); i++) {
-            host->SendText(std::string(1, letters[i]));
-            if (i == 0)
-                ASSERT_TRUE(Shows(shown)) << host->ScreenText();
-        }
     }
 };
 

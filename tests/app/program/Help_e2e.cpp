@@ -84,13 +84,49 @@ TEST_F(HelpTest, SearchFindsALaterLineAndThenTheNextOne) {
     host->SendKey(KEY_ENTER, KEY_ENTER);
     ASSERT_TRUE(TopLineHas("Alt+F5          stored paths")) << host->ScreenText();
     host->SendKey(KEY_SHIFT_F7);
-    ASSERT_TRUE(TopLineHas("Stored paths: Ctrl+Shift with a digit")) << host->ScreenText();
+    ASSERT_TRUE(TopLineHas("Alt+F5            the Stored Paths, saved")) << host->ScreenText();
     // Past the last one the page stays where it was.
     host->SendKey(KEY_SHIFT_F7);
     ASSERT_TRUE(Shows("String not found")) << host->ScreenText();
     host->SendKey(KEY_ENTER, KEY_ENTER);
     ASSERT_TRUE(Gone("String not found"));
-    EXPECT_NE(std::string::npos, TopLine().find("Stored paths: Ctrl+Shift")) << host->ScreenText();
+    EXPECT_NE(std::string::npos, TopLine().find("the Stored Paths, saved")) << host->ScreenText();
+}
+
+// The mouse wheel scrolls the page three lines a notch, down when turned
+// towards the user and back up the other way.
+TEST_F(HelpTest, TheWheelScrollsThePage) {
+    StartHere();
+    ShowsPage(PanelsLine);
+    ASSERT_TRUE(host->WaitQuiet());
+    const ScreenModel s = host->Snapshot();
+    const int title = RowOf(s, " Help ");
+    ASSERT_GE(title, 0);
+    // The text of a row of the page, without the frame and its marks.
+    auto text = [&](const ScreenModel& m, int y) {
+        std::u32string cells;
+        for (int x = 5; x < 70; x++)
+            cells += m.At(x, y).ch;
+        return cells;
+    };
+    const std::u32string first = text(s, title + 1);
+    const std::u32string fourth = text(s, title + 4);
+    const std::u32string seventh = text(s, title + 7);
+    ASSERT_NE(first, fourth);
+    ASSERT_NE(fourth, seventh);
+    auto topIs = [&](const std::u32string& line) {
+        return host->WaitFor([&](const ScreenModel& m) { return text(m, title + 1) == line; });
+    };
+    host->Wheel(40, title + 5, -120);
+    EXPECT_TRUE(topIs(fourth)) << host->ScreenText();
+    host->Wheel(40, title + 5, -120);
+    EXPECT_TRUE(topIs(seventh)) << host->ScreenText();
+    host->Wheel(40, title + 5, 120);
+    EXPECT_TRUE(topIs(fourth)) << host->ScreenText();
+    host->Wheel(40, title + 5, 120);
+    EXPECT_TRUE(topIs(first)) << host->ScreenText();
+    // Still the help window: the wheel did not close it.
+    EXPECT_GE(RowOf(host->Snapshot(), " Help "), 0) << host->ScreenText();
 }
 
 struct TScreenPage {
