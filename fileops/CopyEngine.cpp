@@ -82,6 +82,9 @@ struct TSource {
 // A source read through another name than the one examined: its identity
 // is not the one the operation took.
 const int SourceReplaced = -4;
+// The destination's name holds another entry than the one the answer to
+// "Overwrite?" covered (or none): it stays, and is asked about again.
+const int DestinationReplaced = -5;
 
 TSourceData DataOf(const TFolderItem& item) {
     TSourceData data;
@@ -484,6 +487,29 @@ bool IsSourceItself(const TSource& source, bool follow, const Westring& destinat
     return GetFileIdentity(destination, there) == 0 && there == source.item.identity;
 }
 
+// Puts the temporary `temp` of the open folder at `name`: in the place of
+// the file `agreed` (what the user's answer covered) and of nothing else,
+// or with `overwrite` alone in the place of any file, else only at a free
+// name.
+BOOL PlaceOver(HANDLE folder, LPCWSTR temp, LPCWSTR name, bool overwrite, const TFileIdentity* agreed) {
+    if (overwrite && agreed != nullptr) {
+        FOLDER_ITEM replaced;
+        replaced.volume = agreed->volume;
+        replaced.index = agreed->index;
+        return MoveFolderItemOverW(folder, temp, folder, name, &replaced);
+    }
+    return RenameFolderItemW(folder, temp, name, overwrite ? TRUE : FALSE);
+}
+
+// What a failed PlaceOver gives the copy: a name that no longer holds the
+// file agreed to is asked about again (DestinationReplaced).
+int PlaceFailure(DWORD error, const TFileIdentity* agreed) {
+    if (agreed != nullptr && error == ERROR_FOLDER_ITEM_CHANGED) {
+        return DestinationReplaced;
+    }
+    return static_cast<int>(IsNameTaken(error) ? ERROR_FILE_EXISTS : error);
+}
+
 // One file: into a temporary file beside the destination, then in place.
 // `known` is the destination's attributes as the caller has just read them
 // (INVALID_FILE_ATTRIBUTES when there is none), null when not read: a small
@@ -491,7 +517,7 @@ bool IsSourceItself(const TSource& source, bool follow, const Westring& destinat
 // `follow` the source is the link examined, followed once at its folder.
 int CopyFileData(const TSource& source, bool follow, const Westring& destination, const TSourceData& data,
                  bool overwrite, bool move, CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options,
-                 const DWORD* known) {
+                 const DWORD* known, const TFileIdentity* agreed) {
     DWORD old = INVALID_FILE_ATTRIBUTES;
     TFolderItem there;
     if (known != nullptr) {
@@ -578,10 +604,10 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     }
     Utf16String wideTemp(temp);
     Utf16String wideName(into.name);
-    if (!RenameFolderItemW(into.Handle(), wideTemp.Data(), wideName.Data(), overwrite ? TRUE : FALSE)) {
+    if (!PlaceOver(into.Handle(), wideTemp.Data(), wideName.Data(), overwrite, agreed)) {
         DWORD error = GetLastError();
         RemoveTemporaryAt(into.Handle(), temp);
-        return static_cast<int>(IsNameTaken(error) ? ERROR_FILE_EXISTS : error);
+        return PlaceFailure(error, agreed);
     }
     CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
     if (!move) {
@@ -596,7 +622,8 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
 
 // A link copied as a link: read relative to its folder, made and put in
 // place relative to the destination's.
-int CopyLink(const TSource& source, const Westring& destination, bool overwrite, bool move, StdFile& descriptions) {
+int CopyLink(const TSource& source, const Westring& destination, bool overwrite, bool move, StdFile& descriptions,
+             const TFileIdentity* agreed) {
     TFolderItem there;
     if (!overwrite && ExamineDestination(destination, source.destinationFolder, there) == 0) {
         return ERROR_FILE_EXISTS;
@@ -626,10 +653,10 @@ int CopyLink(const TSource& source, const Westring& destination, bool overwrite,
     }
     Utf16String wideTemp(temp);
     Utf16String wideName(into.name);
-    if (!RenameFolderItemW(into.Handle(), wideTemp.Data(), wideName.Data(), overwrite ? TRUE : FALSE)) {
+    if (!PlaceOver(into.Handle(), wideTemp.Data(), wideName.Data(), overwrite, agreed)) {
         DWORD failed = GetLastError();
         RemoveTemporaryAt(into.Handle(), temp);
-        return static_cast<int>(IsNameTaken(failed) ? ERROR_FILE_EXISTS : failed);
+        return PlaceFailure(failed, agreed);
     }
     CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
     if (move) {
@@ -668,7 +695,8 @@ namespace {
 // followed once where the user asked to dereference) or a tree. `known` is
 // what the caller knows of the destination (see CopyFileData).
 int CopyItem(const TSource& source, const Westring& destination, bool overwrite, bool move,
-             CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const DWORD* known) {
+             CCopyProgressWindow* progress, StdFile& descriptions, uint32_t options, const DWORD* known,
+             const TFileIdentity* agreed = nullptr) {
     CUserAbortScope abortScope(UserAbortPolling);
     MarkProgressRedraw(progress);
     const TFolderItem& item = source.item;
@@ -684,7 +712,7 @@ int CopyItem(const TSource& source, const Westring& destination, bool overwrite,
             // A link to a file: copied from what it leads to, followed once
             // at its own folder.
             return error == ERROR_DIRECTORY ? CopyFileData(source, true, destination, data, overwrite, move, progress,
-                                                           descriptions, options, known)
+                                                           descriptions, options, known, agreed)
                                             : static_cast<int>(error);
         }
         TFileIdentity identity;
@@ -699,21 +727,22 @@ int CopyItem(const TSource& source, const Westring& destination, bool overwrite,
         }
         // A followed link to a directory being copied stays a link.
         if (IsActiveTree(identity)) {
-            return CopyLink(source, destination, overwrite, move, descriptions);
+            return CopyLink(source, destination, overwrite, move, descriptions, agreed);
         }
         CTreeCopy tree(progress, descriptions, options, move);
         return tree.RunAt(source.folder, item.name, identity, true, destination, info.ftLastWriteTime,
                           info.dwFileAttributes, source.destinationFolder);
     }
     if (item.IsLink()) {
-        return CopyLink(source, destination, overwrite, move, descriptions);
+        return CopyLink(source, destination, overwrite, move, descriptions, agreed);
     }
     if (item.IsFolder()) {
         CTreeCopy tree(progress, descriptions, options, move);
         return tree.RunAt(source.folder, item.name, item.identity, false, destination, item.lastWrite,
                           data.attributes, source.destinationFolder);
     }
-    return CopyFileData(source, false, destination, data, overwrite, move, progress, descriptions, options, known);
+    return CopyFileData(source, false, destination, data, overwrite, move, progress, descriptions, options, known,
+                        agreed);
 }
 
 // A drive's root, copied as a tree by its path.
@@ -857,13 +886,29 @@ int CopyOneStep(const TSource& source, const Westring& destination, int index, i
         }
         StartInCopyingWindow(progress);
         DWORD known = destinationExists ? there.attributes : INVALID_FILE_ATTRIBUTES;
-        int r = CopyItem(source, destination, permitted, false, progress, descriptions, options,
-                         fresh ? &known : nullptr);
+        // The answer covers the file examined before it, and only that one.
+        const TFileIdentity agreed = there.identity;
+        const bool replace = permitted && destinationExists;
+        int r = CopyItem(source, destination, replace, false, progress, descriptions, options,
+                         fresh ? &known : nullptr, replace ? &agreed : nullptr);
         fresh = false;
         if (r == 0) {
             return 0;
         }
         StopProgress(progress);
+        if (r == DestinationReplaced || (r == ERROR_FILE_EXISTS && permitted && !replace)) {
+            // Another file took the name while the question was open (or
+            // since the answer): looked at and asked about afresh.
+            destinationExists = ExamineDestination(destination, source.destinationFolder, there) == 0;
+            destinationIsDirectory = destinationExists && there.IsFolder();
+            permitted = FileOpAnswers.overwrite == OverwriteAll;
+            readOnlyAsked = false;
+            if (!destinationExists || destinationIsDirectory || permitted ||
+                FileOpAnswers.overwrite == OverwriteAllOlder) {
+                continue;
+            }
+            r = ERROR_FILE_EXISTS;
+        }
         if (r == ERROR_CRC || r == ErrorSectorNotFound || r == CopyResultDeclined) {
             return r;
         }
@@ -927,9 +972,22 @@ int MoveByCopy(const TSource& source, const Westring& destination, int index, in
     bool permitted = FileOpAnswers.overwrite == OverwriteAll;
     for (;;) {
         StartInCopyingWindow(progress);
-        int r = CopyItem(source, destination, permitted, true, progress, descriptions, options, nullptr);
+        // The answer covers the file examined before it, and only that one.
+        const TFileIdentity agreed = there.identity;
+        const bool replace = permitted && destinationExisted;
+        int r = CopyItem(source, destination, replace, true, progress, descriptions, options, nullptr,
+                         replace ? &agreed : nullptr);
         if (r != 0) {
             StopProgress(progress);
+        }
+        if (r == DestinationReplaced || (r == ERROR_FILE_EXISTS && permitted && !replace)) {
+            // Another file took the name meanwhile: asked about afresh.
+            destinationExisted = ExamineDestination(destination, source.destinationFolder, there) == 0;
+            permitted = FileOpAnswers.overwrite == OverwriteAll;
+            if (!destinationExisted || permitted) {
+                continue;
+            }
+            r = ERROR_FILE_EXISTS;
         }
         if (r == 0 || r == ERROR_CRC || r == ErrorSectorNotFound || r == CopyResultDeclined) {
             return r;

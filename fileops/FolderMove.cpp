@@ -113,6 +113,8 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
     Utf16String wideToName(toName);
     bool permitted = FileOpAnswers.overwrite == OverwriteAll;
     bool replace = false;
+    // What the answer to "Overwrite?" covers: the entry examined before it.
+    FOLDER_ITEM agreed;
     for (;;) {
         if (namedByPath && !StillAtItsPath(from)) {
             return SayFolderReplaced(from.Path(), progress);
@@ -123,9 +125,10 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
         TFolderItem item;
         DWORD error = from.Examine(name, item);
         if (error == 0) {
-            error = MoveFolderItemW(from.Handle(), fromName.Data(), to.Handle(), wideToName.Data(), replace ? TRUE : FALSE)
-                        ? 0
-                        : GetLastError();
+            const BOOL moved =
+                replace ? MoveFolderItemOverW(from.Handle(), fromName.Data(), to.Handle(), wideToName.Data(), &agreed)
+                        : MoveFolderItemW(from.Handle(), fromName.Data(), to.Handle(), wideToName.Data(), FALSE);
+            error = moved ? 0 : GetLastError();
             if (UserAbortState == UserAbortRequested) {
                 return CopyResultStop;
             }
@@ -136,6 +139,14 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
             }
             if (namedByPath && error == ERROR_NOT_SAME_DEVICE && from.Depth() == 0) {
                 return static_cast<int>(error);
+            }
+            if (replace && error == ERROR_FOLDER_ITEM_CHANGED) {
+                // The name holds another entry than the one the answer
+                // covered, or none: it stays, and is looked at and asked
+                // about again.
+                replace = false;
+                permitted = FileOpAnswers.overwrite == OverwriteAll;
+                continue;
             }
         }
         TFolderItem there;
@@ -165,6 +176,8 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
                     }
                 }
                 replace = true;
+                agreed.volume = there.identity.volume;
+                agreed.index = there.identity.index;
                 continue;
             }
         }

@@ -29,6 +29,8 @@ namespace {
 const DWORD AttrReadOnly = FILE_ATTRIBUTE_READONLY;
 const DWORD AttrHidden = FILE_ATTRIBUTE_HIDDEN;
 const int ErrorSectorNotFound = 27;
+// PlaceTemporary: the name no longer holds the file the answer covered.
+const int PlaceChanged = -7;
 
 const char* const IntoItselfText = "Directory cannot be copied into itself";
 const char* const MountMovedText = "mount point; copied, not removed";
@@ -592,14 +594,23 @@ int CTreeCopy::CopyData(const TFolderItem& item, const Westring& temp, bool foll
     return error == ERROR_STOPPED_ON_SYMLINK ? ERROR_FILE_INVALID : error;
 }
 
-int CTreeCopy::PlaceTemporary(const Westring& temp, const Westring& toName, bool replace) {
+int CTreeCopy::PlaceTemporary(const Westring& temp, const Westring& toName, const TFileIdentity* replaced) {
     Utf16String wideTemp(temp);
     Utf16String wideName(toName);
-    if (RenameFolderItemW(to.Handle(), wideTemp.Data(), wideName.Data(), replace ? TRUE : FALSE)) {
+    FOLDER_ITEM agreed;
+    if (replaced != nullptr) {
+        agreed.volume = replaced->volume;
+        agreed.index = replaced->index;
+    }
+    if (replaced != nullptr ? MoveFolderItemOverW(to.Handle(), wideTemp.Data(), to.Handle(), wideName.Data(), &agreed)
+                            : RenameFolderItemW(to.Handle(), wideTemp.Data(), wideName.Data(), FALSE)) {
         return 0;
     }
     DWORD error = GetLastError();
     RemoveOwnTemporary(temp);
+    if (replaced != nullptr && error == ERROR_FOLDER_ITEM_CHANGED) {
+        return PlaceChanged;
+    }
     return static_cast<int>(IsNameTaken(error) ? ERROR_FILE_EXISTS : error);
 }
 
@@ -647,7 +658,7 @@ bool CTreeCopy::LinkToMoved(const TFolderItem& item, const Westring& toName) {
             RemoveOwnTemporary(temp);
             return false;
         }
-        return PlaceTemporary(temp, toName, false) == 0;
+        return PlaceTemporary(temp, toName, nullptr) == 0;
     }
     return false;
 }
@@ -756,7 +767,15 @@ int CTreeCopy::CopyFile(const TFolderItem& item, const Westring& toName, bool fr
                 Utf16String wide(temp);
                 SetFolderItemAttributesW(to.Handle(), wide.Data(), AttributesFor(attributes));
             }
-            r = PlaceTemporary(temp, toName, exists && asked.permitted);
+            // The answer covers the file examined before it, and only that one.
+            r = PlaceTemporary(temp, toName, exists && asked.permitted ? &there.identity : nullptr);
+            if (r == PlaceChanged) {
+                // Another entry took the name (or it went) since the answer:
+                // looked at, and asked about, again.
+                asked = TReplaceAsked();
+                exists = to.Examine(toName, there) == 0;
+                continue;
+            }
             if (r == ERROR_FILE_EXISTS && !(exists && asked.permitted)) {
                 // A name taken since it was looked at: asked about, never
                 // replaced unasked.

@@ -60,7 +60,10 @@ private:
     int CopyData(const TFolderItem& item, const Westring& temp, bool followLink);
     // CopyFileAtW's flags for a file of this copy.
     DWORD CopyFlags(bool followLink) const;
-    int PlaceTemporary(const Westring& temp, const Westring& toName, bool replace);
+    // Puts the temporary file at `toName`: in the place of the file
+    // `replaced` and of nothing else (PlaceChanged when the name holds
+    // another entry, or none), or without it only at a free name.
+    int PlaceTemporary(const Westring& temp, const Westring& toName, const TFileIdentity* replaced);
     // Removes what a failed copy or rename left under its own temporary name.
     void RemoveOwnTemporary(const Westring& temp);
     int RemoveMovedFile(const TFolderItem& item, const Westring& toName);

@@ -82,6 +82,8 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
 #define FOLDER_REPLACE_WRITE_THROUGH 0x1  // on the disk before the call returns
 #define FOLDER_REPLACE_PRIVATE 0x2        // the result is its owner's alone
 #define FOLDER_REPLACE_READ_ONLY 0x4      // a read-only file is replaced too (and stays read-only)
+#define FOLDER_REPLACE_AS_ENTRY 0x8       // whatever the entry is (a link, another file), it is replaced
+                                          // as an entry by a new file, never written into or through
 // Puts the file `lpReplacement` of an open folder, one the caller made there
 // (`lpReplacementItem` says which: it must still be that file), in the place
 // of the entry `lpReplaced` of the same folder, with no link followed at
@@ -94,8 +96,11 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
 // checked copy of its old ones. Without `lpReplacedItem` the name must be
 // free (ERROR_FILE_EXISTS) and the new file gets the permissions a new file
 // gets. FOLDER_REPLACE_PRIVATE takes every right of anyone but the owner
-// away. On failure the old file is as it was and the replacement stays
-// (the caller removes it).
+// away. The name takes the new file only in place of the entry identified
+// (or of none): what holds it after the one-step rename is looked at, and
+// anything else there (either name taken by another entry meanwhile) is put
+// back and gives ERROR_FOLDER_ITEM_CHANGED. On failure the old file is as it
+// was and the replacement stays (the caller removes it).
 BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* lpReplacedItem, LPCWSTR lpReplacement,
                         const FOLDER_ITEM* lpReplacementItem, DWORD dwFlags);
 // Whether the entry `lpName` of an open folder (its link not followed), or the
@@ -121,6 +126,13 @@ BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bRepla
 // on the same volume (ERROR_NOT_SAME_DEVICE across volumes); a link is moved
 // as itself.
 BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo, BOOL bReplace);
+// The same, in the place of the entry `lpReplacedItem` identifies (volume
+// and file index; a link is an entry of its own) and of nothing else: what
+// an answer to "Overwrite?" covers. Anything else the name holds when the
+// move is made stays, and so does the entry moved (ERROR_FOLDER_ITEM_CHANGED);
+// a folder is neither replaced nor moved over a file (ERROR_ACCESS_DENIED).
+BOOL MoveFolderItemOverW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo,
+                         const FOLDER_ITEM* lpReplacedItem);
 // Gives an entry of an open folder the attributes (FILE_ATTRIBUTE_*); a link
 // is left as it is. A null name gives them to the open folder itself.
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes);

@@ -391,6 +391,10 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
     if (lpReplacedItem == nullptr) {
         return RenameFolderItemW(hFolder, lpReplacement, lpReplaced, FALSE);
     }
+    if ((dwFlags & FOLDER_REPLACE_AS_ENTRY) != 0) {
+        // The entry goes as itself (a link is not followed by the move).
+        return RenameFolderItemW(hFolder, lpReplacement, lpReplaced, TRUE);
+    }
     if (!IsItem(to, *lpReplacedItem)) {
         SetLastError(ERROR_FOLDER_ITEM_CHANGED);
         return FALSE;
@@ -510,6 +514,33 @@ BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWS
     }
     SetLastError(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
     return FALSE;
+}
+
+BOOL MoveFolderItemOverW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo,
+                         const FOLDER_ITEM* lpReplacedItem) {
+    WString from;
+    WString to;
+    if (!EntryPath(hFromFolder, lpFrom, from) || !EntryPath(hToFolder, lpTo, to)) {
+        return FALSE;
+    }
+    if (lpReplacedItem == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const DWORD moved = GetFileAttributesW(from.c_str());
+    const DWORD there = GetFileAttributesW(to.c_str());
+    if ((moved != INVALID_FILE_ATTRIBUTES && (moved & FILE_ATTRIBUTE_DIRECTORY) != 0) ||
+        (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // A link there is replaced as itself; any other file only while it is the one identified.
+    if (there == INVALID_FILE_ATTRIBUTES ||
+        ((there & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && !IsItem(to, *lpReplacedItem))) {
+        SetLastError(ERROR_FOLDER_ITEM_CHANGED);
+        return FALSE;
+    }
+    return MoveFolderItemW(hFromFolder, lpFrom, hToFolder, lpTo, TRUE);
 }
 
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes) {

@@ -210,6 +210,10 @@ public:
     // Which file was loaded (or last saved): a save replaces only that one
     // without a question. None for a new file.
     TFileIdentity loadIdentity;
+    // The file a link at the name led to when the file was loaded through it
+    // (empty when the name was no link): a save goes through a link only
+    // while it still leads there, never through one put at the name since.
+    Westring loadTarget;
 
     static constexpr uint32_t SavedPointLost = 0xFFFFFFFF;
 

@@ -41,7 +41,11 @@ bool QVEditor::LoadFile(CTextFile& file, bool forceFormat, int startOffset, int 
     std::unique_ptr<FileReadProgress> progress;
     TProgressBytes done(0), total(0);
     loadIdentity = TFileIdentity();
+    loadTarget = Westring();
     if (file.IsOpen()) {
+        const Westring through = FinalLinkTarget(path);
+        if (!through.EqualsExact(path))
+            loadTarget = through;
         TTimestamp time;
         if (file.GetModifyTime(time) == 0)
             loadTime = time;
@@ -291,9 +295,16 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
         redraw = 1;
         return ~0u;
     }
-    // A link is looked through: the text and the read-only attribute are
-    // the target's, and the link's own time says nothing about the text.
-    const Westring target = FinalLinkTarget(savePath);
+    // A link loaded is looked through, while it leads where it led: the
+    // text and the read-only attribute are the target's, and the link's own
+    // time says nothing about the text. Any other link at the name is an
+    // entry of its own, never written through.
+    Westring target = savePath;
+    if (!loadTarget.IsEmpty()) {
+        const Westring through = FinalLinkTarget(savePath);
+        if (through.EqualsExact(loadTarget))
+            target = through;
+    }
     if (readOnly) {
         if (ShowMessageBox(Westring("File is Read Only, override?"), savePath, MessageBoxOkCancel) != 'y')
             return ~0u;
@@ -303,22 +314,33 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
     // acts on what was found there, and the file is replaced only while the
     // name still holds it. A read-only file the user chose to override is
     // replaced by a file as read-only as it was.
-    CReplacingFile replacing(target, readOnly ? CReplacingFile::EvenReadOnly : 0);
+    int how = readOnly ? CReplacingFile::EvenReadOnly : 0;
+    CReplacingFile replacing(target, how);
     uint32_t error = replacing.Examine();
     const bool exists = error == 0 && replacing.Exists();
+    bool other = false;
     if (exists) {
         // Another file there (one put in the loaded file's place, a link, or
-        // a file where there was none) is a change as much as a newer time.
+        // a file where there was none) is a change as much as a newer time;
+        // the question says which.
         const TFolderItem& now = replacing.Found();
         const TTimestamp time = TTimestamp::FromFileTime(now.lastWrite);
-        const bool other = now.IsLink() || (loadIdentity != TFileIdentity() ? now.identity != loadIdentity : newFile);
+        other = now.IsLink() || (loadIdentity != TFileIdentity() ? now.identity != loadIdentity : newFile);
         const bool newer = !newFile && loadTime != TTimestamp() &&
                            (time.seconds > loadTime.seconds ||
                             (time.seconds == loadTime.seconds && time.nanoseconds > loadTime.nanoseconds));
-        if ((other || newer) &&
-            ShowMessageBox(Westring("File has been modified since it was loaded. Overwrite anyway?"), savePath,
-                           MessageBoxOkCancel) != 'y')
+        Westring question("File has been modified since it was loaded. Overwrite anyway?");
+        if (now.IsLink())
+            question = Westring("File is now a link to ") + GetLinkTarget(target) +
+                       Westring(", not the file loaded. Overwrite the link with the text?");
+        else if (other && !newFile)
+            question = Westring("File is now another file than the one loaded. Overwrite anyway?");
+        if ((other || newer) && ShowMessageBox(question, savePath, MessageBoxOkCancel) != 'y')
             return ~0u;
+        // The answer covers the entry examined: it is replaced as an entry
+        // by a new file holding the text, never written into or through.
+        if (other)
+            replacing.SetFlags(how | CReplacingFile::AsEntry);
     }
 
     // The text goes to a new file beside the old one, which takes the old
@@ -333,7 +355,7 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
         if (error == 0)
             error = out.Open(replacing.TakeHandle(), replacing.TempPath());
         const TFolderItem& now = replacing.Found();
-        if (error == ERROR_ACCESS_DENIED && exists && !now.IsFolder() && !now.IsLink() && !now.special) {
+        if (error == ERROR_ACCESS_DENIED && exists && !other && !now.IsFolder() && !now.IsLink() && !now.special) {
             // The folder takes no new file, while the file itself may still
             // be written: the text goes into the file, after a checked copy
             // of its old contents that a failed write puts back.
@@ -379,6 +401,15 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
             loadSize = int64_t(saved.size);
         }
     }
+    if (error == ERROR_FOLDER_ITEM_CHANGED && !inPlace) {
+        // The name did not take the file written: another entry was put at
+        // one of the two names meanwhile, and whatever holds the name now
+        // stays as it is.
+        ShowMessageBox(Westring("The text was not saved: the file changed while it was written. "
+                                "The text is still only in the editor."),
+                       savePath, 0);
+        return error;
+    }
     if (error != 0) {
         ShowMessageBox(Westring("Error writing text file: ") + FormatSystemError(error), savePath, 0);
         if (!oldTextKept.IsEmpty())
@@ -423,12 +454,18 @@ bool QVEditor::SaveAs(Westring& name) {
         // The file the user agreed to overwrite is the one the save may
         // replace without another question.
         TFileIdentity agreed;
+        Westring agreedTarget;
         if (other) {
             Utf16String wide(name);
             if (GetFileAttributesW(wide.Data()) != INVALID_FILE_ATTRIBUTES) {
                 // Taken before the question: a file put there while it is
                 // open is another file, asked about again.
                 GetFileIdentity(name, agreed);
+                // A link the user agreed to is saved through, as a link
+                // loaded is.
+                const Westring through = FinalLinkTarget(name);
+                if (!through.EqualsExact(name))
+                    agreedTarget = through;
                 if (ShowMessageBox(Westring("File already exists, Overwrite?"), name, MessageBoxOkCancel) != 'y')
                     continue;
             }
@@ -436,6 +473,7 @@ bool QVEditor::SaveAs(Westring& name) {
         const uint8_t savedReadOnly = readOnly, savedNew = newFile;
         const TTimestamp savedTime = loadTime;
         const TFileIdentity savedIdentity = loadIdentity;
+        const Westring savedTarget = loadTarget;
         const int32_t savedEncoding = encoding, savedCodePage = codePage;
         const uint8_t savedMark = byteOrderMark;
         if (other) {
@@ -445,6 +483,7 @@ bool QVEditor::SaveAs(Westring& name) {
             newFile = 1;
             loadTime = TTimestamp();
             loadIdentity = agreed;
+            loadTarget = agreedTarget;
         }
         encoding = newEncoding;
         codePage = newCodePage;
@@ -458,6 +497,7 @@ bool QVEditor::SaveAs(Westring& name) {
         newFile = savedNew;
         loadTime = savedTime;
         loadIdentity = savedIdentity;
+        loadTarget = savedTarget;
         encoding = savedEncoding;
         codePage = savedCodePage;
         byteOrderMark = savedMark;
@@ -479,6 +519,7 @@ struct TEditorSnapshot {
     TTimestamp loadTime;
     int64_t loadSize;
     TFileIdentity loadIdentity;
+    Westring loadTarget;
 };
 
 void CopyLines(QVEditorLineStore& from, QVEditorLineStore& to) {
@@ -529,6 +570,7 @@ bool QVEditor::ReloadWithEncoding() {
     old->loadTime = loadTime;
     old->loadSize = loadSize;
     old->loadIdentity = loadIdentity;
+    old->loadTarget = loadTarget;
     const bool discarding = modified != 0;
     bool loaded = LoadFile(textFile, true, -1, 0);
     textFile.Close();
@@ -548,6 +590,7 @@ bool QVEditor::ReloadWithEncoding() {
         loadTime = old->loadTime;
         loadSize = old->loadSize;
         loadIdentity = old->loadIdentity;
+        loadTarget = old->loadTarget;
         Refetch();
         cursorIndex = old->cursorIndex;
         redraw = 1;

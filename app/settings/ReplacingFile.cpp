@@ -94,7 +94,8 @@ DWORD CReplacingFile::Open() {
     }
     // Only a plain file is replaced: a link, a folder or a device there is
     // not written through.
-    if (exists && (found.IsFolder() || found.IsLink() || found.special)) {
+    const bool link = found.IsLink() && (flags & AsEntry) == 0;
+    if (exists && (found.IsFolder() || link || found.special)) {
         return error = ERROR_ACCESS_DENIED;
     }
     // What a killed run left beside its files goes before this run adds its
@@ -195,6 +196,7 @@ DWORD CReplacingFile::Replace() {
     DWORD how = FOLDER_REPLACE_WRITE_THROUGH;
     how |= (flags & Private) != 0 ? FOLDER_REPLACE_PRIVATE : 0;
     how |= (flags & EvenReadOnly) != 0 ? FOLDER_REPLACE_READ_ONLY : 0;
+    how |= (flags & AsEntry) != 0 ? FOLDER_REPLACE_AS_ENTRY : 0;
     if (!ReplaceFolderItemW(folder.Handle(), to.Data(), exists ? &old : nullptr, from.Data(), &fresh, how)) {
         error = GetLastError();
     }

@@ -20,7 +20,12 @@ public:
         Private = 1,
         // A read-only file is replaced too (the user said so); it stays
         // read-only.
-        EvenReadOnly = 2
+        EvenReadOnly = 2,
+        // Whatever the name holds (a link, another file than the one the
+        // caller had) is replaced as an entry by the new file, which gets
+        // the permissions of a new file: nothing is written into or
+        // through it.
+        AsEntry = 4
     };
 
     // Nothing is opened yet.
@@ -80,6 +85,9 @@ public:
     // there since. 0, ERROR_FILE_INVALID when the name holds another entry,
     // or the Windows error.
     DWORD SetAttributes(DWORD attributes);
+
+    // Changes the flags before Open.
+    void SetFlags(int newFlags) { flags = newFlags; }
 
     DWORD Error() const { return error; }
     const Westring& TempPath() const { return tempPath; }

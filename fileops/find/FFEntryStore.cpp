@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 FFEntryStore FoundList;
 Westring LastFindMasks;
@@ -11,16 +12,43 @@ FFEntryStore::~FFEntryStore() {
     Empty();
 }
 
-entry* FFEntryStore::AddFound(const entry& head, const Westring& path) {
+namespace {
+
+// What each record of the store carries before its head, in the same piece
+// of the pool.
+struct TFoundPrefix {
+    TFileIdentity folder;
+    bool known;
+};
+
+const size_t PrefixBytes = (sizeof(TFoundPrefix) + alignof(entry) - 1) / alignof(entry) * alignof(entry);
+
+TFoundPrefix* PrefixOf(const entry* record) {
+    return reinterpret_cast<TFoundPrefix*>(const_cast<char*>(reinterpret_cast<const char*>(record)) - PrefixBytes);
+}
+
+}  // namespace
+
+entry* FFEntryStore::AddFound(const entry& head, const Westring& path, const TFileIdentity* folder) {
     const int length = path.Length();
-    auto* found = static_cast<entry*>(pool.Allocate(static_cast<int>(entry::EntryBytes(length))));
-    if (found == nullptr)
+    char* piece = static_cast<char*>(pool.Allocate(static_cast<int>(PrefixBytes + entry::EntryBytes(length))));
+    if (piece == nullptr)
         return nullptr;
+    auto* found = reinterpret_cast<entry*>(piece + PrefixBytes);
+    TFoundPrefix* prefix = new (piece) TFoundPrefix();
+    prefix->known = folder != nullptr;
+    if (folder != nullptr)
+        prefix->folder = *folder;
     memcpy(static_cast<void*>(found), &head, offsetof(entry, name));
     memcpy(found->name, path.Data(), sizeof(char32_t) * size_t(length));
     found->name[length] = 0;
     Add(found);
     return found;
+}
+
+const TFileIdentity* FFEntryStore::FoundIn(const entry* record) {
+    const TFoundPrefix* prefix = PrefixOf(record);
+    return prefix->known ? &prefix->folder : nullptr;
 }
 
 void FFEntryStore::Empty() {

@@ -11,6 +11,7 @@
 #include "base/containers/MemoryPool.h"
 #include "base/containers/ObjectStore.h"
 #include "base/io/Entry.h"
+#include "base/os/FileIdentity.h"
 #include "base/strings/Westring.h"
 
 // What a folder's record in the found list holds in place of a match offset
@@ -28,8 +29,12 @@ public:
     FFEntryStore& operator=(const FFEntryStore&) = delete;
 
     // A copy of the record's head with the path as its name, from the pool and
-    // appended; null when memory is short (nothing is appended then).
-    entry* AddFound(const entry& head, const Westring& path);
+    // appended; null when memory is short (nothing is appended then). With
+    // `folder`, the identity of the folder the search listed it in.
+    entry* AddFound(const entry& head, const Westring& path, const TFileIdentity* folder = nullptr);
+    // The folder a record of this store was found in, as AddFound was told;
+    // null when it was not told.
+    static const TFileIdentity* FoundIn(const entry* record);
     // Forgets every record and releases their memory.
     void Empty();
     // The sum of the sizes of all records.

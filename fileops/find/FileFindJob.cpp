@@ -227,7 +227,7 @@ void RunFileFind(TFileFindJob& job, FFEntryStore& store) {
                 }
                 Westring path = JoinPath(current, item->name);
                 job.ui->LockResults();
-                entry* found = store.AddFound(*item, path);
+                entry* found = store.AddFound(*item, path, &listing->identity);
                 if (found != nullptr && (result >= 0 || result == FileTextUnreadable)) {
                     found->matchOffset = result;
                     found->matchLength = textLength;

@@ -1,5 +1,6 @@
 #include "fileops/find/MultiFileReplace.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +8,7 @@
 #include "app/settings/Config.h"
 #include "app/settings/FieldKinds.h"
 #include "app/settings/ReplacingFile.h"
-#include "base/os/Links.h"
+#include "base/os/FolderWalk.h"
 #include "base/os/PathDisplay.h"
 #include "base/strings/ConsoleCodePage.h"
 #include "base/strings/Estring.h"
@@ -73,6 +74,13 @@ public:
 
 void ReportError(DWORD code, const Westring& path) {
     ShowMessageBox(DescribeFileError(static_cast<int>(code)).text, path, MessageBoxOk);
+}
+
+const char* const LinkSkippedText = "A link is not followed; skipped";
+const char* const ChangedSkippedText = "File changed since the search; left alone";
+
+void ReportSkipped(const char* text, const Westring& path) {
+    ShowMessageBox(Westring(text), path, MessageBoxOk);
 }
 
 }  // namespace
@@ -160,38 +168,76 @@ int ReplaceTextInFile(CTextFile& file, const Westring& text, const Westring& rep
     return CopyRange(file, copied, size, sink);
 }
 
-bool ReplaceInFile(FileFinder& finder, const Westring& found, const Westring& replacement, int& count,
-                   bool* stopped) {
+bool ReplaceInFile(FileFinder& finder, const Westring& path, const entry& listed, const TFileIdentity* listedIn,
+                   const Westring& replacement, int& count, bool* stopped) {
     (void)finder;
-    // A found link is rewritten where it leads, as the editor saves it: the
-    // link stays a link, and the temporary file lies beside the file itself.
-    const Westring path = FinalLinkTarget(found);
-    CTextFile file;
-    DWORD error = file.Open(path, StdFile::ModeRead, StdFile::ShareRead);
+    // The file is looked at in its folder, opened once, with no link
+    // followed: the replace writes only the plain file the search found,
+    // never through a link (found as one, or put in its place since), and
+    // leaves a file that changed since the search alone.
+    CFolderWalk folder;
+    const Westring name = ExtractFileName(path);
+    TFolderItem now;
+    DWORD error = folder.OpenRoot(ExtractDirectory(path), listedIn);
+    if (error == ERROR_FOLDER_ITEM_CHANGED) {
+        ReportSkipped(ChangedSkippedText, path);
+        return false;
+    }
+    if (error == 0)
+        error = folder.Examine(name, now);
     if (error != 0) {
         ReportError(error, path);
+        return false;
+    }
+    if (now.IsLink() || (listed.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        ReportSkipped(LinkSkippedText, path);
+        return false;
+    }
+    if (now.IsFolder() || now.special || now.size != listed.size ||
+        TTimestamp::FromFileTime(now.lastWrite) != listed.time) {
+        ReportSkipped(ChangedSkippedText, path);
         return false;
     }
     // A read-only file is not rewritten, whatever the system would let the
     // replacing rename do with it.
-    const DWORD attributes = GetFileAttributesW(Utf16String(path).Data());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    if ((now.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         ReportError(ERROR_ACCESS_DENIED, path);
         return false;
     }
-    // The text goes to a new file beside the one read, which takes its place
-    // only while the name still holds the file that was read.
-    CReplacingFile replacing(path);
+    HANDLE opened = OpenFileAtW(folder.Handle(), Utf16String(name).Data());
+    if (opened == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        if (error == ERROR_STOPPED_ON_SYMLINK)
+            ReportSkipped(LinkSkippedText, path);
+        else
+            ReportError(error, path);
+        return false;
+    }
     TFileIdentity read;
-    error = GetHandleIdentity(file.Handle(), read);
+    error = GetHandleIdentity(opened, read);
+    if (error == 0 && read != now.identity) {
+        CloseHandle(opened);
+        ReportSkipped(ChangedSkippedText, path);
+        return false;
+    }
+    CTextFile file;
     if (error == 0)
-        error = replacing.Examine();
-    if (error == 0 && (!replacing.Exists() || replacing.Found().identity != read))
-        error = ERROR_FILE_INVALID;
+        error = file.Open(opened, path);
+    else
+        CloseHandle(opened);
+    // The text goes to a new file beside the one read, in the folder opened
+    // above, which takes its place only while the name still holds the file
+    // that was read.
+    CReplacingFile replacing(path);
+    if (error == 0)
+        error = replacing.Examine(folder, &now.identity);
     if (error == 0)
         error = replacing.Open();
     if (error != 0) {
-        ReportError(error, path);
+        if (error == ERROR_FOLDER_ITEM_CHANGED)
+            ReportSkipped(ChangedSkippedText, path);
+        else
+            ReportError(error, path);
         return false;
     }
     HANDLE handle = replacing.TakeHandle();
@@ -213,6 +259,10 @@ bool ReplaceInFile(FileFinder& finder, const Westring& found, const Westring& re
     }
     if (error == 0)
         error = replacing.Replace();
+    if (error == ERROR_FOLDER_ITEM_CHANGED) {
+        ReportSkipped(ChangedSkippedText, path);
+        return false;
+    }
     if (error != 0) {
         ReportError(error, path);
         return false;
@@ -220,8 +270,6 @@ bool ReplaceInFile(FileFinder& finder, const Westring& found, const Westring& re
     count += made;
     return true;
 }
-
-
 
 namespace {
 
@@ -295,20 +343,28 @@ void MultiFileReplace(FileFinder& finder) {
         progress.WriteText(1, 1, "Processing", colour);
         for (int i = 0; i < files; i++) {
             Westring path;
-            uint16_t attributes;
+            entry listed;
+            TFileIdentity folder;
+            bool folderKnown = false;
             {
                 finder.listLock.Lock();
-                path = Westring(FoundList.At(i)->name);
-                attributes = FoundList.At(i)->attributes;
+                const entry* found = FoundList.At(i);
+                path = Westring(found->name);
+                memcpy(static_cast<void*>(&listed), found, offsetof(entry, name));
+                listed.name[0] = 0;
+                const TFileIdentity* in = FFEntryStore::FoundIn(found);
+                folderKnown = in != nullptr;
+                if (in != nullptr)
+                    folder = *in;
                 finder.listLock.Unlock();
             }
-            if (attributes & 0x10)
+            if (listed.attributes & 0x10)
                 continue;
             progress.WriteWide(1, 2, ShortenedPathForDisplay(path, 56).Pad(56), colour);
             // A file that cannot be rewritten was reported with its reason;
             // the others still get the replacement. Only a break stops.
             bool stopped = false;
-            if (ReplaceInFile(finder, path, replacement, count, &stopped))
+            if (ReplaceInFile(finder, path, listed, folderKnown ? &folder : nullptr, replacement, count, &stopped))
                 processed++;
             else if (stopped)
                 break;

@@ -3,14 +3,17 @@
 // Each file is rewritten through a temporary file beside it (its path with
 // ".qv@@@.tmp" appended, made new, never over an existing file) which then
 // takes the file's place in one step, keeping its permissions and
-// attributes. Any failure leaves the file as it was and no temporary file.
+// attributes, only while the name still holds the file read. Any failure
+// leaves the file as it was and no temporary file.
 // The search text and the replacement are spelt in each file's own encoding.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "base/io/Entry.h"
 #include "base/io/TextFile.h"
+#include "base/os/FileIdentity.h"
 #include "base/strings/Westring.h"
 
 class FileFinder;
@@ -44,7 +47,11 @@ int ReplaceTextInFile(CTextFile& file, const Westring& text, const Westring& rep
 void MultiFileReplace(FileFinder& finder);
 // Rewrites one file with the last search text replaced; reports a failure
 // with the path. True when the file was rewritten; `stopped` (when given) is
-// set when the user broke the replace off. A link is rewritten where it
-// leads.
-bool ReplaceInFile(FileFinder& finder, const Westring& path, const Westring& replacement, int& count,
-                   bool* stopped = nullptr);
+// set when the user broke the replace off. Only the plain file the search
+// listed (`listed`: its size, time and attributes then) is rewritten, in
+// its folder opened once (the folder of `listedIn` when given, the folder
+// the search listed it in): a link is never followed and is named as
+// skipped, and a file or folder that changed since the search is named and
+// left alone.
+bool ReplaceInFile(FileFinder& finder, const Westring& path, const entry& listed, const TFileIdentity* listedIn,
+                   const Westring& replacement, int& count, bool* stopped = nullptr);

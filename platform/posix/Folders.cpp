@@ -805,6 +805,65 @@ bool SameFile(const struct stat& st, const FOLDER_ITEM& item) {
     return now.volume == item.volume && now.index == item.index;
 }
 
+// Whether the entry `name` of the folder `fd` (its link not followed) is
+// the file of `item`.
+bool HoldsFile(int fd, const std::string& name, const FOLDER_ITEM& item) {
+    struct stat st;
+    return ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, item);
+}
+
+bool ExchangeUnsupported(int err) {
+    return err == EINVAL || err == ENOSYS || err == ENOTSUP;
+}
+
+// Puts the entry `from` of the folder `fromFd` at the name `to` of the
+// folder `toFd`, in the place of the entry `replaced` and of no other: the
+// two names are exchanged in one step, and what each then holds is looked
+// at. Only when `to` holds `placed` (when given: the file the caller means
+// to put there) and `from` holds `replaced` does the exchange stand, and
+// the replaced entry goes; otherwise the two are exchanged back, so each
+// name holds again what it held, and the answer is ERROR_FOLDER_ITEM_CHANGED.
+// Whatever another user puts at either name at any moment, no entry but
+// `replaced` is removed and nothing but `placed` takes the name; a folder is
+// never replaced (ERROR_ACCESS_DENIED). TRUE, or FALSE and the last error.
+BOOL ExchangeChecked(int fromFd, const std::string& from, int toFd, const std::string& to, const FOLDER_ITEM* placed,
+                     const FOLDER_ITEM& replaced, const std::string& toPath) {
+    BeforeAct(toPath);
+    if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE) != 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            // One of the names holds nothing now: not what was examined.
+            return Fail(ERROR_FOLDER_ITEM_CHANGED);
+        }
+        if (!ExchangeUnsupported(err)) {
+            return FailErrno(err);
+        }
+        // A file system that cannot exchange names: the names are looked at
+        // once more just before the replacing rename, the closest it can
+        // come.
+        struct stat there;
+        if (::fstatat(toFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(there, replaced) ||
+            (placed != nullptr && !HoldsFile(fromFd, from, *placed))) {
+            return Fail(ERROR_FOLDER_ITEM_CHANGED);
+        }
+        if (S_ISDIR(there.st_mode)) {
+            return Fail(ERROR_ACCESS_DENIED);
+        }
+        if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0) {
+            return errno == EISDIR ? Fail(ERROR_ACCESS_DENIED) : FailErrno();
+        }
+        return placed == nullptr || HoldsFile(toFd, to, *placed) ? TRUE : Fail(ERROR_FOLDER_ITEM_CHANGED);
+    }
+    struct stat out;
+    const bool took = ::fstatat(fromFd, from.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(out, replaced);
+    if (!took || S_ISDIR(out.st_mode) || (placed != nullptr && !HoldsFile(toFd, to, *placed))) {
+        ::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE);
+        return Fail(took && S_ISDIR(out.st_mode) ? ERROR_ACCESS_DENIED : ERROR_FOLDER_ITEM_CHANGED);
+    }
+    ::unlinkat(fromFd, from.c_str(), 0);
+    return TRUE;
+}
+
 // A descriptor that closes itself.
 struct Fd {
     int fd = -1;
@@ -816,6 +875,30 @@ struct Fd {
 };
 
 }  // namespace
+
+BOOL MoveFolderItemOverW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo,
+                         const FOLDER_ITEM* lpReplacedItem) {
+    std::shared_ptr<FileObject> folder;
+    std::shared_ptr<FileObject> target;
+    std::string from;
+    std::string to;
+    if (!FolderEntry(hFromFolder, lpFrom, folder, from) || !FolderEntry(hToFolder, lpTo, target, to)) {
+        return FALSE;
+    }
+    if (lpReplacedItem == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    // A folder moves only to a free name.
+    struct stat st;
+    if (::fstatat(folder->fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FailErrno();
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    return ExchangeChecked(folder->fd, from, target->fd, to, nullptr, *lpReplacedItem,
+                           ChildPath(target->posixPath, to));
+}
 
 BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* lpReplacedItem, LPCWSTR lpReplacement,
                         const FOLDER_ITEM* lpReplacementItem, DWORD dwFlags) {
@@ -842,13 +925,29 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
     if (::fstat(fresh.fd, &made) != 0 || !S_ISREG(made.st_mode) || !SameFile(made, *lpReplacementItem)) {
         return Fail(ERROR_FOLDER_ITEM_CHANGED);
     }
-    if (lpReplacedItem == nullptr) {
+    const bool asEntry = (dwFlags & FOLDER_REPLACE_AS_ENTRY) != 0;
+    if (lpReplacedItem == nullptr || asEntry) {
         ::fchmod(fresh.fd, privately ? 0600 : 0666 & ~ProcessUmask());
         if (writeThrough) {
             ::fsync(fresh.fd);
         }
-        if (!RenameFolderItemW(hFolder, lpReplacement, lpReplaced, FALSE)) {
-            return FALSE;
+        if (asEntry) {
+            if (!ExchangeChecked(folder->fd, replacement, folder->fd, replaced, lpReplacementItem, *lpReplacedItem,
+                                 ChildPath(folder->posixPath, replaced))) {
+                return FALSE;
+            }
+        } else {
+            BeforeAct(ChildPath(folder->posixPath, replaced));
+            if (!RenameFolderItemW(hFolder, lpReplacement, lpReplaced, FALSE)) {
+                return FALSE;
+            }
+            // The rename went by name: whatever held the temporary name at
+            // that moment took the free one. Anything but the file written
+            // goes back, and the save failed.
+            if (!HoldsFile(folder->fd, replaced, *lpReplacementItem)) {
+                ::renameat2(folder->fd, replaced.c_str(), folder->fd, replacement.c_str(), RENAME_NOREPLACE);
+                return Fail(ERROR_FOLDER_ITEM_CHANGED);
+            }
         }
         if (writeThrough) {
             ::fsync(folder->fd);
@@ -907,10 +1006,12 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
     if (writeThrough) {
         ::fsync(fresh.fd);
     }
-    // One rename, which never follows a link: whatever holds the name at this
-    // moment is replaced as an entry, never written through.
-    if (::renameat(folder->fd, replacement.c_str(), folder->fd, replaced.c_str()) != 0) {
-        return FailErrno();
+    // One exchange, which never follows a link, checked on both names after
+    // it: the name takes the file written only in place of the file
+    // examined, whatever another user puts at either name meanwhile.
+    if (!ExchangeChecked(folder->fd, replacement, folder->fd, replaced, lpReplacementItem, *lpReplacedItem,
+                         ChildPath(folder->posixPath, replaced))) {
+        return FALSE;
     }
     if (writeThrough) {
         ::fsync(folder->fd);

@@ -2410,4 +2410,72 @@ TEST_F(CopyMoveTest, AReadOnlyFileAtTheDestinationOfAMergedTreeIsAskedAbout) {
     }
 }
 
+// An answered "Overwrite?" covers the file examined when it was asked: a
+// newer file another program saves at the name while the question is open
+// is not replaced by the OK; it is asked about again, and a Skip then keeps
+// it (and, for a move, the source). A copy, a move on one file system, a
+// move to another file system and a file inside a copied tree alike.
+TEST_F(CopyMoveTest, AFileSavedAtTheNameWhileOverwriteIsAskedIsAskedAboutAgain) {
+    const std::string other = "/dev/shm/qvover-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    const std::string otherDrive = (qvtest::OnWindowsLeg() ? "Z:" : "C:") + other + "\\";
+    MakeFolder("work/d");
+    MakeFolder("right/d");
+    const struct {
+        const char* what;
+        int key;
+        const char* item;     // the panel entry copied or moved
+        const char* dialog;   // the dialog's title
+        std::string typed;    // the destination typed, or empty for the other panel
+        std::string source;   // the source file, local
+        std::string target;   // the file at the name, local
+    } rounds[] = {
+        {"a copy", KEY_F5, "a.txt", "Copy \"a.txt\" to", "", PathOf("work/a.txt"), PathOf("right/a.txt")},
+        {"a move on one file system", KEY_F6, "a.txt", "Move/Rename \"a.txt\" to", "", PathOf("work/a.txt"),
+         PathOf("right/a.txt")},
+        {"a move to another file system", KEY_F6, "a.txt", "Move/Rename \"a.txt\" to", otherDrive,
+         PathOf("work/a.txt"), other + "/a.txt"},
+        {"a file of a copied tree", KEY_F5, "d", "Copy \"d\" to", "", PathOf("work/d/a.txt"),
+         PathOf("right/d/a.txt")},
+    };
+    auto put = [](const std::string& path, const std::string& bytes) {
+        const std::string made = path + ".saving";
+        FILE* f = fopen(made.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+        ASSERT_EQ(0, rename(made.c_str(), path.c_str()));
+    };
+    auto local = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        put(round.source, "mine");
+        put(round.target, "old");
+        StartPair();
+        GoTo(round.item);
+        host->SendKey(round.key);
+        AnswerDialog(round.dialog, round.typed);
+        ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+        // Another program saves the file while the question is open.
+        put(round.target, "newer");
+        host->SendKey(KEY_ENTER);
+        host->WaitQuiet(300);
+        EXPECT_EQ("newer", local(round.target)) << "the OK replaced a file it was not asked about";
+        ASSERT_TRUE(Shows("File already exists, Overwrite?")) << "the newer file was not asked about\n"
+                                                              << host->ScreenText();
+        host->SendKey('s', 's', 0);
+        Settle();
+        EXPECT_EQ("newer", local(round.target));
+        EXPECT_EQ("mine", local(round.source)) << "the source went";
+        EXPECT_EQ(0, Temporaries("right"));
+        EXPECT_EQ(0, TemporariesAt(other));
+        EXPECT_EQ(0, Temporaries("work"));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
 }  // namespace

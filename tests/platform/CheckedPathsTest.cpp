@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -458,6 +459,149 @@ TEST_F(CheckedPaths, TheTimesOfALinkHandleGoOnlyOnThatLink) {
     struct stat after;
     ASSERT_EQ(::lstat((Posix("victim") + "/l").c_str(), &after), 0);
     EXPECT_EQ(after.st_mtime, before.st_mtime) << "the link's target folder's link took the time";
+}
+
+// The replacing rename of a save and of an answered "Overwrite?": the name
+// takes the new file only in place of the entry examined, whatever another
+// user puts at either name at the moment between the look and the rename
+// (the temporary name flipped to a link to a file of someone else's, the
+// final name given to another file or link, or freed). Nothing outside the
+// two names is written, and what the other user put there stays as it was.
+TEST_F(CheckedPaths, AReplacingRenameTakesTheNameOnlyForTheEntriesExamined) {
+    enum Call { Replace, ReplaceAsEntry, ReplaceFree, MoveOver };
+    enum Swap { Nothing, TemporaryToLink, NameToFile, NameToLink, NameGone };
+    struct Case {
+        const char* what;
+        Call call;
+        bool linkAtName;  // the name holds a link to the canary when looked at
+        Swap swap;
+        bool done;
+    } const cases[] = {
+        {"a save, nothing changed", Replace, false, Nothing, true},
+        {"a save whose temporary name became a link", Replace, false, TemporaryToLink, false},
+        {"a save whose name took another file", Replace, false, NameToFile, false},
+        {"a save to a free name whose temporary name became a link", ReplaceFree, false, TemporaryToLink, false},
+        {"a link replaced as an entry", ReplaceAsEntry, true, Nothing, true},
+        {"a link replaced as an entry, another link put there", ReplaceAsEntry, true, NameToLink, false},
+        {"a link replaced as an entry, temporary name became a link", ReplaceAsEntry, true, TemporaryToLink, false},
+        {"an answered overwrite, nothing changed", MoveOver, false, Nothing, true},
+        {"an answered overwrite, a newer file saved there", MoveOver, false, NameToFile, false},
+        {"an answered overwrite, a link put there", MoveOver, false, NameToLink, false},
+        {"an answered overwrite, the name freed", MoveOver, false, NameGone, false},
+    };
+    const std::string canary = Posix("victim") + "/secret";
+    const std::string name = Posix("p") + "/text.txt";
+    const std::string temp = Posix("p") + "/text.txt.~new";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(name.c_str());
+        ::unlink(temp.c_str());
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\secret")), "secret"));
+        ::chmod(canary.c_str(), 0600);
+        if (c.linkAtName) {
+            ASSERT_EQ(::symlink(canary.c_str(), name.c_str()), 0);
+        } else if (c.call != ReplaceFree) {
+            ASSERT_TRUE(qvtest::WriteFileBytes(In("text.txt"), "old"));
+        }
+        HANDLE folder = OpenFolderW(p.c_str());
+        ASSERT_NE(folder, INVALID_HANDLE_VALUE) << GetLastError();
+        HANDLE made = CreateFileAtW(folder, W("text.txt.~new").c_str(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE) << GetLastError();
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(made, "new", 3, &written, nullptr));
+        CloseHandle(made);
+        FOLDER_ITEM fresh;
+        FOLDER_ITEM seen;
+        ASSERT_TRUE(GetFolderItemW(folder, W("text.txt.~new").c_str(), &fresh)) << GetLastError();
+        const bool old = c.call != ReplaceFree;
+        if (old) {
+            ASSERT_TRUE(GetFolderItemW(folder, W("text.txt").c_str(), &seen)) << GetLastError();
+        }
+        static Swap s_how;
+        static std::string s_name;
+        static std::string s_temp;
+        static std::string s_canary;
+        s_how = c.swap;
+        s_name = name;
+        s_temp = temp;
+        s_canary = canary;
+        w32::BetweenCheckAndAct = [](const std::string&) {
+            w32::BetweenCheckAndAct = nullptr;
+            switch (s_how) {
+            case Nothing: break;
+            case TemporaryToLink:
+                ASSERT_EQ(::rename(s_temp.c_str(), (s_temp + ".aside").c_str()), 0);
+                ASSERT_EQ(::symlink(s_canary.c_str(), s_temp.c_str()), 0);
+                break;
+            case NameToFile: {
+                const std::string other = s_name + ".other";
+                FILE* f = std::fopen(other.c_str(), "w");
+                ASSERT_NE(f, nullptr);
+                std::fputs("theirs", f);
+                std::fclose(f);
+                ASSERT_EQ(::rename(other.c_str(), s_name.c_str()), 0);
+                break;
+            }
+            case NameToLink:
+                ASSERT_EQ(::symlink(s_canary.c_str(), (s_name + ".other").c_str()), 0);
+                ASSERT_EQ(::rename((s_name + ".other").c_str(), s_name.c_str()), 0);
+                break;
+            case NameGone: ASSERT_EQ(::unlink(s_name.c_str()), 0); break;
+            }
+        };
+        BOOL done = FALSE;
+        switch (c.call) {
+        case Replace:
+        case ReplaceFree:
+            done = ReplaceFolderItemW(folder, W("text.txt").c_str(), old ? &seen : nullptr,
+                                      W("text.txt.~new").c_str(), &fresh, 0);
+            break;
+        case ReplaceAsEntry:
+            done = ReplaceFolderItemW(folder, W("text.txt").c_str(), &seen, W("text.txt.~new").c_str(), &fresh,
+                                      FOLDER_REPLACE_AS_ENTRY);
+            break;
+        case MoveOver:
+            done = MoveFolderItemOverW(folder, W("text.txt.~new").c_str(), folder, W("text.txt").c_str(), &seen);
+            break;
+        }
+        const DWORD error = GetLastError();
+        w32::BetweenCheckAndAct = nullptr;
+        CloseHandle(folder);
+        EXPECT_EQ(c.done, done != FALSE);
+        EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("victim\\secret"))), "secret") << "written through a link";
+        EXPECT_EQ(ModeOf(canary) & 07777, 0600u);
+        if (c.done) {
+            EXPECT_TRUE(S_ISREG(ModeOf(name)));
+            EXPECT_EQ(qvtest::ReadFileBytes(In("text.txt")), "new");
+            EXPECT_FALSE(Exists(temp)) << "the replaced entry stayed behind";
+            continue;
+        }
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_FOLDER_ITEM_CHANGED));
+        // The name holds what it held before the call, or what the other
+        // user put there: never the entry that took the temporary name.
+        switch (c.swap) {
+        case NameToFile: EXPECT_EQ(qvtest::ReadFileBytes(In("text.txt")), "theirs"); break;
+        case NameGone: EXPECT_FALSE(Exists(name)); break;
+        case NameToLink:
+        case TemporaryToLink:
+        case Nothing:
+            if (c.linkAtName || c.swap == NameToLink) {
+                EXPECT_TRUE(S_ISLNK(ModeOf(name)));
+            } else if (old) {
+                EXPECT_TRUE(S_ISREG(ModeOf(name)));
+                EXPECT_EQ(qvtest::ReadFileBytes(In("text.txt")), "old");
+            } else {
+                EXPECT_FALSE(Exists(name)) << "the free name took the link";
+            }
+            break;
+        }
+        if (c.swap == TemporaryToLink) {
+            EXPECT_TRUE(S_ISLNK(ModeOf(temp))) << "the other user's link is not where it was put";
+            ::unlink((temp + ".aside").c_str());
+        } else if (c.swap != Nothing) {
+            EXPECT_EQ(qvtest::ReadFileBytes(In("text.txt.~new")), "new") << "the new file is not left to its maker";
+        }
+    }
 }
 
 #endif

@@ -19,6 +19,16 @@
 #include "viewedit/FileStatusStore.h"
 #include "viewedit/ViewerSearchState.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/posix/Paths.h"
+#include "tests/platform/PosixPathOf.h"
+#endif
+
 namespace {
 
 using qvtest::TempDir;
@@ -592,5 +602,113 @@ TEST_F(EditorTest, IndentingABlockShiftsTheLinesItHolds) {
         EXPECT_EQ(Text(), original) << c.what << " undone";
     }
 }
+
+#ifndef _WIN32
+
+// What another user who may write the folder does while the editor saves:
+// at the moment between the save's last look and its rename, the
+// temporary file the save wrote is moved aside and a link to a file of
+// someone else's takes its name.
+std::string s_flipFolder;
+std::string s_flipCanary;
+
+void FlipTemporaryToLink(const std::string& posix) {
+    if (posix != s_flipFolder + "/text.txt")
+        return;
+    for (const auto& item : std::filesystem::directory_iterator(s_flipFolder)) {
+        const std::string name = item.path().filename().string();
+        if (name.rfind("text.txt.~qv", 0) == 0) {
+            w32::BetweenCheckAndAct = nullptr;
+            const std::string temp = item.path().string();
+            ASSERT_EQ(::rename(temp.c_str(), (s_flipFolder + "/aside").c_str()), 0);
+            ASSERT_EQ(::symlink(s_flipCanary.c_str(), temp.c_str()), 0);
+            return;
+        }
+    }
+}
+
+// A save never writes through a link that was not there when the file was
+// loaded: a link put at the name since is named in the question and, when
+// the user agrees, replaced by a new file holding the text; a temporary name
+// flipped to a link at the rename makes the save fail, with the old file
+// whole and the text still in the editor (and the next save, unhindered,
+// writes it). A file loaded through a link is saved through it.
+TEST_F(EditorTest, ASaveNeverWritesThroughALinkThatWasNotLoaded) {
+    enum Then { Unchanged, NameToLink, TemporaryFlipped };
+    struct Case {
+        const char* what;
+        bool loadedThroughLink;
+        Then then;
+        int answer;  // the key queued for the box the save shows, 0 none
+        bool saved;
+    } const cases[] = {
+        {"loaded through a link, saved through it", true, Unchanged, 0, true},
+        {"a link put at the name, the question answered OK", false, NameToLink, KEY_ENTER, true},
+        {"a link put at the name, the question cancelled", false, NameToLink, KEY_ESC, false},
+        {"the temporary name flipped to a link at the rename", false, TemporaryFlipped, KEY_ENTER, false},
+    };
+    const std::string folder = qvtest::PosixPathOf(dir.Path());
+    const std::string canary = folder + "/canary.txt";
+    const std::string text = folder + "/text.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(text.c_str());
+        ::unlink((folder + "/aside").c_str());
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("canary.txt")), "canary"));
+        if (c.loadedThroughLink) {
+            ASSERT_EQ(::symlink("canary.txt", text.c_str()), 0);
+        } else {
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("text.txt")), "old"));
+        }
+        Open("text.txt");
+        Keys({'N', 'E', 'W'});
+        ASSERT_TRUE(editor->modified);
+        if (c.then == NameToLink) {
+            ASSERT_EQ(::unlink(text.c_str()), 0);
+            ASSERT_EQ(::symlink(canary.c_str(), text.c_str()), 0);
+        }
+        if (c.then == TemporaryFlipped) {
+            s_flipFolder = folder;
+            s_flipCanary = canary;
+            w32::BetweenCheckAndAct = FlipTemporaryToLink;
+        }
+        if (c.answer != 0)
+            Key(c.answer);
+        const uint32_t error = editor->SaveFile(editor->path);
+        const bool flipped = w32::BetweenCheckAndAct == nullptr;
+        w32::BetweenCheckAndAct = nullptr;
+        EXPECT_EQ(c.saved, error == 0);
+        struct stat st;
+        ASSERT_EQ(::lstat(text.c_str(), &st), 0);
+        if (c.loadedThroughLink) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("canary.txt"))), "NEWcanary");
+            continue;
+        }
+        EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("canary.txt"))), "canary") << "written through a link";
+        if (c.then == TemporaryFlipped) {
+            EXPECT_TRUE(flipped) << "the save made no rename";
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << "the flipped link took the name";
+            EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("text.txt"))), "old");
+            EXPECT_TRUE(editor->modified) << "a failed save counted as done";
+            // The next save, with nobody in the way, writes the text.
+            ASSERT_EQ(::unlink((folder + "/aside").c_str()), 0);
+            for (const auto& item : std::filesystem::directory_iterator(folder)) {
+                if (item.path().filename().string().rfind("text.txt.~qv", 0) == 0)
+                    ::unlink(item.path().c_str());
+            }
+            EXPECT_EQ(editor->SaveFile(editor->path), 0u);
+            EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("text.txt"))), "NEWold");
+            EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("canary.txt"))), "canary");
+        } else if (c.saved) {
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link was written through, not replaced";
+            EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("text.txt"))), "NEWold");
+        } else {
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        }
+    }
+}
+
+#endif
 
 }  // namespace

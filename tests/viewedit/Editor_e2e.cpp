@@ -383,11 +383,14 @@ TEST_F(EditorE2E, AnotherFileInTheLoadedFilesPlaceIsAskedAbout) {
         const char* name;
         bool created;        // the editor starts on a file that does not exist
         bool link;           // the name becomes a link to the other file, else the other file itself
+        const char* asked;   // the question, which says what the name holds now
     };
     const Case cases[] = {
-        {"the file is replaced by a link to an older file", false, true},
-        {"the file is replaced by an older file", false, false},
-        {"a new file's name is taken by a link", true, true},
+        {"the file is replaced by a link to an older file", false, true,
+         "File is now a link to secret.txt, not the file loaded."},
+        {"the file is replaced by an older file", false, false,
+         "File is now another file than the one loaded. Overwrite anyway?"},
+        {"a new file's name is taken by a link", true, true, "File is now a link to secret.txt, not the file loaded."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -418,9 +421,9 @@ TEST_F(EditorE2E, AnotherFileInTheLoadedFilesPlaceIsAskedAbout) {
         const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, PathOf(other).c_str(), old, 0), 0);
         host->PressKey("F2");
-        ASSERT_TRUE(Shows("File has been modified since it was loaded. Overwrite anyway?")) << host->ScreenText();
+        ASSERT_TRUE(Shows(c.asked)) << host->ScreenText();
         host->PressKey("Esc");
-        ASSERT_TRUE(Gone("File has been modified"));
+        ASSERT_TRUE(Gone(c.asked));
         EXPECT_TRUE(Modified());
         EXPECT_EQ("secret\n", Read("secret.txt"));
         struct stat st;

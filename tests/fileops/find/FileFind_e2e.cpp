@@ -3,6 +3,8 @@
 // reopening on the previous results, and the replace over found files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -470,10 +472,16 @@ protected:
         host->SendKey(KEY_ENTER);
     }
 
+    // Temporary files of a replace left in work/ or outside/.
     int Temporaries() const {
         int n = 0;
-        for (const char* name : {"a.txt", "ro.txt", "u.txt", "none.txt", "link.txt", "m.txt", "z.txt"})
-            n += Exists(std::string("work/") + name + ".qv@@@.tmp") ? 1 : 0;
+        for (const char* folder : {"work", "outside"}) {
+            std::error_code none;
+            for (const auto& item : std::filesystem::directory_iterator(PathOf(folder), none)) {
+                const std::string name = item.path().filename().string();
+                n += name.find(".qv@@@.tmp") != std::string::npos || name.find(".~qv") != std::string::npos ? 1 : 0;
+            }
+        }
         return n;
     }
 };
@@ -545,11 +553,11 @@ TEST_F(FileReplaceTest, AReadOnlyFileIsReportedAndKept) {
     chmod(PathOf("work/ro.txt").c_str(), 0644);
 }
 
-// A found link is rewritten where it leads (the link stays a link), a file
-// that cannot be written in the middle of the list is reported with its
-// reason and the files after it still get the replacement; the closing count
-// is what was replaced.
-TEST_F(FileReplaceTest, ALinkIsWrittenThroughAndAFailureInTheMiddleDoesNotStopTheRest) {
+// A found link is never followed (as `sed -i` replaces in place): it is named
+// as skipped and what it leads to stays as it was. A file that cannot be
+// written in the middle of the list is reported with its reason and the files
+// after it still get the replacement; the closing count is what was replaced.
+TEST_F(FileReplaceTest, ALinkIsSkippedAndAFailureInTheMiddleDoesNotStopTheRest) {
     if (qvtest::OnWindowsLeg()) {
         GTEST_SKIP() << "wine 8 makes no symbolic link";
     }
@@ -571,13 +579,16 @@ TEST_F(FileReplaceTest, ALinkIsWrittenThroughAndAFailureInTheMiddleDoesNotStopTh
         return rows[0] >= 0 && rows[0] < rows[1] && rows[1] < rows[2] && rows[2] < rows[3];
     })) << host->ScreenText();
     Replace("dog");
+    ASSERT_TRUE(Shows("A link is not followed; skipped")) << host->ScreenText();
+    ASSERT_TRUE(Shows("link.txt")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
     ASSERT_TRUE(Shows("m.txt")) << host->ScreenText();
     ASSERT_TRUE(Shows("Access Denied")) << host->ScreenText();
     host->SendKey(KEY_ENTER);
-    ASSERT_TRUE(Shows("Replaced 4 occurances in 3 files")) << host->ScreenText();
+    ASSERT_TRUE(Shows("Replaced 2 occurances in 2 files")) << host->ScreenText();
     host->SendKey(KEY_ENTER);
     EXPECT_EQ(Read("work/a.txt"), "dog\n");
-    EXPECT_EQ(Read("outside/real.txt"), "dog and dog\n");
+    EXPECT_EQ(Read("outside/real.txt"), "cat and cat\n");
     EXPECT_EQ(Read("work/m.txt"), "cat\n");
     EXPECT_EQ(Read("work/z.txt"), "a dog\n");
     struct stat info;
@@ -591,6 +602,79 @@ TEST_F(FileReplaceTest, ALinkIsWrittenThroughAndAFailureInTheMiddleDoesNotStopTh
     EXPECT_EQ(Temporaries(), 0);
     EXPECT_FALSE(Exists("outside/real.txt.qv@@@.tmp"));
     chmod(PathOf("work/m.txt").c_str(), 0644);
+}
+
+// Files found, then changed by whoever may write their folder while the
+// replace's question is open: one swapped for a link to a file of someone
+// else's, one rewritten, and the folder of a third swapped for a link to a
+// folder holding a file of the same name, size and time. Each is named and
+// left alone (what the links lead to is not read or written), and only the
+// file that is still the one found gets the replacement.
+TEST_F(FileReplaceTest, AFileSwappedOrChangedAfterTheSearchIsNamedAndLeftAlone) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeFolder("outside");
+    Write("outside/secret.txt", "cat secret\n");
+    chmod(PathOf("outside/secret.txt").c_str(), 0600);
+    Write("work/a.txt", "a cat\n");
+    Write("work/m.txt", "my cat\n");
+    Write("work/z.txt", "zoo cat\n");
+    MakeFolder("work/sub");
+    MakeFolder("outside/sub");
+    Write("work/sub/s.txt", "sub cat\n");
+    Write("outside/sub/s.txt", "sub cat\n");
+    struct stat found;
+    ASSERT_EQ(0, stat(PathOf("work/sub/s.txt").c_str(), &found));
+    const struct timespec times[2] = {found.st_atim, found.st_mtim};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, PathOf("outside/sub/s.txt").c_str(), times, 0));
+    Start("FFRootSearch=0\r\n");
+    Find("*.txt", "cat");
+    ASSERT_TRUE(Shows("4 matches use")) << host->ScreenText();
+    host->SendKey(KEY_CTRL_F3);
+    ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) {
+        const int rows[] = {RowOf(s, "work\\a.txt"), RowOf(s, "work\\m.txt"), RowOf(s, "s.txt"),
+                            RowOf(s, "work\\z.txt")};
+        return rows[0] >= 0 && rows[0] < rows[1] && rows[1] < rows[2] && rows[2] < rows[3];
+    })) << host->ScreenText();
+    host->SendKey(KEY_CTRL_R);
+    ASSERT_TRUE(Shows("Replace with:")) << host->ScreenText();
+    host->SendText("dog");
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("Are you sure you want to replace")) << host->ScreenText();
+    // While the question is open: a.txt becomes a link to the secret file,
+    // m.txt is saved anew by its owner.
+    ASSERT_EQ(0, rename(PathOf("work/a.txt").c_str(), PathOf("work/a.old").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("outside/secret.txt").c_str(), PathOf("work/a.txt").c_str()));
+    Write("work/m.new", "my cat, and another cat\n");
+    ASSERT_EQ(0, rename(PathOf("work/m.new").c_str(), PathOf("work/m.txt").c_str()));
+    ASSERT_EQ(0, rename(PathOf("work/sub").c_str(), PathOf("work/sub.old").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("outside/sub").c_str(), PathOf("work/sub").c_str()));
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("A link is not followed; skipped")) << host->ScreenText();
+    ASSERT_TRUE(Shows("a.txt")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("File changed since the search; left alone")) << host->ScreenText();
+    ASSERT_TRUE(Shows("m.txt")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("s.txt")) << host->ScreenText();
+    ASSERT_TRUE(Shows("File changed since the search; left alone")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    ASSERT_TRUE(Shows("Replaced 1 occurances in 1 files")) << host->ScreenText();
+    host->SendKey(KEY_ENTER);
+    EXPECT_EQ(Read("outside/secret.txt"), "cat secret\n");
+    struct stat info;
+    ASSERT_EQ(stat(PathOf("outside/secret.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(lstat(PathOf("work/a.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(Read("work/a.old"), "a cat\n");
+    EXPECT_EQ(Read("work/m.txt"), "my cat, and another cat\n");
+    EXPECT_EQ(Read("work/z.txt"), "zoo dog\n");
+    EXPECT_EQ(Read("outside/sub/s.txt"), "sub cat\n");
+    EXPECT_EQ(Read("work/sub.old/s.txt"), "sub cat\n");
+    EXPECT_EQ(Temporaries(), 0);
+    EXPECT_FALSE(Exists("outside/secret.txt.qv@@@.tmp"));
 }
 
 // Below a tree deeper than the system's limit on a path: the search reaches
