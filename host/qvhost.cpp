@@ -280,12 +280,18 @@ constexpr int kFirstSequenceKey = 0x2000;
 constexpr int kFirstExtendedKey = 0x3000;
 constexpr int kFirstKeypadKey = 0x3800;
 
-// The taught sequences with the code of the first of them.
-const std::pair<const std::vector<std::string>*, int> kTaughtSequences[] = {
-    {&ModifiedKeySequences(), kFirstSequenceKey},
-    {&ExtendedKeySequences(), kFirstExtendedKey},
-    {&KeypadKeySequences(), kFirstKeypadKey},
-};
+// The taught sequences with the code of the first of them. Made at first
+// use, once the program is started: built before main, their thousand
+// strings held back the program's start.
+using TaughtSequences = std::pair<const std::vector<std::string>*, int>[3];
+const TaughtSequences& Taught() {
+    static const TaughtSequences taught = {
+        {&ModifiedKeySequences(), kFirstSequenceKey},
+        {&ExtendedKeySequences(), kFirstExtendedKey},
+        {&KeypadKeySequences(), kFirstKeypadKey},
+    };
+    return taught;
+}
 
 void DefineKeys() {
     // Home and End come in several dialects (tmux and screen send the vt220
@@ -306,7 +312,7 @@ void DefineKeys() {
     // qvhost asks for SGR mouse reports itself, so it reads them whatever the
     // terminal description says the mouse sends.
     define_key("\033[<", kSgrMouseKey);
-    for (const auto& [sequences, first] : kTaughtSequences) {
+    for (const auto& [sequences, first] : Taught()) {
         for (size_t i = 0; i < sequences->size(); ++i) {
             define_key((*sequences)[i].c_str(), first + static_cast<int>(i));
         }
@@ -348,7 +354,7 @@ std::string ReadMouseReport() {
 
 // A key the terminal library decoded; `extraShift` for an Escape before it.
 KeyEvent TerminalKey(int code, int32_t extraShift) {
-    for (const auto& [sequences, first] : kTaughtSequences) {
+    for (const auto& [sequences, first] : Taught()) {
         if (code >= first && code < first + static_cast<int>(sequences->size())) {
             return KeyFromSequence((*sequences)[code - first], extraShift);
         }

@@ -7,6 +7,9 @@
 #                   The tmux server, the pane's programs and the poller run
 #                   there; nothing else of the benchmark does.
 #   QV_BENCH_POLL_MS  the interval of the looks at the pane (default 2).
+#   QV_BENCH_SETTLE_MS  how long the screen that ends a timed wait must then
+#                   stay unchanged (default 150); the time is that of the
+#                   first look at the screen that stood.
 #   QV_BENCH_CPU    perf (the kernel's task clock, precise; the default
 #                   where perf can count) or proc (/proc clock ticks).
 #
@@ -18,6 +21,8 @@
 #                                   folder (settings from $QVB_INI, drives $QVB_DRIVES);
 #                                   returns when the key bar is drawn
 #   qvb_shell DIR                   a plain sh in a fresh pane, cwd DIR; returns at its prompt
+#   qvb_program_shell BUILD DIR     the same with quorvane's environment (as qvb_program sets
+#                                   it) exported; $QVB_QVHOST names qvhost, to be typed
 #   qvb_keys KEY...                 tmux key names, untimed
 #   qvb_text TEXT                   literal text, untimed
 #   qvb_wait STATE...               waits (untimed) for a state
@@ -37,6 +42,7 @@ QVB_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 QVB_ROOT=$(cd "$QVB_HERE/../.." && pwd)
 QVB_CORES=${QV_BENCH_CORES:-0-$(($(nproc --all) - 1))}
 QVB_POLL_MS=${QV_BENCH_POLL_MS:-2}
+QVB_SETTLE_MS=${QV_BENCH_SETTLE_MS:-150}
 QVB_SOCKET=qvbench-$$
 
 qvb_setup() {
@@ -107,7 +113,7 @@ qvb_timed() {
         shift
     done
     shift
-    qvb_pane_py timed --poll-ms "$QVB_POLL_MS" --cpu "$QV_BENCH_CPU" "${keys[@]}" "$@"
+    qvb_pane_py timed --poll-ms "$QVB_POLL_MS" --settle-ms "$QVB_SETTLE_MS" --cpu "$QV_BENCH_CPU" "${keys[@]}" "$@"
 }
 
 # A Windows form of a POSIX path on drive C: (C=/).
@@ -116,19 +122,35 @@ qvb_windows_path() { printf 'C:%s' "$1" | tr / '\\'; }
 # quorvane under qvhost with a data folder of its own (settings from the
 # file $QVB_INI when set, copied in), the panels on what ARGS say, the
 # drives $QVB_DRIVES (default C=/).
-qvb_program() {
-    local build=$1 dir=$2
-    shift 2
+# The environment of the program's pane, as words for env or export, with a
+# fresh data folder.
+qvb_program_env() {
     local appdata="$QVB_WORK/appdata"
     rm -rf "$appdata"
     mkdir -p "$appdata"
+    printf "TERM=xterm-256color TZ=UTC QUORVANE_DRIVES='%s' APPDATA='%s'" "${QVB_DRIVES:-C=/}" "$(qvb_windows_path "$appdata")"
+}
+
+qvb_program() {
+    local build=$1 dir=$2
+    shift 2
+    local environment
+    environment=$(qvb_program_env)
     local args=() a
-    [ -n "${QVB_INI:-}" ] && cp "$QVB_INI" "$appdata/bench.ini" && args+=("$(qvb_windows_path "$appdata/bench.ini")")
+    [ -n "${QVB_INI:-}" ] && cp "$QVB_INI" "$QVB_WORK/appdata/bench.ini" && args+=("$(qvb_windows_path "$QVB_WORK/appdata/bench.ini")")
     for a in "$@"; do args+=("$a"); done
-    local line="exec env TERM=xterm-256color TZ=UTC QUORVANE_DRIVES='${QVB_DRIVES:-C=/}' APPDATA='$(qvb_windows_path "$appdata")' '$build/bin/qvhost'"
+    local line="exec env $environment '$build/bin/qvhost'"
     for a in "${args[@]}"; do line+=" '$a'"; done
     qvb_pane "$dir" "$line"
     qvb_wait "+10Quit"
+}
+
+# A user starting the program from a shell: the line typed there is timed
+# as a tool's is, from its Enter.
+qvb_program_shell() {
+    QVB_QVHOST="$1/bin/qvhost"
+    qvb_pane "$2" "export $(qvb_program_env); PS1='$ ' exec sh"
+    qvb_wait '+$'
 }
 
 qvb_shell() {
@@ -142,7 +164,7 @@ qvb_shell() {
 # ends the wait.
 qvb_tool() {
     local n=$((RANDOM * 32768 + RANDOM))
-    qvb_pane_py timed --poll-ms "$QVB_POLL_MS" --cpu "$QV_BENCH_CPU" --text "$1; echo QVB-\$(($n+1))-DONE" \
+    qvb_pane_py timed --poll-ms "$QVB_POLL_MS" --settle-ms "$QVB_SETTLE_MS" --cpu "$QV_BENCH_CPU" --text "$1; echo QVB-\$(($n+1))-DONE" \
         --key Enter "+QVB-$((n + 1))-DONE"
 }
 

@@ -3,7 +3,7 @@
 
     qvbench_pane.py SOCKET wait  [--poll-ms N] [--timeout S] STATE
     qvbench_pane.py SOCKET timed [--poll-ms N] [--timeout S] [--cpu perf|proc]
-                                 [--text T] [--key K]... STATE
+                                 [--settle-ms N] [--text T] [--key K]... STATE
 
 STATE is one or more conditions that must hold on one screen at once:
   +TEXT            the pane shows TEXT
@@ -17,10 +17,11 @@ held (a screen that must go away before the one that ends the wait).
 the key that is timed), then takes the clock, sends the keys (tmux key
 names) and polls the pane every --poll-ms (default 2) until the last state
 holds (less often in a long wait: see wait_states), and prints
-"<wall ms> <cpu ms>": the wall time from the keys to the
-screen that shows the state, and the CPU time (user + system) that the
-pane's process and every process and thread under it spent meanwhile,
-including children that ended. The CPU comes from the kernel's task clock
+"<wall ms> <cpu ms>": the wall time from the keys to the first look at the
+screen that shows the state and then stays unchanged for --settle-ms
+(default 0: the first screen that shows it), and the CPU time (user + system) that the
+pane's process and every process and thread under it spent meanwhile
+(the settling included), including children that ended. The CPU comes from the kernel's task clock
 (perf stat attached to the pane's tree before the keys, counting inherited
 by every thread and child started later), or, with --cpu proc, from the
 tree's /proc times in clock ticks.
@@ -124,25 +125,44 @@ def parse_states(words):
     return states
 
 
-def wait_states(control, states, poll, begin, timeout):
-    """Polls until each state has held in turn; returns the last screen.
+def wait_states(control, states, poll, begin, timeout, settle=0.0):
+    """Polls until each state has held in turn; returns the time of the look
+    that first showed the last state.
+
+    With SETTLE, the screen that shows the last state must then stay as it
+    is for SETTLE seconds: a screen that changes meanwhile and still shows
+    the state moves the time to the look that showed the change (the user
+    waits until the screen stands), and one that no longer shows it sends
+    the wait back to that state.
 
     A look costs the tmux server a moment it would spend on the pane: in a
     long wait the looks thin out to one per 2% of the time waited so far,
     which bounds both their cost and the error they add to that share."""
     index = 0
     deadline = begin + timeout
+    shown = None
+    shown_at = None
     while True:
         screen = control.screen()
+        looked = time.monotonic()
+        if shown is not None and screen != shown:
+            if holds(states[-1], screen):
+                shown, shown_at = screen, looked
+            else:
+                shown = shown_at = None
+                index = len(states) - 1
         while index < len(states) and holds(states[index], screen):
             index += 1
         if index == len(states):
-            return screen
+            if shown is None:
+                shown, shown_at = screen, looked
+            if looked - shown_at >= settle:
+                return shown_at
         now = time.monotonic()
         if now > deadline:
             sys.stderr.write("the pane never showed the state; it shows:\n" + "\n".join(screen) + "\n")
             raise SystemExit(3)
-        time.sleep(max(poll, (now - begin) / 50))
+        time.sleep(max(poll, (now - begin) / 50) if shown is None else poll)
 
 
 def tree(root):
@@ -243,7 +263,7 @@ def main():
         raise SystemExit(__doc__)
     socket, verb = args[0], args[1]
     args = args[2:]
-    poll, timeout, cpu, text, keys = 0.002, 3600.0, "perf", None, []
+    poll, timeout, cpu, text, keys, settle = 0.002, 3600.0, "perf", None, [], 0.0
     while args and args[0].startswith("--"):
         opt, value = args[0], args[1]
         args = args[2:]
@@ -253,6 +273,8 @@ def main():
             timeout = float(value)
         elif opt == "--cpu":
             cpu = value
+        elif opt == "--settle-ms":
+            settle = float(value) / 1000
         elif opt == "--text":
             text = value
         elif opt == "--key":
@@ -275,8 +297,8 @@ def main():
         clock.start()
         begin = time.monotonic()
         control.run(send)
-        wait_states(control, states, poll, begin, timeout)
-        wall = (time.monotonic() - begin) * 1000
+        shown_at = wait_states(control, states, poll, begin, timeout, settle)
+        wall = (shown_at - begin) * 1000
         print("%.2f %.1f" % (wall, clock.stop_ms()))
     finally:
         control.close()
