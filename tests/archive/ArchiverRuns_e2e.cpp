@@ -481,4 +481,63 @@ TEST_F(ArchiverRunsE2E, CtrlCEndsAnArchiverThatRunsOn) {
     EXPECT_EQ("", Output("ls -A out"));
 }
 
+// An LHA archive on a system whose LHA program only extracts: a member is
+// copied out, viewed and opened in the editor through it; putting a change
+// back, packing into the archive and deleting from it are refused in words,
+// before anything runs.
+TEST_F(ArchiverRunsE2E, AnLhaArchiveGivesItsMembersThroughTheSystemsExtractOnlyProgram) {
+    QV_NEED_TOOL("lha");
+    const std::string lzh = qvtest::StoredLhaArchive({{"alpha.txt", "alpha text\n"}, {"dir\\beta.txt", "beta\n"}});
+    Write("work/x.lzh", lzh);
+    StartOn("T:\\work", "T:\\out");
+    EnterFirstFile("x.lzh");
+    CursorTo("alpha.txt");
+    CopyOut("Extract \"alpha.txt\" to");
+    EXPECT_TRUE(Eventually([&] { return Read("out/alpha.txt") == "alpha text\n"; }))
+        << Flowing(host->Snapshot()) << Output("ls -RA out");
+    StillAnswers();
+
+    // A folder arrives with what is below it.
+    CursorTo("dir");
+    CopyOut("Extract \"dir\" to");
+    EXPECT_TRUE(Eventually([&] { return Read("out/dir/beta.txt") == "beta\n"; }))
+        << Flowing(host->Snapshot()) << Output("ls -RA out");
+    StillAnswers();
+
+    CursorTo("alpha.txt");
+    host->PressKey("F3");
+    EXPECT_TRUE(Shows("alpha text")) << Flowing(host->Snapshot());
+    host->PressKey("Esc");
+    StillAnswers();
+
+    CursorTo("alpha.txt");
+    host->PressKey("F4");
+    EXPECT_TRUE(Says({"Compressing into LHARC not supported: a change to this member cannot be put back"}))
+        << Flowing(host->Snapshot());
+    host->PressKey("Enter");
+    EXPECT_TRUE(Shows("alpha text")) << Flowing(host->Snapshot());
+    host->PressKey("Esc");
+    StillAnswers();
+
+    CursorTo("alpha.txt");
+    host->PressKey("F8");
+    ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
+    host->PressKey("Enter");
+    EXPECT_TRUE(Says({"Deleting from LHARC not supported"})) << Flowing(host->Snapshot());
+    host->PressKey("Enter");
+    StillAnswers();
+
+    // A folder of the disk into the archive.
+    Key("Tab");
+    Key("Home");
+    Key("Down");
+    host->PressKey("F5");
+    ASSERT_TRUE(Shows("Compress \"dir\" to")) << host->ScreenText();
+    host->PressKey("Enter");
+    EXPECT_TRUE(Says({"Compressing into LHARC not supported", "T:\\work\\x.lzh"})) << Flowing(host->Snapshot());
+    host->PressKey("Enter");
+    EXPECT_TRUE(Gone("Compressing into LHARC")) << host->ScreenText();
+    EXPECT_EQ(lzh, Read("work/x.lzh"));
+}
+
 }  // namespace
