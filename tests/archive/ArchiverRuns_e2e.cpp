@@ -540,4 +540,44 @@ TEST_F(ArchiverRunsE2E, AnLhaArchiveGivesItsMembersThroughTheSystemsExtractOnlyP
     EXPECT_EQ(lzh, Read("work/x.lzh"));
 }
 
+// A member copied out where a folder of its name stands: the message names
+// the destination and says that a folder is there, offers Skip and Cancel
+// (no Retry that asks the same for ever), and the folder stays as it was;
+// no temporary folder is named or left.
+TEST_F(ArchiverRunsE2E, AMemberOntoAFolderOfItsNameSaysSoAndCanBeSkipped) {
+    QV_NEED_TOOL("zip");
+    QV_NEED_TOOL("tar");
+    Write("src/beta.txt", "beta\n");
+    struct Case {
+        const char* archive;
+        const char* pack;  // run in src
+        const char* answer;
+    } cases[] = {
+        {"x.zip", "zip ../work/x.zip beta.txt", "Enter"},
+        {"y.tar.gz", "tar czf ../work/y.tar.gz beta.txt", "Esc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        ASSERT_TRUE(Run("rm -f ../work/* && " + std::string(c.pack)));
+        if (!Exists("out/beta.txt"))
+            MakeFolder("out/beta.txt");
+        Write("out/beta.txt/inside.txt", "mine\n");
+        StartOn("T:\\work", "T:\\out");
+        EnterFirstFile(c.archive);
+        CursorTo("beta.txt");
+        CopyOut("Extract \"beta.txt\" to");
+        EXPECT_TRUE(Says({"Cannot replace a folder with a file", "T:\\out\\beta.txt", "Skip", "Cancel"}))
+            << Flowing(host->Snapshot());
+        const std::string shown = Flowing(host->Snapshot());
+        EXPECT_EQ(std::string::npos, shown.find("QV#")) << shown;
+        EXPECT_EQ(std::string::npos, shown.find("Retry")) << shown;
+        host->PressKey(c.answer);
+        EXPECT_TRUE(Gone("Cannot replace a folder")) << host->ScreenText();
+        StillAnswers();
+        EXPECT_EQ("inside.txt\n", Output("ls -A out/beta.txt"));
+        EXPECT_EQ("mine\n", Read("out/beta.txt/inside.txt"));
+        EXPECT_EQ("beta.txt\n", Output("ls -A out"));
+    }
+}
+
 }  // namespace
