@@ -385,6 +385,8 @@ int MakeArchive(CPanel* panel) {
     if (key != 13 || name.IsEmpty())
         return 0;
     const int index = MakeArchiveIndex;
+    if (!ArchiverCanCompress(index, name, false))
+        return -1;
     if (panel->taggedCount > 1 && IsSingleFileArchiver(index)) {
         Message(FormatWithName("%s archives cannot contain multiple files", index));
         return -1;
@@ -497,6 +499,8 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
             Message(Westring("Compressing into subdirectories not supported"));
             return;
         }
+        if (!ArchiverCanCompress(archive->archiverIndex, display, false))
+            return;
         if (moving) {
             const Westring directory = AddTrailingBackslash(GetPanelDirectory(source));
             Westring archiveFile = archive->filePath;

@@ -338,6 +338,8 @@ int UpdateArchive(CArchive* archive) {
     }
     if (now == archive->extractedTime)
         return 1;
+    if (!ArchiverCanCompress(archive->archiverIndex, archive->filePath, true))
+        return 0;
     const TArchiverSettings& settings = ArchiverSettings[archive->archiverIndex];
     const Estring& command = settings.CompressUpdate.IsEmpty() ? settings.Compress : settings.CompressUpdate;
     int unzipFlag = 0;
@@ -406,7 +408,20 @@ Westring GetArchiveMemberFile(CArchive* archive, const Westring& pathInside) {
     return path;
 }
 
+bool ArchiverCanCompress(int archiverIndex, const Westring& path, bool forUpdate) {
+    const TArchiverSettings& settings = ArchiverSettings[archiverIndex];
+    if (!settings.Compress.IsEmpty() || (forUpdate && !settings.CompressUpdate.IsEmpty()))
+        return true;
+    Estring text;
+    text.Format("Compressing into %s not supported", GetArchiverName(archiverIndex).Data());
+    ShowMessageBox(Westring(text) + Westring(forUpdate ? ": a change to this member cannot be put back" : ""), path,
+                   MessageBoxOk);
+    return false;
+}
+
 void WarnWhenArchiveCannotBeUpdated(CArchive* archive) {
+    if (!ArchiverCanCompress(archive->archiverIndex, GetArchiveDisplayPath(archive), true))
+        return;
     const TArchiverSettings& settings = ArchiverSettings[archive->archiverIndex];
     Westring command((settings.CompressUpdate.IsEmpty() ? settings.Compress : settings.CompressUpdate).Data());
     int unzipFlag = 0;

@@ -42,6 +42,12 @@ void ReleaseArchiveMember(CArchive* archive);
 // opens: it can be viewed, and a change stays in its copy).
 void WarnWhenArchiveCannotBeUpdated(CArchive* archive);
 
+// Whether the archiver has a command that packs files into its archives
+// (the one that puts a changed member back, else the one that adds); when
+// it has none the user is told so in words ("Compressing into LHARC not
+// supported", with `path` under it) and false is the answer.
+bool ArchiverCanCompress(int archiverIndex, const Westring& path, bool forUpdate);
+
 // Deletes the panel's tagged members (or the current one) from the archive
 // it shows, then opens the archive again.
 void DeleteFromArchive(CPanel* panel);

@@ -1,6 +1,7 @@
 #include "archive/ArchiveReaderSupport.h"
 
 #include <cstring>
+#include <vector>
 
 #include "app/settings/Config.h"
 #include "base/strings/Str32.h"
@@ -72,6 +73,19 @@ Westring DecodeArchiveName(const char* bytes, TArchiveNameCoding) {
             text.AssignUtf8(bytes);
     }
     return text;
+}
+
+Westring DecodeArchiveNameInCodePage(const char* bytes, UINT codePage) {
+    if (bytes[0] != 0) {
+        const int units = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, -1, nullptr, 0);
+        std::vector<WCHAR> wide(size_t(units > 0 ? units : 1));
+        if (units > 0 && MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, -1, wide.data(), units) == units) {
+            Westring text;
+            text.AssignUtf16(wide.data());
+            return text;
+        }
+    }
+    return DecodeArchiveName(bytes, ArchiveNameCodePage);
 }
 
 void KeepStoredArchivePath(CArchive& archive, TArchiveEntry* item, const char* bytes) {

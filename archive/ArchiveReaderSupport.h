@@ -60,6 +60,11 @@ UINT ArchiveNameCodePageNumber();
 // readable and two different names stay different.
 Westring DecodeArchiveName(const char* bytes, TArchiveNameCoding coding);
 
+// Name bytes of an archive that says which code page they are in (an LHA
+// header can): read in that page; where the system cannot read that page,
+// or the bytes are no text of it, as DecodeArchiveName reads them.
+Westring DecodeArchiveNameInCodePage(const char* bytes, UINT codePage);
+
 // Keeps the stored bytes of the entry's path beside the name shown
 // (TArchiveEntry::storedPath) when they are not valid UTF-8: each byte
 // outside valid UTF-8 as U+DC00 + the byte (U+DC80 to U+DCFF).

@@ -21,9 +21,13 @@ DWORD ReadTarBz2Directory(CArchive& archive);
 DWORD ReadBzip2Directory(CArchive& archive);
 DWORD ReadTarXzDirectory(CArchive& archive);
 DWORD ReadXzDirectory(CArchive& archive);
+// Takes no file: says that a Zstandard-compressed file (a .tar.zst, say) is
+// of a compression no reader here reads, rather than leave it unanswered.
+DWORD RefuseZstandard(CArchive& archive);
 
 // The readers in the order they are tried, with their archiver indexes.
-extern const TArchiveHandler ArchiveHandlerTable[14];
+const int ArchiveHandlerRows = 15;
+extern const TArchiveHandler ArchiveHandlerTable[ArchiveHandlerRows];
 
 // Makes ArchiveHandlerTable the table every CArchive tries.
 void InstallArchiveReaders();

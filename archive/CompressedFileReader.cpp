@@ -1,5 +1,5 @@
 // The single-file compressors shown as archives of one member: gzip, bzip2
-// and xz.
+// and xz; Zstandard, which no reader here reads, is named as such.
 #include <cstring>
 #include <vector>
 
@@ -223,4 +223,17 @@ DWORD ReadBzip2Directory(CArchive& archive) {
 DWORD ReadXzDirectory(CArchive& archive) {
     static const unsigned char magic[6] = {0xFD, 0x37, 0x7A, 0x58, 0x5A, 0x00};
     return ReadOneMemberOfUnknownSize(archive, magic, 6, U"xz", U"txz", true);
+}
+
+DWORD RefuseZstandard(CArchive& archive) {
+    // A frame, or a skippable frame (0x184D2A50 to 0x184D2A5F), begins the
+    // file.
+    unsigned char start[4];
+    if (!ReadArchiveBytes(archive, 0, start, 4))
+        return ArchiveNotRecognised;
+    const bool frame = start[0] == 0x28 && start[1] == 0xB5 && start[2] == 0x2F && start[3] == 0xFD;
+    const bool skippable = (start[0] & 0xF0) == 0x50 && start[1] == 0x2A && start[2] == 0x4D && start[3] == 0x18;
+    if (frame || skippable)
+        ReportArchiveError(&archive, Westring("Zstandard compression (.zst) not supported"), archive.filePath, 0);
+    return ArchiveNotRecognised;
 }

@@ -1,5 +1,5 @@
 // The LHA reader: header levels 0 to 3, with the extended headers of levels
-// 1 to 3 (name, directory, Unix time).
+// 1 to 3 (name, directory, their code page, Unix time).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +55,9 @@ struct TLhaExtensions {
     bool hasUnicodeDirectory = false;
     bool hasUnixTime = false;
     uint32_t unixTime = 0;
+    // The code page the 8-bit name and directory are written in, where the
+    // archiver said so (a Japanese system's 932, say); 0 when it did not.
+    UINT codePage = 0;
 };
 
 // UTF-16 text (little-endian) up to a zero unit or the end of the data.
@@ -92,6 +95,11 @@ void TakeExtension(const unsigned char* data, uint32_t size, TLhaExtensions& fou
     } else if (type == 0x45) {
         found.unicodeDirectory = Utf16Text(data + 1, length);
         found.hasUnicodeDirectory = true;
+    } else if (type == 0x46 && length >= 2) {
+        const uint32_t page = length >= 4 ? Le32(data + 1) : Le16(data + 1);
+        // 0 to 3 name the system's own pages, which say nothing of the
+        // system the archive was made on.
+        found.codePage = page > CP_THREAD_ACP && page <= 0xFFFF ? UINT(page) : 0;
     } else if (type == 0x54 && length >= 4) {
         found.unixTime = Le32(data + 1);
         found.hasUnixTime = true;
@@ -128,25 +136,35 @@ Westring WithBackslashes(Westring path) {
     return path;
 }
 
+// 8-bit name text in the code page the header gave, else as names are read
+// without one.
+Westring DecodeLhaName(const TLhaExtensions& found, const std::string& text) {
+    return found.codePage != 0 ? DecodeArchiveNameInCodePage(text.c_str(), found.codePage)
+                               : DecodeArchiveName(text.c_str(), ArchiveNameCodePage);
+}
+
 // The member's path: the directory extension and the name, else the base
 // header's name; the UTF-16 forms of either where the header has them.
-Westring MemberPath(const TLhaExtensions& found, const std::string& storedName) {
+// `stored` receives the 8-bit path the archiver knows the member by, empty
+// when UTF-16 forms name it.
+Westring MemberPath(const TLhaExtensions& found, const std::string& storedName, std::string& stored) {
     std::string name = found.hasName ? found.name : storedName;
     std::string directory = found.hasDirectory ? found.directory : std::string();
     MakeBackslashes(name);
     MakeBackslashes(directory);
+    stored.clear();
     Westring path;
     if (!found.hasUnicodeName && !found.hasUnicodeDirectory) {
         // The 8-bit path is decoded whole, so that one coding serves all
         // of it.
         if (!directory.empty() && directory.back() != '\\' && !name.empty())
             directory += '\\';
-        return DecodeArchiveName((directory + name).c_str(), ArchiveNameCodePage);
+        stored = directory + name;
+        return DecodeLhaName(found, stored);
     }
-    Westring wideDirectory = found.hasUnicodeDirectory ? WithBackslashes(found.unicodeDirectory)
-                                                       : DecodeArchiveName(directory.c_str(), ArchiveNameCodePage);
-    Westring wideName =
-        found.hasUnicodeName ? WithBackslashes(found.unicodeName) : DecodeArchiveName(name.c_str(), ArchiveNameCodePage);
+    Westring wideDirectory =
+        found.hasUnicodeDirectory ? WithBackslashes(found.unicodeDirectory) : DecodeLhaName(found, directory);
+    Westring wideName = found.hasUnicodeName ? WithBackslashes(found.unicodeName) : DecodeLhaName(found, name);
     if (!wideDirectory.IsEmpty() && wideDirectory[wideDirectory.Length() - 1] != '\\' && !wideName.IsEmpty())
         wideDirectory += Westring("\\");
     return wideDirectory + wideName;
@@ -245,7 +263,8 @@ DWORD ReadLhaDirectory(CArchive& archive) {
         item->unpackedSize = Le32(fixed + 11);
         item->time = found.hasUnixTime ? TTimestamp(found.unixTime, 0) : time;
 
-        Westring path = MemberPath(found, storedName);
+        std::string storedPath;
+        Westring path = MemberPath(found, storedName, storedPath);
         // A Unix symbolic link is stored as a directory member named
         // "link|target"; the archiver splits that at its last separator, so
         // the bar may stand in the directory part (a target "../file" puts
@@ -270,6 +289,10 @@ DWORD ReadLhaDirectory(CArchive& archive) {
             item->linkTarget = StoreArchiveWideName(&archive, target.Data());
         }
         SetArchiveEntryPath(archive, item, path, isDirectory);
+        // A name the archiver holds in bytes of another code page reaches
+        // it as those bytes.
+        if (bar < 0 && found.codePage != 0 && !storedPath.empty())
+            KeepStoredArchivePath(archive, item, storedPath.c_str());
         // Extended-attribute files of OS/2 are no members of their own.
         const bool extendedAttributes = Westring(item->directory).EqualsNoCase(Westring("EAS")) ||
                                         Westring(item->name).EqualsNoCase(Westring("Apply-Ea.Cmd"));

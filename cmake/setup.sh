@@ -28,7 +28,7 @@ qv_ensure_packages() {
 
 QV_BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config ccache libncurses-dev zlib1g-dev libbz2-dev liblzma-dev)
 QV_TEST_PACKAGES=(googletest g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-                  wine wine64 dpkg-dev clang libclang-rt-dev llvm zip unzip p7zip-full arj bzip2 xz-utils)
+                  wine wine64 dpkg-dev clang libclang-rt-dev llvm zip unzip p7zip-full arj bzip2 xz-utils lhasa)
 
 qv_jobs() {
     nproc 2>/dev/null || echo 2

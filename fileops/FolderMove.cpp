@@ -157,6 +157,16 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
             if (item.IsFolder() && there.IsFolder()) {
                 return MergeFolders(from, to, item, there, progress, descriptions, options, namedByPath);
             }
+            if (item.IsFolder() != there.IsFolder()) {
+                // A file never takes a folder's place, nor a folder a
+                // file's: no answer makes that move happen, so none but
+                // passing it by or stopping is offered.
+                StopProgress(progress);
+                const char* text =
+                    there.IsFolder() ? "Cannot replace a folder with a file" : "Cannot replace a file with a folder";
+                return ShowMessageBox(Westring(text), toPath, MessageBoxSkipCancel) == 's' ? static_cast<int>(error)
+                                                                                           : CopyResultStop;
+            }
             if (!there.IsFolder()) {
                 StopProgress(progress);
                 if (!permitted) {

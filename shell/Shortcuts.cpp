@@ -68,6 +68,17 @@ bool DesktopFolder(Westring& folder) {
     return true;
 }
 
+// Why the shortcut could not be saved, in words: a result that carries an
+// error of the system reads as that error, and a folder that is not there
+// says so.
+Westring SaveFailureText(HRESULT result) {
+    const DWORD code = static_cast<DWORD>(result);
+    const DWORD error = (code & 0xFFFF0000u) == 0x80070000u ? (code & 0xFFFFu) : code;
+    if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND)
+        return Westring("Error saving object: the desktop folder does not exist");
+    return Westring("Error saving object: ") + FormatSystemError(error);
+}
+
 }  // namespace
 
 Estring ProgmanAddItemCommand(const Westring& directory, const Westring& fileName, const Westring& title,
@@ -116,8 +127,7 @@ void MakeDesktopShortcut(const Westring& title, const Westring& fileName, const 
         result = file->Save(shortcut.Data(), TRUE);
         if (FAILED(result)) {
             // The folder it was to go in: the desktop folder may not be there.
-            ShowMessageBox(Westring("Error saving object: ") + FormatSystemError(static_cast<DWORD>(result)), folder,
-                           MessageBoxOk);
+            ShowMessageBox(SaveFailureText(result), folder, MessageBoxOk);
         }
         file->Release();
     }

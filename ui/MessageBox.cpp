@@ -19,6 +19,7 @@ const TButtonDef OkCancelButtons[] = {{'y', "_OK"}, {KEY_ESC, "Cancel"}, {0, nul
 const TButtonDef SkipAllButtons[] = {{'y', "_OK"}, {KEY_ESC, "Cancel"}, {'s', "Skip"},
                                      {'a', "All"}, {'e', "None"},       {0, nullptr}};
 const TButtonDef RetryButtons[] = {{'r', "Retry"}, {'s', "Skip"}, {KEY_ESC, "Cancel"}, {0, nullptr}};
+const TButtonDef SkipCancelButtons[] = {{'s', "Skip"}, {KEY_ESC, "Cancel"}, {0, nullptr}};
 const TButtonDef AllOlderButtons[] = {{'y', "_OK"},  {KEY_ESC, "Cancel"}, {'s', "Skip"}, {'a', "All"},
                                       {'e', "None"}, {'d', "All Older"},  {0, nullptr}};
 
@@ -27,7 +28,7 @@ const char OkHotLetters[] = {'o', 0, 's', 'a', 'e', 'd'};
 
 const TMessageBoxButtons ButtonSets[] = {
     {OkButtons, OkHotLetters, 6, 8}, {OkCancelButtons, OkHotLetters, 6, 20}, {SkipAllButtons, OkHotLetters, 6, 50},
-    {RetryButtons, "rs", 2, 33},     {AllOlderButtons, OkHotLetters, 6, 61},
+    {RetryButtons, "rs", 2, 33},     {AllOlderButtons, OkHotLetters, 6, 61}, {SkipCancelButtons, "s", 1, 22},
 };
 const int ButtonSetCount = sizeof ButtonSets / sizeof ButtonSets[0];
 

@@ -1,6 +1,6 @@
 // ShowMessageBox: the one prompt of the whole system. Errors, warnings,
 // confirmations and the per-file questions of long operations show a
-// word-wrapped text, an optional path line under it and one of five fixed
+// word-wrapped text, an optional path line under it and one of six fixed
 // button sets, and answer with the key of the chosen button.
 #pragma once
 
@@ -17,6 +17,7 @@ enum {
     MessageBoxOkCancelSkipAll = 2,       // OK, Cancel, Skip, All, None
     MessageBoxRetrySkipCancel = 3,       // Retry, Skip, Cancel
     MessageBoxOkCancelSkipAllOlder = 4,  // OK, Cancel, Skip, All, None, All Older
+    MessageBoxSkipCancel = 5,            // Skip, Cancel
     MessageBoxButtonMask = 15,
     MessageBoxNormal = 16
 };

@@ -36,8 +36,12 @@ int NetworkBrowse(CPanel* panel) {
     WestringStore servers;
     const DWORD error = EnumNetworkServers(servers);
     if (error != 0) {
-        // Without a network there is nothing to choose from; say why.
-        ShowMessageBox(FormatSystemError(error), Westring(U"\\\\"), MessageBoxOk);
+        // Without a network there is nothing to choose from; say why. A
+        // system without the network's library (a Linux one, say) has no
+        // provider at all, which its error number would not tell.
+        const bool noProvider = error == ERROR_MOD_NOT_FOUND || error == ERROR_PROC_NOT_FOUND;
+        ShowMessageBox(noProvider ? Westring("No network provider is installed") : FormatSystemError(error),
+                       Westring(U"\\\\"), MessageBoxOk);
         return 0;
     }
     for (;;) {

@@ -176,7 +176,13 @@ int CmdOpenInBrowser(TCommand& c) {
     if (c.PanelsHidden() || c.active->panelType == PANEL_INFO || c.InArchive()) {
         return RedrawNothing;
     }
-    ShellOpen(c.InTreeView() ? GetTreeLinePath(c.active, c.active->CursorIndex()) : GetPanelDirectory(c.active));
+    const Westring folder =
+        c.InTreeView() ? GetTreeLinePath(c.active, c.active->CursorIndex()) : GetPanelDirectory(c.active);
+    if (!ShellOpen(folder)) {
+        // The system has no program that shows folders: said, not passed
+        // over in silence.
+        ShowMessageBox(Westring("No file browser is installed to open the folder"), folder, MessageBoxOk);
+    }
     return RedrawAll;
 }
 

@@ -1,5 +1,7 @@
 #include "app/settings/ArchiverSettings.h"
 
+#include "app/settings/IniKeys.h"
+
 TArchiverSettings ArchiverSettings[ArchiverCount];
 
 namespace {
@@ -42,11 +44,28 @@ const TArchiverDefaults ArchiverCommandTable[ArchiverCount] = {
      "TAR/XZ", "tar.xz", 0},
 };
 
+// Where the command interpreter is a POSIX shell, the programs are those
+// such a system ships. Its LHA program (lhasa's "lha") only extracts, "f"
+// overwriting without a question; it cannot pack, update or delete, so those
+// commands stay empty and are refused in words when asked for.
+const struct {
+    int index;
+    TArchiverDefaults row;
+} PosixShellArchivers[] = {
+    {2, {"lha xf", nullptr, "!\\*", nullptr, nullptr, nullptr, "!\\*", nullptr, "LHARC", "lzh", 0}},
+};
+
 }  // namespace
 
 void SetDefaultArchiverCommands() {
+    const bool posix = InterpreterIsPosixShell();
     for (int i = 0; i < ArchiverCount; i++) {
-        const TArchiverDefaults& row = ArchiverCommandTable[i];
+        const TArchiverDefaults* chosen = &ArchiverCommandTable[i];
+        for (const auto& own : PosixShellArchivers) {
+            if (posix && own.index == i)
+                chosen = &own.row;
+        }
+        const TArchiverDefaults& row = *chosen;
         TArchiverSettings& settings = ArchiverSettings[i];
         settings.Extract = row.Extract;
         settings.ExtractListfileSwitch = row.ExtractListfileSwitch;

@@ -261,6 +261,8 @@ const struct {
     {"Background", "#nohup ! </dev/null >/dev/null 2>&1 &"},
 };
 
+}  // namespace
+
 bool InterpreterIsPosixShell() {
     WCHAR value[1024];
     DWORD n = GetEnvironmentVariableW(W32TEXT("COMSPEC"), value, 1024);
@@ -271,8 +273,6 @@ bool InterpreterIsPosixShell() {
     Westring name = path.Mid(path.FindLast('\\') + 1, path.Length());
     return !name.EqualsNoCase(Westring("cmd.exe")) && !name.EqualsNoCase(Westring("command.com"));
 }
-
-}  // namespace
 
 void SetIniDefaults(TCONFIG& config) {
     for (int i = 0; i < IniKeyCount; i++) {

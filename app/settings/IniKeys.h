@@ -42,6 +42,10 @@ void ReadIniValue(const TIniKey& key, const char* value, TCONFIG& config);
 Estring FormatIniValue(const TIniKey& key, TCONFIG& config);
 // Puts every row's default into the record (the colour slots excepted).
 void SetIniDefaults(TCONFIG& config);
+// Whether the command interpreter (COMSPEC) is a POSIX shell rather than
+// cmd.exe or command.com: then the programs the defaults name are those such
+// a system has.
+bool InterpreterIsPosixShell();
 
 int ParseSortKeyword(const char* text);
 int ParseStyleKeyword(const char* text);

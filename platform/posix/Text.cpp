@@ -1,5 +1,6 @@
 // Code pages: UTF-8 by the layer's own codec, single-byte code pages through
-// tables filled once per page (by iconv, but for 1252). The ANSI and OEM code
+// tables filled once per page (by iconv, but for 1252), and text of the
+// double-byte East Asian pages read through iconv. The ANSI and OEM code
 // pages follow the locale's character set (LC_ALL, LC_CTYPE, LANG): UTF-8 in
 // a UTF-8 locale, that charset's page otherwise; the console speaks UTF-8
 // unless the program asks for another page.
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
@@ -195,6 +197,60 @@ const SingleByteTable* TableFor(UINT codePage) {
     return it->second.get();
 }
 
+// The double-byte pages of East Asian systems, which names in archives made
+// there are written in. They are read (never written) through iconv.
+const CodePageName kDoubleBytePages[] = {
+    {932, "CP932"},
+    {936, "CP936"},
+    {949, "CP949"},
+    {950, "CP950"},
+};
+
+enum class DoubleByteResult { UnknownPage, Invalid, Done };
+
+// Decodes text of a double-byte page into UTF-16. A byte that starts no
+// character of the page becomes U+FFFD, or with `strict` ends the decoding
+// as Invalid.
+DoubleByteResult DecodeDoubleByte(UINT codePage, const unsigned char* text, size_t length, bool strict,
+                                  std::u16string& out) {
+    const char* name = nullptr;
+    for (const CodePageName& entry : kDoubleBytePages) {
+        if (entry.codePage == codePage) {
+            name = entry.iconvName;
+        }
+    }
+    iconv_t cd = name != nullptr ? iconv_open("UTF-16LE", name) : reinterpret_cast<iconv_t>(-1);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return DoubleByteResult::UnknownPage;
+    }
+    char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(text));
+    size_t inLeft = length;
+    DoubleByteResult result = DoubleByteResult::Done;
+    while (inLeft > 0) {
+        char buffer[256];
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        for (char* p = buffer; p + 1 < outPtr; p += 2) {
+            out.push_back(
+                static_cast<char16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8));
+        }
+        if (done == static_cast<size_t>(-1) && errno != E2BIG) {
+            // A byte the page has no character for, or a lead byte at the end.
+            if (strict) {
+                result = DoubleByteResult::Invalid;
+                break;
+            }
+            out.push_back(kReplacement);
+            in++;
+            inLeft--;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return result;
+}
+
 // Decodes UTF-8 into UTF-16. Each malformed sequence (the longest prefix of a
 // valid sequence, or one bad byte) becomes one U+FFFD; false when one was found.
 bool DecodeUtf8(const unsigned char* text, size_t length, std::u16string& out) {
@@ -356,8 +412,12 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLe
             out.push_back(table->toWide[bytes[i]]);
         }
     } else {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
+        switch (w32::DecodeDoubleByte(page, bytes, length, strict, out)) {
+        case w32::DoubleByteResult::UnknownPage: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+        case w32::DoubleByteResult::Invalid: SetLastError(ERROR_NO_UNICODE_TRANSLATION); return 0;
+        case w32::DoubleByteResult::Done: break;
+        }
     }
     return w32::DeliverCounted(out, dst, dstLength);
 }

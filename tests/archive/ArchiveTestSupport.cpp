@@ -53,6 +53,34 @@ std::string Le64(uint64_t v) {
     return Le32(uint32_t(v)) + Le32(uint32_t(v >> 32));
 }
 
+unsigned LhaCrc16(const std::string& bytes) {
+    unsigned crc = 0;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; bit++)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+std::string StoredLhaArchive(const std::vector<std::pair<std::string, std::string>>& members) {
+    std::string bytes;
+    for (const auto& member : members) {
+        const std::string& name = member.first;
+        const std::string& data = member.second;
+        // From the method to the data's CRC: what the header's size and its
+        // byte sum count.
+        const std::string rest = "-lh0-" + Le32(uint32_t(data.size())) + Le32(uint32_t(data.size())) +
+                                 Le16(TreeDosTime) + Le16(TreeDosDate) + "\x20" + std::string(1, '\0') +
+                                 std::string(1, char(name.size())) + name + Le16(LhaCrc16(data));
+        unsigned sum = 0;
+        for (unsigned char c : rest)
+            sum += c;
+        bytes += std::string(1, char(rest.size())) + std::string(1, char(sum & 0xFF)) + rest + data;
+    }
+    return bytes + std::string(1, '\0');
+}
+
 namespace {
 
 int FolderCounter = 0;

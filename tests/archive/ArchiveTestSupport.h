@@ -78,6 +78,14 @@ struct ZipBuilder {
     std::string EndRecord(uint32_t offset, const std::string& comment = "") const;
 };
 
+// The CRC-16 an LHA header keeps of its member's data (and a level 2
+// header of itself).
+unsigned LhaCrc16(const std::string& bytes);
+// An LHA archive of stored members (method -lh0-, level 0 headers with their
+// sums and CRCs, as an archiver checks them), `name` with "\\" between its
+// parts, and its end mark.
+std::string StoredLhaArchive(const std::vector<std::pair<std::string, std::string>>& members);
+
 // A panel entry of that name (UTF-8), a file or a directory; free it with
 // entry::Free.
 entry* MakeTestEntry(const std::string& name, bool directory);

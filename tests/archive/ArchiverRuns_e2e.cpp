@@ -481,4 +481,103 @@ TEST_F(ArchiverRunsE2E, CtrlCEndsAnArchiverThatRunsOn) {
     EXPECT_EQ("", Output("ls -A out"));
 }
 
+// An LHA archive on a system whose LHA program only extracts: a member is
+// copied out, viewed and opened in the editor through it; putting a change
+// back, packing into the archive and deleting from it are refused in words,
+// before anything runs.
+TEST_F(ArchiverRunsE2E, AnLhaArchiveGivesItsMembersThroughTheSystemsExtractOnlyProgram) {
+    QV_NEED_TOOL("lha");
+    const std::string lzh = qvtest::StoredLhaArchive({{"alpha.txt", "alpha text\n"}, {"dir\\beta.txt", "beta\n"}});
+    Write("work/x.lzh", lzh);
+    StartOn("T:\\work", "T:\\out");
+    EnterFirstFile("x.lzh");
+    CursorTo("alpha.txt");
+    CopyOut("Extract \"alpha.txt\" to");
+    EXPECT_TRUE(Eventually([&] { return Read("out/alpha.txt") == "alpha text\n"; }))
+        << Flowing(host->Snapshot()) << Output("ls -RA out");
+    StillAnswers();
+
+    // A folder arrives with what is below it.
+    CursorTo("dir");
+    CopyOut("Extract \"dir\" to");
+    EXPECT_TRUE(Eventually([&] { return Read("out/dir/beta.txt") == "beta\n"; }))
+        << Flowing(host->Snapshot()) << Output("ls -RA out");
+    StillAnswers();
+
+    CursorTo("alpha.txt");
+    host->PressKey("F3");
+    EXPECT_TRUE(Shows("alpha text")) << Flowing(host->Snapshot());
+    host->PressKey("Esc");
+    StillAnswers();
+
+    CursorTo("alpha.txt");
+    host->PressKey("F4");
+    EXPECT_TRUE(Says({"Compressing into LHARC not supported: a change to this member cannot be put back"}))
+        << Flowing(host->Snapshot());
+    host->PressKey("Enter");
+    EXPECT_TRUE(Shows("alpha text")) << Flowing(host->Snapshot());
+    host->PressKey("Esc");
+    StillAnswers();
+
+    CursorTo("alpha.txt");
+    host->PressKey("F8");
+    ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
+    host->PressKey("Enter");
+    EXPECT_TRUE(Says({"Deleting from LHARC not supported"})) << Flowing(host->Snapshot());
+    host->PressKey("Enter");
+    StillAnswers();
+
+    // A folder of the disk into the archive.
+    Key("Tab");
+    Key("Home");
+    Key("Down");
+    host->PressKey("F5");
+    ASSERT_TRUE(Shows("Compress \"dir\" to")) << host->ScreenText();
+    host->PressKey("Enter");
+    EXPECT_TRUE(Says({"Compressing into LHARC not supported", "T:\\work\\x.lzh"})) << Flowing(host->Snapshot());
+    host->PressKey("Enter");
+    EXPECT_TRUE(Gone("Compressing into LHARC")) << host->ScreenText();
+    EXPECT_EQ(lzh, Read("work/x.lzh"));
+}
+
+// A member copied out where a folder of its name stands: the message names
+// the destination and says that a folder is there, offers Skip and Cancel
+// (no Retry that asks the same for ever), and the folder stays as it was;
+// no temporary folder is named or left.
+TEST_F(ArchiverRunsE2E, AMemberOntoAFolderOfItsNameSaysSoAndCanBeSkipped) {
+    QV_NEED_TOOL("zip");
+    QV_NEED_TOOL("tar");
+    Write("src/beta.txt", "beta\n");
+    struct Case {
+        const char* archive;
+        const char* pack;  // run in src
+        const char* answer;
+    } cases[] = {
+        {"x.zip", "zip ../work/x.zip beta.txt", "Enter"},
+        {"y.tar.gz", "tar czf ../work/y.tar.gz beta.txt", "Esc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        ASSERT_TRUE(Run("rm -f ../work/* && " + std::string(c.pack)));
+        if (!Exists("out/beta.txt"))
+            MakeFolder("out/beta.txt");
+        Write("out/beta.txt/inside.txt", "mine\n");
+        StartOn("T:\\work", "T:\\out");
+        EnterFirstFile(c.archive);
+        CursorTo("beta.txt");
+        CopyOut("Extract \"beta.txt\" to");
+        EXPECT_TRUE(Says({"Cannot replace a folder with a file", "T:\\out\\beta.txt", "Skip", "Cancel"}))
+            << Flowing(host->Snapshot());
+        const std::string shown = Flowing(host->Snapshot());
+        EXPECT_EQ(std::string::npos, shown.find("QV#")) << shown;
+        EXPECT_EQ(std::string::npos, shown.find("Retry")) << shown;
+        host->PressKey(c.answer);
+        EXPECT_TRUE(Gone("Cannot replace a folder")) << host->ScreenText();
+        StillAnswers();
+        EXPECT_EQ("inside.txt\n", Output("ls -A out/beta.txt"));
+        EXPECT_EQ("mine\n", Read("out/beta.txt/inside.txt"));
+        EXPECT_EQ("beta.txt\n", Output("ls -A out"));
+    }
+}
+
 }  // namespace

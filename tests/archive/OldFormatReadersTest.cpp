@@ -281,16 +281,8 @@ TEST(LhaReader, AHeaderThatCannotBeReadIsDamageNotAnEmptyArchive) {
 }
 
 // The sums an LHA archiver writes, which these readers never check: made
-// right here so that the fixtures are archives as LHA on Linux writes them.
-unsigned LhaCrc16(const std::string& bytes) {
-    unsigned crc = 0;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int bit = 0; bit < 8; bit++)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-}
+// here so that the fixtures are archives as LHA on Linux writes them.
+using qvtest::LhaCrc16;
 
 // A level 0 or 1 header (data after it left as it is) with its byte sum.
 std::string WithLhaSum(std::string member) {
@@ -445,6 +437,53 @@ TEST(LhaReader, UnicodeFileAndFolderNamesWinInEitherOrder) {
                       qvtest::FolderListing(file.archive, ""));
             EXPECT_EQ((std::vector<std::string>{".. dir", "\u30C6\u30B9\u30C8.txt file"}),
                       qvtest::FolderListing(file.archive, "\u00DC\u00D6\u00C4\u00FC\u00F6\u00E4"));
+        }
+    }
+}
+
+// A level 2 header that says which code page its 8-bit name and folder are
+// in (extended header 0x46): that page reads them, wherever the mark stands
+// among the headers, and the member keeps its stored bytes for the archiver.
+// Without the mark, or with one the system cannot read, the names read as
+// before.
+TEST(LhaReader, TheHeadersCodePageReadsItsEightBitNames) {
+    const std::string ff(1, '\xFF');
+    const std::pair<int, std::string> name932 = {0x01, "\x83\x65\x83\x58\x83\x67.txt"};  // \u30C6\u30B9\u30C8.txt
+    const std::pair<int, std::string> folder932 = {0x02, "\x93\xFA\x96\x7B" + ff};       // \u65E5\u672C
+    const std::pair<int, std::string> page932 = {0x46, Le32(932)};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> extensions;
+        const char* listed;
+        bool keepsBytes;
+    } cases[] = {
+        {"the page after the name", {name932, page932}, "\u30C6\u30B9\u30C8.txt 3 file", true},
+        {"the page first, a folder too",
+         {page932, folder932, name932},
+         "\u65E5\u672C\\\u30C6\u30B9\u30C8.txt 3 file",
+         true},
+        {"UTF-8 by its page", {{0x01, "caf\xC3\xA9.txt"}, {0x46, Le32(65001)}}, "caf\u00E9.txt 3 file", false},
+        {"no page: the 8-bit fallback", {name932}, "\u00E2e\u00E2X\u00E2g.txt 3 file", false},
+        {"a page the system has no text of: the 8-bit fallback",
+         {name932, {0x46, Le32(59999)}},
+         "\u00E2e\u00E2X\u00E2g.txt 3 file",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<int, std::string>> extensions = {{0x00, Le16(0)}};
+        extensions.insert(extensions.end(), c.extensions.begin(), c.extensions.end());
+        qvtest::ByteArchive file(
+            WithLhaHeaderCrc(LhaLevel23(2, "-lh0-", 3, qvtest::TreeSeconds, extensions, "abc")) + std::string(1, '\0'),
+            "j.lzh");
+        ASSERT_EQ(0, file.archive->status);
+        EXPECT_EQ((std::vector<std::string>{c.listed}), qvtest::Listing(file.archive));
+        ASSERT_EQ(1, file.archive->entries.Count());
+        const TArchiveEntry* member = file.archive->entries.At(0);
+        if (c.keepsBytes) {
+            ASSERT_NE(nullptr, member->storedPath);
+            // The Shift-JIS lead byte 0x83 stands as U+DC83 for the archiver.
+            EXPECT_NE(nullptr, Str32FindChar(member->storedPath, 0xDC83));
         }
     }
 }

@@ -272,6 +272,36 @@ TEST(CompressedFileReader, OneMemberNamedByHeaderOrFile) {
     }
 }
 
+// A Zstandard-compressed file opens as no archive, and says why: by a frame
+// or a skippable frame at its start, whatever its name. Other bytes that no
+// reader takes say nothing.
+TEST(CompressedFileReader, ZstandardIsNamedAsWhatNoReaderReads) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* name;
+        bool said;
+    } cases[] = {
+        {"a frame", std::string("\x28\xB5\x2F\xFD\x04\x58", 6) + std::string(40, 'z'), "a.tar.zst", true},
+        {"a skippable frame first",
+         std::string("\x5E\x2A\x4D\x18", 4) + qvtest::Le32(0) + std::string("\x28\xB5\x2F\xFD", 4), "b.zst", true},
+        {"a frame's mark further in", "xx" + std::string("\x28\xB5\x2F\xFD", 4) + std::string(40, 'z'), "c.zst", false},
+        {"plain text", std::string(64, 't'), "d.tar.zst", false},
+    };
+    for (const Case& c : cases) {
+        qvtest::ArchiveMessages messages;
+        qvtest::ByteArchive file(c.bytes, c.name);
+        EXPECT_NE(0, file.archive->status) << c.what;
+        if (c.said) {
+            ASSERT_EQ(1u, messages.texts.size()) << c.what;
+            EXPECT_EQ(0u, messages.texts[0].rfind("Zstandard compression (.zst) not supported|", 0)) << c.what;
+            EXPECT_NE(std::string::npos, messages.texts[0].find(c.name)) << c.what;
+        } else {
+            EXPECT_TRUE(messages.texts.empty()) << c.what;
+        }
+    }
+}
+
 TEST(CompressedFileReader, XzSizeComesFromAnIndexThatAddsUp) {
     struct Case {
         std::string index;  // eight bytes

@@ -106,6 +106,31 @@ struct CodePageCase {
     WCHAR unit;
 };
 
+// Text of the double-byte pages of East Asian systems reads as its
+// characters; with MB_ERR_INVALID_CHARS a byte that starts no character of
+// the page (or a lead byte the text ends on) fails the whole text.
+TEST(DoubleByteCodePages, ReadTheirCharacters) {
+    const struct {
+        UINT codePage;
+        const char* bytes;
+        std::vector<WCHAR> units;
+    } cases[] = {
+        {932, "\x83\x65\x83\x58\x83\x67.txt", {0x30C6, 0x30B9, 0x30C8, '.', 't', 'x', 't'}},
+        {932, "\x93\xFA\x96\x7B", {0x65E5, 0x672C}},
+        {932, "\xB1", {0xFF71}},  // a half-width katakana: one byte
+        {936, "\xD6\xD0\xCE\xC4", {0x4E2D, 0x6587}},
+        {949, "\xC7\xD1", {0xD55C}},
+        {950, "\xA4\xA4", {0x4E2D}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.codePage << " " << c.bytes);
+        EXPECT_EQ(ToWide(c.codePage, c.bytes, MB_ERR_INVALID_CHARS), WString(c.units.begin(), c.units.end()));
+    }
+    SetLastError(0);
+    EXPECT_EQ(0, MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, "a\x83", 2, nullptr, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION), GetLastError());
+}
+
 TEST(SingleByteCodePages, MapBytesBothWays) {
     const CodePageCase cases[] = {
         {1252, 0x80, 0x20AC}, {1252, 0xE9, 0x00E9}, {1252, 0x9F, 0x0178}, {1252, 0x81, 0x0081},

@@ -98,10 +98,10 @@ TEST_F(MakeObjectsE2E, AMissingDesktopFolderIsReported) {
     host->SendKey(KEY_ALT_F6);
     ASSERT_TRUE(Shows("Make an object for")) << host->ScreenText();
     host->PressKey("Enter");
-    ASSERT_TRUE(Shows("Error saving object")) << host->ScreenText();
     // The shell link's save gives the system's code as a result code
-    // (0x80070003), whose text wine words its own way.
-    EXPECT_TRUE(Shows(Leg("The system cannot find the path specified.", " (-2147024893)"))) << host->ScreenText();
+    // (0x80070003): a sentence says what is missing, never the number.
+    ASSERT_TRUE(Shows("Error saving object: the desktop folder does not exist")) << host->ScreenText();
+    EXPECT_LT(RowOf(host->Snapshot(), "2147024893"), 0) << host->ScreenText();
     // The message names the folder it wanted.
     EXPECT_TRUE(Shows(Leg("nonexistent-home-of-the-test", "no-such-folder"))) << host->ScreenText();
 }

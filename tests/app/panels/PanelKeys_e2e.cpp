@@ -449,9 +449,28 @@ TEST_F(PanelKeysTest, TheNetworkChooserSaysWhyThereIsNothingToChoose) {
     ScriptedHost& host = Launch(Options());
     ASSERT_TRUE(WaitForPanels(host)) << host.Snapshot().Dump();
     host.SendKey(KEY_F12);
-    ASSERT_TRUE(host.WaitForText("(126)")) << host.Snapshot().Dump();
+    // The system has no network library: what is missing is said, not the
+    // number of the error that loading it gave.
+    ASSERT_TRUE(host.WaitForText("No network provider is installed")) << host.Snapshot().Dump();
+    EXPECT_LT(RowOf(host.Snapshot(), "(126)"), 0) << host.Snapshot().Dump();
     host.SendKey(KEY_ENTER);
-    EXPECT_TRUE(host.WaitForTextGone("(126)")) << host.Snapshot().Dump();
+    EXPECT_TRUE(host.WaitForTextGone("No network provider is installed")) << host.Snapshot().Dump();
+    EXPECT_GE(RowOf(host.Snapshot(), "alpha.txt", 0, 40), 0);
+}
+
+// Ctrl-W on a system with no program that shows folders: the message says
+// that none is installed; the panels go on.
+TEST_F(PanelKeysTest, OpenExplorerWindowSaysThatNoFileBrowserIsInstalled) {
+    if (qvtest::OnWindowsLeg()) {
+        qvtest::CountInWindowsLeg(false);
+        GTEST_SKIP() << "wine opens folders in its own explorer";
+    }
+    ScriptedHost& host = Launch(Options());
+    ASSERT_TRUE(WaitForPanels(host)) << host.Snapshot().Dump();
+    host.SendKey(KEY_CTRL_W);
+    ASSERT_TRUE(host.WaitForText("No file browser is installed to open the folder")) << host.Snapshot().Dump();
+    host.SendKey(KEY_ENTER);
+    EXPECT_TRUE(host.WaitForTextGone("No file browser is installed")) << host.Snapshot().Dump();
     EXPECT_GE(RowOf(host.Snapshot(), "alpha.txt", 0, 40), 0);
 }
 

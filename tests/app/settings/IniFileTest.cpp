@@ -43,21 +43,36 @@ TEST_F(IniFileTest, ProgramDefaultsFollowTheCommandInterpreter) {
         const char* interpreter;
         const char* viewer;
         const char* editor;
+        // The LHA archiver's extract, compress and delete commands.
+        const char* lhaExtract;
+        const char* lhaCompress;
+        const char* lhaDelete;
     } const cases[] = {
-        {"C:\\Windows\\system32\\cmd.exe", "list", "notepad"},
-        {"C:\\bin\\sh", "less", "vi"},
+        {"C:\\Windows\\system32\\cmd.exe", "list", "notepad", "lh16 x /s", "lh16 a /s /e", "lh16 d /s"},
+        // The system's LHA program extracts only: it is asked for nothing else.
+        {"C:\\bin\\sh", "less", "vi", "lha xf", "", ""},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(SetEnvironmentVariableW(W("COMSPEC").c_str(), W(c.interpreter).c_str()));
         SetIniDefaults(Config);
+        SetDefaultArchiverCommands();
         Estring viewer, editor;
         Config.Viewer2.ToUtf8(viewer);
         Config.Editor2.ToUtf8(editor);
         EXPECT_STREQ(c.viewer, viewer.Data()) << c.interpreter;
         EXPECT_STREQ(c.editor, editor.Data()) << c.interpreter;
+        auto text = [](const Estring& value) { return std::string(value.IsEmpty() ? "" : value.Data()); };
+        const TArchiverSettings& lha = ArchiverSettings[2];
+        EXPECT_EQ(c.lhaExtract, text(lha.Extract)) << c.interpreter;
+        EXPECT_EQ(c.lhaCompress, text(lha.Compress)) << c.interpreter;
+        EXPECT_EQ("", text(lha.CompressUpdate)) << c.interpreter;
+        EXPECT_EQ(c.lhaDelete, text(lha.Delete)) << c.interpreter;
+        // The other archivers' programs have the same names on both systems.
+        EXPECT_EQ("unzip -o --z", text(ArchiverSettings[0].Extract)) << c.interpreter;
     }
     SetEnvironmentVariableW(W("COMSPEC").c_str(), had ? saved : nullptr);
     SetIniDefaults(Config);
+    SetDefaultArchiverCommands();
 }
 
 TEST_F(IniFileTest, ValuesAreReadByTheirKind) {

@@ -1,5 +1,5 @@
 // The tar readers, plain and over gzip, bzip2 and xz, and the single-file
-// compressors on arbitrary bytes.
+// compressors (and the Zstandard refusal) on arbitrary bytes.
 //
 // A mutated input seldom keeps a tar header's checksum right, and the walk
 // takes no file whose first header sums wrong: most inputs would end there.
@@ -20,9 +20,9 @@ namespace {
 
 const size_t Block = 512;
 
-const TArchiveHandler TarHandlers[] = {{ReadTarGzDirectory, 11}, {ReadGzipDirectory, 6}, {ReadTarDirectory, 7},
+const TArchiveHandler TarHandlers[] = {{ReadTarGzDirectory, 11},  {ReadGzipDirectory, 6},  {ReadTarDirectory, 7},
                                        {ReadTarBz2Directory, 12}, {ReadBzip2Directory, 9}, {ReadTarXzDirectory, 13},
-                                       {ReadXzDirectory, 10}};
+                                       {ReadXzDirectory, 10},     {RefuseZstandard, -1}};
 const int TarHandlerCount = int(sizeof TarHandlers / sizeof TarHandlers[0]);
 
 bool IsZero(const uint8_t* block) {
