@@ -9,6 +9,7 @@
 #include <aclapi.h>
 
 #include "platform/FolderNames.h"
+#include "platform/ObjectTrust.h"
 #include "platform/win32.h"
 #include "platform/FolderListing.h"
 
@@ -455,6 +456,37 @@ BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
     }
     LocalFree(descriptor);
     *lpPrivate = own;
+    return TRUE;
+}
+
+BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
+    if (lpDoubts == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(hObject, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                  nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+    // The user, the administrators or the system itself. Who else may
+    // write is said by the object's access list, which Windows' own rules
+    // govern: it is not judged here.
+    BOOL trusted = IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid);
+    HANDLE token = nullptr;
+    if (!trusted && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        BYTE buffer[256];
+        DWORD needed = 0;
+        if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed)) {
+            trusted = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, owner);
+        }
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    *lpDoubts = trusted ? 0 : OBJECT_DOUBT_OWNER;
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // File security over POSIX: a file's owner and group stand for the owner and
 // group of its security descriptor. The descriptor is this layer's own
 // record; callers only pass it from GetFileSecurityW to SetFileSecurityW.
+#include "platform/ObjectTrust.h"
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"
 
@@ -151,5 +152,28 @@ BOOL WINAPI SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityIn
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
         ::chmod(self.c_str(), before.st_mode & 07777);
     }
+    return TRUE;
+}
+
+BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
+    if (!lpDoubts) {
+        return w32::Fail(ERROR_INVALID_PARAMETER);
+    }
+    std::shared_ptr<w32::FileObject> file = OpenFile(hObject);
+    struct stat st;
+    if (!file) {
+        return FALSE;
+    }
+    if (::fstat(file->fd, &st) != 0) {
+        return w32::FailErrno(errno);
+    }
+    DWORD doubts = 0;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        doubts |= OBJECT_DOUBT_OWNER;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        doubts |= OBJECT_DOUBT_WRITABLE;
+    }
+    *lpDoubts = doubts;
     return TRUE;
 }
