@@ -4,6 +4,7 @@
 #include "base/strings/Str32.h"
 #include "base/strings/Utf16String.h"
 #include "platform/SystemTraits.h"
+#include "shell/CommandLineForm.h"
 #include "shell/ProgramRunner.h"
 #include "shell/TempFiles.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,8 @@ protected:
         return Narrow(text);
     }
     std::string Left(const char* name) { return Narrow(Wide(left.Join(W(name)))); }
+    // A relative name as it goes where a program reads its arguments.
+    static std::string Dotted(const std::string& name) { return (ProgramsReadSlashNames ? "./" : ".\\") + name; }
     std::string LeftDir() { return Narrow(Wide(left.Path())); }
     std::string RightDir() { return Narrow(Wide(right.Path())); }
 
@@ -78,7 +82,7 @@ TEST_F(CommandMacrosTest, NamesAreQuotedForTheRoadOfTheLine) {
     // Mode 1 appends the file to a command without macros.
     EXPECT_EQ("edit \"my file.txt\"", Expand("edit", "my file.txt", MacroModeFile));
     EXPECT_EQ("edit plain.txt", Expand("edit", "plain.txt", MacroModeFile));
-    EXPECT_EQ("edit \"-dash\"", Expand("edit", "-dash", MacroModeFile));
+    EXPECT_EQ("edit " + Dotted("-dash"), Expand("edit", "-dash", MacroModeFile));
     // To the interpreter: a leading "#", a pipe, or a program not found.
     std::string shellForm = shellQuote ? "'my file.txt'" : "\"my file.txt\"";
     EXPECT_EQ("#edit " + shellForm, Expand("#edit", "my file.txt", MacroModeFile));
@@ -133,7 +137,7 @@ TEST_F(CommandMacrosTest, PercentReferencesOnlyInTheCommandsOwnText) {
 
 TEST_F(CommandMacrosTest, TaggedEntriesGoInAndAreUntagged) {
     std::string quotedName = "\"my file.txt\"";
-    EXPECT_EQ("edit  " + quotedName + " \"-dash\"", Expand("edit !l", "", MacroModeCursor));
+    EXPECT_EQ("edit  " + quotedName + " " + Dotted("-dash"), Expand("edit !l", "", MacroModeCursor));
     EXPECT_EQ(0, panels[0].taggedCount);
     EXPECT_FALSE(panels[0].entries[1]->tagged);
     EXPECT_TRUE(panels[0].entries[1]->processed);
@@ -177,7 +181,7 @@ TEST_F(CommandMacrosTest, ListFileHoldsTheTaggedNamesAndGoesWithRemoveTempFiles)
     qvtest::WString listWide = W(listPath);
     // The system's own programs read one name a line as it is, ended by a
     // line feed; Windows programs the quoted form with CR LF.
-    EXPECT_EQ(ProgramsReadSlashNames ? "my file.txt\n-dash\n" : "\"my file.txt\"\r\n\"-dash\"\r\n",
+    EXPECT_EQ(ProgramsReadSlashNames ? "my file.txt\n./-dash\n" : "\"my file.txt\"\r\n.\\-dash\r\n",
               qvtest::ReadFileBytes(listWide));
 
     // A file of the same pattern that this process did not make stays.
@@ -235,7 +239,7 @@ TEST_F(CommandMacrosTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
         panels[0].entries[panels[0].entryCount++] = item;
         panels[0].taggedCount++;
     }
-    const std::string names = "my file.txt\n-dash\n$(touch x) `y` *.txt\nit's; rm -rf ~ && \"x\"\n"
+    const std::string names = "my file.txt\n./-dash\n$(touch x) `y` *.txt\nit's; rm -rf ~ && \"x\"\n"
                               "caf\xC3\xA9 \xC3\xBCn\xC3\xAF.txt\n";
     TempDir other;
     const Westring canary = Wide(other.Join(W("canary")));
@@ -273,6 +277,131 @@ TEST_F(CommandMacrosTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
     EXPECT_TRUE(own);
     CloseHandle(folder);
     RemoveTempFiles();
+}
+
+// A file's name reaches a program as that file: where a word begins, a
+// relative name that looks like an option goes through the current folder
+// (quotes would not keep the program from reading it as one), and as the
+// program itself it names the file of the panel's folder, not one found on
+// the search path. Inside a word, and as a full path, it stays as it is. The
+// line kept for the history is written the same way.
+TEST_F(CommandMacrosTest, ANameIsNeverReadAsAnOptionNorAsAnotherProgram) {
+    const std::string shell = shellQuote ? "'" : "\"";
+    const std::string bareProgram = ProgramSearchStartsInCurrentFolder ? "tool" : Dotted("tool");
+    const struct {
+        const char* command;
+        const char* file;
+        int result;
+        std::string expected;
+    } cases[] = {
+        {"edit !", "--checkpoint=1", 0, "edit " + Dotted("--checkpoint=1")},
+        {"edit \"!\"", "-dash", 0, "edit \"" + Dotted("-dash") + "\""},
+        {"edit  !x", "-d.txt", 0, "edit  " + Dotted("-d")},
+        {"edit !t", "-d", 1, "edit " + Dotted("-d")},
+        {"edit !l", "-d", 0, "edit " + Dotted("-d")},
+        {"edit --file=!", "-d", 0, "edit --file=-d"},
+        {"edit x!", "-d", 0, "edit x-d"},
+        {"edit !f", "-d", 0, "edit " + Left("-d")},
+        {"#tar cf b.tar !", "--checkpoint-action=exec=sh pwn.sh", 0,
+         "#tar cf b.tar " + shell + Dotted("--checkpoint-action=exec=sh pwn.sh") + shell},
+        {"!", "tool", 0, bareProgram},
+        {"", "tool", 0, bareProgram},
+        {"!", "-x", 0, Dotted("-x")},
+        {"!f", "tool", 0, Left("tool")},
+    };
+    for (const auto& c : cases) {
+        Westring text(c.command);
+        Westring typed;
+        EXPECT_EQ(c.result, ExpandCommandMacrosInString(text, Westring(c.file), 0, MacroModeFile, nullptr, &typed))
+            << c.command;
+        EXPECT_EQ(c.expected, Narrow(text)) << c.command;
+        if (c.expected.find(shell) == std::string::npos && c.expected.find('"') == std::string::npos) {
+            EXPECT_EQ(c.expected, Narrow(typed)) << c.command;
+        }
+    }
+}
+
+// A name with a line end would be two names on a list file of lines (the
+// second one a file the user never chose): it is refused before the file is
+// made, and nothing runs.
+TEST_F(CommandMacrosTest, AListFileRefusesANameItsLinesCannotCarry) {
+    static int made = 0;
+    made = 0;
+    TempFileMadeHook = [](const Westring&) { made++; };
+    const char* refused[] = {"x\nkeep.txt", "x\rkeep.txt"};
+    for (const char* name : refused) {
+        AddEntry(panels[0], name, true);
+        Westring text("tar cf b.tar -T !@");
+        EXPECT_EQ(-1, ExpandCommandMacrosInString(text, Westring(), 0, MacroModeCursor)) << name;
+        EXPECT_EQ("tar cf b.tar -T !@", Narrow(text));
+        EXPECT_EQ(0, made) << name;
+        panels[0].entries[--panels[0].entryCount]->tagged = 0;
+        entry::Free(panels[0].entries[panels[0].entryCount]);
+        panels[0].taggedCount--;
+    }
+    // The same name as the file given, with nothing tagged.
+    for (int i = 0; i < panels[0].entryCount; i++) {
+        panels[0].entries[i]->tagged = 0;
+    }
+    panels[0].taggedCount = 0;
+    Westring text("xargs rm < !@");
+    EXPECT_EQ(-1, ExpandCommandMacrosInString(text, Westring("x\nkeep.txt"), 0, MacroModeFile));
+    EXPECT_EQ(0, made);
+    TempFileMadeHook = nullptr;
+}
+
+// What the script runner is handed for a line: its words, and which of
+// them may be the script's own redirections.
+struct TScriptCall {
+    std::vector<std::string> words;
+    std::vector<bool> operators;
+};
+TScriptCall LastScriptCall;
+
+TScriptCall RunScriptLine(const Westring& line) {
+    LastScriptCall = TScriptCall();
+    const TProgramRunnerHooks saved = ProgramRunnerHooks;
+    ProgramRunnerHooks.runScript = [](const Westring&, const WestringStore& words, const std::vector<bool>& operators) {
+        for (int i = 0; i < words.Count(); i++) {
+            LastScriptCall.words.push_back(Narrow(*words.At(i)));
+        }
+        LastScriptCall.operators = operators;
+    };
+    RunProgram(line, 0);
+    ProgramRunnerHooks = saved;
+    return LastScriptCall;
+}
+
+// A name reaches a script as one argument of its own text, by every road
+// that puts it on a line (a macro, the line kept for the history, a key):
+// never as the script's redirection, whatever it begins with, and never
+// with the quotes of the user's interpreter left on it. What the user typed
+// bare stays the script's own redirection.
+TEST_F(CommandMacrosTest, AScriptGetsNamesAsArgumentsAndOnlyTypedOperatorsAsItsOwn) {
+    for (const char* interpreter : {"/bin/sh", "C:\\Windows\\system32\\cmd.exe"}) {
+        shelltest::CInterpreterScope scope(interpreter);
+        for (const char* name : {">victim.txt", "<secret.txt", "my file", "it's", "-dash"}) {
+            const std::string expected = name[0] == '-' ? Dotted(name) : name;
+            Westring line("show.qvs !");
+            Westring typed;
+            ASSERT_EQ(0, ExpandCommandMacrosInString(line, Westring(name), 0, MacroModeFile, nullptr, &typed));
+            const Westring keyed = Westring("show.qvs ") + QuoteForCommandLine(Westring(name), Westring("show.qvs "));
+            // The key puts the name as the user would type it.
+            const struct {
+                Westring line;
+                std::string word;
+            } roads[] = {{line, expected}, {typed, expected}, {keyed, name}};
+            for (const auto& road : roads) {
+                TScriptCall call = RunScriptLine(road.line);
+                EXPECT_EQ(std::vector<std::string>{road.word}, call.words) << interpreter << " " << Narrow(road.line);
+                EXPECT_EQ(std::vector<bool>{false}, call.operators) << interpreter << " " << Narrow(road.line);
+            }
+        }
+        const std::string quoted = interpreter[0] == '/' ? "'my file'" : "\"my file\"";
+        TScriptCall call = RunScriptLine(Westring(("show.qvs " + quoted + " >out.txt < in.txt").c_str()));
+        EXPECT_EQ((std::vector<std::string>{"my file", ">out.txt", "<", "in.txt"}), call.words) << interpreter;
+        EXPECT_EQ((std::vector<bool>{false, true, true, true}), call.operators) << interpreter;
+    }
 }
 
 TEST(TempFilesTest, NamesAreMadeExclusivelyAndTheNextNumberTaken) {
