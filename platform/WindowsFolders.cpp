@@ -417,6 +417,25 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
 
 // The folders of a Windows profile belong to their user; what is asked here
 // is whether the entry is the caller's own, by its owner.
+namespace {
+
+// Whether the security identifier is the calling user's own.
+BOOL IsCallersSid(PSID sid) {
+    BOOL own = FALSE;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        BYTE buffer[256];
+        DWORD needed = 0;
+        if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed)) {
+            own = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid);
+        }
+        CloseHandle(token);
+    }
+    return own;
+}
+
+}  // namespace
+
 BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
     if (lpPrivate == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -444,18 +463,8 @@ BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
         SetLastError(error);
         return FALSE;
     }
-    BOOL own = FALSE;
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        BYTE buffer[256];
-        DWORD needed = 0;
-        if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed)) {
-            own = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, owner);
-        }
-        CloseHandle(token);
-    }
+    *lpPrivate = IsCallersSid(owner);
     LocalFree(descriptor);
-    *lpPrivate = own;
     return TRUE;
 }
 
@@ -475,16 +484,8 @@ BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
     // The user, the administrators or the system itself. Who else may
     // write is said by the object's access list, which Windows' own rules
     // govern: it is not judged here.
-    BOOL trusted = IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid);
-    HANDLE token = nullptr;
-    if (!trusted && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        BYTE buffer[256];
-        DWORD needed = 0;
-        if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed)) {
-            trusted = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, owner);
-        }
-        CloseHandle(token);
-    }
+    const BOOL trusted = IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                         IsWellKnownSid(owner, WinLocalSystemSid) || IsCallersSid(owner);
     LocalFree(descriptor);
     *lpDoubts = trusted ? 0 : OBJECT_DOUBT_OWNER;
     return TRUE;

@@ -64,6 +64,18 @@ std::shared_ptr<w32::FileObject> OpenFile(HANDLE handle) {
     return w32::LookupHandleAs<w32::FileObject>(handle, w32::HandleKind::File);
 }
 
+// The status of the open file or folder; false with the error set.
+bool StatOpenFile(HANDLE handle, struct stat& st) {
+    std::shared_ptr<w32::FileObject> file = OpenFile(handle);
+    if (!file) {
+        return false;
+    }
+    if (::fstat(file->fd, &st) != 0) {
+        return w32::FailErrno(errno);
+    }
+    return true;
+}
+
 }  // namespace
 
 BOOL WINAPI GetKernelObjectSecurity(HANDLE Handle, SECURITY_INFORMATION RequestedInformation,
@@ -72,13 +84,9 @@ BOOL WINAPI GetKernelObjectSecurity(HANDLE Handle, SECURITY_INFORMATION Requeste
     if (!lpnLengthNeeded) {
         return w32::Fail(ERROR_INVALID_PARAMETER);
     }
-    std::shared_ptr<w32::FileObject> file = OpenFile(Handle);
     struct stat st;
-    if (!file) {
+    if (!StatOpenFile(Handle, st)) {
         return FALSE;
-    }
-    if (::fstat(file->fd, &st) != 0) {
-        return w32::FailErrno(errno);
     }
     return GiveRecord(st, RequestedInformation, pSecurityDescriptor, nLength, lpnLengthNeeded);
 }
@@ -159,13 +167,9 @@ BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
     if (!lpDoubts) {
         return w32::Fail(ERROR_INVALID_PARAMETER);
     }
-    std::shared_ptr<w32::FileObject> file = OpenFile(hObject);
     struct stat st;
-    if (!file) {
+    if (!StatOpenFile(hObject, st)) {
         return FALSE;
-    }
-    if (::fstat(file->fd, &st) != 0) {
-        return w32::FailErrno(errno);
     }
     DWORD doubts = 0;
     if (st.st_uid != ::geteuid() && st.st_uid != 0) {
