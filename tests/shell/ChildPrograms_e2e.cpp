@@ -594,6 +594,48 @@ TEST_F(ChildProgramsE2E, EnterRunsAnExecutableScriptWhateverItsName) {
     EXPECT_FALSE(Exists("work/still.txt"));
 }
 
+// Root types a program's bare name in a folder another user could write: a
+// file of that name there never runs, only the program on PATH, as sh would
+// run it; the file runs when the user chooses it (Enter on it).
+TEST_F(ChildProgramsE2E, ABareNameRunsTheProgramOnThePathNeverAFileOfTheFolder) {
+    if (LinuxOnly()) {
+        GTEST_SKIP() << "the Windows build keeps its own rule: the current folder first";
+    }
+    WriteLocal("work/qvargv", "#!/bin/sh\necho planted > planted.txt\n");
+    ASSERT_EQ(0, chmod(PathOf("work/qvargv").c_str(), 0755));
+    StartWithProbe();
+    Type("qvargv one");
+    ASSERT_TRUE(Continue());
+    ASSERT_TRUE(Runs(1));
+    EXPECT_EQ((Record{Root() + "/qvargv", "one"}), Records()[0]);
+    EXPECT_FALSE(Exists("work/planted.txt"));
+    host->PressKey("Down");  // qvargv
+    host->PressKey("Enter");
+    ASSERT_TRUE(Continue());
+    EXPECT_EQ("planted\n", Read("work/planted.txt"));
+    EXPECT_EQ(1u, Records().size());
+}
+
+// A name with a line feed would be two names on a list file, the second a
+// file the user never chose: the line is refused, naming the reason, and
+// nothing runs.
+TEST_F(ChildProgramsE2E, AListFileRefusesANameItsLinesWouldSplit) {
+    if (LinuxOnly()) {
+        GTEST_SKIP() << "only the Linux build's names hold a line feed";
+    }
+    WriteLocal("work/x\nkeep.txt", "x");
+    WriteLocal("work/keep.txt", "keep");
+    StartWithProbe();
+    TagAll(2);
+    Type("T:\\qvargv !@");
+    ASSERT_TRUE(Shows("A list file cannot hold this name")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("A list file cannot hold this name")) << host->ScreenText();
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    EXPECT_TRUE(Records().empty());
+    EXPECT_EQ("keep", Read("work/keep.txt"));
+}
+
 // A name the Linux file system holds is reachable whatever it holds; only a
 // name the user makes keeps Windows' rules.
 TEST_F(ChildProgramsE2E, AFolderNamedWithAControlCharacterIsCopiedEnteredAndViewed) {
