@@ -94,8 +94,8 @@ TEST_F(CommandMacrosTest, NamesAreQuotedForTheRoadOfTheLine) {
     }
     // A direct run gets the C runtime's quoting, inner quotes escaped.
     EXPECT_EQ("edit \"say \\\"hi\\\" | x\"", Expand("edit", "say \"hi\" | x", MacroModeFile));
-    // The internal viewer takes quotes away itself.
-    EXPECT_EQ("$view \"my file.txt\"", Expand("$view", "my file.txt", MacroModeFile));
+    // The internal viewer takes the quotes of a typed line away itself.
+    EXPECT_EQ("$view " + shellForm, Expand("$view", "my file.txt", MacroModeFile));
 }
 
 TEST_F(CommandMacrosTest, LettersModifiersAndPanelSelectors) {
