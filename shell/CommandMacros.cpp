@@ -187,7 +187,9 @@ private:
         while (end > 0 && (result[end - 1] == '"' || result[end - 1] == '\'')) {
             end--;
         }
-        if (end > 0 && result[end - 1] != ' ' && result[end - 1] != '\t') {
+        // A word starts after a blank outside the line's quotes.
+        if (end > 0 && ((result[end - 1] != ' ' && result[end - 1] != '\t') ||
+                        QuoteStateAtEnd(result.Left(end), road) != QuoteStateBare)) {
             return name;
         }
         int start = 0;

@@ -689,7 +689,7 @@ int RunProgram(const Westring& commandText, int flags) {
         std::vector<bool> operators;
         for (const TTypedWord& word : SplitTypedWords(rest)) {
             words.Add(new Westring(word.text));
-            operators.push_back(word.bareStart);
+            operators.push_back(word.bareStart && !word.text.IsEmpty() && (word.text[0] == '<' || word.text[0] == '>'));
         }
         if (ProgramRunnerHooks.runScript != nullptr) {
             ProgramRunnerHooks.runScript(UnquoteTypedArgument(program), words, operators);

@@ -265,6 +265,11 @@ protected:
         }
         return got;
     }
+    // A name as it reaches a program where it begins a word: one that
+    // looks like an option through the current folder.
+    static std::string AsArgument(const std::string& name) {
+        return !name.empty() && name[0] == '-' ? Leg("./", ".\\") + name : name;
+    }
     // Nothing a name holds was carried out.
     void ExpectNothingMade() {
         EXPECT_EQ(before, Listing("work"));
@@ -295,7 +300,8 @@ TEST_F(EveryReaderE2E, TheInsertKeysPutANameThatReachesTheProgramAsItself) {
         }
         std::set<std::string> want;
         for (const std::string& name : names) {
-            want.insert(std::string(key) == "Ctrl+J" ? name : Leg(PathOf("work/" + name), "T:\\work\\" + name));
+            want.insert(std::string(key) == "Ctrl+J" ? AsArgument(name)
+                                                     : Leg(PathOf("work/" + name), "T:\\work\\" + name));
         }
         EXPECT_EQ(want, ArgumentsSince(from)) << key;
     }
@@ -333,7 +339,7 @@ TEST_F(EveryReaderE2E, TheUserMenusMacroStaysInsideTheEntrysQuotes) {
         }
         std::set<std::string> want;
         for (const std::string& name : names) {
-            want.insert(entry == "A" ? name : "[" + name + "]");
+            want.insert(entry == "A" ? AsArgument(name) : "[" + name + "]");
         }
         EXPECT_EQ(want, ArgumentsSince(from)) << entry;
     }
@@ -343,7 +349,10 @@ TEST_F(EveryReaderE2E, TheUserMenusMacroStaysInsideTheEntrysQuotes) {
 // The association on each file, and its line run again from the history
 // (Alt+F8 opens it on the newest line): the same argument both times.
 TEST_F(EveryReaderE2E, AnAssociationsLineRunsTheSameWayAgainFromTheHistory) {
-    const std::set<std::string> expected(names.begin(), names.end());
+    std::set<std::string> expected;
+    for (const std::string& name : names) {
+        expected.insert(AsArgument(name));
+    }
     host->PressKey("Home");
     for (size_t i = 0; i < names.size(); i++) {
         host->PressKey("Down");
