@@ -128,6 +128,22 @@ Westring QuoteForCommandLine(const Westring& name, const Westring& before) {
     return WriteNameForReader(name, road, QuoteStateAtEnd(before, road), true);
 }
 
+Westring NameForPlace(const Westring& name, const Westring& before, int road) {
+    int end = before.Length();
+    while (end > 0 && (before[end - 1] == '"' || before[end - 1] == '\'')) {
+        end--;
+    }
+    if (end > 0 && ((before[end - 1] != ' ' && before[end - 1] != '\t') ||
+                    QuoteStateAtEnd(before.Left(end), road) != QuoteStateBare)) {
+        return name;
+    }
+    int start = 0;
+    while (start < end && (before[start] == ' ' || before[start] == '\t' || before[start] == '#')) {
+        start++;
+    }
+    return start == end ? NameAsProgram(name) : NameNeverOption(name);
+}
+
 namespace {
 
 // Reads one stretch of a typed line from `i` as the user's interpreter reads

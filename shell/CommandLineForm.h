@@ -48,6 +48,11 @@ int TypedLineRoad();
 Westring WriteNameForReader(const Westring& name, int road, int quoteState, bool typed);
 // The name as one word of a line the user types, at the end of `before`.
 Westring QuoteForCommandLine(const Westring& name, const Westring& before = Westring());
+// A file's name as it must stand at the end of `before` (a line of `road`):
+// as the first word, the file itself (NameAsProgram); at the start of a word
+// (after a blank outside the line's quotes, opening quotes aside), never an
+// option (NameNeverOption); inside a word, as it is.
+Westring NameForPlace(const Westring& name, const Westring& before, int road);
 // One word of a typed line without its quotes, as UnquoteTypedArgument reads
 // them; `bareStart`: its first character stood outside any quote or escape.
 struct TTypedWord {

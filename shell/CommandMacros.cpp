@@ -180,23 +180,7 @@ private:
     // file itself; at the start of a word, never an option. Inside a word
     // (after text or another macro) it is part of that word.
     Westring AsName(const Westring& name) const {
-        if (!pending.IsEmpty()) {
-            return name;
-        }
-        int end = result.Length();
-        while (end > 0 && (result[end - 1] == '"' || result[end - 1] == '\'')) {
-            end--;
-        }
-        // A word starts after a blank outside the line's quotes.
-        if (end > 0 && ((result[end - 1] != ' ' && result[end - 1] != '\t') ||
-                        QuoteStateAtEnd(result.Left(end), road) != QuoteStateBare)) {
-            return name;
-        }
-        int start = 0;
-        while (start < end && (result[start] == ' ' || result[start] == '\t' || result[start] == '#')) {
-            start++;
-        }
-        return start == end ? NameAsProgram(name) : NameNeverOption(name);
+        return pending.IsEmpty() ? NameForPlace(name, result, road) : name;
     }
     // The answer of the next input prompt: the one a probe of the same
     // command got, else asked now. False on Escape.

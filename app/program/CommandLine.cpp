@@ -206,7 +206,7 @@ namespace {
 // so that what is typed next stays inside that folder.
 Westring CommandLineWord(const Westring& name, const Westring& before, bool& open) {
     // A name is itself: never an option, and as the program the file it names.
-    Westring form = CommandLinePathForm(before.Trim().IsEmpty() ? NameAsProgram(name) : NameNeverOption(name));
+    Westring form = CommandLinePathForm(NameForPlace(name, before, TypedLineRoad()));
     open = !form.IsEmpty() && (form[form.Length() - 1] == '\\' || form[form.Length() - 1] == '/');
     return QuoteForCommandLine(form, before);
 }

@@ -294,7 +294,13 @@ TEST_F(CommandLineTest, AnInsertedNameReachesTheProgramPastEveryReader) {
                 ASSERT_EQ(0, ExpandCommandMacrosInString(run, Westring(), 0, MacroModeCursor)) << Utf8(line);
                 std::vector<std::string> expected;
                 for (const char* pattern : c.arguments) {
-                    expected.push_back(shelltest::WithName(pattern, name));
+                    // A name that begins a word and looks like an option
+                    // goes through the current folder.
+                    const bool dotted = pattern[0] == 'N' && name.Length() > 0 && name[0] == '-';
+                    expected.push_back(
+                        dotted ? shelltest::WithName("N", Westring(ProgramsReadSlashNames ? "./" : ".\\") + name) +
+                                     shelltest::WithName(pattern + 1, name)
+                               : shelltest::WithName(pattern, name));
                 }
                 EXPECT_EQ(expected, shelltest::ReadOnRoad(run, road))
                     << interpreter << ": " << Utf8(line) << " -> " << Utf8(run);
