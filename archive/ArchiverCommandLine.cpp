@@ -269,8 +269,8 @@ bool BuildArchiverName(const entry* item, const Westring& baseDirectory, const E
     Westring path = baseDirectory + Westring(item->name);
     if (!ArchiverCanTakeName(rules, path, realFile, inList))
         return false;
-    if (realFile && baseDirectory.IsEmpty() && path.Length() > 0 && path[0] == '-')
-        path = Westring(".\\") + path;  // a name, never an option
+    if (realFile && baseDirectory.IsEmpty())
+        path = NameNeverOption(path);
     path = ArchiverLiteralName(rules, path, !realFile);
     if ((item->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         words.push_back(path);

@@ -139,11 +139,7 @@ bool ArchiverListCanCarry(const TArchiverNameRules& rules, const Westring& word)
     if (Holds(rules.listTrimmed, word[0]) || Holds(rules.listTrimmed, word[word.Length() - 1]))
         return false;
     // A line end would split the name in a list of lines.
-    for (int i = 0; i < word.Length(); i++) {
-        if (!rules.nulList && (word[i] == '\n' || word[i] == '\r'))
-            return false;
-    }
-    return true;
+    return rules.nulList || ListLineCanCarry(word);
 }
 
 bool ArchiverCanStoreName(const TArchiverNameRules& rules, const Westring& name) {

@@ -37,3 +37,13 @@ constexpr bool NewTextEndsLinesWithLineFeed = false;
 #else
 constexpr bool NewTextEndsLinesWithLineFeed = true;
 #endif
+
+// A program named without a folder is looked for in the current folder
+// before the search path, as Windows does; elsewhere on the search path
+// alone, as the system's shell does, so that a program planted in a folder
+// the user merely stands in never runs by a bare name.
+#ifdef _WIN32
+constexpr bool ProgramSearchStartsInCurrentFolder = true;
+#else
+constexpr bool ProgramSearchStartsInCurrentFolder = false;
+#endif

@@ -9,6 +9,7 @@
 #include <aclapi.h>
 
 #include "platform/FolderNames.h"
+#include "platform/ObjectTrust.h"
 #include "platform/win32.h"
 #include "platform/FolderListing.h"
 
@@ -420,6 +421,25 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
 
 // The folders of a Windows profile belong to their user; what is asked here
 // is whether the entry is the caller's own, by its owner.
+namespace {
+
+// Whether the security identifier is the calling user's own.
+BOOL IsCallersSid(PSID sid) {
+    BOOL own = FALSE;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        BYTE buffer[256];
+        DWORD needed = 0;
+        if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed)) {
+            own = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid);
+        }
+        CloseHandle(token);
+    }
+    return own;
+}
+
+}  // namespace
+
 BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
     if (lpPrivate == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -447,18 +467,31 @@ BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
         SetLastError(error);
         return FALSE;
     }
-    BOOL own = FALSE;
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        BYTE buffer[256];
-        DWORD needed = 0;
-        if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed)) {
-            own = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, owner);
-        }
-        CloseHandle(token);
-    }
+    *lpPrivate = IsCallersSid(owner);
     LocalFree(descriptor);
-    *lpPrivate = own;
+    return TRUE;
+}
+
+BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
+    if (lpDoubts == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(hObject, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                  nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+    // The user, the administrators or the system itself. Who else may
+    // write is said by the object's access list, which Windows' own rules
+    // govern: it is not judged here.
+    const BOOL trusted = IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                         IsWellKnownSid(owner, WinLocalSystemSid) || IsCallersSid(owner);
+    LocalFree(descriptor);
+    *lpDoubts = trusted ? 0 : OBJECT_DOUBT_OWNER;
     return TRUE;
 }
 

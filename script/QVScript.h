@@ -10,6 +10,8 @@
 // and the builtins under builtins/.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "base/containers/SortedCollection.h"
@@ -50,7 +52,9 @@ public:
 
     // Runs the script with its argument words ("<" and ">" redirect);
     // always 1. Failed() then tells whether it ended with an error.
-    int Run(const WestringStore& arguments);
+    // `operators`, when given, says for each word whether it may be a
+    // redirection ("<", ">"): a name handed over is always an argument.
+    int Run(const WestringStore& arguments, const std::vector<bool>* operators = nullptr);
     bool Failed() const { return m_failed; }
 
     // Seams for the fuzz targets: a number of statements after which the

@@ -29,7 +29,7 @@ Westring RedirectionTarget(const WestringStore& words, int& index) {
 
 }  // namespace
 
-int QVScript::Run(const WestringStore& arguments) {
+int QVScript::Run(const WestringStore& arguments, const std::vector<bool>* operators) {
     int savedAbortState = UserAbortState;
     QVScript* savedConverter = CTextFileValue::converter;
     CTextFileValue::converter = this;
@@ -48,7 +48,10 @@ int QVScript::Run(const WestringStore& arguments) {
             ValueHandle args(CScriptValue::OfType(ScriptList));
             for (int i = 0; i < arguments.Count(); i++) {
                 const Westring& word = *arguments.At(i);
-                if (word.Length() > 0 && word[0] == '>') {
+                const bool mayRedirect = operators == nullptr || (size_t(i) < operators->size() && (*operators)[i]);
+                if (!mayRedirect) {
+                    args->AppendListItem(ValueHandle(new CScriptValue(word)));
+                } else if (word.Length() > 0 && word[0] == '>') {
                     Westring name = RedirectionTarget(arguments, i);
                     if (!name.IsEmpty()) {
                         if (m_output)

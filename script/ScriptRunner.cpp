@@ -7,7 +7,7 @@
 #include "script/QVScript.h"
 #include "shell/ProgramSearch.h"
 
-bool RunScriptByName(const Westring& name, const WestringStore& arguments) {
+bool RunScriptByName(const Westring& name, const WestringStore& arguments, const std::vector<bool>* operators) {
     Westring found;
     // Searched like a program, with the script path before PATH.
     if (!FindProgramOnPath(name, found, &Config.ScriptPath)) {
@@ -30,6 +30,6 @@ bool RunScriptByName(const Westring& name, const WestringStore& arguments) {
     for (int i = 0; i < arguments.Count(); i++) {
         words.Add(new Westring(ScriptNameText(*arguments.At(i))));
     }
-    script.Run(words);
+    script.Run(words, operators);
     return !script.Failed();
 }

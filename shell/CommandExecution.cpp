@@ -249,6 +249,11 @@ int GetEntryCommand(const entry* item, Westring& command, int side, int backgrou
             return 0;
         }
         command.Clear();
+        // The file itself runs, wherever the "Background" template puts it:
+        // never a program of its name found on the search path.
+        if (Panels[side].archive == nullptr) {
+            name = NameAsProgram(name);
+        }
     }
     if (background) {
         // Wrapped before the name goes in, so that the name is quoted for

@@ -35,7 +35,19 @@ int StepShellQuoteState(const Westring& text, int& i, int state) {
     return c == '\'' && state == QuoteStateBare ? QuoteStateSingle : state;
 }
 
-int QuoteStateAtEnd(const Westring& text, int road) {
+namespace {
+
+// The internal commands and scripts read their words as a typed line is
+// read (SplitTypedWords): where that is the shell's reading, names are
+// written for it.
+int ReadingRoad(int road) {
+    return road == CommandRoadInternal && CommandLineIsPosixShell() ? CommandRoadShell : road;
+}
+
+}  // namespace
+
+int QuoteStateAtEnd(const Westring& text, int lineRoad) {
+    const int road = ReadingRoad(lineRoad);
     int state = QuoteStateBare;
     if (road == CommandRoadShell) {
         for (int i = 0; i < text.Length(); i++) {
@@ -78,7 +90,8 @@ bool PlainInShellDoubleQuotes(const Westring& name) {
 
 }  // namespace
 
-Westring WriteNameForReader(const Westring& name, int road, int quoteState, bool typed) {
+Westring WriteNameForReader(const Westring& name, int lineRoad, int quoteState, bool typed) {
+    const int road = ReadingRoad(lineRoad);
     const Westring text = typed ? EscapeMacroChar(name) : name;
     if (road == CommandRoadShell) {
         switch (quoteState) {
@@ -115,27 +128,90 @@ Westring QuoteForCommandLine(const Westring& name, const Westring& before) {
     return WriteNameForReader(name, road, QuoteStateAtEnd(before, road), true);
 }
 
-Westring UnquoteTypedArgument(const Westring& text) {
-    if (!CommandLineIsPosixShell()) {
-        return StripQuotes(text);
+Westring NameForPlace(const Westring& name, const Westring& before, int road) {
+    int end = before.Length();
+    while (end > 0 && (before[end - 1] == '"' || before[end - 1] == '\'')) {
+        end--;
     }
-    // A backslash stays a character unless a quote follows it: typed drive
-    // paths hold backslashes between their names.
-    Westring out;
+    if (end > 0 && ((before[end - 1] != ' ' && before[end - 1] != '\t') ||
+                    QuoteStateAtEnd(before.Left(end), road) != QuoteStateBare)) {
+        return name;
+    }
+    int start = 0;
+    while (start < end && (before[start] == ' ' || before[start] == '\t' || before[start] == '#')) {
+        start++;
+    }
+    return start == end ? NameAsProgram(name) : NameNeverOption(name);
+}
+
+namespace {
+
+// Reads one stretch of a typed line from `i` as the user's interpreter reads
+// its quotes, into `word`: to the end of the text, or with `atBlanks` to the
+// first blank outside quotes. For a POSIX shell single-quoted stretches are
+// literal and a backslash keeps a quote after it; a backslash before
+// anything else stays a character (typed drive paths hold them). Elsewhere
+// double quotes alone, a doubled one inside them standing for one.
+int ReadTypedWord(const Westring& text, int i, bool atBlanks, TTypedWord& word) {
+    const bool shell = CommandLineIsPosixShell();
+    word.text.Clear();
+    word.bareStart = true;
     char32_t open = 0;
-    for (int i = 0; i < text.Length(); i++) {
-        char32_t c = text[i];
-        if (open == 0 && c == '\\' && i + 1 < text.Length() && (text[i + 1] == '\'' || text[i + 1] == '"')) {
-            out.AppendChar(text[++i]);
-        } else if (open == '"' && c == '\\' && i + 1 < text.Length() && text[i + 1] == '"') {
-            out.AppendChar(text[++i]);
-        } else if (open == 0 && (c == '\'' || c == '"')) {
+    bool first = true;
+    auto take = [&](char32_t c, bool bare) {
+        if (first) {
+            word.bareStart = bare;
+            first = false;
+        }
+        word.text.AppendChar(c);
+    };
+    for (; i < text.Length(); i++) {
+        const char32_t c = text[i];
+        const bool escaped = shell && c == '\\' && i + 1 < text.Length() && open != '\'' &&
+                             (text[i + 1] == '"' || (open == 0 && text[i + 1] == '\''));
+        if (escaped) {
+            take(text[++i], false);
+        } else if (open == 0 && atBlanks && (c == ' ' || c == '\t')) {
+            break;
+        } else if (open == 0 && (c == '"' || (shell && c == '\''))) {
             open = c;
+            if (first) {
+                word.bareStart = false;
+                first = false;
+            }
         } else if (c == open) {
-            open = 0;
+            if (!shell && open == '"' && i + 1 < text.Length() && text[i + 1] == '"') {
+                take(text[++i], false);
+            } else {
+                open = 0;
+            }
         } else {
-            out.AppendChar(c);
+            take(c, open == 0);
         }
     }
-    return out;
+    return i;
+}
+
+}  // namespace
+
+std::vector<TTypedWord> SplitTypedWords(const Westring& text) {
+    std::vector<TTypedWord> words;
+    int i = 0;
+    for (;;) {
+        while (i < text.Length() && (text[i] == ' ' || text[i] == '\t')) {
+            i++;
+        }
+        if (i >= text.Length()) {
+            return words;
+        }
+        TTypedWord word;
+        i = ReadTypedWord(text, i, true, word);
+        words.push_back(word);
+    }
+}
+
+Westring UnquoteTypedArgument(const Westring& text) {
+    TTypedWord word;
+    ReadTypedWord(text, 0, false, word);
+    return word.text;
 }

@@ -6,6 +6,8 @@
 
 #include "base/strings/Westring.h"
 
+#include <vector>
+
 // The user's lines go to a POSIX shell (not cmd.exe or command.com).
 bool CommandLineIsPosixShell();
 // A path in the form a program of the user's interpreter reads: for a POSIX
@@ -46,6 +48,19 @@ int TypedLineRoad();
 Westring WriteNameForReader(const Westring& name, int road, int quoteState, bool typed);
 // The name as one word of a line the user types, at the end of `before`.
 Westring QuoteForCommandLine(const Westring& name, const Westring& before = Westring());
+// A file's name as it must stand at the end of `before` (a line of `road`):
+// as the first word, the file itself (NameAsProgram); at the start of a word
+// (after a blank outside the line's quotes, opening quotes aside), never an
+// option (NameNeverOption); inside a word, as it is.
+Westring NameForPlace(const Westring& name, const Westring& before, int road);
+// One word of a typed line without its quotes, as UnquoteTypedArgument reads
+// them; `bareStart`: its first character stood outside any quote or escape.
+struct TTypedWord {
+    Westring text;
+    bool bareStart = true;
+};
+// The words of a typed line: blanks outside quotes separate them.
+std::vector<TTypedWord> SplitTypedWords(const Westring& text);
 // A typed argument without its quotes: for a POSIX shell single-quoted
 // stretches are literal, a backslash outside them keeps the quote after it,
 // and double quotes are taken away as they are on every road; else the

@@ -20,8 +20,11 @@
 #include "shell/ProgramRunner.h"
 #include "shell/TempFiles.h"
 #include "ui/Dialog.h"
+#include "ui/MessageBox.h"
 
 #include <vector>
+
+const char* const ListFileRefusedNameMessage = "A list file cannot hold this name";
 
 int (*GetArchiveEntryFileHook)(CPanel* panel, const Westring& name, Westring& localPath) = nullptr;
 
@@ -173,6 +176,12 @@ private:
         return WriteNameForReader(typedRoad == CommandRoadShell ? ProgramArgumentPath(name) : name, typedRoad,
                                   QuoteStateAtEnd(typedResult, typedRoad), true);
     }
+    // A file's name as it must stand where it goes in: as the program, the
+    // file itself; at the start of a word, never an option. Inside a word
+    // (after text or another macro) it is part of that word.
+    Westring AsName(const Westring& name) const {
+        return pending.IsEmpty() ? NameForPlace(name, result, road) : name;
+    }
     // The answer of the next input prompt: the one a probe of the same
     // command got, else asked now. False on Escape.
     bool PromptAnswer(const Westring& title, Westring& answer);
@@ -230,6 +239,25 @@ bool CMacroExpander::LocalFile(CPanel* panel, const Westring& name, Westring& pa
 }
 
 bool CMacroExpander::ListFile(CPanel* panel, bool shortNames) {
+    // Every name is looked at before the file is made: one that a line
+    // cannot carry would be read as two, so nothing runs.
+    std::vector<Westring> names;
+    if (panel != nullptr && panel->taggedCount > 0) {
+        for (int i = 0; i < panel->entryCount; i++) {
+            if (panel->entries[i]->tagged) {
+                names.push_back(Westring(panel->entries[i]->name));
+            }
+        }
+    }
+    if (names.empty()) {
+        names.push_back(mode == MacroModeFile ? given : CursorName(panel));
+    }
+    for (const Westring& name : names) {
+        if (!ListLineCanCarry(name)) {
+            ShowMessageBox(Westring(ListFileRefusedNameMessage), name, MessageBoxOk);
+            return false;
+        }
+    }
     // Written through the file made, never through its name: whoever may
     // write the temporary folder could have put a link there by now.
     Westring listPath;
@@ -244,6 +272,7 @@ bool CMacroExpander::ListFile(CPanel* panel, bool shortNames) {
         if (shortNames) {
             shown = shown.Mid(shown.FindLast('\\') + 1, shown.Length());
         }
+        shown = NameNeverOption(shown);
         // The system's own programs read one name a line, as it is, ended
         // by a line feed; elsewhere a name with a blank comes in quotes.
         Estring line = ProgramArgumentBytes(ProgramsReadSlashNames ? shown : QuoteFileName(shown), GetTextCodePage());
@@ -254,17 +283,8 @@ bool CMacroExpander::ListFile(CPanel* panel, bool shortNames) {
             file.Write("\r\n", 2);
         }
     };
-    int written = 0;
-    if (panel != nullptr && panel->taggedCount > 0) {
-        for (int i = 0; i < panel->entryCount; i++) {
-            if (panel->entries[i]->tagged) {
-                writeName(Westring(panel->entries[i]->name));
-                written++;
-            }
-        }
-    }
-    if (written == 0) {
-        writeName(mode == MacroModeFile ? given : CursorName(panel));
+    for (const Westring& name : names) {
+        writeName(name);
     }
     if (file.Close() != 0) {
         return false;
@@ -282,7 +302,7 @@ void CMacroExpander::AddTagged(CPanel* panel, bool fullPaths, bool limit, int re
             continue;
         }
         Westring name(item->name);
-        const Westring path = fullPaths ? directory + name : name;
+        const Westring path = fullPaths ? directory + name : NameNeverOption(name);
         Westring piece = Westring(" ") + Quote(path);
         if (limit && result.Length() + pending.Length() + piece.Length() + restLength > ListMacroLimit) {
             break;  // the others stay tagged
@@ -419,7 +439,7 @@ int CMacroExpander::Run(Westring& out) {
                 if (!LocalFile(from, name, local)) {
                     return -1;
                 }
-                Add(Shortened(FullPathIn(from, local), shortNames, true));
+                Add(AsName(Shortened(FullPathIn(from, local), shortNames, true)));
             }
             break;
         }
@@ -427,7 +447,7 @@ int CMacroExpander::Run(Westring& out) {
             if (mode == MacroModeCursor && panel != nullptr && panel->taggedCount > 0) {
                 AddTagged(panel, full, true, end);
             } else if (!current.IsEmpty()) {
-                AddQuoted(full ? FullPathIn(panel, current) : current);
+                AddQuoted(AsName(full ? FullPathIn(panel, current) : current));
             }
             Flush(false);
             break;
@@ -455,11 +475,11 @@ int CMacroExpander::Run(Westring& out) {
             if (noExtension) {
                 name = WithoutExtension(name);
             }
-            Add(Shortened(name, shortNames, full));
+            Add(AsName(Shortened(name, shortNames, full)));
             code = 1;
             break;
         }
-        case 'x': Add(WithoutExtension(current)); break;
+        case 'x': Add(AsName(WithoutExtension(current))); break;
         case 'n': break;
         case '@':
             if (!ListFile(panel, shortNames)) {
@@ -495,7 +515,7 @@ int CMacroExpander::Run(Westring& out) {
             if (!LocalFile(panel, current, local)) {
                 return -1;
             }
-            Add(shortNames ? Shortened(FullPathIn(panel, local), true, false) : local);
+            Add(AsName(shortNames ? Shortened(FullPathIn(panel, local), true, false) : local));
             i = j;
             continue;
         }

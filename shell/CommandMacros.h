@@ -47,6 +47,10 @@ char32_t MacroCharacter();
 // when the command holds none (what mode 1 does itself).
 void AppendFileMacro(Westring& command);
 
+// Shown, with the name, when a list file would have to hold a name that its
+// lines cannot carry (one with a line end): then nothing runs.
+extern const char* const ListFileRefusedNameMessage;
+
 // What the archive layer installs: takes a panel entry of the panel's open
 // archive out to a local file; 0 with its path, else non-zero. Null: nothing
 // can be taken out.

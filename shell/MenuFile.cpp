@@ -5,7 +5,10 @@
 
 #include "base/mask/MaskExpression.h"
 #include "base/os/PathNormalizer.h"
+#include "base/strings/Utf16String.h"
 #include "console/KeyCodes.h"
+#include "platform/ObjectTrust.h"
+#include "platform/win32.h"
 #include "ui/MessageBox.h"
 
 MenuEntry::~MenuEntry() {
@@ -156,8 +159,11 @@ void ReadMenuFile(MenuStore& top, CTextFile& file, const Westring& path, TMenuRe
             for (int i = 0; sound && i < context.reading.Count(); i++) {
                 alreadyReading = alreadyReading || context.reading.At(i)->EqualsNoCase(included);
             }
-            if (!sound || alreadyReading || !ReadMenuFileAt(*menu.store, included, context)) {
-                (context.reportInclude != nullptr ? context.reportInclude : ShowIncludeFailure)(included);
+            bool skipped = false;
+            if (!sound || alreadyReading || !ReadMenuFileAt(*menu.store, included, context, &skipped)) {
+                if (!skipped) {
+                    (context.reportInclude != nullptr ? context.reportInclude : ShowIncludeFailure)(included);
+                }
             }
             open.back().current = nullptr;
             continue;
@@ -210,9 +216,86 @@ void ReadMenuFile(MenuStore& top, CTextFile& file, const Westring& path, TMenuRe
     }
 }
 
-bool ReadMenuFileAt(MenuStore& store, const Westring& path, TMenuReadContext& context) {
+namespace {
+
+void ShowSkippedMenu(const Westring& path, const Westring& why) {
+    ShowMessageBox(Westring(MenuFileSkippedMessage) + why, path, MessageBoxOk);
+}
+
+// Why what the open file and its open folder say may have been written by
+// another; empty when nothing speaks against them.
+Westring DoubtsAbout(HANDLE file, HANDLE folder) {
+    DWORD fileDoubts = 0;
+    DWORD folderDoubts = 0;
+    if (!GetObjectDoubtsW(file, &fileDoubts) || !GetObjectDoubtsW(folder, &folderDoubts)) {
+        return Westring("its owner cannot be read");
+    }
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        return Westring("it is not a regular file");
+    }
+    if ((fileDoubts & OBJECT_DOUBT_OWNER) != 0) {
+        return Westring("it belongs to another user");
+    }
+    if ((fileDoubts & OBJECT_DOUBT_WRITABLE) != 0) {
+        return Westring("others may write it");
+    }
+    if ((folderDoubts & OBJECT_DOUBT_WRITABLE) != 0) {
+        return Westring("others may write its folder");
+    }
+    return Westring();
+}
+
+enum { MenuFileOpened, MenuFileMissing, MenuFileSkipped };
+
+// Opens the menu file into `file`. Outside the user's own folder the file
+// is judged on what was opened, its folder and itself, never by its name
+// again: a name swapped after a look cannot bring in another's file.
+int OpenMenuFile(const Westring& path, const TMenuReadContext& context, CTextFile& file) {
+    Westring folderPath = ExtractDirectory(path);
+    Westring own = context.ownFolder;
+    if (!own.IsEmpty() && NormalizePath(folderPath) == 0 && NormalizePath(own) == 0 &&
+        AddTrailingBackslash(folderPath).EqualsExact(AddTrailingBackslash(own))) {
+        return file.Open(path, CRandomFile::ModeRead) == 0 ? MenuFileOpened : MenuFileMissing;
+    }
+    HANDLE folder = OpenFolderW(Utf16String(folderPath).Data());
+    if (folder == INVALID_HANDLE_VALUE) {
+        return MenuFileMissing;
+    }
+    HANDLE opened = OpenFileAtW(folder, Utf16String(ExtractFileName(path)).Data());
+    if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_STOPPED_ON_SYMLINK) {
+        // A link counts by the file it leads to, judged on what was opened;
+        // the folder that holds the link is judged as well.
+        opened = CreateFileW(Utf16String(path).Data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (opened == INVALID_HANDLE_VALUE) {
+        CloseHandle(folder);
+        return MenuFileMissing;
+    }
+    Westring why = DoubtsAbout(opened, folder);
+    CloseHandle(folder);
+    if (!why.IsEmpty()) {
+        CloseHandle(opened);
+        (context.reportSkipped != nullptr ? context.reportSkipped : ShowSkippedMenu)(path, why);
+        return MenuFileSkipped;
+    }
+    if (file.Open(opened, path) != 0) {
+        return MenuFileMissing;
+    }
+    return MenuFileOpened;
+}
+
+}  // namespace
+
+const char* const MenuFileSkippedMessage = "Menu file not used: ";
+
+bool ReadMenuFileAt(MenuStore& store, const Westring& path, TMenuReadContext& context, bool* skipped) {
     CTextFile file;
-    if (file.Open(path, CRandomFile::ModeRead) != 0) {
+    const int opened = OpenMenuFile(path, context, file);
+    if (skipped != nullptr) {
+        *skipped = opened == MenuFileSkipped;
+    }
+    if (opened != MenuFileOpened) {
         return false;
     }
     context.reading.Add(new Westring(path));

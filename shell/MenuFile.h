@@ -44,10 +44,21 @@ struct TMenuReadContext {
     WestringStore reading;  // full paths, the outermost first
     // An include that cannot be read: by default the message box.
     void (*reportInclude)(const Westring& path) = nullptr;
+    // The user's own data folder: a menu file there is the user's. One
+    // anywhere else is read only when nobody else may have written it.
+    Westring ownFolder;
+    // A menu file not read for that, with the reason: by default the
+    // message box.
+    void (*reportSkipped)(const Westring& path, const Westring& why) = nullptr;
 };
 
 // Reads the lines of an open menu file (its full path in `path`) into the
 // store until the end of the file or a "}" line at its own top level.
 void ReadMenuFile(MenuStore& store, CTextFile& file, const Westring& path, TMenuReadContext& context);
-// Opens and reads the menu file; false when it cannot be opened.
-bool ReadMenuFileAt(MenuStore& store, const Westring& path, TMenuReadContext& context);
+// Opens and reads the menu file; false when it cannot be opened, or when
+// (outside the context's own folder) it belongs to another user than the
+// user or the administrator, or its group or others may write it or its
+// folder: that is reported, and `skipped` (when given) set.
+bool ReadMenuFileAt(MenuStore& store, const Westring& path, TMenuReadContext& context, bool* skipped = nullptr);
+// The first line of the report of a menu file not read; the reason follows.
+extern const char* const MenuFileSkippedMessage;

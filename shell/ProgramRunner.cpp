@@ -54,7 +54,9 @@ void SplitProgramPart(Westring& command, Westring& program, Westring& rest) {
     int end = command.FindUnquoted(' ');
     if (end < 0) {
         int slash = command.FindUnquoted('/');
-        if (slash > 0) {
+        // "./tool" and "../tool" name a file by its folder: no switch there.
+        const Westring before = slash > 0 ? command.Left(slash) : Westring();
+        if (slash > 0 && !before.EqualsExact(Westring(".")) && !before.EqualsExact(Westring(".."))) {
             // A switch written against the name becomes an argument.
             command = command.Left(slash) + Westring(" ") + command.Mid(slash, command.Length());
             end = slash;
@@ -662,7 +664,9 @@ int RunProgram(const Westring& commandText, int flags) {
     const Westring typed = command;
     Westring program, rest;
     SplitProgramPart(command, program, rest);
-    Westring plainArguments = StripQuotes(rest);
+    // The internal commands read their words as the user's typed lines are
+    // read: the names the macros put in are quoted that way.
+    Westring plainArguments = UnquoteTypedArgument(rest);
 
     if (!toInterpreter && program.EqualsExact(Westring("$view"))) {
         if (ProgramRunnerHooks.viewFile != nullptr) {
@@ -677,21 +681,18 @@ int RunProgram(const Westring& commandText, int flags) {
         return 0;
     }
     if (!toInterpreter && MatchMaskName(Westring("*.qvs"), program)) {
-        // Words split outside double quotes, so that a name put in with a
-        // blank stays one word.
+        // The words as the user's interpreter would give them to a program,
+        // so that a name quoted on the line (by a macro, a key or the user)
+        // is one word of its own text; only a word that begins outside quotes
+        // can be the script's redirection.
         WestringStore words;
-        Westring remaining = rest.TrimLeft();
-        while (!remaining.IsEmpty()) {
-            int blank = remaining.FindUnquoted(' ');
-            if (blank < 0) {
-                words.Add(new Westring(StripQuotes(remaining)));
-                break;
-            }
-            words.Add(new Westring(StripQuotes(remaining.Left(blank))));
-            remaining = remaining.Mid(blank + 1, remaining.Length()).TrimLeft();
+        std::vector<bool> operators;
+        for (const TTypedWord& word : SplitTypedWords(rest)) {
+            words.Add(new Westring(word.text));
+            operators.push_back(word.bareStart && !word.text.IsEmpty() && (word.text[0] == '<' || word.text[0] == '>'));
         }
         if (ProgramRunnerHooks.runScript != nullptr) {
-            ProgramRunnerHooks.runScript(StripQuotes(program), words);
+            ProgramRunnerHooks.runScript(UnquoteTypedArgument(program), words, operators);
         }
         if (CommandRunState == 1) {
             CommandRunState = 2;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/strings/StringStore.h"
 #include "base/strings/Westring.h"
@@ -24,7 +25,9 @@ enum {
 struct TProgramRunnerHooks {
     void (*viewFile)(const Westring& path);
     void (*editFile)(const Westring& path);
-    void (*runScript)(const Westring& path, const WestringStore& arguments);
+    // `operators`: for each word, whether it may be a redirection of the
+    // script's own (written bare on the line, never a name put in quoted).
+    void (*runScript)(const Westring& path, const WestringStore& arguments, const std::vector<bool>& operators);
 };
 extern TProgramRunnerHooks ProgramRunnerHooks;
 
@@ -63,7 +66,7 @@ const int ChildOutputTailBytes = 4096;
 
 // Splits off the program part: up to the first blank outside double quotes,
 // else up to the first "/" outside them (a blank is then put before that "/"
-// in `command`), else all of it. `rest` is what follows, trimmed.
+// in `command`) unless only "." or ".." stands before it, else all of it. `rest` is what follows, trimmed.
 void SplitProgramPart(Westring& command, Westring& program, Westring& rest);
 // The road the line takes, judged before any name is put into it.
 int GetCommandRoad(const Westring& command, int flags = 0);

@@ -70,7 +70,11 @@ bool ReadAt(HANDLE file, uint32_t offset, unsigned char* buffer, DWORD size) {
 int FindProgramOnPath(const Westring& name, Westring& found, const Westring* extraList) {
     Westring list;
     Westring program = name;
+    // A name with a folder part ("./tool" too) is the file it names.
     int lastSeparator = name.FindLast('\\');
+    if (name.FindLast('/') > lastSeparator) {
+        lastSeparator = name.FindLast('/');
+    }
     if (lastSeparator < 0) {
         lastSeparator = name.FindLast(':');
     }
@@ -86,9 +90,10 @@ int FindProgramOnPath(const Westring& name, Westring& found, const Westring* ext
         if (list.IsEmpty() || list[list.Length() - 1] != ';') {
             list += Westring(";");
         }
-        list = Westring(".;") + list + Config.PathAppend;
+        list = (ProgramSearchStartsInCurrentFolder ? Westring(".;") : Westring()) + list + Config.PathAppend;
     }
-    bool hasPoint = name.Find('.') >= 0;
+    // Only the file name's own point counts: "./tool" still takes extensions.
+    bool hasPoint = name.Mid(lastSeparator + 1, name.Length()).Find('.') >= 0;
     if (lastSeparator >= 0) {
         // A directory part is the one directory searched, whatever it holds.
         Westring directory = name.Left(lastSeparator + 1);

@@ -20,10 +20,11 @@ enum {
 // The extensions tried, in order, after a name that has no point.
 extern const char32_t* const ProgramSearchExtensions[4];
 
-// Searches `name` in the current directory and along PATH (with `extraList`
-// first and the "PathAppend" setting last), or, when the name has a directory
-// part, in that directory alone. 1 with the full normalised path in `found`,
-// else 0.
+// Searches `name` along PATH (with `extraList` first and the "PathAppend"
+// setting last), after the current directory where the system's rule starts
+// there (ProgramSearchStartsInCurrentFolder), or, when the name has a
+// directory part ("\\", "/" or a drive's ":"), in that directory alone. 1 with
+// the full normalised path in `found`, else 0.
 int FindProgramOnPath(const Westring& name, Westring& found, const Westring* extraList = nullptr);
 // The file's attributes can be read, and it is no directory.
 bool ProgramFileExists(const Westring& path);

@@ -111,25 +111,28 @@ MenuEntry* ShowUserMenu(MenuStore& store, const Westring& title, int column) {
     }
 }
 
-Westring FindUserMenuFile(const Westring& directory, bool mainMenu) {
-    Westring main = DataFilePath(DataFileUserMenu, DataFileUserFolder);
+bool ReadUserMenu(MenuStore& store, const Westring& directory, bool mainMenu, TMenuReadContext& context) {
+    Westring own = DataFilePath(DataFileUserMenu, DataFileUserFolder);
+    context.ownFolder = ExtractDirectory(own);
+    Westring main = own;
     if (!DataFileExists(main)) {
         main = DataFilePath(DataFileUserMenu, DataFileProgramFolder);
     }
     if (mainMenu || directory.IsEmpty()) {
-        return main;
+        return ReadMenuFileAt(store, main, context);
     }
     Westring name = ExtractFileName(main);
     Westring current = directory;
+    // The nearest menu file that may be trusted; one that may not is named
+    // to the user and the search goes on upwards.
     for (;;) {
-        Westring candidate = AddTrailingBackslash(current) + name;
-        if (DataFileExists(candidate)) {
-            return candidate;
+        if (ReadMenuFileAt(store, AddTrailingBackslash(current) + name, context)) {
+            return true;
         }
         Westring parent = AddTrailingBackslash(current) + Westring("..");
         // At a root the parent is the root again: the walk ends there.
         if (NormalizePath(parent) != 0 || parent.EqualsExact(current)) {
-            return main;
+            return ReadMenuFileAt(store, main, context);
         }
         current = parent;
     }
@@ -212,7 +215,7 @@ void UserMenuCommand(int side, bool mainMenu) {
     context.cursorEntry = panel->CursorEntry();
     context.panelDirectory = directory;
     MenuStore menu;
-    if (!ReadMenuFileAt(menu, FindUserMenuFile(directory, mainMenu), context) || menu.Count() == 0) {
+    if (!ReadUserMenu(menu, directory, mainMenu, context) || menu.Count() == 0) {
         return;
     }
     MenuEntry* chosen = ShowUserMenu(menu, Westring("User  Menu"), -1);

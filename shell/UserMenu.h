@@ -10,6 +10,8 @@
 MenuEntry* ShowUserMenu(MenuStore& store, const Westring& title, int column);
 // The User Menu command for panel `side`; mainMenu: only the main menu file.
 void UserMenuCommand(int side, bool mainMenu);
-// The menu file for a panel directory: the first file of the main menu
-// file's name in the directory or one of its parents, else the main one.
-Westring FindUserMenuFile(const Westring& directory, bool mainMenu);
+// Reads the menu for a panel directory: the first file of the main menu
+// file's name in the directory or one of its parents that may be trusted
+// (ReadMenuFileAt), else the main one; false when none could be read.
+// mainMenu: only the main menu file.
+bool ReadUserMenu(MenuStore& store, const Westring& directory, bool mainMenu, TMenuReadContext& context);

@@ -1,5 +1,7 @@
 #include "app/program/CommandLine.h"
 
+#include "base/strings/QuoteFileName.h"
+
 #include "ui/WordRight.h"
 #include "shell/CommandMacros.h"
 #include "shell/CommandLineForm.h"
@@ -203,7 +205,8 @@ namespace {
 // quotes of the line before it; `open` tells whether it ends in a separator,
 // so that what is typed next stays inside that folder.
 Westring CommandLineWord(const Westring& name, const Westring& before, bool& open) {
-    Westring form = CommandLinePathForm(name);
+    // A name is itself: never an option, and as the program the file it names.
+    Westring form = CommandLinePathForm(NameForPlace(name, before, TypedLineRoad()));
     open = !form.IsEmpty() && (form[form.Length() - 1] == '\\' || form[form.Length() - 1] == '/');
     return QuoteForCommandLine(form, before);
 }

@@ -69,8 +69,9 @@ void InstallLayerHooks() {
     DirectoryRemovedHook = ForgetDirectoryInPanelTrees;
     ProgramRunnerHooks.viewFile = [](const Westring& path) { ViewFile(path, -1); };
     ProgramRunnerHooks.editFile = [](const Westring& path) { EditFile(path, -1, 0); };
-    ProgramRunnerHooks.runScript = [](const Westring& path, const WestringStore& arguments) {
-        RunScriptByName(path, arguments);
+    ProgramRunnerHooks.runScript = [](const Westring& path, const WestringStore& arguments,
+                                      const std::vector<bool>& operators) {
+        RunScriptByName(path, arguments, &operators);
     };
     CommandExecutionHooks.updateConsoleTitle = UpdateConsoleTitle;
     CommandExecutionHooks.updatePanelHeight = UpdatePanelHeight;

@@ -1,6 +1,7 @@
 #include "base/strings/QuoteFileName.h"
 
 #include "platform/NameForm.h"
+#include "platform/SystemTraits.h"
 
 namespace {
 
@@ -156,4 +157,34 @@ int FindOutsideArgumentQuotes(const Westring& text, char32_t unit, int start) {
         }
     }
     return -1;
+}
+
+namespace {
+
+Westring CurrentFolderPrefix() {
+    return Westring(ProgramsReadSlashNames ? "./" : ".\\");
+}
+
+bool HasFolderPart(const Westring& name) {
+    return name.Find('\\') >= 0 || name.Find('/') >= 0 || name.Find(':') >= 0;
+}
+
+}  // namespace
+
+Westring NameNeverOption(const Westring& name) {
+    if (name.IsEmpty() || name[0] != '-') {
+        return name;
+    }
+    return CurrentFolderPrefix() + name;
+}
+
+Westring NameAsProgram(const Westring& name) {
+    if (!ProgramSearchStartsInCurrentFolder && !name.IsEmpty() && !HasFolderPart(name)) {
+        return CurrentFolderPrefix() + name;
+    }
+    return NameNeverOption(name);
+}
+
+bool ListLineCanCarry(const Westring& name) {
+    return name.Find('\n') < 0 && name.Find('\r') < 0;
 }

@@ -37,6 +37,21 @@ Westring EscapeInsideShellSingleQuotes(const Westring& name);
 // holds anything cmd.exe acts on.
 Westring QuoteForCmd(const Westring& name);
 
+// A relative name that begins with "-" would be read as an option by the
+// program it reaches, quoted or not (quotes never reach a program): it goes
+// as "./-name" (".\-name" where the system's programs read backslashes),
+// which names the same file. A full path never begins with "-"; every other
+// name is returned as it is.
+Westring NameNeverOption(const Westring& name);
+// A name set where a command's program stands: where a bare name is searched
+// on the search path alone (ProgramSearchStartsInCurrentFolder), a file of
+// the current folder named without a folder part goes as "./name", so that
+// it is this file that runs; every other name as NameNeverOption gives it.
+Westring NameAsProgram(const Westring& name);
+// Whether one line of a list file of lines carries the name whole: a line
+// end inside it would make it two names.
+bool ListLineCanCarry(const Westring& name);
+
 // The first position at or after start where `unit` stands outside a quoted
 // stretch, reading quotes as the C runtime's splitting rules do (a quote after
 // an odd number of backslashes is a literal one, and so is a doubled quote

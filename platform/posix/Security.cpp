@@ -1,6 +1,7 @@
 // File security over POSIX: a file's owner and group stand for the owner and
 // group of its security descriptor. The descriptor is this layer's own
 // record; callers only pass it from GetFileSecurityW to SetFileSecurityW.
+#include "platform/ObjectTrust.h"
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"
 
@@ -63,6 +64,18 @@ std::shared_ptr<w32::FileObject> OpenFile(HANDLE handle) {
     return w32::LookupHandleAs<w32::FileObject>(handle, w32::HandleKind::File);
 }
 
+// The status of the open file or folder; false with the error set.
+bool StatOpenFile(HANDLE handle, struct stat& st) {
+    std::shared_ptr<w32::FileObject> file = OpenFile(handle);
+    if (!file) {
+        return false;
+    }
+    if (::fstat(file->fd, &st) != 0) {
+        return w32::FailErrno(errno);
+    }
+    return true;
+}
+
 }  // namespace
 
 BOOL WINAPI GetKernelObjectSecurity(HANDLE Handle, SECURITY_INFORMATION RequestedInformation,
@@ -71,13 +84,9 @@ BOOL WINAPI GetKernelObjectSecurity(HANDLE Handle, SECURITY_INFORMATION Requeste
     if (!lpnLengthNeeded) {
         return w32::Fail(ERROR_INVALID_PARAMETER);
     }
-    std::shared_ptr<w32::FileObject> file = OpenFile(Handle);
     struct stat st;
-    if (!file) {
+    if (!StatOpenFile(Handle, st)) {
         return FALSE;
-    }
-    if (::fstat(file->fd, &st) != 0) {
-        return w32::FailErrno(errno);
     }
     return GiveRecord(st, RequestedInformation, pSecurityDescriptor, nLength, lpnLengthNeeded);
 }
@@ -151,5 +160,24 @@ BOOL WINAPI SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityIn
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
         ::chmod(self.c_str(), before.st_mode & 07777);
     }
+    return TRUE;
+}
+
+BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
+    if (!lpDoubts) {
+        return w32::Fail(ERROR_INVALID_PARAMETER);
+    }
+    struct stat st;
+    if (!StatOpenFile(hObject, st)) {
+        return FALSE;
+    }
+    DWORD doubts = 0;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        doubts |= OBJECT_DOUBT_OWNER;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        doubts |= OBJECT_DOUBT_WRITABLE;
+    }
+    *lpDoubts = doubts;
     return TRUE;
 }

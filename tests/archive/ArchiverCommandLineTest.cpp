@@ -366,9 +366,9 @@ TEST(ArchiverCommandLineTest, AnEntryIsNamedByItsBaseDirectoryAndTheDirSpec) {
         {"my dir", true, "", "!\\*", true, {"my dir\\*"}},
         {"my dir", true, "sub\\", "!\\*", false, {"sub\\my dir\\*"}},
         {"d", true, "", "! !\\*", true, {"d", "d\\*"}},
-        // A file of the disk named like an option is named through ".\";
-        // a member keeps its stored name.
-        {"-x", false, "", "!", true, {".\\-x"}},
+        // A file of the disk named like an option is named through the
+        // current folder; a member keeps its stored name.
+        {"-x", false, "", "!", true, {ProgramsReadSlashNames ? "./-x" : ".\\-x"}},
         {"-x", false, "", "!", false, {"-x"}},
         // For an archiver that matches patterns, a name matches only itself;
         // the dir spec's own wildcard stays one.
@@ -481,7 +481,7 @@ TEST(ArchiverCommandLineTest, HostileMemberNamesAreEscapedOrRefusedByThePrograms
     EXPECT_FALSE(BuildArchiverName(file, Westring(), Estring("!"), true, words, FindArchiverNameRules(Wide("arj"))));
     entry::Free(file);
     ASSERT_EQ(1u, words.size());
-    EXPECT_EQ(".\\-x*", Utf8(words[0]));
+    EXPECT_EQ(ProgramsReadSlashNames ? "./-x*" : ".\\-x*", Utf8(words[0]));
 }
 
 TEST(ArchiverCommandLineTest, TheProgramIsFoundAndUnzipMarked) {
@@ -499,7 +499,16 @@ TEST(ArchiverCommandLineTest, TheProgramIsFoundAndUnzipMarked) {
         {folder + "\\stub", true, 0, ""},
         {folder + "\\unzip --z", true, 1, " --z"},
         {folder + "\\nosuch -x", false, 0, ""},
+        // A bare name is searched as any program is: where the system's
+        // rule leaves out the current folder, an archiver someone put there
+        // is not found.
+        {"stub -r", ProgramSearchStartsInCurrentFolder, 0, " -r"},
     };
+    // The folder where the archiver runs holds the planted program.
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::u16string saved(size, u'\0');
+    GetCurrentDirectoryW(size, reinterpret_cast<WCHAR*>(&saved[0]));
+    ASSERT_TRUE(SetCurrentDirectoryW(reinterpret_cast<const WCHAR*>(W(folder).c_str())));
     for (const Case& c : cases) {
         Westring command = Wide(c.command);
         int unzip = -1;
@@ -514,6 +523,7 @@ TEST(ArchiverCommandLineTest, TheProgramIsFoundAndUnzipMarked) {
         EXPECT_EQ(c.rest, text.substr(text.size() - c.rest.size())) << text;
         EXPECT_NE(std::string::npos, text.find(".exe")) << text;
     }
+    SetCurrentDirectoryW(reinterpret_cast<const WCHAR*>(saved.c_str()));
 }
 
 // A panel of the test's own with entries, tagged as asked.

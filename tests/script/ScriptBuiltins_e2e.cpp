@@ -16,6 +16,13 @@
 namespace qvtest {
 namespace {
 
+// A script of the panel's folder named on the line: where a bare name is
+// searched on PATH alone, through that folder.
+std::string InFolder(const std::string& line) {
+    return (OnWindowsLeg() ? "" : "./") + line;
+}
+
+
 class ScriptBuiltinsE2E : public ProgramTest {
 protected:
     void SetUp() override {
@@ -335,7 +342,7 @@ TEST_F(ScriptBuiltinsE2E, ATypedScriptNamesFilesFromThePanelsDirectory) {
           "for (e : files()) if (e.name == \"x.txt\") println(\"found \", e.name, \" in \", getCurrentDir());\n"
           "view(\"x.txt\"); println(\"viewed\");\n");
     Start("PauseAfterRun=on\r\n");
-    host->SendText("b.qvs");
+    host->SendText(InFolder("b.qvs"));
     host->PressKey("Enter");
     ASSERT_TRUE(Shows("inside x")) << host->ScreenText();
     host->PressKey("Esc");

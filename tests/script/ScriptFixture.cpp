@@ -26,7 +26,7 @@ std::string ScriptTest::RunFile(const std::string& path, const std::vector<std::
         QVScript script(sources, output);
         script.statementBudget = budget;
         script.valueMemoryLimit = memoryLimit;
-        script.Run(words);
+        script.Run(words, operators);
         failed = script.Failed();
         // The stream may have been replaced by a redirection.
         result = static_cast<IStreamWrite*>(output) == &script.Output() ? output->text_ : std::string();

@@ -56,6 +56,8 @@ protected:
     void RunCases(const TScriptCase* cases, size_t count);
 
     bool failed = false;
+    // Which argument words may be redirections (null: every word may).
+    const std::vector<bool>* operators = nullptr;
     // The statement budget of the runs (-1: none).
     int64_t budget = -1;
     // The most bytes the runs' values may take (0: no limit of their own).

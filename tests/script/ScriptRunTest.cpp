@@ -22,6 +22,27 @@ TEST_F(ScriptRunTest, ArgumentsAndRedirection) {
     EXPECT_EQ("1", ReadFileBytes(folder.Join(W("out2.txt"))));
 }
 
+// A name the command line handed over (put in by a macro or a key) is an
+// argument whatever it begins with: it neither empties nor reads a file.
+// The words the user wrote bare keep their meaning.
+TEST_F(ScriptRunTest, ANameHandedOverIsAnArgumentNeverARedirection) {
+    WriteFile("victim.txt", "keep");
+    WriteFile("secret.txt", "secret");
+    const std::string victim = ">" + PathOf("victim.txt");
+    const std::string secret = "<" + PathOf("secret.txt");
+    const std::vector<bool> names = {false, false, false, false};
+    operators = &names;
+    EXPECT_EQ(victim + "|" + secret + "|>|x|undefined",
+              Run("for (a : args) print(a, \"|\"); print(typeOf(stdin));", {victim, secret, ">", "x"}));
+    EXPECT_EQ("keep", ReadFileBytes(folder.Join(W("victim.txt"))));
+    const std::vector<bool> typed = {false, true};
+    operators = &typed;
+    EXPECT_EQ("", Run("for (a : args) print(a);", {victim, ">" + PathOf("out.txt")}));
+    EXPECT_EQ(victim, ReadFileBytes(folder.Join(W("out.txt"))));
+    EXPECT_EQ("keep", ReadFileBytes(folder.Join(W("victim.txt"))));
+    operators = nullptr;
+}
+
 TEST_F(ScriptRunTest, ErrorsComeAfterTheOutputOfEarlierStatements) {
     EXPECT_EQ(Expand("12@(3): Integer division by zero at col 9\n"), Run("print(1);\nprint(2);\nprint(1 % 0);"));
     EXPECT_TRUE(failed);

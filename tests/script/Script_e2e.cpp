@@ -11,6 +11,13 @@
 namespace qvtest {
 namespace {
 
+// A script of the panel's folder named on the line: where a bare name is
+// searched on PATH alone, through that folder.
+std::string InFolder(const std::string& line) {
+    return (OnWindowsLeg() ? "" : "./") + line;
+}
+
+
 class ScriptE2E : public ProgramTest {
 protected:
     // The options, with the program started under an address-space limit.
@@ -159,11 +166,11 @@ TEST_F(ScriptE2E, TagWithManyStarsOverLongNamesEndsAndStopsAtCtrlC) {
           "tag(\"*a*a*a*a*b\", false);\nn = 0;\nfor (e : files()) if (e.tagged) n++;\nprintln(\"tagged \", n);\n");
     Write("work/loop.qvs", "println(\"started\");\nwhile (true) tag(\"*a*a*a*a*b\", false);\n");
     Start("PauseAfterRun=on\r\n");
-    Type("once.qvs");
+    Type(InFolder("once.qvs"));
     EXPECT_TRUE(Shows("tagged 10")) << host->ScreenText();
     ASSERT_TRUE(LeaveThePause()) << host->ScreenText();
 
-    Type("loop.qvs");
+    Type(InFolder("loop.qvs"));
     ASSERT_TRUE(Shows("started")) << host->ScreenText();
     host->PressKey("Ctrl+c");
     EXPECT_TRUE(Shows("User Break", 3000)) << host->ScreenText();
@@ -195,7 +202,7 @@ TEST_F(ScriptE2E, CtrlCStopsAnEndlessScriptTypedOnTheCommandLineAndStaysAKeyAfte
         SCOPED_TRACE(script.what);
         Write("work/loop.qvs", script.text);
         Start("PauseAfterRun=on\r\n");
-        Type("loop.qvs");
+        Type(InFolder("loop.qvs"));
         ASSERT_TRUE(Shows("started")) << host->ScreenText();
         host->PressKey("Ctrl+c");
         EXPECT_TRUE(Shows("User Break", 3000)) << host->ScreenText();
@@ -252,17 +259,17 @@ TEST_F(ScriptE2E, AScriptThatRunsOutOfMemoryEndsWithAnErrorAndTheProgramGoesOn) 
     std::string ini = Ini("PauseAfterRun=on\r\n");
     Launch(UnderAddressSpaceLimit(Options({"-l", "T:\\work", "-r", "T:\\work", ini}), 256));
     ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
-    Type("grow.qvs");
+    Type(InFolder("grow.qvs"));
     EXPECT_TRUE(Shows("Out of memory at col ", 60000)) << host->ScreenText();
     ASSERT_TRUE(LeaveThePause()) << host->ScreenText();
-    Type("after.qvs");
+    Type(InFolder("after.qvs"));
     EXPECT_TRUE(Shows("still here")) << host->ScreenText();
 }
 
 TEST_F(ScriptE2E, AScriptTypedOnTheCommandLineRunsWithItsWords) {
     Write("work/hello.qvs", "println(\"Hel\", \"lo \", args);\n");
     Start("PauseAfterRun=on\r\n");
-    host->SendText("hello.qvs one  two");
+    host->SendText(InFolder("hello.qvs one  two"));
     host->PressKey("Enter");
     EXPECT_TRUE(Shows("Hello [\"one\",\"two\"]")) << host->ScreenText();
     EXPECT_TRUE(Shows("Press any key to continue")) << host->ScreenText();

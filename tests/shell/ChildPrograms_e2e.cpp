@@ -265,6 +265,11 @@ protected:
         }
         return got;
     }
+    // A name as it reaches a program where it begins a word: one that
+    // looks like an option through the current folder.
+    static std::string AsArgument(const std::string& name) {
+        return !name.empty() && name[0] == '-' ? Leg("./", ".\\") + name : name;
+    }
     // Nothing a name holds was carried out.
     void ExpectNothingMade() {
         EXPECT_EQ(before, Listing("work"));
@@ -295,7 +300,8 @@ TEST_F(EveryReaderE2E, TheInsertKeysPutANameThatReachesTheProgramAsItself) {
         }
         std::set<std::string> want;
         for (const std::string& name : names) {
-            want.insert(std::string(key) == "Ctrl+J" ? name : Leg(PathOf("work/" + name), "T:\\work\\" + name));
+            want.insert(std::string(key) == "Ctrl+J" ? AsArgument(name)
+                                                     : Leg(PathOf("work/" + name), "T:\\work\\" + name));
         }
         EXPECT_EQ(want, ArgumentsSince(from)) << key;
     }
@@ -333,7 +339,7 @@ TEST_F(EveryReaderE2E, TheUserMenusMacroStaysInsideTheEntrysQuotes) {
         }
         std::set<std::string> want;
         for (const std::string& name : names) {
-            want.insert(entry == "A" ? name : "[" + name + "]");
+            want.insert(entry == "A" ? AsArgument(name) : "[" + name + "]");
         }
         EXPECT_EQ(want, ArgumentsSince(from)) << entry;
     }
@@ -343,7 +349,10 @@ TEST_F(EveryReaderE2E, TheUserMenusMacroStaysInsideTheEntrysQuotes) {
 // The association on each file, and its line run again from the history
 // (Alt+F8 opens it on the newest line): the same argument both times.
 TEST_F(EveryReaderE2E, AnAssociationsLineRunsTheSameWayAgainFromTheHistory) {
-    const std::set<std::string> expected(names.begin(), names.end());
+    std::set<std::string> expected;
+    for (const std::string& name : names) {
+        expected.insert(AsArgument(name));
+    }
     host->PressKey("Home");
     for (size_t i = 0; i < names.size(); i++) {
         host->PressKey("Down");
@@ -592,6 +601,48 @@ TEST_F(ChildProgramsE2E, EnterRunsAnExecutableScriptWhateverItsName) {
     host->PressKey("Enter");
     ASSERT_TRUE(KeyBarShown());
     EXPECT_FALSE(Exists("work/still.txt"));
+}
+
+// Root types a program's bare name in a folder another user could write: a
+// file of that name there never runs, only the program on PATH, as sh would
+// run it; the file runs when the user chooses it (Enter on it).
+TEST_F(ChildProgramsE2E, ABareNameRunsTheProgramOnThePathNeverAFileOfTheFolder) {
+    if (LinuxOnly()) {
+        GTEST_SKIP() << "the Windows build keeps its own rule: the current folder first";
+    }
+    WriteLocal("work/qvargv", "#!/bin/sh\necho planted > planted.txt\n");
+    ASSERT_EQ(0, chmod(PathOf("work/qvargv").c_str(), 0755));
+    StartWithProbe();
+    Type("qvargv one");
+    ASSERT_TRUE(Continue());
+    ASSERT_TRUE(Runs(1));
+    EXPECT_EQ((Record{Root() + "/qvargv", "one"}), Records()[0]);
+    EXPECT_FALSE(Exists("work/planted.txt"));
+    host->PressKey("Down");  // qvargv
+    host->PressKey("Enter");
+    ASSERT_TRUE(Continue());
+    EXPECT_EQ("planted\n", Read("work/planted.txt"));
+    EXPECT_EQ(1u, Records().size());
+}
+
+// A name with a line feed would be two names on a list file, the second a
+// file the user never chose: the line is refused, naming the reason, and
+// nothing runs.
+TEST_F(ChildProgramsE2E, AListFileRefusesANameItsLinesWouldSplit) {
+    if (LinuxOnly()) {
+        GTEST_SKIP() << "only the Linux build's names hold a line feed";
+    }
+    WriteLocal("work/x\nkeep.txt", "x");
+    WriteLocal("work/keep.txt", "keep");
+    StartWithProbe();
+    TagAll(2);
+    Type("T:\\qvargv !@");
+    ASSERT_TRUE(Shows("A list file cannot hold this name")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("A list file cannot hold this name")) << host->ScreenText();
+    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    EXPECT_TRUE(Records().empty());
+    EXPECT_EQ("keep", Read("work/keep.txt"));
 }
 
 // A name the Linux file system holds is reachable whatever it holds; only a

@@ -43,6 +43,10 @@ TEST(CommandLineTest, ProgramPartEndsAtABlankOrASwitch) {
     } const cases[] = {
         {"ls -l a", "ls", "-l a", "ls -l a"},
         {"dir/w", "dir", "/w", "dir /w"},
+        // A file named through its folder, as a file of the panel's folder
+        // is put on a line to run it, is no program with a switch.
+        {"./tool", "./tool", "", "./tool"},
+        {"../tool", "../tool", "", "../tool"},
         {"\"my prog\" x", "\"my prog\"", "x", "\"my prog\" x"},
         {"\"a/b\"", "\"a/b\"", "", "\"a/b\""},
         {"prog", "prog", "", "prog"},

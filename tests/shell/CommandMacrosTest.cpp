@@ -4,6 +4,7 @@
 #include "base/strings/Str32.h"
 #include "base/strings/Utf16String.h"
 #include "platform/SystemTraits.h"
+#include "shell/CommandLineForm.h"
 #include "shell/ProgramRunner.h"
 #include "shell/TempFiles.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,8 @@ protected:
         return Narrow(text);
     }
     std::string Left(const char* name) { return Narrow(Wide(left.Join(W(name)))); }
+    // A relative name as it goes where a program reads its arguments.
+    static std::string Dotted(const std::string& name) { return (ProgramsReadSlashNames ? "./" : ".\\") + name; }
     std::string LeftDir() { return Narrow(Wide(left.Path())); }
     std::string RightDir() { return Narrow(Wide(right.Path())); }
 
@@ -78,7 +82,7 @@ TEST_F(CommandMacrosTest, NamesAreQuotedForTheRoadOfTheLine) {
     // Mode 1 appends the file to a command without macros.
     EXPECT_EQ("edit \"my file.txt\"", Expand("edit", "my file.txt", MacroModeFile));
     EXPECT_EQ("edit plain.txt", Expand("edit", "plain.txt", MacroModeFile));
-    EXPECT_EQ("edit \"-dash\"", Expand("edit", "-dash", MacroModeFile));
+    EXPECT_EQ("edit " + Dotted("-dash"), Expand("edit", "-dash", MacroModeFile));
     // To the interpreter: a leading "#", a pipe, or a program not found.
     std::string shellForm = shellQuote ? "'my file.txt'" : "\"my file.txt\"";
     EXPECT_EQ("#edit " + shellForm, Expand("#edit", "my file.txt", MacroModeFile));
@@ -90,8 +94,8 @@ TEST_F(CommandMacrosTest, NamesAreQuotedForTheRoadOfTheLine) {
     }
     // A direct run gets the C runtime's quoting, inner quotes escaped.
     EXPECT_EQ("edit \"say \\\"hi\\\" | x\"", Expand("edit", "say \"hi\" | x", MacroModeFile));
-    // The internal viewer takes quotes away itself.
-    EXPECT_EQ("$view \"my file.txt\"", Expand("$view", "my file.txt", MacroModeFile));
+    // The internal viewer takes the quotes of a typed line away itself.
+    EXPECT_EQ("$view " + shellForm, Expand("$view", "my file.txt", MacroModeFile));
 }
 
 TEST_F(CommandMacrosTest, LettersModifiersAndPanelSelectors) {
@@ -133,7 +137,7 @@ TEST_F(CommandMacrosTest, PercentReferencesOnlyInTheCommandsOwnText) {
 
 TEST_F(CommandMacrosTest, TaggedEntriesGoInAndAreUntagged) {
     std::string quotedName = "\"my file.txt\"";
-    EXPECT_EQ("edit  " + quotedName + " \"-dash\"", Expand("edit !l", "", MacroModeCursor));
+    EXPECT_EQ("edit  " + quotedName + " " + Dotted("-dash"), Expand("edit !l", "", MacroModeCursor));
     EXPECT_EQ(0, panels[0].taggedCount);
     EXPECT_FALSE(panels[0].entries[1]->tagged);
     EXPECT_TRUE(panels[0].entries[1]->processed);
@@ -177,7 +181,7 @@ TEST_F(CommandMacrosTest, ListFileHoldsTheTaggedNamesAndGoesWithRemoveTempFiles)
     qvtest::WString listWide = W(listPath);
     // The system's own programs read one name a line as it is, ended by a
     // line feed; Windows programs the quoted form with CR LF.
-    EXPECT_EQ(ProgramsReadSlashNames ? "my file.txt\n-dash\n" : "\"my file.txt\"\r\n\"-dash\"\r\n",
+    EXPECT_EQ(ProgramsReadSlashNames ? "my file.txt\n./-dash\n" : "\"my file.txt\"\r\n.\\-dash\r\n",
               qvtest::ReadFileBytes(listWide));
 
     // A file of the same pattern that this process did not make stays.
@@ -235,7 +239,7 @@ TEST_F(CommandMacrosTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
         panels[0].entries[panels[0].entryCount++] = item;
         panels[0].taggedCount++;
     }
-    const std::string names = "my file.txt\n-dash\n$(touch x) `y` *.txt\nit's; rm -rf ~ && \"x\"\n"
+    const std::string names = "my file.txt\n./-dash\n$(touch x) `y` *.txt\nit's; rm -rf ~ && \"x\"\n"
                               "caf\xC3\xA9 \xC3\xBCn\xC3\xAF.txt\n";
     TempDir other;
     const Westring canary = Wide(other.Join(W("canary")));
@@ -273,6 +277,105 @@ TEST_F(CommandMacrosTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
     EXPECT_TRUE(own);
     CloseHandle(folder);
     RemoveTempFiles();
+}
+
+// A file's name reaches a program as that file: where a word begins, a
+// relative name that looks like an option goes through the current folder
+// (quotes would not keep the program from reading it as one), and as the
+// program itself it names the file of the panel's folder, not one found on
+// the search path. Inside a word, and as a full path, it stays as it is. The
+// line kept for the history is written the same way.
+TEST_F(CommandMacrosTest, ANameIsNeverReadAsAnOptionNorAsAnotherProgram) {
+    const std::string shell = shellQuote ? "'" : "\"";
+    const std::string bareProgram = ProgramSearchStartsInCurrentFolder ? "tool" : Dotted("tool");
+    // Inside a word the name keeps the quotes of the road, which change
+    // nothing there.
+    const struct {
+        const char* command;
+        const char* file;
+        int result;
+        std::string expected;
+        bool typedAlike;  // the history's line is the same text
+    } cases[] = {
+        {"edit !", "--checkpoint=1", 0, "edit " + Dotted("--checkpoint=1"), true},
+        {"edit \"!\"", "-dash", 0, "edit \"" + Dotted("-dash") + "\"", false},
+        {"edit  !x", "-d.txt", 0, "edit  " + Dotted("-d"), true},
+        {"edit !t", "-d", 1, "edit " + Dotted("-d"), true},
+        {"edit !l", "-d", 0, "edit " + Dotted("-d"), true},
+        {"edit --file=!", "-d", 0, "edit --file=\"-d\"", false},
+        {"edit x!", "-d", 0, "edit x\"-d\"", false},
+        {"edit !f", "-d", 0, "edit " + Left("-d"), false},
+        {"#tar cf b.tar !", "--checkpoint-action=exec=sh pwn.sh", 0,
+         "#tar cf b.tar " + shell + Dotted("--checkpoint-action=exec=sh pwn.sh") + shell, false},
+        {"!", "tool", 0, bareProgram, true},
+        {"", "tool", 0, bareProgram, true},
+        {"!", "-x", 0, Dotted("-x"), true},
+        {"!f", "tool", 0, Left("tool"), false},
+    };
+    for (const auto& c : cases) {
+        Westring text(c.command);
+        Westring typed;
+        EXPECT_EQ(c.result, ExpandCommandMacrosInString(text, Westring(c.file), 0, MacroModeFile, nullptr, &typed))
+            << c.command;
+        EXPECT_EQ(c.expected, Narrow(text)) << c.command;
+        if (c.typedAlike) {
+            EXPECT_EQ(c.expected, Narrow(typed)) << c.command;
+        }
+    }
+}
+
+// What the script runner is handed for a line: its words, and which of
+// them may be the script's own redirections.
+struct TScriptCall {
+    std::vector<std::string> words;
+    std::vector<bool> operators;
+};
+TScriptCall LastScriptCall;
+
+TScriptCall RunScriptLine(const Westring& line) {
+    LastScriptCall = TScriptCall();
+    const TProgramRunnerHooks saved = ProgramRunnerHooks;
+    ProgramRunnerHooks.runScript = [](const Westring&, const WestringStore& words, const std::vector<bool>& operators) {
+        for (int i = 0; i < words.Count(); i++) {
+            LastScriptCall.words.push_back(Narrow(*words.At(i)));
+        }
+        LastScriptCall.operators = operators;
+    };
+    RunProgram(line, 0);
+    ProgramRunnerHooks = saved;
+    return LastScriptCall;
+}
+
+// A name reaches a script as one argument of its own text, by every road
+// that puts it on a line (a macro, the line kept for the history, a key):
+// never as the script's redirection, whatever it begins with, and never
+// with the quotes of the user's interpreter left on it. What the user typed
+// bare stays the script's own redirection.
+TEST_F(CommandMacrosTest, AScriptGetsNamesAsArgumentsAndOnlyTypedOperatorsAsItsOwn) {
+    for (const char* interpreter : {"/bin/sh", "C:\\Windows\\system32\\cmd.exe"}) {
+        shelltest::CInterpreterScope scope(interpreter);
+        for (const char* name : {">victim.txt", "<secret.txt", "my file", "it's", "-dash"}) {
+            const std::string expected = name[0] == '-' ? Dotted(name) : name;
+            Westring line("show.qvs !");
+            Westring typed;
+            ASSERT_EQ(0, ExpandCommandMacrosInString(line, Westring(name), 0, MacroModeFile, nullptr, &typed));
+            const Westring keyed = Westring("show.qvs ") + QuoteForCommandLine(Westring(name), Westring("show.qvs "));
+            // The key puts the name as the user would type it.
+            const struct {
+                Westring line;
+                std::string word;
+            } roads[] = {{line, expected}, {typed, expected}, {keyed, name}};
+            for (const auto& road : roads) {
+                TScriptCall call = RunScriptLine(road.line);
+                EXPECT_EQ(std::vector<std::string>{road.word}, call.words) << interpreter << " " << Narrow(road.line);
+                EXPECT_EQ(std::vector<bool>{false}, call.operators) << interpreter << " " << Narrow(road.line);
+            }
+        }
+        const std::string quoted = interpreter[0] == '/' ? "'my file'" : "\"my file\"";
+        TScriptCall call = RunScriptLine(Westring(("show.qvs " + quoted + " >out.txt < in.txt").c_str()));
+        EXPECT_EQ((std::vector<std::string>{"my file", ">out.txt", "<", "in.txt"}), call.words) << interpreter;
+        EXPECT_EQ((std::vector<bool>{false, true, true, false}), call.operators) << interpreter;
+    }
 }
 
 TEST(TempFilesTest, NamesAreMadeExclusivelyAndTheNextNumberTaken) {

@@ -4,6 +4,7 @@
 #include "base/os/Environment.h"
 #include "base/os/PathNormalizer.h"
 #include "base/strings/Utf16String.h"
+#include "platform/SystemTraits.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -99,20 +100,41 @@ TEST_F(ProgramSearchTest, PathOfTheChainThenPathAppendAreSearched) {
     EXPECT_EQ(0, FindProgramOnPath(Westring("inpath"), found));
 }
 
-TEST_F(ProgramSearchTest, CurrentDirectoryComesFirst) {
+// Where the system's rule searches the current folder first (Windows), a
+// program there wins over one on the path; elsewhere a bare name never finds
+// what lies in the folder the user stands in (another user may have put it
+// there), while a name with a folder part, "./" or ".\\", is that file.
+TEST_F(ProgramSearchTest, TheCurrentFolderIsSearchedOnlyByTheSystemsRule) {
     TempDir current, onPath;
     Touch(current, "both.bat");
+    Touch(current, "planted.bat");
     Touch(onPath, "both.bat");
     Westring extra = Dir(onPath);
     DWORD size = GetCurrentDirectoryW(0, nullptr);
     std::u16string saved(size, u'\0');
     GetCurrentDirectoryW(size, reinterpret_cast<WCHAR*>(&saved[0]));
     ASSERT_TRUE(SetCurrentDirectoryW(reinterpret_cast<const WCHAR*>(W(qvtest::U8(current.Path())).c_str())));
-    Westring found;
-    int result = FindProgramOnPath(Westring("both"), found, &extra);
+    const Westring here = Dir(current);
+    const Westring there = Dir(onPath);
+    const struct {
+        const char* name;
+        Westring expected;  // empty: not found
+    } cases[] = {
+        {"both", (ProgramSearchStartsInCurrentFolder ? here : there) + Westring("\\both.bat")},
+        {"planted", ProgramSearchStartsInCurrentFolder ? here + Westring("\\planted.bat") : Westring()},
+        {"./planted", here + Westring("\\planted.bat")},
+        {".\\planted", here + Westring("\\planted.bat")},
+        {"./both", here + Westring("\\both.bat")},
+    };
+    for (const auto& c : cases) {
+        Westring found;
+        int result = FindProgramOnPath(Westring(c.name), found, &extra);
+        EXPECT_EQ(c.expected.IsEmpty() ? 0 : 1, result) << c.name;
+        if (result == 1) {
+            EXPECT_EQ(Narrow(c.expected), Narrow(found)) << c.name;
+        }
+    }
     SetCurrentDirectoryW(reinterpret_cast<const WCHAR*>(saved.c_str()));
-    ASSERT_EQ(1, result);
-    EXPECT_EQ(Narrow(Dir(current) + Westring("\\both.bat")), Narrow(found));
 }
 
 TEST_F(ProgramSearchTest, DirectoryPartIsTheOnlyDirectoryAndDirectoriesNeverMatch) {

@@ -2,6 +2,9 @@
 // submenus, its entries' lines run in the directory their cd lines choose.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "tests/shell/ShellE2E.h"
@@ -211,6 +214,77 @@ TEST_F(UserMenuE2E, AMenuThatIncludesItselfOpensWithTheMessage) {
     EXPECT_TRUE(Shows("Beta"));
     host->PressKey("Esc");
     ASSERT_TRUE(Gone(" User  Menu "));
+}
+
+// Root works below folders that others may write. A menu file there (or one
+// it includes) that another user owns, or that others may write or whose
+// folder they may write, gives none of its entries: the user is told which
+// file and why, and the search goes on upwards to the user's own menu.
+TEST_F(UserMenuE2E, AMenuFileAnotherUserMayHaveWrittenIsSkippedAndSaidSo) {
+    if (OnWindowsLeg()) {
+        GTEST_SKIP() << "wine gives every file of the test the user as its owner";
+    }
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    WriteMainMenu();
+    MakeFolder("work/proj");
+    MakeFolder("work/proj/deep");
+    const std::string planted = "E: Planted\r\n  " + WriteWord("pwned", "pwned.txt") + "\r\n";
+    Write("work/proj/test.mnu", "P: Parent menu\r\n  echo p\r\n!include theirs.mnu\r\n");
+    Write("work/proj/theirs.mnu", planted);
+    ASSERT_EQ(0, chown(PathOf("work/proj/theirs.mnu").c_str(), 65534, 65534));
+    Write("work/proj/deep/test.mnu", planted);
+    const std::string deepMenu = PathOf("work/proj/deep/test.mnu");
+    const struct {
+        const char* what;
+        uid_t owner;
+        mode_t file;
+        mode_t folder;
+        const char* why;
+    } cases[] = {
+        {"another's", 65534, 0644, 0755, "it belongs to another user"},
+        {"group-writable", 0, 0664, 0755, "others may write it"},
+        {"world-writable", 0, 0646, 0755, "others may write it"},
+        {"in an open folder", 0, 0644, 01777, "others may write its folder"},
+        {"in a group's folder", 0, 0644, 0775, "others may write its folder"},
+    };
+    StartPausing();
+    Type("cd proj\\deep");
+    ASSERT_TRUE(PromptIs("T:\\work\\proj\\deep")) << host->ScreenText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, chown(deepMenu.c_str(), c.owner, c.owner));
+        ASSERT_EQ(0, chmod(deepMenu.c_str(), c.file));
+        ASSERT_EQ(0, chmod(PathOf("work/proj/deep").c_str(), c.folder));
+        host->PressKey("F2");
+        ASSERT_TRUE(Shows(std::string("Menu file not used: ") + c.why)) << host->ScreenText();
+        EXPECT_TRUE(Shows("deep\\test.mnu")) << host->ScreenText();
+        host->PressKey("Enter");
+        // The parent's menu is read; its include of another's file is not.
+        ASSERT_TRUE(Shows("theirs.mnu")) << host->ScreenText();
+        EXPECT_TRUE(Shows("it belongs to another user")) << host->ScreenText();
+        host->PressKey("Enter");
+        ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+        EXPECT_TRUE(Shows("Parent menu")) << host->ScreenText();
+        EXPECT_EQ(-1, RowOf(host->Snapshot(), "Planted"));
+        host->PressKey("E");
+        host->PressKey("Esc");
+        ASSERT_TRUE(Gone(" User  Menu ")) << host->ScreenText();
+    }
+    // With the parent's menu another's too, the user's own menu is next.
+    ASSERT_EQ(0, chown(PathOf("work/proj/test.mnu").c_str(), 65534, 65534));
+    host->PressKey("F2");
+    ASSERT_TRUE(Shows("Menu file not used: others may write its folder")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows("Menu file not used: it belongs to another user")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("Alpha")) << host->ScreenText();
+    host->PressKey("Esc");
+    ASSERT_TRUE(Gone(" User  Menu "));
+    EXPECT_EQ(std::set<std::string>({"test.mnu"}), Listing("work/proj/deep"));
+    ASSERT_EQ(0, chmod(PathOf("work/proj/deep").c_str(), 0755));
 }
 
 }  // namespace

@@ -139,12 +139,15 @@ using shelltest::CInterpreterScope;
 
 TEST_F(CommandLineTest, InsertNameQuotesEscapesAndRespectsTheLimit) {
     CInterpreterScope cmd("C:\\Windows\\system32\\cmd.exe");
+    // A name that looks like an option goes through the current folder:
+    // quotes would not keep a program from reading it as one.
+    const char* const Dashed = ProgramsReadSlashNames ? "x ./-dash " : "x .\\-dash ";
     struct TCase {
         const char* name;
         const char* expected;
     };
     const TCase cases[] = {
-        {"plain.txt", "x plain.txt "}, {"my file", "x \"my file\" "}, {"-dash", "x \"-dash\" "},
+        {"plain.txt", "x plain.txt "}, {"my file", "x \"my file\" "}, {"-dash", Dashed},
         {"100%", "x \"100%%\" "},       {"wow!", "x wow!! "},          {"C:\\dir\\", "x C:\\dir\\"},
     };
     for (const TCase& c : cases) {
@@ -188,6 +191,34 @@ TEST_F(CommandLineTest, InsertNameForAPosixShellUsesItsQuotesOnlyWhereNeeded) {
         EXPECT_TRUE(InsertNameIntoCommandLine(line, Westring(c.name.c_str()), cursor));
         EXPECT_EQ(Utf8(line), Utf8(Westring(c.expected))) << c.expected;
         EXPECT_EQ(cursor, line.Length());
+    }
+}
+
+// A name put on the line by a key is that file: never an option, and as the
+// first word the file of the panel's folder, not a program of its name found
+// on the search path (where a bare name is searched there alone).
+TEST_F(CommandLineTest, AnInsertedNameIsNeverAnOptionNorAnotherProgram) {
+    // The system's own interpreter: sh here, cmd on Windows.
+    CInterpreterScope scope(ProgramsReadSlashNames ? "/bin/sh" : "C:\\Windows\\system32\\cmd.exe");
+    const std::string here = ProgramsReadSlashNames ? "./" : ".\\";
+    const std::string q = ProgramsReadSlashNames ? "'" : "\"";
+    const struct {
+        const char* before;
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"tar cf b.tar ", "--checkpoint=1", "tar cf b.tar " + here + "--checkpoint=1 "},
+        {"tar cf b.tar ", "--checkpoint-action=exec=sh pwn.sh",
+         "tar cf b.tar " + q + here + "--checkpoint-action=exec=sh pwn.sh" + q + " "},
+        {"", "ls", (ProgramSearchStartsInCurrentFolder ? "" : here) + "ls "},
+        {"  ", "-x", "  " + here + "-x "},
+        {"cat ", "ls", "cat ls "},
+    };
+    for (const auto& c : cases) {
+        Westring line(c.before);
+        int cursor = line.Length();
+        EXPECT_TRUE(InsertNameIntoCommandLine(line, Westring(c.name), cursor));
+        EXPECT_EQ(c.expected, Utf8(line)) << c.name;
     }
 }
 
@@ -263,7 +294,13 @@ TEST_F(CommandLineTest, AnInsertedNameReachesTheProgramPastEveryReader) {
                 ASSERT_EQ(0, ExpandCommandMacrosInString(run, Westring(), 0, MacroModeCursor)) << Utf8(line);
                 std::vector<std::string> expected;
                 for (const char* pattern : c.arguments) {
-                    expected.push_back(shelltest::WithName(pattern, name));
+                    // A name that begins a word and looks like an option
+                    // goes through the current folder.
+                    const bool dotted = pattern[0] == 'N' && name.Length() > 0 && name[0] == '-';
+                    expected.push_back(
+                        dotted ? shelltest::WithName("N", Westring(ProgramsReadSlashNames ? "./" : ".\\") + name) +
+                                     shelltest::WithName(pattern + 1, name)
+                               : shelltest::WithName(pattern, name));
                 }
                 EXPECT_EQ(expected, shelltest::ReadOnRoad(run, road))
                     << interpreter << ": " << Utf8(line) << " -> " << Utf8(run);
