@@ -16,8 +16,9 @@
 
 namespace {
 
-const int FirstYear = 1980;
-const int LastYear = 2099;
+// The file times of the system begin in 1601; the year field holds four digits.
+const int FirstYear = 1601;
+const int LastYear = 9999;
 const int NoHistory = 14;
 const int TwelveHourClock = 12;
 
@@ -42,17 +43,53 @@ struct TDateFields {
     int32_t pm;
 };
 
-void FillFromTime(const TTimestamp& time, TDateFields& fields) {
-    TLocalDateTime local;
-    time.ToLocalDateTime(local);
-    fields.year = local.year;
-    fields.month = local.month;
-    fields.day = local.day;
-    fields.hour = local.hour;
-    fields.minute = local.minute;
-    fields.second = local.second;
+bool SameFields(const TDateFields& a, const TDateFields& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second && a.pm == b.pm;
+}
+
+// The fields of a file time as local time, whatever its year (a file's own
+// time may lie outside the range of the seconds since 1970).
+void FillFromFileTime(const FILETIME& utc, TDateFields& fields) {
+    FILETIME local;
+    SYSTEMTIME st = {};
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &st)) {
+        st.wYear = static_cast<WORD>(FirstYear);
+        st.wMonth = 1;
+        st.wDay = 1;
+    }
+    fields.year = st.wYear;
+    fields.month = st.wMonth;
+    fields.day = st.wDay;
+    fields.hour = st.wHour;
+    fields.minute = st.wMinute;
+    fields.second = st.wSecond;
     fields.pm = 0;
     To12HourIfConfigured(fields.hour, fields.pm);
+}
+
+// The file time of the fields read as local time; false when the system
+// has none for them (the first hours of 1601 east of UTC).
+bool FileTimeOfFields(const TDateFields& fields, FILETIME& utc) {
+    SYSTEMTIME st = {};
+    st.wYear = static_cast<WORD>(fields.year);
+    st.wMonth = static_cast<WORD>(fields.month);
+    st.wDay = static_cast<WORD>(fields.day);
+    st.wHour = static_cast<WORD>(Config.TimeMode == TwelveHourClock ? From12Hour(fields.hour, fields.pm) : fields.hour);
+    st.wMinute = static_cast<WORD>(fields.minute);
+    st.wSecond = static_cast<WORD>(fields.second);
+    FILETIME local;
+    return IsValidDialogDate(fields.year, fields.month, fields.day, st.wHour, fields.minute, fields.second) &&
+           SystemTimeToFileTime(&st, &local) && LocalFileTimeToFileTime(&local, &utc);
+}
+
+// "Invalid date", with the field that is out of range and the range it takes.
+void SayInvalidDate(const TDateFields& fields) {
+    TDateFieldRange bad = {"Year", FirstYear, LastYear};
+    FindInvalidDateField(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second, bad);
+    char detail[64];
+    snprintf(detail, sizeof detail, "%s: %d to %d", bad.label, bad.low, bad.high);
+    ShowMessageBox(Westring("Invalid date"), Westring(detail), MessageBoxOk);
 }
 
 Westring FileCountText(int count) {
@@ -64,15 +101,15 @@ Westring FileCountText(int count) {
 // The time set on the entry `item` of the open folder `walk`, opened
 // relative to it with no link followed. A file opened for reading may not
 // take a new time on every system: it is opened for writing then.
-DWORD SetModifyTimeAt(CFolderWalk& walk, const TFolderItem& item, const TTimestamp& time) {
-    const FILETIME written = time.ToFILETIME();
+DWORD SetModifyTimeAt(CFolderWalk& walk, const TFolderItem& item, const FILETIME& written) {
     auto set = [&](HANDLE h) { return SetFileTime(h, nullptr, nullptr, &written) ? 0 : GetLastError(); };
     DWORD error = ActOnOpenedEntry(walk, item, false, set);
     return error == ERROR_ACCESS_DENIED && !item.IsFolder() ? ActOnOpenedEntry(walk, item, true, set) : error;
 }
 
-// Runs the dialog until a valid date is confirmed (true) or it is left.
-bool AskDate(const Westring& subject, TDateFields& fields) {
+// Runs the dialog until a valid date is confirmed (true) or it is left. The
+// entry's own time (`own`, when there is one) is always taken back as it is.
+bool AskDate(const Westring& subject, TDateFields& fields, const TDateFields* own) {
     bool twelveHour = Config.TimeMode == TwelveHourClock;
     uint8_t colour = ColourOf(ColourMessages);
     Dialog dialog(-1, -3, 33, 12, colour);
@@ -128,17 +165,18 @@ bool AskDate(const Westring& subject, TDateFields& fields) {
     for (;;) {
         int key = dialog.Run();
         if (key == 'n') {
-            FillFromTime(TTimestamp::Now(), fields);
+            FillFromFileTime(TTimestamp::Now().ToFILETIME(), fields);
             dialog.DrawElement(-1);
             continue;
         }
         if (key != 13) {
             return false;
         }
-        if (IsValidDialogDate(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second)) {
+        FILETIME unused;
+        if ((own != nullptr && SameFields(fields, *own)) || FileTimeOfFields(fields, unused)) {
             return true;
         }
-        ShowMessageBox(Westring("Invalid date"), Westring(), MessageBoxOk);
+        SayInvalidDate(fields);
     }
 }
 
@@ -153,15 +191,36 @@ int DaysInMonth(int month, int year) {
     case 8:
     case 10:
     case 12: return 31;
-    case 2: return year % 4 == 0 ? 29 : 28;
+    case 2: return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 29 : 28;
     default: return 30;
     }
 }
 
+bool FindInvalidDateField(int year, int month, int day, int hour, int minute, int second, TDateFieldRange& bad) {
+    const int days = month >= 1 && month <= 12 ? DaysInMonth(month, year) : 31;
+    const struct {
+        int value;
+        TDateFieldRange range;
+    } fields[] = {
+        {year, {"Year", FirstYear, LastYear}},
+        {month, {"Mon", 1, 12}},
+        {day, {"Day", 1, days}},
+        {hour, {"Hour", 0, 23}},
+        {minute, {"Min", 0, 59}},
+        {second, {"Sec", 0, 59}},
+    };
+    for (const auto& field : fields) {
+        if (field.value < field.range.low || field.value > field.range.high) {
+            bad = field.range;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsValidDialogDate(int year, int month, int day, int hour, int minute, int second) {
-    return year >= FirstYear && year <= LastYear && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(month, year) && hour >= 0 && hour <= 23 && minute >= 0 && minute < 60 && second >= 0 &&
-           second < 60;
+    TDateFieldRange bad;
+    return !FindInvalidDateField(year, month, day, hour, minute, second, bad);
 }
 
 void To12Hour(int32_t& hour, int32_t& pm) {
@@ -189,7 +248,7 @@ int32_t From12Hour(int32_t hour, int32_t pm) {
     return hour;
 }
 
-bool SetEntryModifyTime(CFolderWalk& walk, const TFolderItem& item, const Westring& path, const TTimestamp& time) {
+bool SetEntryModifyTime(CFolderWalk& walk, const TFolderItem& item, const Westring& path, const FILETIME& time) {
     if (item.IsLink()) {
         return !SayEntryLeftAlone(path, true);
     }
@@ -232,20 +291,17 @@ void ChangeDateDialog(CPanel* panel) {
     const DWORD examineError = tagged == 0 ? ExaminePanelEntry(listed, own, path, shown, walk) : 0;
     const bool examined = tagged == 0 && examineError == 0;
     TDateFields fields;
-    TTimestamp initial = examined ? TTimestamp::FromFileTime(shown.lastWrite) : TTimestamp::Now();
-    FillFromTime(initial, fields);
+    FillFromFileTime(examined ? shown.lastWrite : TTimestamp::Now().ToFILETIME(), fields);
+    const TDateFields ownTime = fields;
     Westring subject = tagged > 0 ? FileCountText(tagged) : ShortenedPathForDisplay(ExtractFileName(path), 26);
-    if (!AskDate(subject, fields)) {
+    if (!AskDate(subject, fields, examined ? &ownTime : nullptr)) {
         return;
     }
-    TLocalDateTime local = {};
-    local.year = fields.year;
-    local.month = fields.month;
-    local.day = fields.day;
-    local.hour = Config.TimeMode == TwelveHourClock ? From12Hour(fields.hour, fields.pm) : fields.hour;
-    local.minute = fields.minute;
-    local.second = fields.second;
-    TTimestamp time = TTimestamp::FromLocalDateTime(local);
+    // The entry's own time goes back whole, to the fraction of a second.
+    FILETIME time = shown.lastWrite;
+    if (!examined || !SameFields(fields, ownTime)) {
+        FileTimeOfFields(fields, time);
+    }
     if (tagged == 0) {
         TFolderItem now;
         if (!examined) {

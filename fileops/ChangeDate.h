@@ -9,11 +9,20 @@
 #include "base/strings/Timestamp.h"
 #include "base/strings/Westring.h"
 
-// Days of a month in the years the dialog takes (1980 to 2099, where every
-// fourth year is a leap year).
+// Days of a month of the Gregorian calendar.
 int DaysInMonth(int month, int year);
-// The year 1980 to 2099, the month, the day within the month, the hour at
-// most 23, minutes and seconds below 60.
+// A field of the dialog by its label, and the values it takes.
+struct TDateFieldRange {
+    const char* label;
+    int low;
+    int high;
+};
+// The first field out of range, in the order year, month, day, hour, minute,
+// second: true with its label and range in `bad`. The year goes from 1601,
+// where the system's file times begin, to 9999, the most its four digits
+// hold; the day within the month, the hour at most 23, minutes and seconds
+// below 60.
+bool FindInvalidDateField(int year, int month, int day, int hour, int minute, int second, TDateFieldRange& bad);
 bool IsValidDialogDate(int year, int month, int day, int hour, int minute, int second);
 
 // A 24-hour hour in the 12-hour form: PM from 12 on, 13 to 23 become 1 to 11,
@@ -28,4 +37,4 @@ int32_t From12Hour(int32_t hour, int32_t pm);
 // folder `walk` (shown as `path`) on a handle opened relative to it, no link
 // followed, only while it is that entry; retrying through the file error
 // prompt. A link is left as it is, and said. true when the user cancelled.
-bool SetEntryModifyTime(CFolderWalk& walk, const TFolderItem& item, const Westring& path, const TTimestamp& time);
+bool SetEntryModifyTime(CFolderWalk& walk, const TFolderItem& item, const Westring& path, const FILETIME& time);

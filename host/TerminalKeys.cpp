@@ -411,6 +411,10 @@ KeyEvent KeyFromChar(char32_t ch, bool alt) {
         if (ch < 128 && std::isalpha(static_cast<int>(ch))) {
             key.code = kExtended + kLetterScan[std::tolower(static_cast<int>(ch)) - 'a'];
             key.ch = static_cast<int32_t>(ch);
+        } else if (ch == '\\') {
+            // Alt+\ has a code of its own (the directory history), so that
+            // it is never typed on the command line.
+            key.code = KEY_ALT_BACKSLASH;
         } else if (ch >= 0xA0) {
             // A letter of another alphabet: a key like Alt+letter, so that
             // it starts a quick search rather than typing the letter.

@@ -61,8 +61,8 @@ void Message(const char* text, const Westring& path) {
     ShowMessageBox(Westring(text), path, MessageBoxOk);
 }
 
-// A "~" alone or before a slash names the user's home folder, as it does to
-// the shell; anywhere else, or quoted, it is a character of a name.
+}  // namespace
+
 Westring ExpandLeadingTilde(const Westring& argument) {
     if (argument.Length() == 0 || argument[0] != '~' ||
         (argument.Length() > 1 && argument[1] != '/' && argument[1] != '\\')) {
@@ -75,8 +75,6 @@ Westring ExpandLeadingTilde(const Westring& argument) {
     }
     return Westring(home) + argument.Mid(1, argument.Length());
 }
-
-}  // namespace
 
 int ClassifyCommand(const Westring& text) {
     if (MatchesWildcard(U"cd[\\. ]*", text)) {

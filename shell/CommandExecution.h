@@ -52,6 +52,9 @@ void HideOrRestorePanels(bool restore);
 void WaitAfterProgramOutput();
 // The target of a cd argument, from `target` (when not empty) or the panel's path.
 void ParseCdArgument(const Westring& command, int side, Westring& target);
+// A "~" alone or before a slash names the user's home folder, as it does to
+// the shell; anywhere else, or quoted, it is a character of a name.
+Westring ExpandLeadingTilde(const Westring& argument);
 // The visual directory chooser.
 void RunVisualCd(const Westring& command, int side);
 // The command rewritten by the "Background" template.

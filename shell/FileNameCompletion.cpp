@@ -4,6 +4,7 @@
 #include "app/settings/Config.h"
 #include "base/io/DirScanner.h"
 #include "base/os/SearchPath.h"
+#include "base/os/SystemPathText.h"
 #include "console/KeyCodes.h"
 #include "console/ScreenSize.h"
 #include "shell/CommandExecution.h"
@@ -20,6 +21,33 @@ bool BeginsWithNoCase(const Westring& text, const Westring& start) {
     return text.Length() >= start.Length() && text.Left(start.Length()).EqualsNoCase(start);
 }
 
+// The system names its files by paths of its own ("/home/..."), beside the
+// drive paths.
+bool SystemHasItsOwnPaths() {
+    Westring drivePath;
+    return DrivePathOfSystemPath(Westring("/"), drivePath) != SystemPathNone;
+}
+
+// A word in the form of the system's own paths: from its root, or from the
+// home folder ("~/"). Only '/' separates its names.
+bool IsSystemFormWord(const Westring& word) {
+    if (word.Length() >= 2 && word[0] == '~' && word[1] == '/') {
+        return true;
+    }
+    return !word.IsEmpty() && word[0] == '/' && (word.Length() < 2 || word[1] != '/') && SystemHasItsOwnPaths();
+}
+
+// The folder to read for the typed directory part of a word: the home
+// folder for "~", the drive path that holds a path of the system's form.
+Westring FolderToRead(const Westring& typed) {
+    if (typed.IsEmpty()) {
+        return Westring(".");
+    }
+    Westring drivePath;
+    DrivePathOfSystemPath(ExpandLeadingTilde(typed), drivePath);
+    return drivePath;
+}
+
 }  // namespace
 
 void CFileNameCompletion::Reset(const Westring& word) {
@@ -28,13 +56,28 @@ void CFileNameCompletion::Reset(const Westring& word) {
     prefix = word;
     prefixLength = word.Length();
     directoryPart.Clear();
+    separator = '\\';
     candidates.FreeAll();
 }
 
 Westring CFileNameCompletion::Join(const Westring& name) const {
-    // A root ("\" or "X:\") already ends in the separator; a word without
-    // a directory part stays without one.
-    return directoryPart.IsEmpty() ? name : AddTrailingBackslash(directoryPart) + name;
+    // The separator the user typed joins the names, and ends a directory's.
+    Westring joined = name;
+    if (separator != '\\' && !joined.IsEmpty() && joined[joined.Length() - 1] == '\\') {
+        joined = joined.DropRight(1);
+        joined.AppendChar(separator);
+    }
+    // A root ("\", "/" or "X:\") already ends in the separator; a word
+    // without a directory part stays without one.
+    if (directoryPart.IsEmpty()) {
+        return joined;
+    }
+    const char32_t last = directoryPart[directoryPart.Length() - 1];
+    Westring directory = directoryPart;
+    if (last != '\\' && last != '/') {
+        directory.AppendChar(separator);
+    }
+    return directory + joined;
 }
 
 void CFileNameCompletion::CompletionAddCandidate(const entry* item, Westring& common) {
@@ -104,7 +147,7 @@ bool CFileNameCompletion::ChooseCompletion(Westring& result) {
 bool CFileNameCompletion::Complete(const Westring& word, Westring& result) {
     Reset(word);
     result.Clear();
-    if (word.Find('\\') >= 0) {
+    if (word.Find('\\') >= 0 || word.Find('/') >= 0) {
         return CompleteFromDirectory(word, result);
     }
     WestringStore directories;
@@ -128,23 +171,24 @@ bool CFileNameCompletion::Complete(const Westring& word, Westring& result) {
 bool CFileNameCompletion::CompleteFromDirectory(const Westring& word, Westring& result) {
     Reset(word);
     result.Clear();
-    int separator = word.Length() - 1;
-    while (separator >= 0 && word[separator] != '\\') {
-        separator--;
+    // The names of a drive path are separated by '\\' or '/', those of the
+    // system's own paths by '/' alone.
+    const bool systemForm = IsSystemFormWord(word);
+    int at = word.Length() - 1;
+    while (at >= 0 && word[at] != '/' && (systemForm || word[at] != '\\')) {
+        at--;
     }
-    if (separator >= 0) {
-        // A drive root keeps its backslash.
-        bool root = separator == 2 && word[1] == ':';
-        directoryPart = word.Left(root ? separator + 1 : separator);
-        prefix = word.Mid(separator + 1, word.Length());
-    }
-    if (separator == 0) {
-        directoryPart = Westring("\\");
+    if (at >= 0) {
+        separator = word[at];
+        // A root ("\", "/", "X:\") keeps its separator.
+        bool root = at == 0 || (at == 2 && word[1] == ':');
+        directoryPart = word.Left(root ? at + 1 : at);
+        prefix = word.Mid(at + 1, word.Length());
     }
     prefixLength = prefix.Length();
     Westring common;
     // A word without a directory part names an entry of the current directory.
-    CompletionScanDirectory(directoryPart.IsEmpty() ? Westring(".") : directoryPart, common, false);
+    CompletionScanDirectory(FolderToRead(directoryPart), common, false);
     if (common.Length() > prefixLength) {
         result = Join(common);
         return true;

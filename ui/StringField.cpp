@@ -310,6 +310,8 @@ bool StringField::HandleKey(int code) {
             Westring one;
             one.AppendChar(static_cast<char32_t>(-code - 1));
             InsertText(one);
+        } else {
+            NoRoom();
         }
     } else if (IsMoveKey(code)) {
         MoveCursor(code);
@@ -383,6 +385,8 @@ bool StringField::HandleKey(int code) {
                 Westring one;
                 one.AppendChar(static_cast<char32_t>(code));
                 InsertText(one);
+            } else {
+                NoRoom();
             }
             break;
         }
@@ -608,15 +612,28 @@ bool IntegerField::HandleEvent(TDialogEvent& event) {
         *value = number;
     } else {
         text = before;
+        if (event.kind == TDialogEvent::KindKey && event.key >= '0' && event.key <= '9') {
+            NoRoom();
+        }
     }
     Draw();
     return true;
 }
 
+void IntegerField::NoRoom() {
+    // A digit is never dropped without a word.
+    if (Console != nullptr) {
+        Console->Beep();
+    }
+}
+
 void IntegerField::Draw() {
     int32_t number = 0;
     bool same = ParseDigits(text, number) && number == *value;
-    if (!editing && !(keepTypedText && same)) {
+    // An emptied field stays empty (its value is 0), so that the next digit
+    // typed is the number, not a digit beside a 0 put there.
+    const bool emptied = text.IsEmpty() && *value == 0;
+    if (!editing && !emptied && !(keepTypedText && same)) {
         Westring canonical = Decimal(*value);
         if (!text.EqualsExact(canonical)) {
             text = canonical;

@@ -41,6 +41,8 @@ public:
 protected:
     // The integer field draws one column further and scrolls one less.
     virtual int ExtraRoom() const { return 0; }
+    // A typed character found the field full and was left out.
+    virtual void NoRoom() {}
     // Handles a key; false when it is not the field's.
     bool HandleKey(int code);
     void SetBuffer(Westring& text) { buffer = &text; }
@@ -83,9 +85,10 @@ private:
 };
 
 // A StringField that holds digits and keeps a caller's integer up to date.
-// Without keepTypedText it always shows the canonical number (an emptied field
-// shows 0). The text is parsed into 64 bits and a number that does not fit the
-// caller's integer is refused.
+// Without keepTypedText it shows the canonical number, except that an emptied
+// field stays empty (its value 0). The text is parsed into 64 bits and a
+// number that does not fit the caller's integer is refused; a digit refused
+// for that or for a full field sounds the bell.
 class IntegerField : public StringField {
 public:
     IntegerField(Dialog& owner, int x, int y, int32_t* value, int width, int keepTypedText, int historyKind);
@@ -95,6 +98,7 @@ public:
 
 protected:
     int ExtraRoom() const override { return 1; }
+    void NoRoom() override;
 
 private:
     int32_t* value;

@@ -6,6 +6,7 @@
 #include "shell/CommandMacros.h"
 #include "shell/CommandLineForm.h"
 #include "shell/FileNameCompletion.h"
+#include "shell/ProgramArguments.h"
 #include "base/strings/WordChars.h"
 
 namespace {
@@ -211,12 +212,14 @@ Westring CommandLineWord(const Westring& name, const Westring& before, bool& ope
     return QuoteForCommandLine(form, before);
 }
 
-// A completed word keeps the form the user typed it in where the shell takes
-// it as it is (a drive path the runner hands on in the program's form);
-// where a character of its names needs quotes, it becomes the path a program
-// of the shell reads, in the shell's quotes.
+// A completed word keeps the form the user typed it in: a drive path, a
+// path of the system's own form, one from the home folder or a relative
+// one. Where a character of its names needs quotes it goes in the shell's
+// quotes, a relative one with the shell's separators and "~/" outside them,
+// where the shell reads it.
 Westring CompletedWord(const Westring& completed, const Westring& before, bool& open) {
-    open = !completed.IsEmpty() && completed[completed.Length() - 1] == '\\';
+    const char32_t last = completed.IsEmpty() ? 0 : completed[completed.Length() - 1];
+    open = last == '\\' || last == '/';
     if (!CommandLineIsPosixShell()) {
         return QuoteForCommandLine(completed, before);
     }
@@ -225,9 +228,13 @@ Westring CompletedWord(const Westring& completed, const Westring& before, bool& 
     if (QuoteForCommandLine(names, before).EqualsExact(names)) {
         return completed;
     }
-    Westring form = CommandLinePathForm(completed);
-    form.ReplaceAll(Westring("\\"), Westring("/"));
-    return QuoteForCommandLine(form, before);
+    if (IsAbsolutePathWord(completed)) {
+        return QuoteForCommandLine(completed, before);
+    }
+    if (names.Length() >= 2 && names[0] == '~' && names[1] == '/') {
+        return Westring("~/") + QuoteForCommandLine(names.Mid(2, names.Length()), before + Westring("~/"));
+    }
+    return QuoteForCommandLine(names, before);
 }
 
 }  // namespace
@@ -291,11 +298,6 @@ bool CompleteCommandLineWord(Westring& line, int& cursor, CPanel* /*panel*/) {
     int length = 0;
     if (!CommandLineWordAtCursor(word, start, length, line, cursor)) {
         return false;
-    }
-    // A relative word that the shell's form put "/" in (a folder completed
-    // before) names its folders as the completion reads them.
-    if (CommandLineIsPosixShell() && !word.IsEmpty() && word[0] != '/') {
-        word.ReplaceAll(Westring("/"), Westring("\\"));
     }
     CFileNameCompletion completion;
     Westring completed;

@@ -269,7 +269,8 @@ int CmdRootOrHistory(TCommand& c) {
         GoToDirectory(c.active, Westring(c.other->path));
         return RedrawAll;
     }
-    if (c.Alt()) {
+    // The menu entry sends Alt+\'s own code with no shift state held.
+    if (c.Alt() || c.key == KEY_ALT_BACKSLASH) {
         GoToDirectoryHistory(c.active);
         return RedrawAll;
     }

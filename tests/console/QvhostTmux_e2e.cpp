@@ -223,10 +223,13 @@ TEST_F(QvhostInTmux, AnEscapeBeforeAReportTheTerminalLibraryDoesNotKnowIsAlt) {
     };
     const Case cases[] = {
         {"\\033\\033[99u", "key 1002E char 63 shift 1"},        // CSI u form of c
-        {"\\033c", "key 1002E char 63 shift 1"},                 // Alt+c as most terminals send it
+        {"\\033c", "key 1002E char 63 shift 1"},                // Alt+c as most terminals send it
         {"\\033\\033[27;1;104~", "key 10023 char 68 shift 1"},  // modifyOtherKeys form of h
         {"\\033h", "key 10023 char 68 shift 1"},
         {"\\033\\033[104;1u", "key 10023 char 68 shift 1"},
+        // Alt+\ as Escape and the character, and as the extended report.
+        {"\\033\\\\", "key 1002B char 5C shift 1"},
+        {"\\033[27;3;92~", "key 1002B char 5C shift 1"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(Reports("-l \"$(printf '" + std::string(c.sent) + "')\"", c.report)) << c.sent << "\n" << Pane();
@@ -235,6 +238,7 @@ TEST_F(QvhostInTmux, AnEscapeBeforeAReportTheTerminalLibraryDoesNotKnowIsAlt) {
     // release of Alt), the last of them the one counted.
     EXPECT_EQ(Pane().find(": key 63 char 63"), std::string::npos) << Pane();
     EXPECT_EQ(Pane().find(": key 68 char 68"), std::string::npos) << Pane();
+    EXPECT_EQ(Pane().find(": key 5C char 5C"), std::string::npos) << Pane();
     EXPECT_TRUE(Reports("x", "key 78 char 78 shift 0")) << Pane();
     Tmux("send-keys -t 0 q");
     EXPECT_EQ(ExitCode(), 0) << Pane();

@@ -36,6 +36,18 @@ protected:
         return lstat(PathOf(name).c_str(), &st) == 0 ? st.st_mode : 0;
     }
 
+    // A time of the day in UTC, as the program runs with TZ=UTC.
+    static time_t Utc(int year, int month, int day, int hour, int minute, int second) {
+        struct tm when = {};
+        when.tm_year = year - 1900;
+        when.tm_mon = month - 1;
+        when.tm_mday = day;
+        when.tm_hour = hour;
+        when.tm_min = minute;
+        when.tm_sec = second;
+        return timegm(&when);
+    }
+
     time_t ModifyTime(const std::string& name) const {
         struct stat st;
         return stat(PathOf(name).c_str(), &st) == 0 ? st.st_mtime : 0;
@@ -263,14 +275,7 @@ TEST_F(AttributesCaseDateTest, DateTimeSetsEveryTaggedFileAndRefusesInvalidDates
     host->SendText("8");
     host->PressKey("Enter");
     Settle("Change date of");
-    struct tm when = {};
-    when.tm_year = 2023 - 1900;
-    when.tm_mon = 1;
-    when.tm_mday = 28;
-    when.tm_hour = 22;
-    when.tm_min = 30;
-    when.tm_sec = 15;
-    time_t expected = timegm(&when);  // the program runs with TZ=UTC
+    time_t expected = Utc(2023, 2, 28, 22, 30, 15);
     ASSERT_TRUE(Eventually([&] { return ModifyTime("work/db.txt") == expected; })) << host->ScreenText();
     EXPECT_EQ(expected, ModifyTime("work/da.txt"));
     EXPECT_NE(expected, ModifyTime("work/dc.txt"));
@@ -305,6 +310,67 @@ TEST_F(AttributesCaseDateTest, DateOfOneFileStartsFromItsTimeOnTheTwelveHourCloc
     Settle("Change date of");
     time_t expected = times[1].tv_sec + 60;
     EXPECT_TRUE(Eventually([&] { return ModifyTime("work/one.txt") == expected; })) << ModifyTime("work/one.txt");
+}
+
+// A file's own time, of any year, goes back as it is when OK is pressed
+// without a change; a typed year is taken from 1601, where the system's file
+// times begin, and one outside says which field and what range.
+TEST_F(AttributesCaseDateTest, DateOfOneFileTakesItsOwnTimeBackAndNamesTheFieldOutOfRange) {
+    struct timespec times[2];
+    const struct {
+        const char* name;
+        int year;
+        long nanoseconds;
+    } files[] = {{"aged.txt", 1973, 250000000}, {"older.txt", 1960, 0}};
+    for (const auto& f : files) {
+        Write(std::string("work/") + f.name, "1");
+        times[0].tv_sec = times[1].tv_sec = Utc(f.year, 5, 17, 8, 0, 0);
+        times[0].tv_nsec = times[1].tv_nsec = f.nanoseconds;
+        ASSERT_EQ(0, utimensat(AT_FDCWD, PathOf(std::string("work/") + f.name).c_str(), times, 0));
+    }
+    auto modified = [this](const char* name) {
+        struct stat st;
+        return stat(PathOf(std::string("work/") + name).c_str(), &st) == 0 ? st.st_mtim : timespec{0, 0};
+    };
+    const timespec before[2] = {modified("aged.txt"), modified("older.txt")};
+    Start("StickyAlt=off\r\n");
+    for (int i = 0; i < 2; i++) {
+        GoTo(files[i].name);
+        FilesMenu('t', "File Date/Time");
+        ASSERT_TRUE(Shows("Change date of")) << host->ScreenText();
+        ASSERT_TRUE(Shows(std::to_string(files[i].year))) << host->ScreenText();
+        host->PressKey("Enter");
+        Settle("Change date of");
+    }
+    // Both times as they were, to the fraction of a second.
+    for (int i = 0; i < 2; i++) {
+        const timespec after = modified(files[i].name);
+        EXPECT_EQ(before[i].tv_sec, after.tv_sec) << files[i].name;
+        EXPECT_EQ(before[i].tv_nsec, after.tv_nsec) << files[i].name;
+    }
+    // A year before 1601 is refused with the field and the range named; one
+    // before 1980 is set.
+    GoTo("aged.txt");
+    FilesMenu('t', "File Date/Time");
+    ASSERT_TRUE(Shows("Change date of")) << host->ScreenText();
+    AltLetter('y');
+    host->SendText("1600");
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows("Invalid date")) << host->ScreenText();
+    EXPECT_TRUE(Shows("Year: 1601 to 9999")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("Invalid date")) << host->ScreenText();
+    // The year field emptied takes the new year as typed.
+    AltLetter('y');
+    host->PressKey("End");
+    for (int i = 0; i < 4; i++) {
+        host->PressKey("Backspace");
+    }
+    host->SendText("1975");
+    host->PressKey("Enter");
+    Settle("Change date of");
+    const time_t expected = Utc(1975, 5, 17, 8, 0, 0);
+    EXPECT_TRUE(Eventually([&] { return modified("aged.txt").tv_sec == expected; })) << modified("aged.txt").tv_sec;
 }
 
 // Ctrl+A with Read Only turned off, the date command and Ctrl+C on entries

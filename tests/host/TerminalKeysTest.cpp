@@ -264,6 +264,8 @@ TEST(TerminalKeys, ExtendedReportsOfTabEnterBackspaceEscDigitsAndLetters) {
         {'E', {'E', 0x10012, 0x10012, 5, 0x20005, 5, 0x20005}},
         {' ', {' ', ' ', ' ', 0x90039, 0x90039, 0x90039, 0x90039}},
         {'[', {'[', '[', '[', 0x1B, 0x1B, 0x1B, 0x1B}},
+        // Alt+\ opens the directory history: a key, not the character.
+        {'\\', {'\\', 0x1002B, 0x1002B, 0x1C, 0x1C, 0x1C, 0x1C}},
     };
     for (const Case& c : cases) {
         for (int m = 2; m <= 8; ++m) {
@@ -297,10 +299,20 @@ TEST(TerminalKeys, LegacyFormsOfTheSameKeys) {
         int32_t code, ch2, shift;
     };
     const Case cases[] = {
-        {9, false, 9, 9, 0},           {13, false, 13, 13, 0},       {127, false, 0x10101, 8, 0},
-        {8, false, 0x10101, 8, 0},     {127, true, 0x1000E, 0, 1},   {8, true, 0x1000E, 0, 1},
-        {'1', true, '1', '1', 1},      {'1', false, '1', '1', 0},    {2, false, 2, 2, 2},
-        {27, false, 27, 27, 0},        {'b', true, 0x10030, 'b', 1}, {0x1D, false, 0x1D, 0x1D, 0},
+        {9, false, 9, 9, 0},
+        {13, false, 13, 13, 0},
+        {127, false, 0x10101, 8, 0},
+        {8, false, 0x10101, 8, 0},
+        {127, true, 0x1000E, 0, 1},
+        {8, true, 0x1000E, 0, 1},
+        {'1', true, '1', '1', 1},
+        {'1', false, '1', '1', 0},
+        {2, false, 2, 2, 2},
+        {27, false, 27, 27, 0},
+        {'b', true, 0x10030, 'b', 1},
+        {0x1D, false, 0x1D, 0x1D, 0},
+        {'\\', true, 0x1002B, '\\', 1},
+        {'\\', false, '\\', '\\', 0},
     };
     for (const Case& c : cases) {
         KeyEvent key = KeyFromChar(c.ch, c.alt);

@@ -101,5 +101,42 @@ TEST_F(CompletionE2E, AWordIsReadThroughTheShellsQuotesBeforeIt) {
     EXPECT_TRUE(Shows("T:\\work\\my  dir\\inner 'dir'>")) << host->ScreenText();
 }
 
+// A drive path whose names need the shell's quotes, a path of the system's
+// own form and one from the home folder ("~/", which cd takes) complete as
+// relative names do, and keep the form they were typed in: the next name
+// typed after them completes too.
+TEST_F(CompletionE2E, AbsolutePathsAndTheHomeFolderCompleteInTheFormTyped) {
+    if (OnWindowsLeg()) {
+        CountInWindowsLeg(false);
+        GTEST_SKIP() << "the system's own paths and the shell's \"~\" are the Linux build's command line";
+    }
+    for (const char* folder : {"work/Alpha Beta", "work/Alpha Beta/inner", "work/home", "work/home/notes"}) {
+        MakeFolder(folder);
+    }
+    Start("PauseAfterRun=on\r\n", {{"HOME", PathOf("work/home")}});
+    host->SendText("cat 'T:\\work\\Alpha B");
+    Complete();
+    ASSERT_TRUE(LineIs("cat 'T:\\work\\Alpha Beta\\'")) << host->ScreenText();
+    host->SendText("in");
+    Complete();
+    ASSERT_TRUE(LineIs("cat 'T:\\work\\Alpha Beta\\inner\\'")) << host->ScreenText();
+    ClearLine();
+
+    const std::string work = PathOf("work");
+    host->SendText("cd " + work + "/hom");
+    Complete();
+    ASSERT_TRUE(LineIs("cd " + work + "/home/")) << host->ScreenText();
+    host->SendText("no");
+    Complete();
+    ASSERT_TRUE(LineIs("cd " + work + "/home/notes/")) << host->ScreenText();
+    ClearLine();
+
+    host->SendText("cd ~/no");
+    Complete();
+    ASSERT_TRUE(LineIs("cd ~/notes/")) << host->ScreenText();
+    host->PressKey("Enter");
+    EXPECT_TRUE(Shows("T:\\work\\home\\notes>")) << host->ScreenText();
+}
+
 }  // namespace
 }  // namespace qvtest

@@ -1,11 +1,13 @@
 #include "shell/FileNameCompletion.h"
 
 #include "base/os/CurrentDirectory.h"
+#include "shell/ProgramArguments.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +95,54 @@ TEST_F(FileNameCompletionTest, AWordWithoutDirectoryIsAProgramOfTheCurrentDirect
         EXPECT_EQ(c.found, completion.Complete(Westring(c.word), result)) << c.word;
         EXPECT_EQ(c.result, Narrow(result)) << c.word;
     }
+}
+
+// A drive path typed with '/', a path of the system's own form and one from
+// the home folder complete from their folders as the drive path with '\'
+// does, and keep the form they were typed in, a directory ending in the
+// separator typed.
+TEST_F(FileNameCompletionTest, EveryFormOfAPathCompletesAndKeepsItsForm) {
+    std::string slashes = base;
+    for (char& c : slashes) {
+        c = c == '\\' ? '/' : c;
+    }
+    const std::string system = Narrow(ProgramArgumentPath(Westring(base.c_str())));
+    const bool ownPaths = system != base;
+    std::vector<std::string> forms = {slashes};
+    if (ownPaths) {
+        forms.push_back(system);
+        forms.push_back("~");
+    }
+    WCHAR home[MAX_PATH] = {0};
+    const DWORD homeLength = GetEnvironmentVariableW(W32TEXT("USERPROFILE"), home, MAX_PATH);
+    ASSERT_TRUE(SetEnvironmentVariableW(W32TEXT("USERPROFILE"), dir.Path().c_str()));
+    struct Case {
+        const char* word;  // after the folder and "/"
+        const char* result;
+        bool whole;
+    } cases[] = {
+        {"alph", "alpha.txt", true},
+        {"al", "alp", false},
+        {"gammas", "gammas/", true},
+        {"gam", "gamma", false},
+    };
+    for (const std::string& folder : forms) {
+        for (const Case& c : cases) {
+            const std::string word = folder + "/" + c.word;
+            SCOPED_TRACE(word);
+            CFileNameCompletion completion;
+            Westring result;
+            EXPECT_TRUE(completion.CompleteFromDirectory(Westring(word.c_str()), result));
+            EXPECT_EQ(folder + "/" + c.result, Narrow(result));
+            EXPECT_EQ(c.whole, completion.SingleMatch());
+            // The first word of a line too, when it is a path.
+            CFileNameCompletion first;
+            Westring firstResult;
+            EXPECT_TRUE(first.Complete(Westring(word.c_str()), firstResult));
+            EXPECT_EQ(folder + "/" + c.result, Narrow(firstResult));
+        }
+    }
+    SetEnvironmentVariableW(W32TEXT("USERPROFILE"), homeLength > 0 && homeLength < MAX_PATH ? home : nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings/Histories.h"
+#include "console/ConsoleProtocol.h"
 #include "tests/ui/UiConsole.h"
 
 namespace {
@@ -27,6 +28,18 @@ protected:
         cursor = field->Cursor();
         console->GetCursorPos(cursorX, cursorY);
         return result;
+    }
+    // The bells the console sent since the last look: its frames are read
+    // up to a title sent as a mark.
+    int Bells() {
+        console->SetTitle(Westring("mark"));
+        console->Flush();
+        int bells = 0;
+        for (qvtest::TSentFrame frame = TakeFrame(); frame.opcode != -1 && frame.opcode != ConsoleOpSetTitle;
+             frame = TakeFrame()) {
+            bells += frame.opcode == ConsoleOpBeep ? 1 : 0;
+        }
+        return bells;
     }
     StringField* field = nullptr;
     int selStart = 0, selEnd = 0, cursor = 0;
@@ -208,11 +221,18 @@ TEST_F(StringFieldTest, IntegerFieldTakesDigitsOnly) {
         std::vector<int> keys;
         int32_t value;
         const char* shown;
+        int bells;
     } cases[] = {
-        {"digits replace the number", 5, 0, {'4', '2', '7'}, 42, "42"},
-        {"minus and letters are refused", 7, 0, {KEY_END, '-', 'a', '3'}, 73, "73"},
-        {"emptied shows 0", 12, 0, {KEY_END, KEY_BACKSPACE, KEY_BACKSPACE}, 0, "0 "},
-        {"emptied, keeping typed text", 12, 1, {KEY_END, KEY_BACKSPACE, KEY_BACKSPACE}, 0, "  "},
+        {"digits replace the number", 5, 0, {'4', '2', '7'}, 42, "42", 1},
+        {"minus and letters are refused", 7, 0, {KEY_END, '-', 'a', '3'}, 73, "73", 0},
+        {"emptied stays empty", 12, 0, {KEY_END, KEY_BACKSPACE, KEY_BACKSPACE}, 0, "  ", 0},
+        {"emptied, keeping typed text", 12, 1, {KEY_END, KEY_BACKSPACE, KEY_BACKSPACE}, 0, "  ", 0},
+        // What is typed into an emptied field is the number, not a digit
+        // before a 0 put there.
+        {"emptied, then a digit", 0, 0, {KEY_END, KEY_BACKSPACE, '1'}, 1, "1 ", 0},
+        {"emptied twice, then a digit", 12, 0, {KEY_END, KEY_BACKSPACE, KEY_BACKSPACE, '3'}, 3, "3 ", 0},
+        {"a full field rings for a digit it leaves out", 12, 0, {KEY_END, '3', '4'}, 12, "12", 2},
+        {"a 0 typed into the emptied field", 12, 0, {KEY_END, KEY_BACKSPACE, KEY_BACKSPACE, '0'}, 0, "0 ", 0},
     };
     for (const auto& c : cases) {
         Dialog d(0, 0, 40, 4, 0x70);
@@ -222,11 +242,25 @@ TEST_F(StringFieldTest, IntegerFieldTakesDigitsOnly) {
             Key(k, k < 256 ? k : 0);
         }
         Key(KEY_ESC);
+        Bells();
         d.Run();
         EXPECT_EQ(value, c.value) << c.what;
+        EXPECT_EQ(Bells(), c.bells) << c.what;
         d.DrawElement(0);
         EXPECT_EQ(Row(2, 2, 2), c.shown) << c.what;
     }
+    // A number past the caller's integer is refused, with the bell.
+    Dialog d(0, 0, 40, 4, 0x70);
+    int32_t value = 214748364;
+    d.AddIntegerField(1, 1, 1, &value, 12, 0, 14);
+    Key(KEY_END);
+    Key('7', '7');
+    Key('9', '9');
+    Key(KEY_ESC);
+    Bells();
+    d.Run();
+    EXPECT_EQ(value, INT32_MAX);
+    EXPECT_EQ(Bells(), 1);
 }
 
 }  // namespace

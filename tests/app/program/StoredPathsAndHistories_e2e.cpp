@@ -52,6 +52,18 @@ protected:
         host->SendKey(KEY_ALT_F5);
         ASSERT_TRUE(Shows(" Stored Paths ")) << host->ScreenText();
     }
+    // Starts in T:\work\alpha and goes back to T:\work through the stored
+    // paths, so that the directory history holds both.
+    void StartWithADirectoryLeft() {
+        MakeFolder("work/alpha");
+        Start("d1=T:\\work\\alpha\r\nd2=T:\\work\r\n");
+        for (const char* digit : {"1", "2"}) {
+            OpenStoredPaths();
+            host->SendText(digit);
+            ASSERT_TRUE(Gone(" Stored Paths "));
+        }
+        ASSERT_TRUE(PromptIs("T:\\work"));
+    }
     void Quit() {
         host->SendKey(KEY_F10);
         ASSERT_TRUE(Shows("Are you sure you want to exit Quorvane ?"));
@@ -170,14 +182,7 @@ TEST_F(StoredPathsAndHistoriesTest, ACommandTypedThreeTimesIsShownOnceAndSurvive
 }
 
 TEST_F(StoredPathsAndHistoriesTest, TheDirectoryHistorySendsThePanelBack) {
-    MakeFolder("work/alpha");
-    Start("d1=T:\\work\\alpha\r\nd2=T:\\work\r\n");
-    for (const char* digit : {"1", "2"}) {
-        OpenStoredPaths();
-        host->SendText(digit);
-        ASSERT_TRUE(Gone(" Stored Paths "));
-    }
-    ASSERT_TRUE(PromptIs("T:\\work"));
+    StartWithADirectoryLeft();
     // The directories left, newest last and selected; Esc chooses nothing.
     host->SendKey(KEY_ALT_SHIFT_F8);
     ASSERT_TRUE(Shows(" Directory History ")) << host->ScreenText();
@@ -206,6 +211,40 @@ TEST_F(StoredPathsAndHistoriesTest, TheDirectoryHistorySendsThePanelBack) {
     host->SendKey(KEY_ENTER, KEY_ENTER);
     ASSERT_TRUE(Gone(" Directory History "));
     EXPECT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
+}
+
+// The Commands menu's entry and Alt+\ as a terminal reports it open the
+// picker too, and leave the panel where it was.
+TEST_F(StoredPathsAndHistoriesTest, TheMenuEntryAndTheNamedKeyOpenTheDirectoryHistory) {
+    StartWithADirectoryLeft();
+    const struct {
+        const char* how;
+        bool menu;
+    } ways[] = {{"Commands, Directory History", true}, {"Alt+\\", false}};
+    for (const auto& way : ways) {
+        if (way.menu) {
+            host->PressKey("F9");
+            ASSERT_TRUE(Shows("    Left    Files    Commands    Options    Right")) << host->ScreenText();
+            host->SendText("c");
+            ASSERT_TRUE(Shows("Directory History    Alt-\\")) << host->ScreenText();
+            host->SendText("i");
+            ASSERT_TRUE(Gone("Directory History    Alt-\\")) << host->ScreenText();
+        } else {
+            host->PressKey(way.how);
+        }
+        ASSERT_TRUE(Shows(" Directory History ")) << way.how << "\n" << host->ScreenText();
+        host->SendKey(KEY_ESC, KEY_ESC);
+        ASSERT_TRUE(Gone(" Directory History ")) << way.how;
+        // The panel stayed, and nothing was typed on the command line.
+        EXPECT_TRUE(host->WaitFor(
+            [](const ScreenModel& s) {
+                const std::string line = s.RowText(s.Rows() - 2);
+                return line.rfind("T:\\work>", 0) == 0 && line.find_first_not_of(' ', 8) == std::string::npos;
+            },
+            WaitMs))
+            << way.how << "\n"
+            << host->ScreenText();
+    }
 }
 
 }  // namespace
