@@ -151,7 +151,8 @@ bool IsRedirection(const TLineWord& word) {
 }  // namespace
 
 Westring BuildArchiverCommandLine(const Westring& command, const Westring& archivePath, const TArchiverWords& names,
-                                  Westring* temporaryTarget, TFileIdentity* temporaryIdentity) {
+                                  Westring* temporaryTarget, TFileIdentity* temporaryIdentity,
+                                  TFileIdentity* temporaryFolder) {
     if (temporaryTarget)
         temporaryTarget->Clear();
     const Westring archiveArgument = ArchiverPathArgument(archivePath);
@@ -219,8 +220,9 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
             // by whoever may write that folder. The output goes into a folder
             // of this run's own, which nobody else can write into.
             Westring folder;
+            TFileIdentity folderMade;
             HANDLE opened = INVALID_HANDLE_VALUE;
-            if (DWORD error = MakeTemporaryFolder(folder, nullptr, nullptr, &opened)) {
+            if (DWORD error = MakeTemporaryFolder(folder, nullptr, &folderMade, &opened)) {
                 ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
                 return Westring();
             }
@@ -236,13 +238,15 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
             }
             CloseHandle(opened);
             if (error != 0) {
-                RemoveTemporaryFolder(folder);
+                RemoveTemporaryFolder(folder, folderMade);
                 ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
                 return Westring();
             }
             *temporaryTarget = AddTrailingBackslash(folder) + name;
             if (temporaryIdentity != nullptr)
                 *temporaryIdentity = identity;
+            if (temporaryFolder != nullptr)
+                *temporaryFolder = folderMade;
             target = *temporaryTarget;
         }
         text += Westring(" ") + operatorText + Westring(" ") + QuoteArgument(target);
@@ -367,7 +371,8 @@ DWORD PlaceArchiverOutput(const Westring& output, const TFileIdentity& made, CRe
 int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, const TArchiverWords& names, int side) {
     Westring temporary;
     TFileIdentity made;
-    Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary, &made);
+    TFileIdentity folderMade;
+    Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary, &made, &folderMade);
     // The archive's folder is opened and the archive looked at before the
     // run: the output replaces that file in that folder, or takes a name
     // that was free, whatever the names lead to by the end.
@@ -377,7 +382,7 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
         ArchiveErrorReporter(ArchiveNotReplacedMessage(examined), archivePath, MessageBoxOk);
     if (line.IsEmpty() || examined != 0) {
         if (!temporary.IsEmpty())
-            RemoveTemporaryFolder(ExtractDirectory(temporary));
+            RemoveTemporaryFolder(ExtractDirectory(temporary), folderMade);
         return -1;
     }
     LastArchiverRun = TArchiverRun();
@@ -397,7 +402,7 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
                 result = int(error);
             }
         }
-        RemoveTemporaryFolder(ExtractDirectory(temporary));
+        RemoveTemporaryFolder(ExtractDirectory(temporary), folderMade);
     }
     return result;
 }
@@ -580,12 +585,30 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
     }
 
     if (inList) {
-        // Written through the file made, never through its name: whoever may
-        // write the temporary folder could have put a link there by now.
-        Westring listFile;
-        HANDLE made = INVALID_HANDLE_VALUE;
-        if (MakeTempFile(listFile, made) != 0)
+        // The list goes into a folder of this run's own, made for it, and
+        // is written through the file made: nobody else can put anything
+        // into that folder. The archiver reads it through the folder held
+        // open, since whoever may write the temporary directory may give the
+        // folder's name to another folder before it opens the list.
+        Westring folder;
+        TFileIdentity folderMade;
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (DWORD error = MakeTemporaryFolder(folder, nullptr, &folderMade, &held)) {
+            ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
             return -1;
+        }
+        const Westring name = ExtractFileName(folder);
+        HANDLE made = CreateFileAtW(held, Utf16String(name).Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+        if (made == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            CloseHandle(held);
+            RemoveTemporaryFolder(folder, folderMade);
+            ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
+            return -1;
+        }
+        TFileIdentity listMade;
+        GetHandleIdentity(made, listMade);
+        const Westring listFile = HeldTemporaryPath(held, folder, name);
         {
             StdFile file;
             file.Attach(made, listFile);
@@ -602,7 +625,12 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         }
         int code =
             ExpandArchiverCommand(command, archivePath, ArchiverListSwitchWords(listSwitch, listFile, rules), side);
-        RemoveTempFile(listFile);
+        // The list goes through the folder held open, also when its name
+        // was given to another folder meanwhile; the folder goes while its
+        // name still holds it.
+        RemoveFolderItemW(held, Utf16String(name).Data(), listMade.volume, listMade.index, TRUE);
+        CloseHandle(held);
+        RemoveTemporaryFolder(folder, folderMade);
         return code <= ok && code >= 0 ? 0 : code;
     }
 
