@@ -163,7 +163,7 @@ bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& tem
     // as the command opened it (`destinationFolder`) when it checked it.
     CFolderWalk made;
     CFolderWalk into;
-    DWORD opened = made.OpenRoot(temporary, &temporaryIdentity);
+    DWORD opened = made.OpenRootAt(destinationFolder, ExtractFileName(temporary), &temporaryIdentity, false);
     if (opened == 0)
         opened = into.OpenAgain(destinationFolder);
     if (opened != 0) {

@@ -235,7 +235,6 @@ TEST_F(ArchiverStartFolderTest, ExtractingMovesTheMembersOnlyIntoTheDestinationC
     ASSERT_TRUE(SetPanelPath(&pair[1], tools.PathOf("dest")));
     SwapAtStart(".", "dest");
     Key(KEY_ENTER, 13);  // the destination proposed
-    EscapesAfterRun = 4;  // whatever is said afterwards
     messages.texts.clear();
     CopyToFromArchive(pair, 0, 0);
     EXPECT_EQ(1, Starts);
