@@ -152,7 +152,7 @@ bool IsRedirection(const TLineWord& word) {
 
 Westring BuildArchiverCommandLine(const Westring& command, const Westring& archivePath, const TArchiverWords& names,
                                   Westring* temporaryTarget, TFileIdentity* temporaryIdentity,
-                                  TFileIdentity* temporaryFolder) {
+                                  TFileIdentity* temporaryFolder, HANDLE* temporaryHeld) {
     if (temporaryTarget)
         temporaryTarget->Clear();
     const Westring archiveArgument = ArchiverPathArgument(archivePath);
@@ -236,7 +236,8 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
                 error = GetHandleIdentity(made, identity);
                 CloseHandle(made);
             }
-            CloseHandle(opened);
+            if (error != 0 || temporaryHeld == nullptr)
+                CloseHandle(opened);
             if (error != 0) {
                 RemoveTemporaryFolder(folder, folderMade);
                 ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
@@ -248,6 +249,13 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
             if (temporaryFolder != nullptr)
                 *temporaryFolder = folderMade;
             target = *temporaryTarget;
+            if (temporaryHeld != nullptr) {
+                // The runner opens the output by the name it is given: one
+                // through the folder held open, which no rename of the
+                // folder's name in the temporary directory can lead astray.
+                *temporaryHeld = opened;
+                target = HeldTemporaryPath(opened, folder, name);
+            }
         }
         text += Westring(" ") + operatorText + Westring(" ") + QuoteArgument(target);
     }
@@ -331,21 +339,17 @@ Westring ArchiveNotReplacedMessage(DWORD error) {
 }
 
 // Puts what the archiver wrote into `output` (the file `made` in a temporary
-// folder of this run's own) in the archive's place: its bytes, read only
+// folder of this run's own, held open as `held`) in the archive's place: its bytes, read only
 // while the name holds that file, go into a new file made in the archive's
 // folder as `archive` opened it before the run, which takes the archive's
 // name only while that name still holds what it held then. 0 or the error
 // (the new file does not stay).
-DWORD PlaceArchiverOutput(const Westring& output, const TFileIdentity& made, CReplacingFile& archive) {
-    CFolderWalk folder;
-    DWORD error = folder.OpenRoot(ExtractDirectory(output));
-    if (error != 0)
-        return error;
-    HANDLE in = OpenFileAtW(folder.Handle(), Utf16String(ExtractFileName(output)).Data());
+DWORD PlaceArchiverOutput(HANDLE held, const Westring& output, const TFileIdentity& made, CReplacingFile& archive) {
+    HANDLE in = OpenFileAtW(held, Utf16String(ExtractFileName(output)).Data());
     if (in == INVALID_HANDLE_VALUE)
         return GetLastError();
     TFileIdentity opened;
-    error = GetHandleIdentity(in, opened);
+    DWORD error = GetHandleIdentity(in, opened);
     if (error == 0 && opened != made)
         error = ERROR_FOLDER_ITEM_CHANGED;
     if (error == 0)
@@ -372,7 +376,17 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     Westring temporary;
     TFileIdentity made;
     TFileIdentity folderMade;
-    Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary, &made, &folderMade);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary, &made, &folderMade, &held);
+    // The folder holding the output stays open until the output has been
+    // placed; it is read through that folder.
+    struct THeld {
+        HANDLE& handle;
+        ~THeld() {
+            if (handle != INVALID_HANDLE_VALUE)
+                CloseHandle(handle);
+        }
+    } heldOpen{held};
     // The archive's folder is opened and the archive looked at before the
     // run: the output replaces that file in that folder, or takes a name
     // that was free, whatever the names lead to by the end.
@@ -397,7 +411,7 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     LastArchiverRun.output = LastChildOutput();
     if (!temporary.IsEmpty()) {
         if (result == 0) {
-            if (DWORD error = PlaceArchiverOutput(temporary, made, archive)) {
+            if (DWORD error = PlaceArchiverOutput(held, temporary, made, archive)) {
                 ArchiveErrorReporter(ArchiveNotReplacedMessage(error), archivePath, MessageBoxOk);
                 result = int(error);
             }
