@@ -216,9 +216,31 @@ std::vector<TFolderItem> FindDeadRunsFolders(CFolderWalk& walk) {
     return leftovers;
 }
 
+namespace {
+
+// Removes the subfolder `folder` of the walk's folder and what it holds,
+// entered by its identity with no link followed (a link goes as itself), a
+// mount point below left as it is: no window, question or word, since the
+// folder is the system's own; what cannot go stays.
+void RemoveOwnTree(CFolderWalk& walk, const TFolderItem& folder) {
+    if (walk.Enter(folder.name, &folder.identity) != 0)
+        return;
+    std::vector<TFolderItem> items;
+    if (walk.List(items) == 0) {
+        for (const TFolderItem& item : items) {
+            if (!item.IsFolder())
+                walk.Remove(item.name, item.identity, true);
+            else if (!item.IsMountPointIn(walk.Identity()))
+                RemoveOwnTree(walk, item);
+        }
+    }
+    if (walk.Leave() == 0)
+        walk.Remove(folder.name, folder.identity, true);
+}
+
+}  // namespace
+
 void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& leftovers) {
-    TFileOpAnswers saved = FileOpAnswers;
-    FileOpAnswers.readOnly = AnswerAll;
     for (const TFolderItem& folder : leftovers) {
         // Another entry under the name since the check (a link, a folder put
         // there) is not the leftover checked: it stays, without a word, as
@@ -226,9 +248,8 @@ void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& le
         TFolderItem now;
         if (walk.Examine(folder.name, now) != 0 || !now.IsFolder() || now.identity != folder.identity)
             continue;
-        DeleteWalkedTree(walk, folder, nullptr);
+        RemoveOwnTree(walk, now);
     }
-    FileOpAnswers = saved;
 }
 
 DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent, TFileIdentity* madeIdentity, HANDLE* opened) {

@@ -75,7 +75,8 @@ DWORD MakeTemporaryFolderIn(CFolderWalk& parent, Westring& folder, TFileIdentity
 // dead run's mark inside, each looked at through the folder itself, entered
 // with no link followed. The second removes those folders through the walk
 // still standing there, each only while its name holds the folder checked
-// (volume and file index), with the no-link walk every tree deletion takes.
+// (volume and file index), walked with no link followed, without a window,
+// a question or a word.
 std::vector<TFolderItem> FindDeadRunsFolders(CFolderWalk& walk);
 void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& leftovers);
 // The message for a temporary folder that could not be made, with the
