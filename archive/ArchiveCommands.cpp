@@ -155,16 +155,17 @@ DWORD EnterExtracted(CFolderWalk& made, const Westring& inside, CFolderWalk& at,
 // it is not deleted after a move). When the archiver failed or something
 // did not arrive, that is said. True when everything was moved.
 bool MoveExtractedMembers(CPanel* source, CArchive* archive, const Westring& temporary, const Westring& base,
-                          const Westring& destination, bool wasTagged, const TFileIdentity& temporaryIdentity) {
+                          const Westring& destination, CFolderWalk& destinationFolder, bool wasTagged,
+                          const TFileIdentity& temporaryIdentity) {
     entry* current = source->CursorEntry();
-    // The temporary folder and the destination are opened once: each entry
-    // is taken from the folder this run made (never from what its name
-    // leads to by now) and renamed into the destination's folder.
+    // Each entry is taken from the folder this run made (never from what
+    // its name leads to by now) and renamed into the destination's folder
+    // as the command opened it (`destinationFolder`) when it checked it.
     CFolderWalk made;
     CFolderWalk into;
-    DWORD opened = made.OpenRoot(temporary, &temporaryIdentity);
+    DWORD opened = made.OpenRootAt(destinationFolder, ExtractFileName(temporary), &temporaryIdentity, false);
     if (opened == 0)
-        opened = into.OpenRoot(destination);
+        opened = into.OpenAgain(destinationFolder);
     if (opened != 0) {
         Message(Westring("Error: ") + FormatSystemError(opened), made.IsOpen() ? destination : temporary);
         for (int i = 0; i < source->entryCount; i++)
@@ -481,6 +482,7 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
     }
     const Westring typed = destination.Trim();
     destination = typed;
+    CFolderWalk destinationFolder;  // extracting: the destination as checked
 
     const TArchiverSettings& settings = ArchiverSettings[archive->archiverIndex];
     if (!extracting) {
@@ -531,6 +533,13 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
             return;
         }
         destination = IsRootPath(full) ? full : RemoveTrailingBackslash(full);
+        // The destination checked is opened now, once: the temporary folder
+        // is made in it and the members go into it, whatever its name
+        // leads to later.
+        if (DWORD error = destinationFolder.OpenRoot(destination)) {
+            Message(Westring("Error: ") + FormatSystemError(error), destination);
+            return;
+        }
     }
 
     if (extracting) {
@@ -563,7 +572,7 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
     CFolderWalk listed;
     HANDLE made = INVALID_HANDLE_VALUE;
     if (extracting) {
-        if (DWORD error = MakeTemporaryFolder(temporary, &destination, &temporaryIdentity, &made)) {
+        if (DWORD error = MakeTemporaryFolderIn(destinationFolder, temporary, &temporaryIdentity, &made)) {
             Message(UnableToCreateTemporaryFolder(error), destination);
             return;
         }
@@ -573,7 +582,7 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
                                                   : "Unable to create temporary directory"),
                     IsUncPath(temporary) ? FormatSystemError(error) : temporary);
             CloseHandle(made);
-            RemoveTemporaryFolder(temporary);
+            RemoveTemporaryFolderIn(destinationFolder, ExtractFileName(temporary), temporaryIdentity);
             return;
         }
     } else if (OpenPanelFolderToRunIn(source, listed) != 0 || ChangeDirectory(GetPanelDirectory(source)) != 0) {
@@ -593,11 +602,11 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
         if (LastArchiverRun.ran) {
             // What arrived is moved on, also when the archiver failed on
             // something else; what did not arrive is named.
-            allMoved = MoveExtractedMembers(source, archive, temporary, base, destination, wasTagged,
-                                            temporaryIdentity) && allMoved;
+            allMoved = MoveExtractedMembers(source, archive, temporary, base, destination, destinationFolder,
+                                            wasTagged, temporaryIdentity) && allMoved;
         }
         ChangeDirectory(destination);
-        RemoveTemporaryFolder(temporary);
+        RemoveTemporaryFolderIn(destinationFolder, ExtractFileName(temporary), temporaryIdentity);
     } else if (LastArchiverRunFailed()) {
         ReportArchiverFailure(archive->filePath);
     }

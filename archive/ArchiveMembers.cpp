@@ -113,6 +113,16 @@ bool WritableName(const Westring& path) {
     return true;
 }
 
+const char* const FolderReplacedMessage =
+    "The member was not put back into the archive: another folder took the name of its temporary folder";
+
+// Whether the archive's temporary folder's name still leads to the folder
+// made for it.
+bool TemporaryFolderHolds(CArchive* archive) {
+    CFolderWalk folder;
+    return folder.OpenRoot(archive->temporaryFolder, &archive->temporaryFolderMade) == 0;
+}
+
 bool CopyExists(const Westring& path) {
     DWORD attributes = 0;
     return ReadFileAttributes(path, attributes) == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -184,13 +194,6 @@ bool IsOwnDeadRunsFolder(CFolderWalk& walk, const TFolderItem& item) {
     return own && dead;
 }
 
-// Removes the temporary folders that this user's runs left when they died.
-void SweepDeadRunsFolders(const Westring& parent) {
-    CFolderWalk walk;
-    if (walk.OpenRoot(parent) == 0)
-        RemoveDeadRunsFolders(walk, FindDeadRunsFolders(walk));
-}
-
 // The folders this run has swept already. A dead run's leftovers are
 // looked for once per folder and run, not again before every member: the
 // sweep lists the whole folder (a destination may hold thousands of files),
@@ -214,9 +217,31 @@ std::vector<TFolderItem> FindDeadRunsFolders(CFolderWalk& walk) {
     return leftovers;
 }
 
+namespace {
+
+// Removes the subfolder `folder` of the walk's folder and what it holds,
+// entered by its identity with no link followed (a link goes as itself), a
+// mount point below left as it is: no window, question or word, since the
+// folder is the system's own; what cannot go stays.
+void RemoveOwnTree(CFolderWalk& walk, const TFolderItem& folder) {
+    if (walk.Enter(folder.name, &folder.identity) != 0)
+        return;
+    std::vector<TFolderItem> items;
+    if (walk.List(items) == 0) {
+        for (const TFolderItem& item : items) {
+            if (!item.IsFolder())
+                walk.Remove(item.name, item.identity, true);
+            else if (!item.IsMountPointIn(walk.Identity()))
+                RemoveOwnTree(walk, item);
+        }
+    }
+    if (walk.Leave() == 0)
+        walk.Remove(folder.name, folder.identity, true);
+}
+
+}  // namespace
+
 void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& leftovers) {
-    TFileOpAnswers saved = FileOpAnswers;
-    FileOpAnswers.readOnly = AnswerAll;
     for (const TFolderItem& folder : leftovers) {
         // Another entry under the name since the check (a link, a folder put
         // there) is not the leftover checked: it stays, without a word, as
@@ -224,18 +249,27 @@ void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& le
         TFolderItem now;
         if (walk.Examine(folder.name, now) != 0 || !now.IsFolder() || now.identity != folder.identity)
             continue;
-        DeleteWalkedTree(walk, folder, nullptr);
+        RemoveOwnTree(walk, now);
     }
-    FileOpAnswers = saved;
 }
 
 DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent, TFileIdentity* madeIdentity, HANDLE* opened) {
-    const Westring where = parent != nullptr ? *parent : GetTempDirectory();
-    if (SweptFolders().insert(std::u32string(where.Data(), size_t(where.Length()))).second)
-        SweepDeadRunsFolders(where);
+    CFolderWalk where;
+    if (DWORD error = where.OpenRoot(parent != nullptr ? *parent : GetTempDirectory()))
+        return error;
+    return MakeTemporaryFolderIn(where, folder, madeIdentity, opened);
+}
+
+DWORD MakeTemporaryFolderIn(CFolderWalk& parent, Westring& folder, TFileIdentity* madeIdentity, HANDLE* opened) {
+    const Westring& where = parent.Path();
+    if (SweptFolders().insert(std::u32string(where.Data(), size_t(where.Length()))).second) {
+        CFolderWalk sweep;
+        if (sweep.OpenAgain(parent) == 0)
+            RemoveDeadRunsFolders(sweep, FindDeadRunsFolders(sweep));
+    }
     Westring name;
     HANDLE made = INVALID_HANDLE_VALUE;
-    DWORD error = MakeTempFolderName(name, made, &where);
+    DWORD error = MakeTempFolderNameIn(parent.Handle(), where, name, made);
     if (error != 0)
         return error;
     // The run's mark, which tells a later run whether this one is still
@@ -254,10 +288,10 @@ DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent, TFileIdentit
     return 0;
 }
 
-void KeepTemporaryFolder(const Westring& folder) {
+void KeepTemporaryFolder(const Westring& folder, const TFileIdentity* made) {
     CFolderWalk walk;
     std::vector<TFolderItem> items;
-    if (walk.OpenRoot(folder) != 0 || walk.List(items) != 0)
+    if (walk.OpenRoot(folder, made) != 0 || walk.List(items) != 0)
         return;
     for (const TFolderItem& item : items) {
         TTemporaryOwner owner;
@@ -274,12 +308,25 @@ Westring UnableToCreateTemporaryFolder(DWORD error) {
     return Westring("Unable to create temporary directory: ") + FormatSystemError(error);
 }
 
-void RemoveTemporaryFolder(const Westring& folder) {
-    TFileOpAnswers saved = FileOpAnswers;
-    FileOpAnswers.readOnly = AnswerAll;
-    FileOpAnswers.treeAll = true;
-    DeleteOneDirectory(folder, nullptr);
-    FileOpAnswers = saved;
+void RemoveTemporaryFolder(const Westring& folder, const TFileIdentity& made) {
+    CFolderWalk walk;
+    if (walk.OpenRoot(ExtractDirectory(folder)) == 0)
+        RemoveTemporaryFolderIn(walk, ExtractFileName(folder), made);
+}
+
+void RemoveTemporaryFolderIn(CFolderWalk& parent, const Westring& name, const TFileIdentity& made) {
+    TFolderItem item;
+    item.name = name;
+    item.attributes = FILE_ATTRIBUTE_DIRECTORY;
+    item.identity = made;
+    RemoveDeadRunsFolders(parent, {item});
+}
+
+Westring HeldTemporaryPath(HANDLE opened, const Westring& folder, const Westring& name) {
+    std::basic_string<WCHAR> held;
+    if (opened != INVALID_HANDLE_VALUE && GetHeldFolderPathW(opened, &held))
+        return AddTrailingBackslash(Westring(held.c_str())) + name;
+    return AddTrailingBackslash(folder) + name;
 }
 
 bool ArchiveMemberDotted(CArchive* archive, const Westring& directory, const Westring& name, bool isDirectory) {
@@ -330,6 +377,12 @@ int UpdateArchive(CArchive* archive) {
     if (archive->lastExtracted.IsEmpty())
         return 1;
     const Westring copy = AddTrailingBackslash(archive->temporaryFolder) + archive->lastExtracted;
+    if (!TemporaryFolderHolds(archive)) {
+        // What was saved there went into another folder's file, not into
+        // the copy made: the archive keeps its member, and the user hears it.
+        ReportArchiveError(archive, Westring(FolderReplacedMessage), archive->temporaryFolder, MessageBoxOk);
+        return 0;
+    }
     TTimestamp now;
     DWORD error = GetFileModifyTime(copy, now);
     if (error != 0) {
@@ -361,13 +414,14 @@ void ReleaseArchiveMember(CArchive* archive) {
     if (archive->temporaryFolder.IsEmpty())
         return;
     const Westring copy = AddTrailingBackslash(archive->temporaryFolder) + archive->lastExtracted;
-    if (UpdateArchive(archive) == 0 && !archive->lastExtracted.IsEmpty() && CopyExists(copy)) {
+    if (UpdateArchive(archive) == 0 && !archive->lastExtracted.IsEmpty() && TemporaryFolderHolds(archive) &&
+        CopyExists(copy)) {
         // The changed copy is all there is of the user's work: it stays,
         // also after this run.
-        KeepTemporaryFolder(archive->temporaryFolder);
+        KeepTemporaryFolder(archive->temporaryFolder, &archive->temporaryFolderMade);
         ReportArchiveError(archive, Westring("The changed file was kept in"), copy, MessageBoxOk);
     } else {
-        RemoveTemporaryFolder(archive->temporaryFolder);
+        RemoveTemporaryFolder(archive->temporaryFolder, archive->temporaryFolderMade);
     }
     archive->temporaryFolder.Clear();
     archive->lastExtracted.Clear();

@@ -72,24 +72,39 @@ bool ArchiveMembersWritable(CArchive* archive, const Westring& pathInside, bool 
 // the folder itself, open (the caller closes it).
 DWORD MakeTemporaryFolder(Westring& folder, const Westring* parent = nullptr, TFileIdentity* made = nullptr,
                           HANDLE* opened = nullptr);
+// The same in the folder where the walk `parent` stands, as it opened it.
+DWORD MakeTemporaryFolderIn(CFolderWalk& parent, Westring& folder, TFileIdentity* made = nullptr,
+                            HANDLE* opened = nullptr);
 // The sweep before a folder is made, in its two steps. The first lists the
 // subfolders of the walk's folder that are leftovers of this user's dead
 // runs: the temporary folders' name, this user's alone (owner and mode), a
 // dead run's mark inside, each looked at through the folder itself, entered
 // with no link followed. The second removes those folders through the walk
 // still standing there, each only while its name holds the folder checked
-// (volume and file index), with the no-link walk every tree deletion takes.
+// (volume and file index), walked with no link followed, without a window,
+// a question or a word.
 std::vector<TFolderItem> FindDeadRunsFolders(CFolderWalk& walk);
 void RemoveDeadRunsFolders(CFolderWalk& walk, const std::vector<TFolderItem>& leftovers);
 // The message for a temporary folder that could not be made, with the
 // system's reason.
 Westring UnableToCreateTemporaryFolder(DWORD error);
 // The folder stays after this run: its mark goes, so that no later run takes
-// it for a dead run's leftover.
-void KeepTemporaryFolder(const Westring& folder);
-// Removes such a folder and what it holds without asking: it is the
-// system's own.
-void RemoveTemporaryFolder(const Westring& folder);
+// it for a dead run's leftover. With `made`, only while the name holds that
+// folder.
+void KeepTemporaryFolder(const Westring& folder, const TFileIdentity* made = nullptr);
+// Removes such a folder and what it holds, without a question or a word,
+// while its name holds the folder `made` (a folder that took its name since
+// stays whole): the no-link walk of the sweep, entered by that identity.
+void RemoveTemporaryFolder(const Westring& folder, const TFileIdentity& made);
+// The same for the folder `name` of the folder where the walk `parent`
+// stands.
+void RemoveTemporaryFolderIn(CFolderWalk& parent, const Westring& name, const TFileIdentity& made);
+// The path a program is given for the entry `name` of the temporary folder
+// `folder`, held open as `opened`: one that leads through the open folder
+// itself, where the system has one, so that whoever may rename entries of
+// the folder holding it cannot put another folder in its way; else by its
+// name.
+Westring HeldTemporaryPath(HANDLE opened, const Westring& folder, const Westring& name);
 
 // Installs the member hooks of the layers below (closing an archive, nested
 // archives, macros and the viewer).

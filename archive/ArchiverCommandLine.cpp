@@ -151,7 +151,8 @@ bool IsRedirection(const TLineWord& word) {
 }  // namespace
 
 Westring BuildArchiverCommandLine(const Westring& command, const Westring& archivePath, const TArchiverWords& names,
-                                  Westring* temporaryTarget, TFileIdentity* temporaryIdentity) {
+                                  Westring* temporaryTarget, TFileIdentity* temporaryIdentity,
+                                  TFileIdentity* temporaryFolder, HANDLE* temporaryHeld) {
     if (temporaryTarget)
         temporaryTarget->Clear();
     const Westring archiveArgument = ArchiverPathArgument(archivePath);
@@ -219,8 +220,9 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
             // by whoever may write that folder. The output goes into a folder
             // of this run's own, which nobody else can write into.
             Westring folder;
+            TFileIdentity folderMade;
             HANDLE opened = INVALID_HANDLE_VALUE;
-            if (DWORD error = MakeTemporaryFolder(folder, nullptr, nullptr, &opened)) {
+            if (DWORD error = MakeTemporaryFolder(folder, nullptr, &folderMade, &opened)) {
                 ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
                 return Westring();
             }
@@ -234,16 +236,26 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
                 error = GetHandleIdentity(made, identity);
                 CloseHandle(made);
             }
-            CloseHandle(opened);
+            if (error != 0 || temporaryHeld == nullptr)
+                CloseHandle(opened);
             if (error != 0) {
-                RemoveTemporaryFolder(folder);
+                RemoveTemporaryFolder(folder, folderMade);
                 ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
                 return Westring();
             }
             *temporaryTarget = AddTrailingBackslash(folder) + name;
             if (temporaryIdentity != nullptr)
                 *temporaryIdentity = identity;
+            if (temporaryFolder != nullptr)
+                *temporaryFolder = folderMade;
             target = *temporaryTarget;
+            if (temporaryHeld != nullptr) {
+                // The runner opens the output by the name it is given: one
+                // through the folder held open, which no rename of the
+                // folder's name in the temporary directory can lead astray.
+                *temporaryHeld = opened;
+                target = HeldTemporaryPath(opened, folder, name);
+            }
         }
         text += Westring(" ") + operatorText + Westring(" ") + QuoteArgument(target);
     }
@@ -327,21 +339,17 @@ Westring ArchiveNotReplacedMessage(DWORD error) {
 }
 
 // Puts what the archiver wrote into `output` (the file `made` in a temporary
-// folder of this run's own) in the archive's place: its bytes, read only
+// folder of this run's own, held open as `held`) in the archive's place: its bytes, read only
 // while the name holds that file, go into a new file made in the archive's
 // folder as `archive` opened it before the run, which takes the archive's
 // name only while that name still holds what it held then. 0 or the error
 // (the new file does not stay).
-DWORD PlaceArchiverOutput(const Westring& output, const TFileIdentity& made, CReplacingFile& archive) {
-    CFolderWalk folder;
-    DWORD error = folder.OpenRoot(ExtractDirectory(output));
-    if (error != 0)
-        return error;
-    HANDLE in = OpenFileAtW(folder.Handle(), Utf16String(ExtractFileName(output)).Data());
+DWORD PlaceArchiverOutput(HANDLE held, const Westring& output, const TFileIdentity& made, CReplacingFile& archive) {
+    HANDLE in = OpenFileAtW(held, Utf16String(ExtractFileName(output)).Data());
     if (in == INVALID_HANDLE_VALUE)
         return GetLastError();
     TFileIdentity opened;
-    error = GetHandleIdentity(in, opened);
+    DWORD error = GetHandleIdentity(in, opened);
     if (error == 0 && opened != made)
         error = ERROR_FOLDER_ITEM_CHANGED;
     if (error == 0)
@@ -367,7 +375,18 @@ DWORD PlaceArchiverOutput(const Westring& output, const TFileIdentity& made, CRe
 int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, const TArchiverWords& names, int side) {
     Westring temporary;
     TFileIdentity made;
-    Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary, &made);
+    TFileIdentity folderMade;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary, &made, &folderMade, &held);
+    // The folder holding the output stays open until the output has been
+    // placed; it is read through that folder.
+    struct THeld {
+        HANDLE& handle;
+        ~THeld() {
+            if (handle != INVALID_HANDLE_VALUE)
+                CloseHandle(handle);
+        }
+    } heldOpen{held};
     // The archive's folder is opened and the archive looked at before the
     // run: the output replaces that file in that folder, or takes a name
     // that was free, whatever the names lead to by the end.
@@ -377,7 +396,7 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
         ArchiveErrorReporter(ArchiveNotReplacedMessage(examined), archivePath, MessageBoxOk);
     if (line.IsEmpty() || examined != 0) {
         if (!temporary.IsEmpty())
-            RemoveTemporaryFolder(ExtractDirectory(temporary));
+            RemoveTemporaryFolder(ExtractDirectory(temporary), folderMade);
         return -1;
     }
     LastArchiverRun = TArchiverRun();
@@ -392,12 +411,12 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     LastArchiverRun.output = LastChildOutput();
     if (!temporary.IsEmpty()) {
         if (result == 0) {
-            if (DWORD error = PlaceArchiverOutput(temporary, made, archive)) {
+            if (DWORD error = PlaceArchiverOutput(held, temporary, made, archive)) {
                 ArchiveErrorReporter(ArchiveNotReplacedMessage(error), archivePath, MessageBoxOk);
                 result = int(error);
             }
         }
-        RemoveTemporaryFolder(ExtractDirectory(temporary));
+        RemoveTemporaryFolder(ExtractDirectory(temporary), folderMade);
     }
     return result;
 }
@@ -580,12 +599,30 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
     }
 
     if (inList) {
-        // Written through the file made, never through its name: whoever may
-        // write the temporary folder could have put a link there by now.
-        Westring listFile;
-        HANDLE made = INVALID_HANDLE_VALUE;
-        if (MakeTempFile(listFile, made) != 0)
+        // The list goes into a folder of this run's own, made for it, and
+        // is written through the file made: nobody else can put anything
+        // into that folder. The archiver reads it through the folder held
+        // open, since whoever may write the temporary directory may give the
+        // folder's name to another folder before it opens the list.
+        Westring folder;
+        TFileIdentity folderMade;
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (DWORD error = MakeTemporaryFolder(folder, nullptr, &folderMade, &held)) {
+            ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
             return -1;
+        }
+        const Westring name = ExtractFileName(folder);
+        HANDLE made = CreateFileAtW(held, Utf16String(name).Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+        if (made == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            CloseHandle(held);
+            RemoveTemporaryFolder(folder, folderMade);
+            ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
+            return -1;
+        }
+        TFileIdentity listMade;
+        GetHandleIdentity(made, listMade);
+        const Westring listFile = HeldTemporaryPath(held, folder, name);
         {
             StdFile file;
             file.Attach(made, listFile);
@@ -602,7 +639,12 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         }
         int code =
             ExpandArchiverCommand(command, archivePath, ArchiverListSwitchWords(listSwitch, listFile, rules), side);
-        RemoveTempFile(listFile);
+        // The list goes through the folder held open, also when its name
+        // was given to another folder meanwhile; the folder goes while its
+        // name still holds it.
+        RemoveFolderItemW(held, Utf16String(name).Data(), listMade.volume, listMade.index, TRUE);
+        CloseHandle(held);
+        RemoveTemporaryFolder(folder, folderMade);
         return code <= ok && code >= 0 ? 0 : code;
     }
 

@@ -70,12 +70,15 @@ TArchiverWords ArchiverListSwitchWords(const Estring& listSwitch, const Westring
 // redirection of the output onto the archive itself is written to a file of
 // the archive's name in a new temporary folder of this run's own
 // (`temporaryTarget`; see MakeTemporaryFolder), made empty before the run
-// (`temporaryIdentity`: which file it is), which the caller puts in the
-// archive's place after a successful run and removes; when that folder cannot
+// (`temporaryIdentity`: which file it is, `temporaryFolder`: which folder
+// holds it; `temporaryHeld`, when given, receives that folder open, which
+// the caller closes, and the line names the output through it), which the
+// caller puts in the archive's place after a successful run and removes; when that folder cannot
 // be made, that is said and the line is empty. The program word is the
 // command's first.
 Westring BuildArchiverCommandLine(const Westring& command, const Westring& archivePath, const TArchiverWords& names,
-                                  Westring* temporaryTarget = nullptr, TFileIdentity* temporaryIdentity = nullptr);
+                                  Westring* temporaryTarget = nullptr, TFileIdentity* temporaryIdentity = nullptr,
+                                  TFileIdentity* temporaryFolder = nullptr, HANDLE* temporaryHeld = nullptr);
 
 // Builds one command line and runs it for the panel `side` (the caller has
 // made the directory current): the exit code, or -1 when the program could not

@@ -9,9 +9,11 @@
 #include "base/os/FileAttributes.h"
 #include "base/os/FilePrimitives.h"
 #include "base/os/PathNormalizer.h"
+#include "base/strings/Utf16String.h"
 #include "fileops/CaseFilter.h"
 #include "fileops/FileCommands.h"
 #include "fileops/FileErrors.h"
+#include "fileops/PanelFolder.h"
 #include "ui/Dialog.h"
 #include "ui/MessageBox.h"
 
@@ -73,8 +75,34 @@ void MakeDirectoryCommand(int side) {
     if (NormalizePath(full, base.Data()) != 0) {
         full = AddTrailingBackslash(base) + name;
     }
+    // The new name is made in its folder opened once: the panel's folder
+    // only while it is the one the panel listed (the user chose the name
+    // there), any other where the typed path leads now; no link at the new
+    // name is followed.
+    if (!IsRootPath(full)) {
+        full = RemoveTrailingBackslash(full);
+    }
+    const Westring parent = ExtractDirectory(full);
+    const Westring newName = ExtractFileName(full);
+    const bool inListed = PanelListsDiskFolder(panel) && panel->panelType != PANEL_INFO &&
+                          AddTrailingBackslash(parent).EqualsExact(AddTrailingBackslash(GetPanelDirectory(panel)));
+    CFolderWalk folder;
+    if (inListed && OpenListedPanelFolder(panel, folder) != 0) {
+        RereadBothPanels();
+        RedrawPanel(panel);
+        return;
+    }
     for (;;) {
-        DWORD error = MakeDirectory(full);
+        DWORD error = 0;
+        if (!inListed) {
+            folder.Close();
+            error = folder.OpenRoot(parent);
+        }
+        if (error == 0 && newName.IsEmpty()) {
+            error = ERROR_ALREADY_EXISTS;  // a drive's root
+        } else if (error == 0 && !MakeFolderAtW(folder.Handle(), Utf16String(newName).Data())) {
+            error = GetLastError();
+        }
         if (error == 0) {
             CPanel* owner = TreeOwner(panel);
             if (AddPanelTreeChild(owner, ExtractDirectory(full), ExtractFileName(full)) != nullptr) {

@@ -66,6 +66,11 @@ BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG
 // without, it is its owner's alone (on Windows it takes what its parent
 // passes on, as CreateDirectoryW).
 HANDLE CreateFolderAtW(HANDLE hFolder, LPCWSTR lpName, HANDLE hTemplate);
+// Makes the subfolder `lpName` of an open folder with the permissions a
+// new folder gets there (as CreateDirectoryW: what the system's defaults and
+// the folder pass on), not opened. ERROR_ALREADY_EXISTS when the name is
+// taken, a link too.
+BOOL MakeFolderAtW(HANDLE hFolder, LPCWSTR lpName);
 // Opens the file `lpName` of an open folder for reading (a FIFO does not
 // wait for a writer).
 HANDLE OpenFileAtW(HANDLE hFolder, LPCWSTR lpName);
@@ -103,6 +108,12 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
 // was and the replacement stays (the caller removes it).
 BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* lpReplacedItem, LPCWSTR lpReplacement,
                         const FOLDER_ITEM* lpReplacementItem, DWORD dwFlags);
+// A path by which a program this process starts reaches exactly the open
+// folder `hFolder` while it stays open, whatever is done to its name in the
+// folder that holds it meanwhile (where the system offers one: the process's
+// own table of open files). FALSE with ERROR_NOT_SUPPORTED where there is
+// none; the caller then names the folder by its path.
+BOOL GetHeldFolderPathW(HANDLE hFolder, std::basic_string<WCHAR>* lpPath);
 // Whether the entry `lpName` of an open folder (its link not followed), or the
 // open folder itself with a null name, belongs to the calling user and gives
 // nobody else any right to it: what the program may take for its own.
@@ -136,6 +147,9 @@ BOOL MoveFolderItemOverW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, L
 // Gives an entry of an open folder the attributes (FILE_ATTRIBUTE_*); a link
 // is left as it is. A null name gives them to the open folder itself.
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes);
+// Gives the entry `lpName` of an open folder, a link as itself (never what
+// it leads to), the last-write time `lpLastWrite`; the other times stay.
+BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, const FILETIME* lpLastWrite);
 // Gives the open file or folder `hTarget` the owner and group of the open
 // file or folder `hModel` where the system permits; its permissions stay.
 BOOL TakeOwnerFromW(HANDLE hTarget, HANDLE hModel);

@@ -691,4 +691,33 @@ BOOL ListFolderForRemovalW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
     return ListFolderW(hFolder, lpItems);
 }
 
+BOOL MakeFolderAtW(HANDLE hFolder, LPCWSTR lpName) {
+    WString path;
+    return EntryPath(hFolder, lpName, path) && CreateDirectoryW(path.c_str(), nullptr);
+}
+
+BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, const FILETIME* lpLastWrite) {
+    WString path;
+    if (!EntryPath(hFolder, lpName, path)) {
+        return FALSE;
+    }
+    HANDLE entry = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (entry == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    BOOL set = SetFileTime(entry, nullptr, nullptr, lpLastWrite);
+    DWORD error = GetLastError();
+    CloseHandle(entry);
+    SetLastError(error);
+    return set;
+}
+
+// No path here leads a program to an open folder itself: it is named by
+// its path.
+BOOL GetHeldFolderPathW(HANDLE, std::basic_string<WCHAR>*) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+}
+
 #endif

@@ -131,9 +131,20 @@ DWORD MakeTempFile(Westring& name, HANDLE& opened, const Westring* directory) {
 }
 
 DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directory) {
+    const Westring where = directory != nullptr ? *directory : GetTempDirectory();
+    HANDLE parent = OpenFolderW(Utf16String(where).Data());
+    if (parent == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    DWORD error = MakeTempFolderNameIn(parent, where, name, opened);
+    CloseHandle(parent);
+    return error;
+}
+
+DWORD MakeTempFolderNameIn(HANDLE parent, const Westring& directory, Westring& name, HANDLE& opened) {
     opened = INVALID_HANDLE_VALUE;
     // Made as the user's alone: nobody else can put anything into it.
-    return MakeTempNameAt(name, directory, [&](HANDLE parent, const Westring& file) {
+    return MakeTempName(name, &directory, [&](const WCHAR*, const Westring& file) {
         opened = CreateFolderAtW(parent, Utf16String(file).Data(), nullptr);
         return opened != INVALID_HANDLE_VALUE;
     });

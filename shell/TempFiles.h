@@ -29,6 +29,9 @@ extern void (*TempFileMadeHook)(const Westring& name);
 // given to its owner alone; `opened` is the new folder, open (the caller
 // closes it).
 DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directory = nullptr);
+// The same in the open folder `parent`, whose path is `directory` (for the
+// name only): nothing is looked up by that path.
+DWORD MakeTempFolderNameIn(HANDLE parent, const Westring& directory, Westring& name, HANDLE& opened);
 const int MaxTempNameTries = 10000;
 // Deletes the temporary files this process made (read-only, hidden and system
 // ones too); files of the same pattern that others made stay.

@@ -156,8 +156,9 @@ Westring GetLinkTarget(const Westring& path) {
 namespace {
 
 // A junction: a new directory carrying a mount-point reparse point whose
-// substitute name is \??\target (the print name empty).
-DWORD CreateJunction(const Westring& link, const Westring& target) {
+// substitute name is \??\target (the print name empty), made as `name` in
+// the open folder `folder`.
+DWORD CreateJunction(CFolderWalk& folder, const Westring& link, const Westring& name, const Westring& target) {
     Utf16String linkName(link);
     Utf16String substitute(Westring(NtPrefix) + target);
     size_t substituteBytes = size_t(substitute.Units()) * 2;
@@ -167,8 +168,15 @@ DWORD CreateJunction(const Westring& link, const Westring& target) {
     if (total > ReparseBufferSize) {
         return ERROR_FILENAME_EXCED_RANGE;
     }
-    if (!CreateDirectoryW(linkName.Data(), nullptr)) {
+    TFileIdentity made;
+    HANDLE madeFolder = CreateFolderAtW(folder.Handle(), Utf16String(name).Data(), folder.Handle());
+    if (madeFolder == INVALID_HANDLE_VALUE) {
         return GetLastError();
+    }
+    DWORD identified = GetHandleIdentity(madeFolder, made);
+    CloseHandle(madeFolder);
+    if (identified != 0) {
+        return identified;
     }
     ULONG data[ReparseBufferSize / sizeof(ULONG) + 1];
     memset(data, 0, sizeof data);
@@ -184,62 +192,68 @@ DWORD CreateJunction(const Westring& link, const Westring& target) {
     memcpy(bytes, &head, sizeof head);
     memcpy(bytes + MountPointBufferAt, substitute.Data(), substituteBytes);
 
+    // The reparse point goes only onto the folder just made: whatever the
+    // name leads to by now is opened, and looked at before anything is set.
     DWORD error = 0;
-    TFileIdentity made;
-    bool known = false;
     HANDLE h = CreateFileW(linkName.Data(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = GetLastError();
     } else {
-        known = GetHandleIdentity(h, made) == 0;
+        TFileIdentity opened;
+        error = GetHandleIdentity(h, opened);
+        if (error == 0 && opened != made) {
+            error = ERROR_FOLDER_ITEM_CHANGED;
+        }
         DWORD returned = 0;
-        if (!DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, data, static_cast<DWORD>(total), nullptr, 0, &returned,
-                             nullptr)) {
+        if (error == 0 && !DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, data, static_cast<DWORD>(total), nullptr, 0,
+                                           &returned, nullptr)) {
             error = GetLastError();
         }
         CloseHandle(h);
     }
     // The folder made for the junction goes again only while its name still
-    // holds that folder, removed in the folder that holds it now: a folder
-    // on the way swapped for a link meanwhile leads the removal nowhere else.
-    // One that cannot be told apart stays (empty, and the error says why).
-    CFolderWalk folder;
-    if (error != 0 && known && folder.OpenRoot(ExtractDirectory(link)) == 0) {
-        folder.Remove(ExtractFileName(link), made, false);
+    // holds that folder, removed in the folder it was made in. One that
+    // cannot be told apart stays (empty, and the error says why).
+    if (error != 0) {
+        folder.Remove(name, made, false);
     }
     return error;
 }
 
 }  // namespace
 
+void (*LinkFolderOpenedHook)(const Westring& folder) = nullptr;
+
 DWORD CreateLink(const Westring& link, const Westring& target, bool isDirectory) {
-    if (isDirectory && IsDriveAbsolutePath(target)) {
-        return CreateJunction(link, target);
-    }
-    // A relative target names a place relative to the link, so the link is
-    // made from inside its own directory.
     const DWORD room = 1024;
-    WCHAR previous[room];
     WCHAR fullLink[room];
-    DWORD n = GetCurrentDirectoryW(room, previous);
-    bool restore = n > 0 && n < room;
-    n = GetFullPathNameW(Utf16String(link).Data(), room, fullLink, nullptr);
+    DWORD n = GetFullPathNameW(Utf16String(link).Data(), room, fullLink, nullptr);
     if (n == 0 || n >= room) {
         return n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
     }
-    Westring directory = ExtractDirectory(Westring(fullLink));
-    if (!directory.IsEmpty()) {
-        SetCurrentDirectoryW(Utf16String(directory).Data());
+    // The link is made in its folder opened once, whatever its path leads to
+    // afterwards; a relative target names a place relative to that folder,
+    // and the link keeps it as it is.
+    const Westring full(fullLink);
+    const Westring name = ExtractFileName(full);
+    CFolderWalk folder;
+    if (name.IsEmpty()) {
+        return ERROR_INVALID_NAME;
     }
-    DWORD error = 0;
-    if (!CreateSymbolicLinkW(fullLink, Utf16String(target).Data(), isDirectory ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)) {
-        error = GetLastError();
+    if (DWORD error = folder.OpenRoot(ExtractDirectory(full))) {
+        return error;
     }
-    if (restore) {
-        SetCurrentDirectoryW(previous);
+    if (LinkFolderOpenedHook != nullptr) {
+        LinkFolderOpenedHook(ExtractDirectory(full));
     }
-    return error;
+    if (isDirectory && IsDriveAbsolutePath(target)) {
+        return CreateJunction(folder, full, name, target);
+    }
+    if (!CreateLinkAtW(folder.Handle(), Utf16String(name).Data(), Utf16String(target).Data(), isDirectory)) {
+        return GetLastError();
+    }
+    return 0;
 }
 
 DWORD DeleteLink(const Westring& path) {

@@ -28,7 +28,13 @@ DWORD CopyLinkAt(HANDLE fromFolder, const Westring& name, HANDLE toFolder, const
 Westring FinalLinkTarget(const Westring& path);
 // A directory link to a drive-absolute target becomes a junction, anything
 // else a symbolic link (a relative target is taken relative to the link's
-// directory). 0 or the Windows error.
+// directory). The link is made in its directory as opened once, whatever
+// that path leads to meanwhile; the current directory stays as it is.
+// 0 or the Windows error.
 DWORD CreateLink(const Westring& link, const Westring& target, bool isDirectory);
+// Called, where set, with the link's directory once CreateLink has opened it
+// and before anything is made there; null unless a test installs it, to
+// act there as another user who may write the folder around it would.
+extern void (*LinkFolderOpenedHook)(const Westring& folder);
 // Removes a link itself: a directory link as a directory, any other as a file.
 DWORD DeleteLink(const Westring& path);

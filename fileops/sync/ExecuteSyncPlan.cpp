@@ -276,7 +276,7 @@ int CopyEntry(CFolderWalk& from, const TFolderItem& item, CFolderWalk& to, const
             if (item.IsLink()) {
                 // A link copied gets the source link's own time, so that the
                 // next comparison finds the two alike.
-                SetLinkModifyTime(toPath, TTimestamp::FromFileTime(item.lastWrite));
+                SetFolderItemTimeW(to.Handle(), Utf16String(toName).Data(), &item.lastWrite);
             }
             return 0;
         }

@@ -1361,3 +1361,48 @@ BOOL ListFolderForRemovalW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
     }
     return ReadFolderEntries(*folder, *lpItems, &self.st_dev);
 }
+
+BOOL GetHeldFolderPathW(HANDLE hFolder, std::basic_string<WCHAR>* lpPath) {
+    std::shared_ptr<FileObject> folder = FolderObject(hFolder);
+    if (!folder || lpPath == nullptr) {
+        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    }
+    // The entry of this process's descriptor under /proc leads every program
+    // of this user to the folder the descriptor holds, not to a name; only
+    // when it is there and leads to that very folder, on a drive of the map.
+    const std::string held = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(folder->fd);
+    struct stat reached;
+    struct stat self;
+    WString path;
+    if (::stat(held.c_str(), &reached) != 0 || ::fstat(folder->fd, &self) != 0 || reached.st_dev != self.st_dev ||
+        reached.st_ino != self.st_ino || !ToWindowsPath(held, path)) {
+        return Fail(ERROR_NOT_SUPPORTED);
+    }
+    *lpPath = path;
+    return TRUE;
+}
+
+BOOL MakeFolderAtW(HANDLE hFolder, LPCWSTR lpName) {
+    std::shared_ptr<FileObject> folder;
+    std::string name;
+    if (!FolderEntry(hFolder, lpName, folder, name)) {
+        return FALSE;
+    }
+    return ::mkdirat(folder->fd, name.c_str(), 0777) == 0 ? TRUE : FailStep(errno);
+}
+
+BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, const FILETIME* lpLastWrite) {
+    std::shared_ptr<FileObject> folder;
+    std::string name;
+    if (!FolderEntry(hFolder, lpName, folder, name)) {
+        return FALSE;
+    }
+    if (lpLastWrite == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = TimespecFromFileTime(*lpLastWrite);
+    return ::utimensat(folder->fd, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? TRUE : FailStep(errno);
+}

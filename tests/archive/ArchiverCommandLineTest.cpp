@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -23,7 +25,6 @@
 #include "shell/ProgramRunner.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/platform/RunningUnderWine.h"
-#include "tests/shell/TempFileSwap.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/UiConsole.h"
 
@@ -44,6 +45,26 @@ std::string ArgumentForm(const std::string& path) {
     GetProgramArgumentPathW(wide.c_str(), &buffer[0], n + 1);
     return U8(qvtest::WString(buffer.c_str()));
 }
+
+// The temporary directory is `folder` while one stands.
+class TemporaryDirectoryScope {
+public:
+    explicit TemporaryDirectoryScope(const qvtest::WString& folder) {
+        WCHAR value[1024];
+        const DWORD n = GetEnvironmentVariableW(W("TMP").c_str(), value, 1024);
+        had = n > 0 && n < 1024;
+        if (had)
+            saved = value;
+        SetEnvironmentVariableW(W("TMP").c_str(), folder.c_str());
+    }
+    ~TemporaryDirectoryScope() { SetEnvironmentVariableW(W("TMP").c_str(), had ? saved.c_str() : nullptr); }
+    TemporaryDirectoryScope(const TemporaryDirectoryScope&) = delete;
+    TemporaryDirectoryScope& operator=(const TemporaryDirectoryScope&) = delete;
+
+private:
+    bool had = false;
+    qvtest::WString saved;
+};
 
 // Replaces every "{A}" by the text.
 std::string Expand(std::string text, const std::string& archive) {
@@ -259,7 +280,9 @@ TEST_F(ArchiverOutputTest, OutputOntoTheArchiveGoesToAFolderOfTheRunsOwn) {
     TempDir dir;
     Westring archive = Westring(dir.Join(W("x.gz")).c_str());
     Westring temporary;
-    Westring line = BuildArchiverCommandLine(Wide("gzip -c %f > %a"), archive, Names({"notes.txt"}), &temporary);
+    TFileIdentity folderMade;
+    Westring line = BuildArchiverCommandLine(Wide("gzip -c %f > %a"), archive, Names({"notes.txt"}), &temporary,
+                                             nullptr, &folderMade);
     ASSERT_FALSE(temporary.IsEmpty());
     EXPECT_FALSE(temporary.EqualsExact(archive));
     EXPECT_TRUE(ExtractFileName(temporary).EqualsExact(Westring("x.gz"))) << Utf8(temporary);
@@ -271,7 +294,7 @@ TEST_F(ArchiverOutputTest, OutputOntoTheArchiveGoesToAFolderOfTheRunsOwn) {
     const BOOL told = IsPrivateFolderItemW(folder, nullptr, &own);
     EXPECT_TRUE((told && own) || qvtest::RunningUnderWine());
     CloseHandle(folder);
-    RemoveTemporaryFolder(ExtractDirectory(temporary));
+    RemoveTemporaryFolder(ExtractDirectory(temporary), folderMade);
     EXPECT_EQ("gzip -c notes.txt > " + Utf8(QuoteArgument(temporary)), Utf8(line));
     // Output elsewhere is left alone.
     Westring other;
@@ -557,7 +580,31 @@ protected:
     }
     // What the runner saw: each line, and the list file's bytes read while
     // the run was on.
+    // The other user's turn in the temporary directory (see above).
+    static void TakeTheNamesInTemp() {
+        namespace fs = std::filesystem;
+        std::vector<fs::path> top;
+        for (const auto& item : fs::directory_iterator(hostileTemp))
+            if (item.path().string().find(".aside") == std::string::npos)
+                top.push_back(item.path());
+        for (const fs::path& entry : top) {
+            const fs::path aside = entry.string() + ".aside";
+            fs::rename(entry, aside);
+            if (!fs::is_directory(aside)) {
+                std::ofstream(entry, std::ios::binary) << HostileList;
+                hostileMade++;
+                continue;
+            }
+            fs::create_directory(entry);
+            for (const auto& inside : fs::directory_iterator(aside)) {
+                std::ofstream(entry / inside.path().filename(), std::ios::binary) << HostileList;
+                hostileMade++;
+            }
+        }
+    }
     static int Record(const Westring& line, int, int) {
+        if (!hostileTemp.empty())
+            TakeTheNamesInTemp();
         runs.push_back(Utf8(line));
         std::string text = Utf8(line);
         size_t at = text.find("QV#");
@@ -599,10 +646,16 @@ protected:
     static std::vector<std::string> runs;
     static std::vector<std::string> listFiles;
     static int failFrom;
+    static std::string hostileTemp;  // where the other user acts, when set
+    static int hostileMade;          // the lists of theirs put there
+    static const char* const HostileList;
 };
 std::vector<std::string> PanelRunTest::runs;
 std::vector<std::string> PanelRunTest::listFiles;
 int PanelRunTest::failFrom = 1000;
+std::string PanelRunTest::hostileTemp;
+int PanelRunTest::hostileMade = 0;
+const char* const PanelRunTest::HostileList = "/root/only-for-root\n";
 
 TEST_F(PanelRunTest, TaggedNamesGoIntoAListFileWithTheArchiversLineEnds) {
     SetDefaultArchiverCommands();
@@ -641,34 +694,37 @@ TEST_F(PanelRunTest, TaggedNamesGoIntoAListFileWithTheArchiversLineEnds) {
     }
 }
 
-// The list file is written through the file made, never through its name:
-// a link put at its name as soon as it is made is not written through, and
-// the names arrive in the file made exactly.
-TEST_F(PanelRunTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
+// Another user who may write the temporary directory (not sticky, or theirs)
+// acts the moment the archiver starts, before it reads the list: every entry
+// there is renamed aside and one of theirs of the same kind takes its name,
+// holding a list of their own at the same names below. The archiver still
+// reads the names the program wrote, exactly.
+TEST_F(PanelRunTest, TheArchiverReadsTheListTheProgramWroteWhateverTakesItsNamesInTemp) {
     if (!ProgramsReadSlashNames) {
-        GTEST_SKIP() << "wine makes no symbolic link";
+        GTEST_SKIP() << "Windows names a temporary folder by its path";
     }
     SetDefaultArchiverCommands();
     Add("a b.txt", true);
     Add("$(touch x) `y`;'q'.txt", true);
     Add("caf\xC3\xA9 \xC3\xBCn\xC3\xAF.txt", true);
-    qvtest::TempDir other;
-    const Westring canary = Wide(U8(other.Join(W("canary"))));
-    ASSERT_TRUE(qvtest::WriteFileBytes(other.Join(W("canary")), "the owner's own\n"));
+    TempDir temp;
+    TemporaryDirectoryScope tmp(temp.Path());
+    hostileTemp = ArgumentForm(U8(temp.Path()));
     TArchiverSettings settings = ArchiverSettings[7];
     settings.ExtractListfileSwitch = "--files-from=";
     settings.ExtractDirSpec = "!";
-    {
-        qvtest::CTempFileSwap swap(canary);
-        EXPECT_EQ(0, RunArchiverCommand(Estring("x-archiver -x"), Wide("C:\\arc\\x"), Wide(""), &pair[0], settings, 1));
-        ASSERT_EQ(1u, qvtest::CTempFileSwap::Made().size());
-        const Westring made = qvtest::CTempFileSwap::Made()[0];
-        EXPECT_EQ("a b.txt\n$(touch x) `y`;'q'.txt\ncaf\xC3\xA9 \xC3\xBCn\xC3\xAF.txt\n",
-                  ReadByRuntime(ArgumentForm(Utf8(made) + ".made")));
-        // The link that took the name stays, and so does what it leads to.
-        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Utf16String(made).Data()));
+    const int code =
+        RunArchiverCommand(Estring("x-archiver -x"), Wide("C:\\arc\\x"), Wide(""), &pair[0], settings, 1);
+    hostileTemp.clear();
+    EXPECT_EQ(0, code);
+    ASSERT_EQ(1u, listFiles.size());
+    EXPECT_EQ("a b.txt\n$(touch x) `y`;'q'.txt\ncaf\xC3\xA9 \xC3\xBCn\xC3\xAF.txt\n", listFiles[0]);
+    // What took the names is theirs and stays as they left it.
+    EXPECT_GE(hostileMade, 1);
+    for (const auto& item : std::filesystem::recursive_directory_iterator(ArgumentForm(U8(temp.Path())))) {
+        if (item.is_regular_file() && item.path().string().find(".aside") == std::string::npos)
+            EXPECT_EQ(HostileList, ReadByRuntime(item.path().string())) << item.path();
     }
-    EXPECT_EQ("the owner's own\n", ReadByRuntime(ArgumentForm(Utf8(canary))));
 }
 
 TEST_F(PanelRunTest, ManyNamesRunInShortBatchesUntilOneFails) {

@@ -24,6 +24,7 @@
 #include "base/strings/Utf16String.h"
 #include "shell/ProgramRunner.h"
 #include "tests/archive/ArchiveTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/UiConsole.h"
 
 namespace {
@@ -107,6 +108,22 @@ protected:
         delete archive;
         archive = qvtest::OpenTestArchive(tools.PathOf("x.zip"));
         ASSERT_EQ(0, archive->status);
+    }
+    // a.txt extracted for editing into `copy`, then its temporary folder
+    // renamed to `aside` and a link to the canary (`link`) or an empty
+    // folder put in its place.
+    void ReplaceMemberFolder(bool link, Westring& copy, Westring& aside) {
+        copy = GetArchiveMemberFile(archive, Westring("a.txt"));
+        ASSERT_FALSE(copy.IsEmpty());
+        const Utf16String folder(archive->temporaryFolder);
+        aside = archive->temporaryFolder + Westring(".aside");
+        ASSERT_TRUE(MoveFileW(folder.Data(), Utf16String(aside).Data()));
+        if (link) {
+            ASSERT_TRUE(CreateSymbolicLinkW(folder.Data(), Utf16String(tools.PathOf("canary")).Data(),
+                                            SYMBOLIC_LINK_FLAG_DIRECTORY));
+        } else {
+            ASSERT_TRUE(CreateDirectoryW(folder.Data(), nullptr));
+        }
     }
     // The swap of `name` in `parent` set for the runner.
     void SwapAtStart(const std::string& parent, const std::string& name) {
@@ -203,6 +220,29 @@ TEST_F(ArchiverStartFolderTest, ExtractingStartsTheArchiverInTheFolderMade) {
     EXPECT_EQ("from the archive\n", aside.at("a.txt"));
 }
 
+// F5 out of an archive: the destination is renamed and a link to another
+// folder put in its place as the archiver starts, after the command checked
+// it. The member and the temporary folder go only into the folder checked
+// (now renamed); nothing of this run's arrives where the link leads, and
+// nothing is said about a folder that is not there.
+TEST_F(ArchiverStartFolderTest, ExtractingMovesTheMembersOnlyIntoTheDestinationChecked) {
+    QV_NEED_TOOL("zip");
+    QV_NEED_TOOL("unzip");
+    MakeFixture();
+    ASSERT_TRUE(tools.Run("rm -f canary/a.txt"));
+    canary = FilesBelow(Local("canary"));
+    PanelOnArchive(pair[0]);
+    ASSERT_TRUE(SetPanelPath(&pair[1], tools.PathOf("dest")));
+    SwapAtStart(".", "dest");
+    Key(KEY_ENTER, 13);  // the destination proposed
+    messages.texts.clear();
+    CopyToFromArchive(pair, 0, 0);
+    EXPECT_EQ(1, Starts);
+    EXPECT_EQ(canary, FilesBelow(Local("canary")));
+    EXPECT_EQ((Files{{"a.txt", "from the archive\n"}}), FilesBelow(Local("moved")));
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+}
+
 // F5 into an archive: the archiver starts in the panel's folder as it was
 // listed. Swapped for a link just before the start, the archive takes the
 // listed folder's file, not the canary's; swapped before the command opens
@@ -253,13 +293,9 @@ TEST_F(ArchiverStartFolderTest, AnEditedMemberGoesBackOnlyFromTheFolderMadeForIt
     QV_NEED_TOOL("zip");
     QV_NEED_TOOL("unzip");
     MakeFixture();
-    const Westring copy = GetArchiveMemberFile(archive, Westring("a.txt"));
-    ASSERT_FALSE(copy.IsEmpty());
+    Westring copy, aside;
+    ReplaceMemberFolder(true, copy, aside);
     const Westring folder = archive->temporaryFolder;
-    const Westring aside = folder + Westring(".aside");
-    ASSERT_TRUE(MoveFileW(Utf16String(folder).Data(), Utf16String(aside).Data()));
-    ASSERT_TRUE(CreateSymbolicLinkW(Utf16String(folder).Data(), Utf16String(tools.PathOf("canary")).Data(),
-                                    SYMBOLIC_LINK_FLAG_DIRECTORY));
     Starts = 0;
     EXPECT_EQ(0, UpdateArchive(archive));
     EXPECT_EQ(0, Starts);
@@ -270,7 +306,39 @@ TEST_F(ArchiverStartFolderTest, AnEditedMemberGoesBackOnlyFromTheFolderMadeForIt
     archive->temporaryFolder.Clear();
     archive->lastExtracted.Clear();
     EXPECT_EQ(0u, DeleteFileOrLink(folder));
-    RemoveTemporaryFolder(aside);
+    RemoveTemporaryFolder(aside, archive->temporaryFolderMade);
+}
+
+// Another user who may write the temporary directory renames the folder
+// made for an edited member and puts a folder of theirs in its place, so
+// that the save by the member's path lands in their file. When the member
+// is released, the user is told the archive did not take the edited
+// member (not that the copy was kept where that user's file now is), the
+// archive keeps its member, nothing runs, and their folder is neither
+// emptied nor kept as this run's.
+TEST_F(ArchiverStartFolderTest, AnEditedMemberWhoseFolderWasReplacedIsSaidNotToBePutBack) {
+    QV_NEED_TOOL("zip");
+    QV_NEED_TOOL("unzip");
+    MakeFixture();
+    Westring copy, aside;
+    ReplaceMemberFolder(false, copy, aside);
+    const Westring folder = archive->temporaryFolder;
+    const TFileIdentity made = archive->temporaryFolderMade;
+    ASSERT_TRUE(qvtest::WriteFileBytes(qvtest::WString(Utf16String(copy).Data()), "theirs\n"));
+    // The save, by the member's path.
+    ASSERT_TRUE(qvtest::WriteFileBytes(qvtest::WString(Utf16String(copy).Data()), "edited\n"));
+    messages.texts.clear();
+    Starts = 0;
+    ReleaseArchiveMember(archive);
+    EXPECT_EQ(0, Starts);
+    ASSERT_EQ(1u, messages.texts.size());
+    EXPECT_NE(std::string::npos, messages.texts[0].find("was not put back into the archive")) << messages.texts[0];
+    EXPECT_EQ("edited\n", qvtest::ReadFileBytes(qvtest::WString(Utf16String(copy).Data())));
+    ASSERT_TRUE(tools.Run("rm -rf out && mkdir out && unzip -q x.zip -d out"));
+    EXPECT_EQ((Files{{"a.txt", "from the archive\n"}}), FilesBelow(Local("out")));
+    // What the test made is its own to remove.
+    qvtest::RemoveTree(qvtest::WString(Utf16String(folder).Data()));
+    RemoveTemporaryFolder(aside, made);
 }
 
 }  // namespace

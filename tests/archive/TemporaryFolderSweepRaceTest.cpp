@@ -140,4 +140,54 @@ TEST_F(TemporaryFolderSweepRaceTest, ALeftoverCheckedGoesWhole) {
     EXPECT_FALSE(Exists(leftover));
 }
 
+// The run's own folder goes the same road, without a question or a word: while its name holds it, whole (a read-only file, a
+// subfolder and all); a folder or a link that took its name stays whole,
+// and so does what the link leads to.
+TEST_F(TemporaryFolderSweepRaceTest, TheRunsOwnFolderGoesOnlyWhileItsNameHoldsIt) {
+    struct Case {
+        const char* what;
+        bool swapped;
+        bool link;
+    } cases[] = {{"as made", false, false}, {"another folder", true, false}, {"a link to a folder", true, true}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.link && qvtest::RunningUnderWine()) {
+            continue;  // wine 8 makes no symbolic link
+        }
+        Westring made;
+        TFileIdentity identity;
+        const Westring parent(dir.Path().c_str());
+        ASSERT_EQ(0u, MakeTemporaryFolder(made, &parent, &identity));
+        const WString folder = Utf16String(made).Data();
+        ASSERT_TRUE(CreateDirectoryW((folder + W("\\sub")).c_str(), nullptr));
+        ASSERT_TRUE(WriteFileBytes(folder + W("\\sub\\deep.txt"), "deep"));
+        ASSERT_TRUE(WriteFileBytes(folder + W("\\fixed.txt"), "fixed"));
+        ASSERT_TRUE(SetFileAttributesW((folder + W("\\fixed.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
+        const WString canary = dir.Join(W("canary" + std::to_string(round)));
+        const WString moved = dir.Join(W("moved" + std::to_string(round)));
+        round++;
+        MakeCanary(canary);
+        if (c.swapped) {
+            ASSERT_TRUE(MoveFileW(folder.c_str(), moved.c_str()));
+            if (c.link) {
+                ASSERT_TRUE(CreateSymbolicLinkW(folder.c_str(), canary.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY));
+            } else {
+                ASSERT_TRUE(MoveFileW(canary.c_str(), folder.c_str()));
+            }
+        }
+        // (A question or a message would wait for a key that never comes:
+        // the console's watchdog fails the test.)
+        RemoveTemporaryFolder(made, identity);
+        if (!c.swapped) {
+            EXPECT_FALSE(Exists(folder));
+            continue;
+        }
+        const WString holder = c.link ? canary : folder;
+        EXPECT_TRUE(Exists(folder)) << "what took the name was removed";
+        EXPECT_EQ("keep", ReadFileBytes(holder + W("\\keep.txt"))) << "the folder that took the name was emptied";
+        EXPECT_EQ("deep", ReadFileBytes(moved + W("\\sub\\deep.txt")));
+    }
+}
+
 }  // namespace

@@ -86,6 +86,31 @@ TEST_F(DeleteMakeDirectoryTest, F7MakesTheDirectoryAndRefusesNamesThatExist) {
     EXPECT_EQ("x", Read("work/afile.txt"));
 }
 
+// The panel's folder renamed and a link to another folder put in its place
+// while F7's question is open: nothing is made, neither where the link
+// leads nor in the folder moved away, and the user is told.
+TEST_F(DeleteMakeDirectoryTest, F7MakesNothingWhenThePanelsFolderWasReplacedWhileItAsked) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine 8 makes no symbolic link";
+    }
+    MakeFolder("canary");
+    Write("canary/keep.txt", "keep");
+    Write("work/a.txt", "a");
+    const std::vector<std::string> canary = TreeState("canary");
+    const std::vector<std::string> listed = TreeState("work");
+    Start();
+    host->SendKey(KEY_F7);
+    ASSERT_TRUE(Shows("Create the directory")) << host->ScreenText();
+    ASSERT_EQ(0, rename(PathOf("work").c_str(), PathOf("moved").c_str()));
+    ASSERT_EQ(0, symlink(PathOf("canary").c_str(), PathOf("work").c_str()));
+    host->SendText("new");
+    host->SendKey(KEY_ENTER);
+    Press("Directory was replaced since it was listed; nothing done", KEY_ENTER);
+    Settle("Directory was replaced");
+    EXPECT_EQ(canary, TreeState("canary"));
+    EXPECT_EQ(listed, TreeState("moved"));
+}
+
 TEST_F(DeleteMakeDirectoryTest, F7UpperCasesNamesOnCaseFilterFileSystems) {
     // Every name the layers give a file system: the test's folder is on one.
     Start(

@@ -141,4 +141,56 @@ TEST_F(FilePrimitivesTest, AJunctionThatFailsRemovesOnlyTheFolderItMade) {
 #endif
 }
 
+// The link's folder renamed and a link to another folder put in its place
+// the moment after CreateLink opened it: a symbolic link (its target
+// relative) is made in the folder opened; a junction, whose reparse point
+// goes only onto the folder made for it, is not made and leaves no folder.
+// Nothing arrives where the new link leads, and the current directory never
+// moves.
+TEST_F(FilePrimitivesTest, ALinkIsMadeInTheFolderOpenedWhateverTakesItsPath) {
+#ifdef _WIN32
+    GTEST_SKIP() << "wine 8 makes no symbolic link to swap in";
+#else
+    struct Case {
+        const char* what;
+        bool directory;
+        const char* target;  // relative to the test's folder, or absolute when starting with '/'
+        bool made;           // else refused
+    } cases[] = {{"a relative symbolic link", false, "real.txt", true}, {"a junction", true, "/target", false}};
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(qvtest::W("real.txt")), "real"));
+    ASSERT_EQ(0u, MakeDirectory(PathIn(dir, "target")));
+    static std::string s_root;
+    s_root = qvtest::PosixPathOf(dir.Path());
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = "p" + std::to_string(round);
+        const std::string canary = "canary" + std::to_string(round);
+        round++;
+        ASSERT_EQ(0u, MakeDirectory(PathIn(dir, p.c_str())));
+        ASSERT_EQ(0u, MakeDirectory(PathIn(dir, canary.c_str())));
+        static std::string s_p, s_canary;
+        s_p = p;
+        s_canary = canary;
+        LinkFolderOpenedHook = [](const Westring&) {
+            LinkFolderOpenedHook = nullptr;
+            ::rename((s_root + "/" + s_p).c_str(), (s_root + "/" + s_p + ".old").c_str());
+            ::symlink((s_root + "/" + s_canary).c_str(), (s_root + "/" + s_p).c_str());
+        };
+        WCHAR before[1024];
+        ASSERT_GT(GetCurrentDirectoryW(1024, before), 0u);
+        const Westring target = c.target[0] == '/' ? PathIn(dir, c.target + 1) : Westring(c.target);
+        const DWORD made = CreateLink(PathIn(dir, (p + "\\l").c_str()), target, c.directory);
+        LinkFolderOpenedHook = nullptr;
+        EXPECT_EQ(c.made, made == 0) << made;
+        WCHAR after[1024];
+        ASSERT_GT(GetCurrentDirectoryW(1024, after), 0u);
+        EXPECT_EQ(qvtest::WString(before), qvtest::WString(after));
+        struct stat st;
+        EXPECT_NE(0, ::lstat((s_root + "/" + canary + "/l").c_str(), &st)) << "the link arrived where the swap led";
+        EXPECT_EQ(c.made ? 0 : -1, ::lstat((s_root + "/" + p + ".old/l").c_str(), &st));
+    }
+#endif
+}
+
 }  // namespace
