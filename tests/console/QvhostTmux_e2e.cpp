@@ -923,7 +923,8 @@ TEST_F(QvhostWithProgram, CtrlCTypedInTheTerminalStopsAnEndlessScript) {
         // and in the panels Ctrl-C is the name case command again.
         StartProgram(100, 30, PanelArgs() + " '" + Windows(dir + "/run.ini") + "'");
         ASSERT_TRUE(WaitForPane("loop.qvs")) << Pane();
-        Tmux("send-keys -t 0 -l loop.qvs");
+        // A bare name is looked for on the script path and PATH only.
+        Tmux("send-keys -t 0 -l ./loop.qvs");
         Tmux("send-keys -t 0 Enter");
         ASSERT_TRUE(WaitForPane("started")) << Pane();
         Tmux("send-keys -t 0 C-c");
