@@ -129,8 +129,12 @@ TEST_F(ArchiveCommandsTest, TheViewerAndTheEditorShowAMemberPathWithoutDotSteps)
         SCOPED_TRACE(key);
         host->PressKey(key);
         ASSERT_TRUE(Shows("read me")) << host->ScreenText();
-        const std::string status = host->Snapshot().RowText(0);
-        EXPECT_NE(std::string::npos, status.find("T:\\work\\x.tar\\readme.txt ")) << status;
+        // The text and the status line may reach the screen in two updates.
+        std::string status;
+        EXPECT_TRUE(Eventually([&] {
+            status = host->Snapshot().RowText(0);
+            return status.find("T:\\work\\x.tar\\readme.txt ") != std::string::npos;
+        })) << status;
         EXPECT_EQ(std::string::npos, status.find("QV#")) << status;
         EXPECT_EQ(std::string::npos, status.find("\\.\\")) << status;
         Key("Esc");
