@@ -722,8 +722,9 @@ TEST_F(PanelRunTest, TheArchiverReadsTheListTheProgramWroteWhateverTakesItsNames
     // What took the names is theirs and stays as they left it.
     EXPECT_GE(hostileMade, 1);
     for (const auto& item : std::filesystem::recursive_directory_iterator(ArgumentForm(U8(temp.Path())))) {
-        if (item.is_regular_file() && item.path().string().find(".aside") == std::string::npos)
+        if (item.is_regular_file() && item.path().string().find(".aside") == std::string::npos) {
             EXPECT_EQ(HostileList, ReadByRuntime(item.path().string())) << item.path();
+        }
     }
 }
 
