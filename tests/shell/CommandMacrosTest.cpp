@@ -260,6 +260,7 @@ TEST_F(CommandMacrosTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
     const Westring planted = probe;
     ASSERT_TRUE(CreateSymbolicLinkW(Utf16String(planted).Data(), Utf16String(canary).Data(), 0));
     // The name taken is swapped for a link as soon as it is made.
+    Westring swappedFolder;
     {
         qvtest::CTempFileSwap swap(canary);
         std::string expanded = Expand("edit !@", "", MacroModeCursor);
@@ -270,7 +271,10 @@ TEST_F(CommandMacrosTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
         EXPECT_EQ("the owner's own\n", qvtest::ReadFileBytes(W(Narrow(canary))));
         EXPECT_EQ(names, qvtest::ReadFileBytes(W(Narrow(made + Westring(".made")))));
         RemoveTempFiles();
+        swappedFolder = ExtractDirectory(made);
     }
+    // The folder made for it stays while something else holds the name in it.
+    RemoveDirectoryW(Utf16String(swappedFolder).Data());
     EXPECT_EQ("the owner's own\n", qvtest::ReadFileBytes(W(Narrow(canary))));
     DeleteFileW(Utf16String(planted).Data());
     // Without anyone in the way the file is the owner's alone and holds the
