@@ -322,13 +322,6 @@ void RemoveTemporaryFolderIn(CFolderWalk& parent, const Westring& name, const TF
     RemoveDeadRunsFolders(parent, {item});
 }
 
-Westring HeldTemporaryPath(HANDLE opened, const Westring& folder, const Westring& name) {
-    std::basic_string<WCHAR> held;
-    if (opened != INVALID_HANDLE_VALUE && GetHeldFolderPathW(opened, &held))
-        return AddTrailingBackslash(Westring(held.c_str())) + name;
-    return AddTrailingBackslash(folder) + name;
-}
-
 bool ArchiveMemberDotted(CArchive* archive, const Westring& directory, const Westring& name, bool isDirectory) {
     if (!isDirectory) {
         const TArchiveEntry* member = ArchiveFindEntry(archive, directory, name);

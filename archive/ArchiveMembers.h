@@ -99,12 +99,6 @@ void RemoveTemporaryFolder(const Westring& folder, const TFileIdentity& made);
 // The same for the folder `name` of the folder where the walk `parent`
 // stands.
 void RemoveTemporaryFolderIn(CFolderWalk& parent, const Westring& name, const TFileIdentity& made);
-// The path a program is given for the entry `name` of the temporary folder
-// `folder`, held open as `opened`: one that leads through the open folder
-// itself, where the system has one, so that whoever may rename entries of
-// the folder holding it cannot put another folder in its way; else by its
-// name.
-Westring HeldTemporaryPath(HANDLE opened, const Westring& folder, const Westring& name);
 
 // Installs the member hooks of the layers below (closing an archive, nested
 // archives, macros and the viewer).

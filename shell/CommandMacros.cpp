@@ -258,11 +258,14 @@ bool CMacroExpander::ListFile(CPanel* panel, bool shortNames) {
             return false;
         }
     }
-    // Written through the file made, never through its name: whoever may
-    // write the temporary folder could have put a link there by now.
+    // Written through the file made, never through its name, in a folder of
+    // this run's own; the program reads it through that folder held open:
+    // whoever may rename what the temporary folder holds could otherwise
+    // have put a list of theirs at its name by the time the program opens it.
     Westring listPath;
+    Westring givenPath;
     HANDLE made = INVALID_HANDLE_VALUE;
-    if (MakeTempFile(listPath, made) != 0) {
+    if (MakeTempFile(listPath, made, givenPath) != 0) {
         return false;
     }
     StdFile file;
@@ -289,7 +292,7 @@ bool CMacroExpander::ListFile(CPanel* panel, bool shortNames) {
     if (file.Close() != 0) {
         return false;
     }
-    Add(listPath);
+    Add(givenPath);
     return true;
 }
 

@@ -6,22 +6,25 @@
 #include "base/os/FolderWalk.h"
 #include "base/os/PathNormalizer.h"
 #include "base/strings/Estring.h"
-#include "base/strings/StringStore.h"
 #include "base/strings/Utf16String.h"
+#include "platform/Folders.h"
 #include "platform/win32.h"
 
 namespace {
 
-// The files made by this process and not yet removed.
-WestringStore& MadeFiles() {
-    static WestringStore* files = new WestringStore;
-    return *files;
-}
+// A file made by this process and not yet removed: its path, which file it
+// is (only that file is removed), and for a file made in a folder of its
+// own, that folder, held open, and which folder it is.
+struct TMadeFile {
+    Westring name;
+    TFileIdentity identity;
+    HANDLE folder = INVALID_HANDLE_VALUE;
+    TFileIdentity folderIdentity;
+};
 
-// Which file each of them is, in the same order: only that file is removed.
-std::vector<TFileIdentity>& MadeIdentities() {
-    static std::vector<TFileIdentity>* identities = new std::vector<TFileIdentity>;
-    return *identities;
+std::vector<TMadeFile>& MadeFiles() {
+    static std::vector<TMadeFile>* files = new std::vector<TMadeFile>;
+    return *files;
 }
 
 }  // namespace
@@ -79,38 +82,47 @@ void (*TempFileMadeHook)(const Westring& name) = nullptr;
 
 namespace {
 
-// A new file "QV#..." made in the folder opened once, no link followed at
-// the name: `opened` is its handle (read and write), `own` makes it its
-// owner's alone. Recorded for RemoveTempFiles by its identity.
-DWORD MakeTempFileIn(Westring& name, HANDLE& opened, const Westring* directory, bool own) {
-    opened = INVALID_HANDLE_VALUE;
-    DWORD error = MakeTempNameAt(name, directory, [&](HANDLE parent, const Westring& file) {
-        opened = CreateFileAtW(parent, Utf16String(file).Data(), CREATE_NEW | (own ? FOLDER_CREATE_PRIVATE : 0));
-        return opened != INVALID_HANDLE_VALUE;
-    });
-    if (error != 0) {
-        return error;
-    }
-    TFileIdentity identity;
-    GetHandleIdentity(opened, identity);
-    MadeFiles().Add(new Westring(name));
-    MadeIdentities().push_back(identity);
+// Records the file made as `opened` at `name` for RemoveTempFiles, by its
+// identity, and lets the test hook act on its name.
+void RecordMadeFile(const Westring& name, HANDLE opened, HANDLE folder, const TFileIdentity& folderIdentity) {
+    TMadeFile made;
+    made.name = name;
+    GetHandleIdentity(opened, made.identity);
+    made.folder = folder;
+    made.folderIdentity = folderIdentity;
+    MadeFiles().push_back(made);
     if (TempFileMadeHook != nullptr) {
         TempFileMadeHook(name);
     }
-    return 0;
+}
+
+// Removes the folder `folder` this process made, through the folder that
+// holds it, only while its name holds it still (and it is empty).
+void RemoveMadeFolder(const Westring& folder, const TFileIdentity& identity) {
+    CFolderWalk holder;
+    if (holder.OpenRoot(ExtractDirectory(folder)) == 0) {
+        holder.Remove(ExtractFileName(folder), identity, true);
+    }
 }
 
 // Removes the made file `i` relative to its folder, only while its name
 // still holds it (read-only or not: no mode is changed first); whatever
-// took its name since, a link too, stays.
-void RemoveMadeFile(int i) {
-    const Westring& path = *MadeFiles().At(i);
-    std::vector<TFileIdentity>& identities = MadeIdentities();
-    CFolderWalk folder;
-    if (static_cast<size_t>(i) < identities.size() && folder.OpenRoot(ExtractDirectory(path)) == 0) {
-        folder.Remove(ExtractFileName(path), identities[static_cast<size_t>(i)], true);
+// took its name since, a link too, stays. A folder of its own goes after it
+// through the folder holding it, only while that name holds it still.
+void RemoveMadeFile(size_t i) {
+    TMadeFile& made = MadeFiles()[i];
+    if (made.folder == INVALID_HANDLE_VALUE) {
+        CFolderWalk folder;
+        if (folder.OpenRoot(ExtractDirectory(made.name)) == 0) {
+            folder.Remove(ExtractFileName(made.name), made.identity, true);
+        }
+        return;
     }
+    RemoveFolderItemW(made.folder, Utf16String(ExtractFileName(made.name)).Data(), made.identity.volume,
+                      made.identity.index, TRUE);
+    CloseHandle(made.folder);
+    made.folder = INVALID_HANDLE_VALUE;
+    RemoveMadeFolder(ExtractDirectory(made.name), made.folderIdentity);
 }
 
 }  // namespace
@@ -119,15 +131,48 @@ DWORD MakeTempFileName(Westring& name, const Westring* directory) {
     // The program given the name writes it: it keeps the mode a new file
     // gets.
     HANDLE opened = INVALID_HANDLE_VALUE;
-    DWORD error = MakeTempFileIn(name, opened, directory, false);
-    if (error == 0) {
-        CloseHandle(opened);
+    DWORD error = MakeTempNameAt(name, directory, [&](HANDLE parent, const Westring& file) {
+        opened = CreateFileAtW(parent, Utf16String(file).Data(), CREATE_NEW);
+        return opened != INVALID_HANDLE_VALUE;
+    });
+    if (error != 0) {
+        return error;
     }
-    return error;
+    RecordMadeFile(name, opened, INVALID_HANDLE_VALUE, TFileIdentity());
+    CloseHandle(opened);
+    return 0;
 }
 
-DWORD MakeTempFile(Westring& name, HANDLE& opened, const Westring* directory) {
-    return MakeTempFileIn(name, opened, directory, true);
+DWORD MakeTempFile(Westring& name, HANDLE& opened, Westring& given, const Westring* directory) {
+    opened = INVALID_HANDLE_VALUE;
+    Westring folder;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (DWORD error = MakeTempFolderName(folder, held, directory)) {
+        return error;
+    }
+    TFileIdentity folderIdentity;
+    GetHandleIdentity(held, folderIdentity);
+    // Nobody else can put anything into the new folder: its own name is free.
+    const Westring file = ExtractFileName(folder);
+    opened = CreateFileAtW(held, Utf16String(file).Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+    if (opened == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        CloseHandle(held);
+        RemoveMadeFolder(folder, folderIdentity);
+        return error;
+    }
+    name = AddTrailingBackslash(folder) + file;
+    given = HeldTemporaryPath(held, folder, file);
+    RecordMadeFile(name, opened, held, folderIdentity);
+    return 0;
+}
+
+Westring HeldTemporaryPath(HANDLE opened, const Westring& folder, const Westring& name) {
+    std::basic_string<WCHAR> held;
+    if (opened != INVALID_HANDLE_VALUE && GetHeldFolderPathW(opened, &held)) {
+        return AddTrailingBackslash(Westring(held.c_str())) + name;
+    }
+    return AddTrailingBackslash(folder) + name;
 }
 
 DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directory) {
@@ -151,24 +196,18 @@ DWORD MakeTempFolderNameIn(HANDLE parent, const Westring& directory, Westring& n
 }
 
 void RemoveTempFiles() {
-    for (int i = 0; i < MadeFiles().Count(); i++) {
+    for (size_t i = 0; i < MadeFiles().size(); i++) {
         RemoveMadeFile(i);
     }
-    MadeFiles().FreeAll();
-    MadeIdentities().clear();
+    MadeFiles().clear();
 }
 
 void RemoveTempFile(const Westring& name) {
-    WestringStore& files = MadeFiles();
-    std::vector<TFileIdentity>& identities = MadeIdentities();
-    for (int i = 0; i < files.Count(); i++) {
-        if (files.At(i)->EqualsExact(name)) {
+    std::vector<TMadeFile>& files = MadeFiles();
+    for (size_t i = 0; i < files.size(); i++) {
+        if (files[i].name.EqualsExact(name)) {
             RemoveMadeFile(i);
-            files.Seek(i);
-            files.DeleteCurrent();
-            if (static_cast<size_t>(i) < identities.size()) {
-                identities.erase(identities.begin() + i);
-            }
+            files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
     }

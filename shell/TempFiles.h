@@ -13,13 +13,22 @@
 // one) ends the search with that error, and so do MaxTempNameTries names
 // that all exist.
 DWORD MakeTempFileName(Westring& name, const Westring* directory = nullptr);
-// The same for a file this process writes itself (a list file): made in
-// `directory` opened once, in one step with no link followed at the name,
-// readable and writable by its owner alone; `opened` is the new file, open
-// for writing, and everything is written through it (the caller closes it),
-// never through its name again. Whoever may write the folder can take the
-// name afterwards, but never have these bytes go anywhere else.
-DWORD MakeTempFile(Westring& name, HANDLE& opened, const Westring* directory = nullptr);
+// The same for a file this process writes itself (a list file), made inside
+// a new folder of its own "QV#..." in `directory` (see MakeTempFolderName),
+// under the folder's name: `name` is its path there; `opened` is the new
+// file, readable and writable by its owner alone, open for writing, and
+// everything is written through it (the caller closes it), never through
+// its name. `given` is the path a program is given to read it: through the
+// new folder, held open until RemoveTempFiles removes the file and the
+// folder (see HeldTemporaryPath), so that whoever may rename the entries of
+// `directory` cannot put a file of theirs in its way.
+DWORD MakeTempFile(Westring& name, HANDLE& opened, Westring& given, const Westring* directory = nullptr);
+// The path a program is given for the entry `name` of the temporary folder
+// `folder`, held open as `opened`: one that leads through the open folder
+// itself, where the system has one, so that whoever may rename entries of
+// the folder holding it cannot put another folder in its way; else by its
+// name.
+Westring HeldTemporaryPath(HANDLE opened, const Westring& folder, const Westring& name);
 // Called with each temporary file's name as soon as it is made, before
 // anything is written into it; null unless a test installs it, to act there
 // as another user who may write the folder would.
@@ -34,7 +43,8 @@ DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directo
 DWORD MakeTempFolderNameIn(HANDLE parent, const Westring& directory, Westring& name, HANDLE& opened);
 const int MaxTempNameTries = 10000;
 // Deletes the temporary files this process made (read-only, hidden and system
-// ones too); files of the same pattern that others made stay.
+// ones too), and the folders made for them, each only while its name holds
+// it; files of the same pattern that others made stay.
 void RemoveTempFiles();
 // Deletes one of them now, on the same terms, and forgets it.
 void RemoveTempFile(const Westring& name);

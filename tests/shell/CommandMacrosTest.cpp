@@ -1,6 +1,7 @@
 #include "shell/CommandMacros.h"
 
 #include "app/panels/Panel.h"
+#include "base/os/PathNormalizer.h"
 #include "base/strings/Str32.h"
 #include "base/strings/Utf16String.h"
 #include "platform/SystemTraits.h"
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -184,13 +188,17 @@ TEST_F(CommandMacrosTest, ListFileHoldsTheTaggedNamesAndGoesWithRemoveTempFiles)
     EXPECT_EQ(ProgramsReadSlashNames ? "my file.txt\n./-dash\n" : "\"my file.txt\"\r\n.\\-dash\r\n",
               qvtest::ReadFileBytes(listWide));
 
-    // A file of the same pattern that this process did not make stays.
-    Westring foreign = Wide(listWide);
-    foreign = foreign.Left(foreign.FindLast('.')) + Westring(".77");
+    // The file is in a folder of its own of the temporary folder, of its
+    // name. A file of the same pattern that this process did not make stays.
+    const Westring own = AddTrailingBackslash(GetTempDirectory()) + ExtractFileName(Wide(listWide));
+    EXPECT_EQ(qvtest::ReadFileBytes(listWide),
+              qvtest::ReadFileBytes(W(Narrow(AddTrailingBackslash(own) + ExtractFileName(own)))));
+    Westring foreign = own.Left(own.FindLast('.')) + Westring(".77");
     qvtest::WString foreignWide = W(Narrow(foreign));
     ASSERT_TRUE(qvtest::WriteFileBytes(foreignWide, "theirs"));
     RemoveTempFiles();
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(listWide.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Narrow(own)).c_str())) << "its folder goes too";
     EXPECT_EQ("theirs", qvtest::ReadFileBytes(foreignWide));
     DeleteFileW(foreignWide.c_str());
 }
@@ -252,17 +260,21 @@ TEST_F(CommandMacrosTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
     const Westring planted = probe;
     ASSERT_TRUE(CreateSymbolicLinkW(Utf16String(planted).Data(), Utf16String(canary).Data(), 0));
     // The name taken is swapped for a link as soon as it is made.
+    Westring swappedFolder;
     {
         qvtest::CTempFileSwap swap(canary);
         std::string expanded = Expand("edit !@", "", MacroModeCursor);
         ASSERT_EQ(1u, qvtest::CTempFileSwap::Made().size());
         const Westring made = qvtest::CTempFileSwap::Made()[0];
-        EXPECT_EQ("edit " + Narrow(made), expanded);
+        EXPECT_EQ(Narrow(ExtractFileName(made)), Narrow(ExtractFileName(Wide(W(expanded.substr(5))))));
         EXPECT_NE(Narrow(planted), Narrow(made));
         EXPECT_EQ("the owner's own\n", qvtest::ReadFileBytes(W(Narrow(canary))));
         EXPECT_EQ(names, qvtest::ReadFileBytes(W(Narrow(made + Westring(".made")))));
         RemoveTempFiles();
+        swappedFolder = ExtractDirectory(made);
     }
+    // The folder made for it stays while something else holds the name in it.
+    RemoveDirectoryW(Utf16String(swappedFolder).Data());
     EXPECT_EQ("the owner's own\n", qvtest::ReadFileBytes(W(Narrow(canary))));
     DeleteFileW(Utf16String(planted).Data());
     // Without anyone in the way the file is the owner's alone and holds the
@@ -275,8 +287,71 @@ TEST_F(CommandMacrosTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
     BOOL own = FALSE;
     EXPECT_TRUE(IsPrivateFolderItemW(folder, Utf16String(ExtractFileName(listPath)).Data(), &own));
     EXPECT_TRUE(own);
+    own = FALSE;
+    EXPECT_TRUE(IsPrivateFolderItemW(folder, nullptr, &own));
+    EXPECT_TRUE(own) << "the folder that holds it";
     CloseHandle(folder);
     RemoveTempFiles();
+}
+
+// Another user who may rename what the temporary folder holds (it is not
+// sticky, or it is theirs) acts as the program starts, before it reads the
+// list: every entry there is renamed aside and one of theirs of the same
+// kind takes its name, holding a list of their own at the same names below.
+// The program still reads the names written, by the path on its line; what
+// took the names is theirs and stays as they left it.
+TEST_F(CommandMacrosTest, TheProgramReadsTheListWrittenWhateverTakesItsNamesInTemp) {
+    if (!ProgramsReadSlashNames) {
+        GTEST_SKIP() << "Windows names a temporary folder by its path";
+    }
+    namespace fs = std::filesystem;
+    TempDir temp;
+    // The folder as the system's own calls name it.
+    const DWORD length = GetProgramArgumentPathW(temp.Path().c_str(), nullptr, 0);
+    std::basic_string<WCHAR> system(length + 1, 0);
+    GetProgramArgumentPathW(temp.Path().c_str(), &system[0], length + 1);
+    const std::string where = qvtest::U8(qvtest::WString(system.c_str()));
+    std::string expanded;
+    {
+        WCHAR saved[1024];
+        const DWORD n = GetEnvironmentVariableW(W("TMP").c_str(), saved, 1024);
+        SetEnvironmentVariableW(W("TMP").c_str(), temp.Path().c_str());
+        expanded = Expand("edit !@", "", MacroModeCursor);
+        SetEnvironmentVariableW(W("TMP").c_str(), n > 0 && n < 1024 ? saved : nullptr);
+    }
+    const std::string theirs = "/root/only-for-root\n";
+    int taken = 0;
+    std::vector<fs::path> top;
+    for (const auto& item : fs::directory_iterator(where)) {
+        top.push_back(item.path());
+    }
+    for (const fs::path& entry : top) {
+        const fs::path aside = entry.string() + ".aside";
+        fs::rename(entry, aside);
+        taken++;
+        if (!fs::is_directory(aside)) {
+            std::ofstream(entry, std::ios::binary) << theirs;
+            continue;
+        }
+        fs::create_directory(entry);
+        for (const auto& inside : fs::directory_iterator(aside)) {
+            std::ofstream(entry / inside.path().filename(), std::ios::binary) << theirs;
+        }
+    }
+    EXPECT_GE(taken, 1);
+    ASSERT_GT(expanded.size(), 5u);
+    EXPECT_EQ("my file.txt\n./-dash\n", qvtest::ReadFileBytes(W(expanded.substr(5)))) << expanded;
+    RemoveTempFiles();
+    int left = 0;
+    for (const auto& item : fs::recursive_directory_iterator(where)) {
+        if (item.is_regular_file() && item.path().string().find(".aside") == std::string::npos) {
+            std::ifstream in(item.path(), std::ios::binary);
+            EXPECT_EQ(theirs, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
+                << item.path();
+            left++;
+        }
+    }
+    EXPECT_GE(left, 1);
 }
 
 // A file's name reaches a program as that file: where a word begins, a
