@@ -380,12 +380,16 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     Westring line = BuildArchiverCommandLine(command, archivePath, names, &temporary, &made, &folderMade, &held);
     // The folder holding the output stays open until the output has been
     // placed; it is read through that folder.
+    // It is closed before the folder is removed: Windows removes no folder
+    // that is still open.
     struct THeld {
         HANDLE& handle;
-        ~THeld() {
+        void Close() {
             if (handle != INVALID_HANDLE_VALUE)
                 CloseHandle(handle);
+            handle = INVALID_HANDLE_VALUE;
         }
+        ~THeld() { Close(); }
     } heldOpen{held};
     // The archive's folder is opened and the archive looked at before the
     // run: the output replaces that file in that folder, or takes a name
@@ -395,6 +399,7 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     if (examined != 0)
         ArchiveErrorReporter(ArchiveNotReplacedMessage(examined), archivePath, MessageBoxOk);
     if (line.IsEmpty() || examined != 0) {
+        heldOpen.Close();
         if (!temporary.IsEmpty())
             RemoveTemporaryFolder(ExtractDirectory(temporary), folderMade);
         return -1;
@@ -416,6 +421,7 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
                 result = int(error);
             }
         }
+        heldOpen.Close();
         RemoveTemporaryFolder(ExtractDirectory(temporary), folderMade);
     }
     return result;
