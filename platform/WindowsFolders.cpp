@@ -112,8 +112,9 @@ HANDLE CheckedOpen(bool folder, HANDLE opened) {
 
 HANDLE OpenFolderPath(const WString& path, bool followLast) {
     // No FILE_SHARE_DELETE: while the walk stands in the folder it cannot be
-    // renamed away or replaced.
-    HANDLE folder = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+    // renamed away or replaced. READ_CONTROL lets its owner be read from the
+    // folder held (who may have put a menu file in it).
+    HANDLE folder = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | (followLast ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     return CheckedOpen(true, folder);

@@ -41,7 +41,14 @@ std::string Describe(const MenuStore& store) {
 
 class MenuFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { Reported.clear(); }
+    void SetUp() override {
+        Reported.clear();
+        Skipped.clear();
+    }
+    static inline std::string Skipped;
+    static void ReportSkipped(const Westring& path, const Westring& why) {
+        Skipped += Narrow(path) + ": " + Narrow(why) + "\n";
+    }
     Westring Put(const std::string& name, const std::string& text) {
         EXPECT_TRUE(qvtest::WriteFileBytes(dir.Join(W(name)), text));
         return Wide(dir.Join(W(name)));
@@ -52,9 +59,12 @@ protected:
         context.cursorEntry = cursor;
         context.panelDirectory = Wide(dir.Path());
         context.reportInclude = Report;
+        // A file of the test's own is never skipped; if it were, the reason
+        // is the failure, not a message box with no console to show it.
+        context.reportSkipped = ReportSkipped;
         store.FreeAll();
         store.longestKey = 0;
-        EXPECT_TRUE(ReadMenuFileAt(store, path, context));
+        EXPECT_TRUE(ReadMenuFileAt(store, path, context)) << Skipped;
         EXPECT_EQ(0, context.reading.Count());
         return Describe(store);
     }
