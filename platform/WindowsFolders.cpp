@@ -439,6 +439,23 @@ BOOL IsCallersSid(PSID sid) {
     return own;
 }
 
+// Reads the object's owner and sets `verdict` to what `judge` says of it;
+// FALSE, with the system's error, when the owner cannot be read.
+template <typename TJudge>
+BOOL JudgeOwner(HANDLE object, TJudge judge, BOOL& verdict) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                  nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+    verdict = judge(owner) ? TRUE : FALSE;
+    LocalFree(descriptor);
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
@@ -457,20 +474,13 @@ BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
             return FALSE;
         }
     }
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD error = GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                                  nullptr, &descriptor);
+    const BOOL read = JudgeOwner(entry, IsCallersSid, *lpPrivate);
     if (entry != hFolder) {
+        const DWORD error = GetLastError();
         CloseHandle(entry);
-    }
-    if (error != ERROR_SUCCESS) {
         SetLastError(error);
-        return FALSE;
     }
-    *lpPrivate = IsCallersSid(owner);
-    LocalFree(descriptor);
-    return TRUE;
+    return read;
 }
 
 BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
@@ -478,20 +488,19 @@ BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD error = GetSecurityInfo(hObject, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                                  nullptr, &descriptor);
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
     // The user, the administrators or the system itself. Who else may
     // write is said by the object's access list, which Windows' own rules
     // govern: it is not judged here.
-    const BOOL trusted = IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-                         IsWellKnownSid(owner, WinLocalSystemSid) || IsCallersSid(owner);
-    LocalFree(descriptor);
+    BOOL trusted = FALSE;
+    if (!JudgeOwner(
+            hObject,
+            [](PSID owner) {
+                return IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                       IsWellKnownSid(owner, WinLocalSystemSid) || IsCallersSid(owner);
+            },
+            trusted)) {
+        return FALSE;
+    }
     *lpDoubts = trusted ? 0 : OBJECT_DOUBT_OWNER;
     return TRUE;
 }
