@@ -29,6 +29,8 @@
 #   qvb_timed KEY... -- STATE...    "<wall ms> <cpu ms>" from the keys to the state
 #   qvb_tool COMMAND-LINE           types the line in the plain pane and times its Enter
 #                                   until the line's last output: "<wall ms> <cpu ms>"
+#   qvb_command DIR COMMAND...      runs COMMAND in DIR on the cores, its output to a file, and
+#                                   times it from its start to its exit: "<wall ms> <cpu ms>"
 #   qvb_peak_kib                    peak resident memory of the program (VmHWM), KiB
 #   qvb_stop                        ends the pane (and its tmux server)
 #   qvb_record KEY VALUE...         keeps one round's figures under KEY
@@ -166,6 +168,14 @@ qvb_tool() {
     local n=$((RANDOM * 32768 + RANDOM))
     qvb_pane_py timed --poll-ms "$QVB_POLL_MS" --settle-ms "$QVB_SETTLE_MS" --cpu "$QV_BENCH_CPU" --text "$1; echo QVB-\$(($n+1))-DONE" \
         --key Enter "+QVB-$((n + 1))-DONE"
+}
+
+# A command-line tool as such a tool is timed on its own: started (no shell,
+# no pane), its output into a file, until it exits.
+qvb_command() {
+    local dir=$1
+    shift
+    taskset -c "$QVB_CORES" python3 "$QVB_HERE/qvbench_command.py" "$dir" "$QVB_WORK/command.out" "$@"
 }
 
 # The peak resident memory of the program in the pane (quorvane, not qvhost).
