@@ -5,7 +5,6 @@
 
 #include "app/settings/Config.h"
 #include "base/io/EError.h"
-#include "base/os/CWinHandle.h"
 #include "base/os/FileAttributes.h"
 #include "base/os/PathNormalizer.h"
 #include "base/os/SystemError.h"
@@ -66,19 +65,52 @@ CScriptTokenizer::CScriptTokenizer(const WestringStore& sources) : m_sources(sou
     m_endToken.kind = TokenEnd;
 }
 
+namespace {
+
+// Opens a script's source for reading: 0 with `opened` set, or the error
+// (ERROR_BAD_FILE_TYPE for anything but a regular file, judged on the object
+// opened before a byte of it is read).
+uint32_t OpenRegularSource(const Westring& path, HANDLE& opened) {
+    opened = CreateFileW(Utf16String(path).Data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    if (GetFileType(opened) != FILE_TYPE_DISK) {
+        CloseHandle(opened);
+        opened = INVALID_HANDLE_VALUE;
+        return ERROR_BAD_FILE_TYPE;
+    }
+    return 0;
+}
+
+// A source whose open failed, for the report of a failed file: its name and
+// the error of the open.
+class CUnopenedSource : public StdFile {
+public:
+    CUnopenedSource(const Westring& name, uint32_t error) {
+        path = name;
+        Keep(error);
+    }
+};
+
+}  // namespace
+
 uint32_t CScriptTokenizer::SourceKindError(const Westring& path) {
-    HANDLE h = CreateFileW(Utf16String(path).Data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_BAD_FILE_TYPE ? ERROR_BAD_FILE_TYPE : 0;
-    CWinHandle source(h);
-    return GetFileType(h) == FILE_TYPE_DISK ? 0 : ERROR_BAD_FILE_TYPE;
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    const uint32_t error = OpenRegularSource(path, opened);
+    if (opened != INVALID_HANDLE_VALUE)
+        CloseHandle(opened);
+    return error == ERROR_BAD_FILE_TYPE ? error : 0;
 }
 
 uint32_t CScriptTokenizer::OpenSource(TScriptFile& file) {
-    file.openError = SourceKindError(*file.name);
+    // Opened once: the object judged is the one read, whatever the name
+    // leads to by then (a link to another's file or to a device put there
+    // after the look brings in neither).
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    file.openError = OpenRegularSource(*file.name, opened);
     if (file.openError == 0)
-        file.openError = file.file.Open(*file.name, StdFile::ModeRead, StdFile::ShareWrite);
+        file.openError = file.file.Open(opened, *file.name);
     return file.openError;
 }
 
@@ -86,7 +118,7 @@ void CScriptTokenizer::FailOpen(const TScriptFile& file) {
     if (file.openError == ERROR_BAD_FILE_TYPE)
         throw EError(Westring("Unable to open source file: ") + *file.name + Westring(": ") +
                      FormatOpenError(ERROR_BAD_FILE_TYPE, *file.name));
-    throw EFileError(file.file, Westring("Unable to open source file"));
+    throw EFileError(CUnopenedSource(*file.name, file.openError), Westring("Unable to open source file"));
 }
 
 void CScriptTokenizer::Fail(const CToken& token, const char* message) {

@@ -10,6 +10,15 @@
 #include "script/ScriptTokenizer.h"
 #include "tests/support/TempDir.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/posix/Paths.h"
+#include "tests/platform/PosixPathOf.h"
+#endif
+
 namespace qvtest {
 namespace {
 
@@ -24,6 +33,10 @@ protected:
     // ":text" for words and literals, and its value for numbers.
     std::vector<std::string> Tokens(const std::string& text) {
         WriteFile("t.qvs", text);
+        return TokensOfFile();
+    }
+    // The same for t.qvs as it is on disk.
+    std::vector<std::string> TokensOfFile() {
         WestringStore sources;
         sources.Add(new Westring(PathOf("t.qvs").c_str()));
         CScriptTokenizer tokenizer(sources);
@@ -158,6 +171,60 @@ TEST_F(TokenizerTest, SourceFilesThatCannotBeOpened) {
     two.Add(new Westring(PathOf("none.qvs").c_str()));
     CScriptTokenizer second(two);
     EXPECT_THROW(second.TokenizeAll(), EFileError);
+}
+
+#ifndef _WIN32
+// What another user who may write the script's folder does the moment the
+// program has opened and judged the source: the name goes aside and a link
+// to something else takes it.
+std::string s_swapped;
+std::string s_swapTarget;
+void SwapSourceForLink(const std::string& posix) {
+    if (posix != s_swapped)
+        return;
+    w32::BetweenCheckAndAct = nullptr;
+    ASSERT_EQ(0, std::rename(posix.c_str(), (posix + ".aside").c_str()));
+    ASSERT_EQ(0, ::symlink(s_swapTarget.c_str(), posix.c_str()));
+}
+#endif
+
+// A source is opened once, judged on the object opened (a regular file) and
+// that object is the one read: a name swapped after the open for a link to
+// another file or to a device brings in neither.
+TEST_F(TokenizerTest, TheSourceReadIsTheFileOpenedWhateverItsNameHoldsAfter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the swap goes through the POSIX layer's hook between a look and an act";
+#else
+    WriteFile("other.qvs", "theirs");
+    const std::string posix = PosixPathOf(folder.Path());
+    const struct {
+        const char* what;
+        std::string target;
+    } cases[] = {{"a link to another file", posix + "/other.qvs"}, {"a link to the zero device", "/dev/zero"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink((posix + "/t.qvs").c_str());
+        ::unlink((posix + "/t.qvs.aside").c_str());
+        WriteFile("t.qvs", "mine");
+        s_swapped = posix + "/t.qvs";
+        s_swapTarget = c.target;
+        w32::BetweenCheckAndAct = SwapSourceForLink;
+        std::vector<std::string> tokens;
+        std::string error;
+        try {
+            tokens = TokensOfFile();
+        } catch (const EError& failure) {
+            Estring utf8;
+            failure.GetText().ToUtf8(utf8);
+            error = utf8.Data();
+        }
+        const bool swapped = w32::BetweenCheckAndAct == nullptr;
+        w32::BetweenCheckAndAct = nullptr;
+        EXPECT_TRUE(swapped) << "the open made no act to swap at";
+        EXPECT_EQ("", error);
+        EXPECT_EQ(List({"1:1:1:mine"}), tokens);
+    }
+#endif
 }
 
 TEST_F(TokenizerTest, IdentifierNumbersInOrderOfFirstUse) {
