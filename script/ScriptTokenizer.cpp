@@ -71,10 +71,10 @@ namespace {
 // (ERROR_BAD_FILE_TYPE for anything but a regular file, judged on the object
 // opened before a byte of it is read).
 uint32_t OpenRegularSource(const Westring& path, HANDLE& opened) {
-    opened = CreateFileW(Utf16String(path).Data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
+    uint32_t error = 0;
+    opened = StdFile::OpenHandle(path, StdFile::ModeRead, StdFile::ShareWrite, error);
     if (opened == INVALID_HANDLE_VALUE)
-        return GetLastError();
+        return error;
     if (GetFileType(opened) != FILE_TYPE_DISK) {
         CloseHandle(opened);
         opened = INVALID_HANDLE_VALUE;

@@ -71,17 +71,8 @@ uint32_t StdFile::OpenNarrow(const char* narrowPath, int mode, int level) {
     return Open(Westring(narrowPath, CP_ACP), mode, level);
 }
 
-uint32_t StdFile::Open(const Westring& newPath, int mode, int level) {
-    textMode = (mode & ModeText) != 0;
-    shareLevel = level;
-    path = newPath;
-    Close();
-    lastError = 0;
-    bufferPos = bufferCount = 0;
-    bufferMode = BufferReading;
-    filePos = 0;
-
-    Utf16String given(newPath);
+HANDLE StdFile::OpenHandle(const Westring& path, int mode, int level, uint32_t& error) {
+    Utf16String given(path);
     const WCHAR* name = given.Data();
     // Everything but UNC and already prefixed paths is opened in the long-path
     // form, which takes only absolute paths.
@@ -89,10 +80,12 @@ uint32_t StdFile::Open(const Westring& newPath, int mode, int level) {
     if (!(name[0] == '\\' && name[1] == '\\')) {
         DWORD n = GetFullPathNameW(name, FullPathRoom, longForm + 4, nullptr);
         if (n == 0) {
-            return Keep(GetLastError());
+            error = GetLastError();
+            return INVALID_HANDLE_VALUE;
         }
         if (n >= FullPathRoom) {
-            return Keep(ERROR_FILENAME_EXCED_RANGE);
+            error = ERROR_FILENAME_EXCED_RANGE;
+            return INVALID_HANDLE_VALUE;
         }
         longForm[0] = '\\';
         longForm[1] = '\\';
@@ -110,8 +103,24 @@ uint32_t StdFile::Open(const Westring& newPath, int mode, int level) {
     }
     DWORD share = (level >= 0 && level <= 3) ? ShareModes[level] : 0;
     HANDLE h = CreateFileW(name, access, share, nullptr, CreationDisposition(mode), 0, nullptr);
+    error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    return h;
+}
+
+uint32_t StdFile::Open(const Westring& newPath, int mode, int level) {
+    textMode = (mode & ModeText) != 0;
+    shareLevel = level;
+    path = newPath;
+    Close();
+    lastError = 0;
+    bufferPos = bufferCount = 0;
+    bufferMode = BufferReading;
+    filePos = 0;
+
+    uint32_t error = 0;
+    HANDLE h = OpenHandle(newPath, mode, level, error);
     if (h == INVALID_HANDLE_VALUE) {
-        return Keep(GetLastError());
+        return Keep(error);
     }
     handle = h;
     if ((mode & ModeWrite) && (mode & ModeKeep)) {

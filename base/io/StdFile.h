@@ -45,6 +45,9 @@ public:
     // Closes a file that is open, then opens the path. 0 or the Windows error.
     uint32_t Open(const Westring& path, int mode, int shareLevel = ShareReadWrite);
     uint32_t OpenNarrow(const char* path, int mode, int shareLevel = ShareReadWrite);
+    // Opens the path as Open does (the long-path form where it applies) and
+    // hands the handle over: INVALID_HANDLE_VALUE with `error` set when it fails.
+    static HANDLE OpenHandle(const Westring& path, int mode, int shareLevel, uint32_t& error);
     // Takes over an open handle (such as a standard handle) in read mode at
     // position 0; a file that is open is closed first. The handle is closed
     // with the object.
