@@ -4,6 +4,7 @@
 
 #include "console/ConsoleGlyphs.h"
 #include "console/ScreenRules.h"
+#include "platform/MemoryPresence.h"
 
 namespace {
 
@@ -37,7 +38,11 @@ void ShadowScreen::Resize(int columns, int rows) {
         rows = 1;
     }
     delete[] cells;
-    cells = new TCell[static_cast<size_t>(columns) * rows];
+    const size_t count = static_cast<size_t>(columns) * rows;
+    cells = new TCell[count];
+    // Every cell is written below: its pages are made present in one call
+    // rather than met one fault at a time (a whole screen is some twenty).
+    MakeMemoryPresent(cells, count * sizeof(TCell));
     width = columns;
     height = rows;
     for (int i = 0; i < width * height; ++i) {
@@ -199,6 +204,7 @@ TCell* ShadowScreen::SaveRect(int x, int y, int w, int h) const {
         return new TCell[1];
     }
     TCell* saved = new TCell[static_cast<size_t>(w) * h];
+    MakeMemoryPresent(saved, static_cast<size_t>(w) * h * sizeof(TCell));
     for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
             bool inside = y + row >= 0 && y + row < height && x + col >= 0 && x + col < width;

@@ -4,6 +4,7 @@
 
 #include "base/io/StdFile.h"
 #include "base/strings/Estring.h"
+#include "platform/MemoryPresence.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ bool LoadHelpFile(const Westring& path) {
         return false;
     }
     unsigned char* buffer = new unsigned char[static_cast<size_t>(size)];
+    // The whole file is read into it.
+    MakeMemoryPresent(buffer, static_cast<size_t>(size));
     int64_t filled = 0;
     while (filled < size) {
         uint32_t got = 0;

@@ -19,6 +19,7 @@
 #include "app/program/MainLoop.h"
 #include "app/panels/Panel.h"
 #include "platform/win32.h"
+#include "platform/MemoryPresence.h"
 #include "app/panels/PanelNavigation.h"
 #include "app/panels/PanelWindow.h"
 #include "app/program/StartupOptions.h"
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
     // The drives are known before anything else: where their map is wrong the
     // run stops here, before it draws or touches a file.
     GetLogicalDrives();
+    // Start-up makes many small blocks: the room they come from is made
+    // present at once here and again before the first screen is drawn.
+    MakeHeapRoomPresent();
     // The program's own path is the system's answer, not argv[0]: that names
     // the file in the host system's terms, and read as a path of ours it would
     // resolve against whatever drive is current.
@@ -179,6 +183,7 @@ int main(int argc, char** argv) {
     // The first screen (the key bar, then the viewer's, the editor's or the
     // panels) goes out in one write, when the program first waits for a key.
     Console->HoldOutputUntilFlush();
+    MakeHeapRoomPresent();
     LoadHelpFile(DataFilePath(DataFileHelp, DataFileProgramFolder));
     InitLocaleSettings();
     RecreateFunctionKeyBar(0);

@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "platform/FolderNames.h"
+#include "platform/MemoryPresence.h"
 #include "platform/NameForm.h"
 #include "platform/posix/FileCopy.h"
 #include "platform/posix/FileInfo.h"
@@ -289,27 +290,6 @@ BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
 
 namespace {
 
-// Makes the whole pages of fresh room present in one call. Each page met for
-// the first time otherwise costs a fault of its own, and on a virtual machine
-// a fault can cost as much as examining the entry the page is for: a listing
-// of ten thousand entries met some two hundred of them. Only room the caller
-// owns is given; what it holds is left as it is.
-void MakePresent(void* room, size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const uintptr_t start = reinterpret_cast<uintptr_t>(room);
-    const uintptr_t first = (start + page - 1) & ~(page - 1);
-    const uintptr_t end = (start + bytes) & ~(page - 1);
-    // A few pages fault no slower than the call itself.
-    if (end > first && end - first >= 16 * page) {
-        (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-    }
-#else
-    (void)room;
-    (void)bytes;
-#endif
-}
-
 // A wide folder's entries are examined on two threads: the listing's own
 // and one helper, started at the first wide listing and kept for the next
 // ones. The examines are independent system calls, each relative to the
@@ -510,7 +490,7 @@ BOOL ReadFolderEntries(const FileObject& folder, std::vector<FOLDER_ITEM>& items
     }
     ::rewinddir(dir);
     items.reserve(count);
-    MakePresent(items.data(), items.capacity() * sizeof(FOLDER_ITEM));
+    MakeMemoryPresent(items.data(), items.capacity() * sizeof(FOLDER_ITEM));
     // The names of the entries to examine, back to back, each ended by a
     // zero: one block for the whole listing.
     std::string names;

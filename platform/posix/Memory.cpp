@@ -1,11 +1,13 @@
 // Global and local memory blocks (all fixed: the handle is the address) and
 // the memory status from /proc/meminfo.
 #include "platform/posix/HandleObject.h"
+#include "platform/MemoryPresence.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
@@ -218,6 +220,35 @@ LPVOID WINAPI VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DW
     std::lock_guard<std::mutex> hold(w32::RegionsLock());
     w32::Regions()[start] = length;
     return start;
+}
+
+void MakeMemoryPresent(void* room, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(room);
+    const uintptr_t first = (start + page - 1) & ~(page - 1);
+    const uintptr_t end = (start + bytes) & ~(page - 1);
+    // One or two pages fault no slower than the call itself.
+    if (end > first && end - first >= 4 * page) {
+        (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)room;
+    (void)bytes;
+#endif
+}
+
+void MakeHeapRoomPresent() {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    // The room the allocator has taken from the system and not yet handed
+    // out lies at the end of its main heap: the next blocks come from there.
+    const struct mallinfo2 info = mallinfo2();
+    char* end = static_cast<char*>(sbrk(0));
+    if (end == reinterpret_cast<char*>(-1) || info.keepcost == 0 || info.keepcost > info.arena) {
+        return;
+    }
+    MakeMemoryPresent(end - info.keepcost, info.keepcost);
+#endif
 }
 
 BOOL WINAPI VirtualFree(LPVOID address, SIZE_T size, DWORD freeType) {

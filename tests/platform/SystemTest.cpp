@@ -1,10 +1,14 @@
 #include "platform/win32.h"
+#include "platform/MemoryPresence.h"
 #include "RunningUnderWine.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -118,6 +122,36 @@ TEST(Memory, VirtualPagesComeZeroedAndGoBackWhole) {
     }
     EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
 }
+
+#if defined(__linux__)
+// Fresh pages handed over: the whole pages inside the room become present,
+// a page the room only partly covers stays untouched, and bytes written
+// before are kept.
+TEST(Memory, RoomMadePresentGainsItsWholePagesAndKeepsItsBytes) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t pages = 32;
+    auto* base = static_cast<unsigned char*>(
+        mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(base, MAP_FAILED);
+    for (size_t i = 100; i < page; i++) {
+        base[i] = static_cast<unsigned char>(i * 7);
+    }
+    MakeMemoryPresent(base + 100, pages * page - 200);
+    std::vector<unsigned char> present(pages);
+    ASSERT_EQ(mincore(base, pages * page, present.data()), 0);
+    for (size_t i = 1; i + 1 < pages; i++) {
+        EXPECT_TRUE(present[i] & 1) << "page " << i;
+    }
+    EXPECT_FALSE(present[pages - 1] & 1) << "the last page, only partly in the room";
+    for (size_t i = 100; i < page; i++) {
+        ASSERT_EQ(base[i], static_cast<unsigned char>(i * 7)) << i;
+    }
+    for (size_t i = page; i < pages * page; i += 997) {
+        ASSERT_EQ(base[i], 0) << i;
+    }
+    munmap(base, pages * page);
+}
+#endif
 
 TEST(Memory, StatusFromTheSystem) {
     MEMORYSTATUSEX status = {};
