@@ -31,9 +31,12 @@
 #include <chrono>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <malloc.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -187,6 +190,9 @@ public:
     ~Painter() { g_leaving = nullptr; }
 
     void Paint(ScreenModel& model) {
+        if (!model.Drawn()) {
+            return;
+        }
         std::vector<bool> dirty = model.TakeDirtyRows();
         int rows, cols;
         getmaxyx(stdscr, rows, cols);
@@ -520,13 +526,52 @@ std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input, Painter&
     return input.Take();
 }
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The heap memory qvhost writes for certain before the program's first
+// screen is on the terminal, faulted in by one call: a page faulted in on
+// its first write costs several times as much. Per cell of the terminal:
+// the terminal library's three screens of wide cells, the screen model, the
+// painter's and the writer's copies of it, a request's cells and the frame;
+// besides, the decoder's buffer, the taught key sequences and the terminal
+// library's table of them. What it does not cover faults in as before.
+void PrefaultHeap() {
+    winsize size{};
+    const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    const size_t cells = known ? static_cast<size_t>(size.ws_col) * size.ws_row : 80 * 25;
+    const size_t perCell = 3 * sizeof(cchar_t) + 4 * sizeof(Cell) + sizeof(TerminalCell) + 8;
+    const size_t bytes = std::min<size_t>(cells * perCell + (256u << 10), 64u << 20);
+    // Taken from the heap's top, where the allocations after it are carved,
+    // and kept there when freed.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * bytes));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * bytes));
+    if (void* block = std::malloc(bytes)) {
+        const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+        if (end > first) {
+            // Before 5.14 the kernel refuses it, and the pages fault in one by one.
+            madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+        }
+        std::free(block);
+    }
+    // Larger blocks are mapped of their own again, as the C library's
+    // smallest threshold has them.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+}
+
 // The program's standard error goes to a pipe of its own: under the
 // full-screen terminal it would be lost, so qvhost keeps it and prints it
-// once the terminal is back.
+// once the terminal is back. The program is spawned without copying qvhost
+// (no fork): a forked parent pays a copy of every page it writes after, and
+// the program starts on the other core while qvhost sets itself up.
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, int& toChild, int& fromChild,
-                   int& errorsFromChild) {
+                   int& errorsFromChild, int& error) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        error = errno;
         return -1;
     }
     std::vector<char*> argv;
@@ -535,18 +580,23 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        execv(program.c_str(), argv.data());
-        std::fprintf(stderr, "qvhost: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
-        _exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    pid_t pid = -1;
+    error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (error != 0) {
+        close(in[1]);
+        close(out[0]);
+        close(err[0]);
+        return -1;
+    }
     toChild = in[1];
     fromChild = out[0];
     errorsFromChild = err[0];
@@ -670,7 +720,8 @@ void FatalSignal(int sig) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseUtf8Locale();
+    // The program starts first: everything qvhost sets up for itself runs
+    // beside the program's own start.
     std::string program = ProgramBesideSelf("quorvane");
     SetDefaultAppData();
 
@@ -688,11 +739,17 @@ int main(int argc, char** argv) {
 
     int toChild = -1, fromChild = -1, errorsFromChild = -1;
     std::signal(SIGPIPE, SIG_IGN);
-    g_child = StartProgram(program, args.program, toChild, fromChild, errorsFromChild);
+    int startError = 0;
+    g_child = StartProgram(program, args.program, toChild, fromChild, errorsFromChild, startError);
     if (g_child < 0) {
-        std::fprintf(stderr, "qvhost: cannot start %s\n", program.c_str());
-        return 1;
+        std::fprintf(stderr, "qvhost: cannot start %s: %s\n", program.c_str(), std::strerror(startError));
+        if (!recordFile.empty()) {
+            unlink(recordFile.c_str());
+        }
+        return 127;
     }
+    PrefaultHeap();
+    UseUtf8Locale();
     std::signal(SIGTERM, ForwardSignal);
     std::signal(SIGHUP, ForwardSignal);
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGQUIT}) {
