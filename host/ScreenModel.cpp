@@ -376,6 +376,8 @@ bool ScreenModel::Apply(const Request& r, std::string& reply) {
     default: break;
     }
     switch (r.opcode) {
+    case kOpSetCursorPos:
+    case kOpSetCursorShape:
     case kOpSetAttribute:
     case kOpSetClipboard:
     case kOpBeep:

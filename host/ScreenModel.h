@@ -41,9 +41,9 @@ public:
     void SetClipboard(const std::u32string& text) { m_clipboard = text; }
     int Beeps() const { return m_beeps; }
 
-    // Whether the program has drawn anything yet (cells, cursor or title):
-    // until then the terminal shows nothing of it, and a frame of the blank
-    // screen would only come before its first real one.
+    // Whether the program has drawn anything yet (cells or title): until
+    // then the terminal shows nothing of it but a cursor on a blank screen,
+    // and a frame of that would only come before its first real one.
     bool Drawn() const { return m_drawn; }
 
     // Rows touched since the last call, for painting only what changed.
