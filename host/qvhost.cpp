@@ -33,6 +33,7 @@
 #include <langinfo.h>
 #include <malloc.h>
 #include <poll.h>
+#include <optional>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -186,23 +187,34 @@ TerminalControls ControlsOfTerminal() {
 
 class Painter {
 public:
-    Painter() : m_writer(ControlsOfTerminal()) { g_leaving = &m_writer.Leaving(); }
     ~Painter() { g_leaving = nullptr; }
+
+    // Reads the terminal's description into the writer (a few hundred
+    // sequences made): done once the program has its replies to the
+    // handshake, while it makes its first screen, or at the first paint.
+    void Prepare() {
+        if (!m_writer) {
+            m_writer.emplace(ControlsOfTerminal());
+            g_leaving = &m_writer->Leaving();
+        }
+    }
 
     void Paint(ScreenModel& model) {
         if (!model.Drawn()) {
             return;
         }
+        Prepare();
+        TerminalWriter& writer = *m_writer;
         std::vector<bool> dirty = model.TakeDirtyRows();
         int rows, cols;
         getmaxyx(stdscr, rows, cols);
         const TerminalLayout layout = LayoutOnTerminal(model.Columns(), model.Rows(), cols, rows);
         const bool relaid = layout.columns != m_layout.columns || layout.rows != m_layout.rows ||
-                            layout.noticeRow != m_layout.noticeRow || cols != m_writer.Columns() ||
-                            rows != m_writer.Rows() || m_resized;
+                            layout.noticeRow != m_layout.noticeRow || cols != writer.Columns() ||
+                            rows != writer.Rows() || m_resized;
         const size_t width = static_cast<size_t>(layout.columns);
         if (relaid) {
-            m_writer.Reset(cols, rows);
+            writer.Reset(cols, rows);
             m_resized = false;
             m_painted.assign(width * static_cast<size_t>(layout.rows), Cell{0, 0});
         }
@@ -224,26 +236,26 @@ public:
                 m_row[x] = TerminalCell{Glyph(cell.ch), TerminalAttribute(cell.ch, cell.attr)};
                 painted[x] = cell;
             }
-            m_writer.PutRow(y, m_row.data(), layout.columns);
+            writer.PutRow(y, m_row.data(), layout.columns);
         }
         if (layout.noticeRow >= 0) {
             const std::u32string notice = SizeNotice(model.Columns(), model.Rows(), cols, rows);
             for (int x = 0; x < cols; ++x) {
                 m_row[x] = TerminalCell{x < static_cast<int>(notice.size()) ? notice[x] : U' ', 0x4F};
             }
-            m_writer.PutRow(layout.noticeRow, m_row.data(), cols);
+            writer.PutRow(layout.noticeRow, m_row.data(), cols);
         }
         m_layout = layout;
         if (model.TakeTitleChanged()) {
             // Nothing of the program's title can end the title sequence or
             // start one of its own.
-            m_writer.Append("\033]0;" + TerminalTitle(model.Title()) + "\007");
+            writer.Append("\033]0;" + TerminalTitle(model.Title()) + "\007");
         }
         const bool cursorShown = model.CursorX() < layout.columns && model.CursorY() < layout.rows;
-        m_writer.PlaceCursor(model.CursorSize() > 0 && cursorShown, model.CursorX(), model.CursorY());
-        if (!m_writer.Frame().empty()) {
-            WriteAll(STDOUT_FILENO, m_writer.Frame());
-            m_writer.Sent();
+        writer.PlaceCursor(model.CursorSize() > 0 && cursorShown, model.CursorX(), model.CursorY());
+        if (!writer.Frame().empty()) {
+            WriteAll(STDOUT_FILENO, writer.Frame());
+            writer.Sent();
         }
     }
 
@@ -262,7 +274,7 @@ private:
         return slot.glyph;
     }
 
-    TerminalWriter m_writer;
+    std::optional<TerminalWriter> m_writer;
     TerminalLayout m_layout;
     bool m_resized = false;
     std::vector<TerminalCell> m_row;
@@ -322,6 +334,18 @@ void DefineKeys() {
         for (size_t i = 0; i < sequences->size(); ++i) {
             define_key((*sequences)[i].c_str(), first + static_cast<int>(i));
         }
+    }
+}
+
+// Teaching the terminal library the keys above takes a millisecond: it
+// waits until the program's first screen is on the terminal (the loop idle)
+// or the first read of the terminal, whichever comes first. Until then
+// nothing of the terminal is read.
+void TeachKeysOnce() {
+    static bool taught = false;
+    if (!taught) {
+        DefineKeys();
+        taught = true;
     }
 }
 
@@ -454,6 +478,7 @@ void SkipControlString(wint_t first) {
 
 // Reads everything the terminal has ready and turns it into event frames.
 std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input, Painter& painter) {
+    TeachKeysOnce();
     wint_t ch;
     int kind;
     while ((kind = get_wch(&ch)) != ERR) {
@@ -768,7 +793,6 @@ int main(int argc, char** argv) {
     // keypad) and clears it; from here on it only reads keys, and the
     // painter writes the screen.
     refresh();
-    DefineKeys();
     // Button presses and releases, moves with a button held, in SGR reports:
     // no limit on the column, and releases name their button.
     // And the extended key reports where the terminal has them, so that Ctrl
@@ -804,12 +828,20 @@ int main(int argc, char** argv) {
     sigaddset(&resizeOnly, SIGWINCH);
     pthread_sigmask(SIG_BLOCK, &resizeOnly, &withoutResize);
     sigdelset(&withoutResize, SIGWINCH);
+    // The wait after which the loop counts as idle (the keys not yet taught).
+    const timespec idle = {0, 30 * 1000 * 1000};
+    bool keysTaught = false;
     for (;;) {
         pollfd fds[3] = {
             {fromChild, POLLIN, 0}, {errorsOpen ? errorsFromChild : -1, POLLIN, 0}, {inputOpen ? 0 : -1, POLLIN, 0}};
-        int n = ppoll(fds, 3, nullptr, &withoutResize);
+        int n = ppoll(fds, 3, keysTaught ? nullptr : &idle, &withoutResize);
         if (n < 0 && errno != EINTR) {
             break;
+        }
+        if (n == 0) {
+            TeachKeysOnce();
+            keysTaught = true;
+            continue;
         }
         if (n < 0) {
             // A signal, most likely SIGWINCH: curses reports the new size as a key.
@@ -847,6 +879,7 @@ int main(int argc, char** argv) {
             if (result == ProgramOutput::kEnded) {
                 break;  // the program ended
             }
+            painter.Prepare();
             painter.Paint(model);
         }
     }
