@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace qvhost {
@@ -68,7 +70,27 @@ public:
     size_t Held() const { return m_end; }
 
 private:
-    std::vector<uint8_t> m_buf;  // the bytes up to m_end are the stream's
+    // Bytes left as they are when the buffer grows: a read fills them, and
+    // zeroing them first would touch every fresh page of it for nothing.
+    template <typename T>
+    struct UnzeroedAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = UnzeroedAllocator<U>;
+        };
+        UnzeroedAllocator() = default;
+        template <typename U>
+        UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<uint8_t, UnzeroedAllocator<uint8_t>> m_buf;  // the bytes up to m_end are the stream's
     std::vector<Param> m_spare;  // parameters a shorter request left over
     size_t m_pos = 0;            // where the next request starts
     size_t m_end = 0;

@@ -79,6 +79,12 @@ ScreenModel::ScreenModel(int columns, int rows) : m_columns(0), m_rows(0) {
 void ScreenModel::Resize(int columns, int rows) {
     columns = std::max(1, std::min(columns, kMaxColumns));
     rows = std::max(1, std::min(rows, kMaxRows));
+    if (columns == m_columns && rows == m_rows) {
+        // The program takes the size it has (as it does at its start): the
+        // cells stay, and are all painted again.
+        m_dirty.assign(rows, true);
+        return;
+    }
     std::vector<Cell> cells(static_cast<size_t>(columns) * rows, Cell{U' ', 0x07});
     for (int y = 0; y < std::min(rows, m_rows); ++y) {
         for (int x = 0; x < std::min(columns, m_columns); ++x) {
@@ -368,6 +374,17 @@ bool ScreenModel::Apply(const Request& r, std::string& reply) {
         break;
     case kOpSetCodePage: m_codePage = r.Int(0); break;
     default: break;
+    }
+    switch (r.opcode) {
+    case kOpSetCursorPos:
+    case kOpSetCursorShape:
+    case kOpSetAttribute:
+    case kOpSetClipboard:
+    case kOpBeep:
+    case kOpSetOutputRegion:
+    case kOpResetOutputRegion:
+    case kOpSetCodePage: break;
+    default: m_drawn = true;
     }
     return false;
 }

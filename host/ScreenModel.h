@@ -41,6 +41,11 @@ public:
     void SetClipboard(const std::u32string& text) { m_clipboard = text; }
     int Beeps() const { return m_beeps; }
 
+    // Whether the program has drawn anything yet (cells or title): until
+    // then the terminal shows nothing of it but a cursor on a blank screen,
+    // and a frame of that would only come before its first real one.
+    bool Drawn() const { return m_drawn; }
+
     // Rows touched since the last call, for painting only what changed.
     std::vector<bool> TakeDirtyRows();
     bool TakeTitleChanged();
@@ -91,6 +96,7 @@ private:
     int m_codePage = 0;  // of 8-bit texts; 0: the system's default (1252)
     std::u32string m_title;
     bool m_titleChanged = false;
+    bool m_drawn = false;
     std::u32string m_clipboard;
     int m_beeps = 0;
     bool m_sizeFixed = false;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace qvhost {
 
@@ -260,6 +261,7 @@ int ModifierOfReport(long number) {
 const std::vector<std::string>& ModifiedKeySequences() {
     static const std::vector<std::string> sequences = [] {
         std::vector<std::string> all;
+        all.reserve(std::size(kSequenceKeys) * 7);
         for (const SequenceKey& key : kSequenceKeys) {
             for (int modifier = 2; modifier <= 8; ++modifier) {
                 all.push_back(SequenceOf(key, modifier));
@@ -277,6 +279,7 @@ const std::vector<std::string>& ExtendedKeySequences() {
         for (int k = 32; k < 127; ++k) {
             keys.push_back(k);
         }
+        all.reserve(keys.size() * 7 * 2);
         for (int k : keys) {
             for (int modifier = 2; modifier <= 8; ++modifier) {
                 const std::string m = std::to_string(modifier);
@@ -292,6 +295,7 @@ const std::vector<std::string>& ExtendedKeySequences() {
 const std::vector<std::string>& KeypadKeySequences() {
     static const std::vector<std::string> sequences = [] {
         std::vector<std::string> all;
+        all.reserve(std::size(kKeypadKeys) * 15);
         for (const KeypadKey& key : kKeypadKeys) {
             all.push_back(std::string("\033O") + key.final);
             for (int modifier = 2; modifier <= 8; ++modifier) {

@@ -99,8 +99,13 @@ void TerminalWriter::Write(int x, int y, const TerminalCell& cell) {
     }
     MoveTo(x, y);
     SetAttribute(cell.attribute);
-    char bytes[4];
-    m_frame.append(bytes, static_cast<size_t>(EncodeUtf8(cell.glyph, bytes)));
+    if (cell.glyph < 0x80) {
+        // Most of a screen: its one byte without the encoder.
+        m_frame.push_back(static_cast<char>(cell.glyph));
+    } else {
+        char bytes[4];
+        m_frame.append(bytes, static_cast<size_t>(EncodeUtf8(cell.glyph, bytes)));
+    }
     m_shown[static_cast<size_t>(y) * m_columns + x] = cell;
     // After the last column the terminal's cursor waits to wrap, or has:
     // where it is depends on the terminal.

@@ -31,9 +31,13 @@
 #include <chrono>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <malloc.h>
 #include <poll.h>
+#include <optional>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -183,20 +187,34 @@ TerminalControls ControlsOfTerminal() {
 
 class Painter {
 public:
-    Painter() : m_writer(ControlsOfTerminal()) { g_leaving = &m_writer.Leaving(); }
     ~Painter() { g_leaving = nullptr; }
 
+    // Reads the terminal's description into the writer (a few hundred
+    // sequences made): done once the program has its replies to the
+    // handshake, while it makes its first screen, or at the first paint.
+    void Prepare() {
+        if (!m_writer) {
+            m_writer.emplace(ControlsOfTerminal());
+            g_leaving = &m_writer->Leaving();
+        }
+    }
+
     void Paint(ScreenModel& model) {
+        if (!model.Drawn()) {
+            return;
+        }
+        Prepare();
+        TerminalWriter& writer = *m_writer;
         std::vector<bool> dirty = model.TakeDirtyRows();
         int rows, cols;
         getmaxyx(stdscr, rows, cols);
         const TerminalLayout layout = LayoutOnTerminal(model.Columns(), model.Rows(), cols, rows);
         const bool relaid = layout.columns != m_layout.columns || layout.rows != m_layout.rows ||
-                            layout.noticeRow != m_layout.noticeRow || cols != m_writer.Columns() ||
-                            rows != m_writer.Rows() || m_resized;
+                            layout.noticeRow != m_layout.noticeRow || cols != writer.Columns() ||
+                            rows != writer.Rows() || m_resized;
         const size_t width = static_cast<size_t>(layout.columns);
         if (relaid) {
-            m_writer.Reset(cols, rows);
+            writer.Reset(cols, rows);
             m_resized = false;
             m_painted.assign(width * static_cast<size_t>(layout.rows), Cell{0, 0});
         }
@@ -218,26 +236,26 @@ public:
                 m_row[x] = TerminalCell{Glyph(cell.ch), TerminalAttribute(cell.ch, cell.attr)};
                 painted[x] = cell;
             }
-            m_writer.PutRow(y, m_row.data(), layout.columns);
+            writer.PutRow(y, m_row.data(), layout.columns);
         }
         if (layout.noticeRow >= 0) {
             const std::u32string notice = SizeNotice(model.Columns(), model.Rows(), cols, rows);
             for (int x = 0; x < cols; ++x) {
                 m_row[x] = TerminalCell{x < static_cast<int>(notice.size()) ? notice[x] : U' ', 0x4F};
             }
-            m_writer.PutRow(layout.noticeRow, m_row.data(), cols);
+            writer.PutRow(layout.noticeRow, m_row.data(), cols);
         }
         m_layout = layout;
         if (model.TakeTitleChanged()) {
             // Nothing of the program's title can end the title sequence or
             // start one of its own.
-            m_writer.Append("\033]0;" + TerminalTitle(model.Title()) + "\007");
+            writer.Append("\033]0;" + TerminalTitle(model.Title()) + "\007");
         }
         const bool cursorShown = model.CursorX() < layout.columns && model.CursorY() < layout.rows;
-        m_writer.PlaceCursor(model.CursorSize() > 0 && cursorShown, model.CursorX(), model.CursorY());
-        if (!m_writer.Frame().empty()) {
-            WriteAll(STDOUT_FILENO, m_writer.Frame());
-            m_writer.Sent();
+        writer.PlaceCursor(model.CursorSize() > 0 && cursorShown, model.CursorX(), model.CursorY());
+        if (!writer.Frame().empty()) {
+            WriteAll(STDOUT_FILENO, writer.Frame());
+            writer.Sent();
         }
     }
 
@@ -256,7 +274,7 @@ private:
         return slot.glyph;
     }
 
-    TerminalWriter m_writer;
+    std::optional<TerminalWriter> m_writer;
     TerminalLayout m_layout;
     bool m_resized = false;
     std::vector<TerminalCell> m_row;
@@ -316,6 +334,18 @@ void DefineKeys() {
         for (size_t i = 0; i < sequences->size(); ++i) {
             define_key((*sequences)[i].c_str(), first + static_cast<int>(i));
         }
+    }
+}
+
+// Teaching the terminal library the keys above takes a millisecond: it
+// waits until the program's first screen is on the terminal (the loop idle)
+// or the first read of the terminal, whichever comes first. Until then
+// nothing of the terminal is read.
+void TeachKeysOnce() {
+    static bool taught = false;
+    if (!taught) {
+        DefineKeys();
+        taught = true;
     }
 }
 
@@ -448,6 +478,7 @@ void SkipControlString(wint_t first) {
 
 // Reads everything the terminal has ready and turns it into event frames.
 std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input, Painter& painter) {
+    TeachKeysOnce();
     wint_t ch;
     int kind;
     while ((kind = get_wch(&ch)) != ERR) {
@@ -520,13 +551,52 @@ std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input, Painter&
     return input.Take();
 }
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The heap memory qvhost writes for certain before the program's first
+// screen is on the terminal, faulted in by one call: a page faulted in on
+// its first write costs several times as much. Per cell of the terminal:
+// the terminal library's three screens of wide cells, the screen model, the
+// painter's and the writer's copies of it, a request's cells and the frame;
+// besides, the decoder's buffer, the taught key sequences and the terminal
+// library's table of them. What it does not cover faults in as before.
+void PrefaultHeap() {
+    winsize size{};
+    const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    const size_t cells = known ? static_cast<size_t>(size.ws_col) * size.ws_row : 80 * 25;
+    const size_t perCell = 3 * sizeof(cchar_t) + 4 * sizeof(Cell) + sizeof(TerminalCell) + 8;
+    const size_t bytes = std::min<size_t>(cells * perCell + (256u << 10), 64u << 20);
+    // Taken from the heap's top, where the allocations after it are carved,
+    // and kept there when freed.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * bytes));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * bytes));
+    if (void* block = std::malloc(bytes)) {
+        const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+        if (end > first) {
+            // Before 5.14 the kernel refuses it, and the pages fault in one by one.
+            madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+        }
+        std::free(block);
+    }
+    // Larger blocks are mapped of their own again, as the C library's
+    // smallest threshold has them.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+}
+
 // The program's standard error goes to a pipe of its own: under the
 // full-screen terminal it would be lost, so qvhost keeps it and prints it
-// once the terminal is back.
+// once the terminal is back. The program is spawned without copying qvhost
+// (no fork): a forked parent pays a copy of every page it writes after, and
+// the program starts on the other core while qvhost sets itself up.
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, int& toChild, int& fromChild,
-                   int& errorsFromChild) {
+                   int& errorsFromChild, int& error) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        error = errno;
         return -1;
     }
     std::vector<char*> argv;
@@ -535,18 +605,23 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        execv(program.c_str(), argv.data());
-        std::fprintf(stderr, "qvhost: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
-        _exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    pid_t pid = -1;
+    error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (error != 0) {
+        close(in[1]);
+        close(out[0]);
+        close(err[0]);
+        return -1;
+    }
     toChild = in[1];
     fromChild = out[0];
     errorsFromChild = err[0];
@@ -670,7 +745,8 @@ void FatalSignal(int sig) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseUtf8Locale();
+    // The program starts first: everything qvhost sets up for itself runs
+    // beside the program's own start.
     std::string program = ProgramBesideSelf("quorvane");
     SetDefaultAppData();
 
@@ -688,11 +764,17 @@ int main(int argc, char** argv) {
 
     int toChild = -1, fromChild = -1, errorsFromChild = -1;
     std::signal(SIGPIPE, SIG_IGN);
-    g_child = StartProgram(program, args.program, toChild, fromChild, errorsFromChild);
+    int startError = 0;
+    g_child = StartProgram(program, args.program, toChild, fromChild, errorsFromChild, startError);
     if (g_child < 0) {
-        std::fprintf(stderr, "qvhost: cannot start %s\n", program.c_str());
-        return 1;
+        std::fprintf(stderr, "qvhost: cannot start %s: %s\n", program.c_str(), std::strerror(startError));
+        if (!recordFile.empty()) {
+            unlink(recordFile.c_str());
+        }
+        return 127;
     }
+    PrefaultHeap();
+    UseUtf8Locale();
     std::signal(SIGTERM, ForwardSignal);
     std::signal(SIGHUP, ForwardSignal);
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGQUIT}) {
@@ -711,7 +793,6 @@ int main(int argc, char** argv) {
     // keypad) and clears it; from here on it only reads keys, and the
     // painter writes the screen.
     refresh();
-    DefineKeys();
     // Button presses and releases, moves with a button held, in SGR reports:
     // no limit on the column, and releases name their button.
     // And the extended key reports where the terminal has them, so that Ctrl
@@ -747,12 +828,20 @@ int main(int argc, char** argv) {
     sigaddset(&resizeOnly, SIGWINCH);
     pthread_sigmask(SIG_BLOCK, &resizeOnly, &withoutResize);
     sigdelset(&withoutResize, SIGWINCH);
+    // The wait after which the loop counts as idle (the keys not yet taught).
+    const timespec idle = {0, 30 * 1000 * 1000};
+    bool keysTaught = false;
     for (;;) {
         pollfd fds[3] = {
             {fromChild, POLLIN, 0}, {errorsOpen ? errorsFromChild : -1, POLLIN, 0}, {inputOpen ? 0 : -1, POLLIN, 0}};
-        int n = ppoll(fds, 3, nullptr, &withoutResize);
+        int n = ppoll(fds, 3, keysTaught ? nullptr : &idle, &withoutResize);
         if (n < 0 && errno != EINTR) {
             break;
+        }
+        if (n == 0) {
+            TeachKeysOnce();
+            keysTaught = true;
+            continue;
         }
         if (n < 0) {
             // A signal, most likely SIGWINCH: curses reports the new size as a key.
@@ -790,6 +879,7 @@ int main(int argc, char** argv) {
             if (result == ProgramOutput::kEnded) {
                 break;  // the program ended
             }
+            painter.Prepare();
             painter.Paint(model);
         }
     }

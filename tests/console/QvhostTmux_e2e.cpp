@@ -548,6 +548,17 @@ TEST_F(QvhostInTmux, TheProgramsErrorsAreShownAfterTheFullScreen) {
     EXPECT_TRUE(WaitForPane("quorvane: unknown option -z\nUsage: quorvane [options]")) << Pane();
 }
 
+TEST_F(QvhostInTmux, AProgramThatCannotStartIsNamedWithTheReason) {
+    // Not executable: the start fails in qvhost itself, before the terminal
+    // is taken over, with the exit code a shell gives a command it could
+    // not run.
+    fs::permissions(dir + "/quorvane", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::remove);
+    Launch("TERM=xterm-256color", "", 400, 10);
+    EXPECT_EQ(ExitCode(), 127);
+    EXPECT_TRUE(WaitForPane("qvhost: cannot start " + dir + "/quorvane: Permission denied")) << Pane();
+}
+
 TEST_F(QvhostInTmux, TheExitFileIsAShellScriptThatLandsInTheDirectory) {
     // A program that writes its exit directory the way quorvane does: a drive
     // line, then cd "<directory>", into the file it was given (C: is /).

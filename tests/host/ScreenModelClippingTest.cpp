@@ -3,6 +3,7 @@
 // that cannot overflow, and touches only the cells that are on it.
 #include "host/HostFrames.h"
 #include "host/ScreenModel.h"
+#include "tests/host/ScreenRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +12,9 @@
 #include <vector>
 
 using namespace qvhost;
+using namespace qvhost_test;
 
 namespace {
-
-Param Int(int32_t v) {
-    Param p;
-    p.value = v;
-    return p;
-}
-
-Param Attr(int32_t v) {
-    Param p;
-    p.type = kParamAttr;
-    p.value = v;
-    return p;
-}
-
-Param Text(const std::u32string& text) {
-    Param p;
-    p.type = kParamText32;
-    p.text = text;
-    return p;
-}
-
-Param Cells(const std::u32string& chars) {
-    Param p;
-    p.type = kParamCells;
-    for (char32_t c : chars) {
-        p.cells.push_back(Cell{c, 0x1F});
-    }
-    return p;
-}
-
-Request Make(uint16_t opcode, std::vector<Param> params) {
-    Request r;
-    r.opcode = opcode;
-    r.params = std::move(params);
-    return r;
-}
 
 enum : uint16_t { kFill = 8, kScrollUp = 9, kScrollDown = 10, kWrite = 15, kRepeat = 16, kAttrs = 17, kRect = 19 };
 
