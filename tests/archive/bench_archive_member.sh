@@ -88,7 +88,10 @@ tool_round() {
         for line in "$@"; do
             command -v "${line%% *}" >/dev/null || continue
             rm -rf "$QVB_WORK/tool/dir_0"
-            qvb_record "${line%% *}_$archive" $(qvb_command "$QVB_WORK/tool" ${line#* })
+            # A tool that fails ends the benchmark here (set -e), with its
+            # message; its figures would time something else.
+            figures=$(qvb_command "$QVB_WORK/tool" ${line#* })
+            qvb_record "${line%% *}_$archive" $figures
             [ -f "$QVB_WORK/tool/$member" ] || { echo "$member did not arrive from ${line%% *}" >&2; exit 1; }
         done
     done 3<<< "$cases"
