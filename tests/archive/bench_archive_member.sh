@@ -12,9 +12,9 @@
 #   dialog open; timed from the dialog's Enter until the dialog is gone and the
 #   right panel lists the member;
 # - the archiver alone, the one the program runs (unzip, 7z, tar) and, where
-#   installed, 7zz and bsdtar: the same member out of the same archive, typed
-#   in a plain pane of the same size, timed from its Enter until its line is
-#   done.
+#   installed, 7zz and bsdtar: the same member out of the same archive, as a
+#   command-line tool is timed, from its start to its exit with its output in
+#   a file (no shell, no pane).
 # Program and archiver alternate round by round, on the cores QV_BENCH_CORES
 # names (see tests/bench/qvbench.sh), with the data on a RAM disk.
 set -eu
@@ -77,9 +77,8 @@ program_round() {
     qvb_stop
 }
 
-# The archivers alone, in a plain pane.
+# The archivers alone, each started on its own.
 tool_round() {
-    qvb_shell "$QVB_WORK/tool"
     while read -r archive _ _ member <&3; do
         case $archive in
             *.zip) set -- "unzip unzip -o $archives/$archive $member" ;;
@@ -89,10 +88,13 @@ tool_round() {
         for line in "$@"; do
             command -v "${line%% *}" >/dev/null || continue
             rm -rf "$QVB_WORK/tool/dir_0"
-            qvb_record "${line%% *}_$archive" $(qvb_tool "${line#* }")
+            # A tool that fails ends the benchmark here (set -e), with its
+            # message; its figures would time something else.
+            figures=$(qvb_command "$QVB_WORK/tool" ${line#* })
+            qvb_record "${line%% *}_$archive" $figures
+            [ -f "$QVB_WORK/tool/$member" ] || { echo "$member did not arrive from ${line%% *}" >&2; exit 1; }
         done
     done 3<<< "$cases"
-    qvb_stop
 }
 
 i=0
