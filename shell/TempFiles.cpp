@@ -167,6 +167,31 @@ DWORD MakeTempFile(Westring& name, HANDLE& opened, Westring& given, const Westri
     return 0;
 }
 
+HANDLE OpenMadeTempFile(const Westring& name) {
+    for (const TMadeFile& made : MadeFiles()) {
+        if (!made.name.EqualsExact(name) || made.folder == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        HANDLE opened = OpenFileAtW(made.folder, Utf16String(ExtractFileName(name)).Data());
+        if (opened == INVALID_HANDLE_VALUE) {
+            return opened;
+        }
+        TFileIdentity now;
+        DWORD error = GetHandleIdentity(opened, now);
+        if (error == 0 && now != made.identity) {
+            error = ERROR_FOLDER_ITEM_CHANGED;
+        }
+        if (error != 0) {
+            CloseHandle(opened);
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
+        return opened;
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+}
+
 Westring HeldTemporaryPath(HANDLE opened, const Westring& folder, const Westring& name) {
     std::basic_string<WCHAR> held;
     if (opened != INVALID_HANDLE_VALUE && GetHeldFolderPathW(opened, &held)) {

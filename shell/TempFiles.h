@@ -23,6 +23,11 @@ DWORD MakeTempFileName(Westring& name, const Westring* directory = nullptr);
 // folder (see HeldTemporaryPath), so that whoever may rename the entries of
 // `directory` cannot put a file of theirs in its way.
 DWORD MakeTempFile(Westring& name, HANDLE& opened, Westring& given, const Westring* directory = nullptr);
+// Opens for reading the file made by MakeTempFile at `name` (what a program
+// wrote there), through its folder held open, its link not followed, and
+// only while the name holds that file: INVALID_HANDLE_VALUE with the error
+// otherwise (ERROR_FOLDER_ITEM_CHANGED for another entry at the name).
+HANDLE OpenMadeTempFile(const Westring& name);
 // The path a program is given for the entry `name` of the temporary folder
 // `folder`, held open as `opened`: one that leads through the open folder
 // itself, where the system has one, so that whoever may rename entries of
