@@ -148,8 +148,12 @@ BOOL MoveFolderItemOverW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, L
 // is left as it is. A null name gives them to the open folder itself.
 BOOL SetFolderItemAttributesW(HANDLE hFolder, LPCWSTR lpName, DWORD dwAttributes);
 // Gives the entry `lpName` of an open folder, a link as itself (never what
-// it leads to), the last-write time `lpLastWrite`; the other times stay.
-BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, const FILETIME* lpLastWrite);
+// it leads to), the last-write time `lpLastWrite`, while it is the file of
+// `dwVolume`/`ullIndex` (else ERROR_FOLDER_ITEM_CHANGED): the entry is
+// opened and checked, and the time goes onto what was opened, never onto
+// another entry that takes the name meanwhile. The other times stay.
+BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG ullIndex,
+                        const FILETIME* lpLastWrite);
 // Gives the open file or folder `hTarget` the owner and group of the open
 // file or folder `hModel` where the system permits; its permissions stay.
 BOOL TakeOwnerFromW(HANDLE hTarget, HANDLE hModel);

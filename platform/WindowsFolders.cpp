@@ -706,18 +706,30 @@ BOOL MakeFolderAtW(HANDLE hFolder, LPCWSTR lpName) {
     return EntryPath(hFolder, lpName, path) && CreateDirectoryW(path.c_str(), nullptr);
 }
 
-BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, const FILETIME* lpLastWrite) {
+BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG ullIndex,
+                        const FILETIME* lpLastWrite) {
     WString path;
     if (!EntryPath(hFolder, lpName, path)) {
         return FALSE;
     }
-    HANDLE entry = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE entry = OpenEntry(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
     if (entry == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
-    BOOL set = SetFileTime(entry, nullptr, nullptr, lpLastWrite);
-    DWORD error = GetLastError();
+    // The time goes onto the entry opened, once it is checked to be the one
+    // identified.
+    BY_HANDLE_FILE_INFORMATION info;
+    BOOL set = GetFileInformationByHandle(entry, &info);
+    DWORD error = set ? 0 : GetLastError();
+    if (set && (info.dwVolumeSerialNumber != dwVolume ||
+                ((static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) != ullIndex)) {
+        set = FALSE;
+        error = ERROR_FOLDER_ITEM_CHANGED;
+    }
+    if (set) {
+        set = SetFileTime(entry, nullptr, nullptr, lpLastWrite);
+        error = set ? 0 : GetLastError();
+    }
     CloseHandle(entry);
     SetLastError(error);
     return set;

@@ -292,15 +292,26 @@ void ParseCdArgument(const Westring& command, int side, Westring& target) {
 }
 
 void RunVisualCd(const Westring& command, int side) {
+    // The chooser's answer goes into a file of this run's own folder, which
+    // nobody else can write into: the chooser is given it through that
+    // folder held open, and it is read back through the folder, only while
+    // its name holds the file made. Whoever may rename what TEMP holds can
+    // neither lead the answer into a file of theirs or of root's, nor give
+    // one of their own to be read.
     Westring output;
-    if (MakeTempFileName(output) != 0) {
+    Westring given;
+    HANDLE made = INVALID_HANDLE_VALUE;
+    if (MakeTempFile(output, made, given) != 0) {
         return;
     }
+    CloseHandle(made);
     Westring line =
-        Westring("vcdpgm.exe ") + command.Mid(3, command.Length()).Trim() + Westring(" > ") + QuoteArgument(output);
+        Westring("vcdpgm.exe ") + command.Mid(3, command.Length()).Trim() + Westring(" > ") + QuoteArgument(given);
     ExecuteCommandLine(line, side, 0);
     CTextFile file;
-    if (file.Open(output, CRandomFile::ModeRead) != 0) {
+    HANDLE answer = OpenMadeTempFile(output);
+    if (answer == INVALID_HANDLE_VALUE || file.Open(answer, output) != 0) {
+        RemoveTempFile(output);
         return;
     }
     Westring drive, directory;

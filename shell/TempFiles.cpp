@@ -13,8 +13,8 @@
 namespace {
 
 // A file made by this process and not yet removed: its path, which file it
-// is (only that file is removed), and for a file made in a folder of its
-// own, that folder, held open, and which folder it is.
+// is (only that file is removed), and the folder of its own it was made
+// in, held open, and which folder it is.
 struct TMadeFile {
     Westring name;
     TFileIdentity identity;
@@ -62,20 +62,6 @@ DWORD MakeTempName(Westring& name, const Westring* directory, Make make) {
     return ERROR_FILE_EXISTS;
 }
 
-// MakeTempName in `directory` opened once: `make` gets that folder and the
-// name to make in it, so no link met on the way is followed.
-template <typename Make>
-DWORD MakeTempNameAt(Westring& name, const Westring* directory, Make make) {
-    const Westring where = directory != nullptr ? *directory : GetTempDirectory();
-    HANDLE parent = OpenFolderW(Utf16String(where).Data());
-    if (parent == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    DWORD error = MakeTempName(name, &where, [&](const WCHAR*, const Westring& file) { return make(parent, file); });
-    CloseHandle(parent);
-    return error;
-}
-
 }  // namespace
 
 void (*TempFileMadeHook)(const Westring& name) = nullptr;
@@ -105,17 +91,13 @@ void RemoveMadeFolder(const Westring& folder, const TFileIdentity& identity) {
     }
 }
 
-// Removes the made file `i` relative to its folder, only while its name
-// still holds it (read-only or not: no mode is changed first); whatever
-// took its name since, a link too, stays. A folder of its own goes after it
-// through the folder holding it, only while that name holds it still.
+// Removes the made file `i` through its folder held open, only while its
+// name still holds it (read-only or not: no mode is changed first); whatever
+// took its name since, a link too, stays. Its folder goes after it through
+// the folder holding it, only while that name holds it still.
 void RemoveMadeFile(size_t i) {
     TMadeFile& made = MadeFiles()[i];
     if (made.folder == INVALID_HANDLE_VALUE) {
-        CFolderWalk folder;
-        if (folder.OpenRoot(ExtractDirectory(made.name)) == 0) {
-            folder.Remove(ExtractFileName(made.name), made.identity, true);
-        }
         return;
     }
     RemoveFolderItemW(made.folder, Utf16String(ExtractFileName(made.name)).Data(), made.identity.volume,
@@ -126,22 +108,6 @@ void RemoveMadeFile(size_t i) {
 }
 
 }  // namespace
-
-DWORD MakeTempFileName(Westring& name, const Westring* directory) {
-    // The program given the name writes it: it keeps the mode a new file
-    // gets.
-    HANDLE opened = INVALID_HANDLE_VALUE;
-    DWORD error = MakeTempNameAt(name, directory, [&](HANDLE parent, const Westring& file) {
-        opened = CreateFileAtW(parent, Utf16String(file).Data(), CREATE_NEW);
-        return opened != INVALID_HANDLE_VALUE;
-    });
-    if (error != 0) {
-        return error;
-    }
-    RecordMadeFile(name, opened, INVALID_HANDLE_VALUE, TFileIdentity());
-    CloseHandle(opened);
-    return 0;
-}
 
 DWORD MakeTempFile(Westring& name, HANDLE& opened, Westring& given, const Westring* directory) {
     opened = INVALID_HANDLE_VALUE;
@@ -165,6 +131,31 @@ DWORD MakeTempFile(Westring& name, HANDLE& opened, Westring& given, const Westri
     given = HeldTemporaryPath(held, folder, file);
     RecordMadeFile(name, opened, held, folderIdentity);
     return 0;
+}
+
+HANDLE OpenMadeTempFile(const Westring& name) {
+    for (const TMadeFile& made : MadeFiles()) {
+        if (!made.name.EqualsExact(name) || made.folder == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        HANDLE opened = OpenFileAtW(made.folder, Utf16String(ExtractFileName(name)).Data());
+        if (opened == INVALID_HANDLE_VALUE) {
+            return opened;
+        }
+        TFileIdentity now;
+        DWORD error = GetHandleIdentity(opened, now);
+        if (error == 0 && now != made.identity) {
+            error = ERROR_FOLDER_ITEM_CHANGED;
+        }
+        if (error != 0) {
+            CloseHandle(opened);
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
+        return opened;
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
 }
 
 Westring HeldTemporaryPath(HANDLE opened, const Westring& folder, const Westring& name) {

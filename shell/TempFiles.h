@@ -6,23 +6,23 @@
 #include "base/strings/Westring.h"
 #include "platform/win32.h"
 
-// Makes a new empty file "QV#<pid mod 65536>.<n>" in `directory` (the
-// temporary directory when null), n the first number whose name is free, and
-// sets `name` to its path: 0, or the Windows error. A name that exists is
-// passed over; any other error (a folder the user may not write, a missing
-// one) ends the search with that error, and so do MaxTempNameTries names
-// that all exist.
-DWORD MakeTempFileName(Westring& name, const Westring* directory = nullptr);
-// The same for a file this process writes itself (a list file), made inside
-// a new folder of its own "QV#..." in `directory` (see MakeTempFolderName),
+// Makes a file this process writes itself (a list file) or has a program
+// write (an answer read back), inside a new folder of its own in
+// `directory` (the temporary directory when null; see MakeTempFolderName),
 // under the folder's name: `name` is its path there; `opened` is the new
 // file, readable and writable by its owner alone, open for writing, and
 // everything is written through it (the caller closes it), never through
-// its name. `given` is the path a program is given to read it: through the
+// its name. `given` is the path a program is given to reach it: through the
 // new folder, held open until RemoveTempFiles removes the file and the
 // folder (see HeldTemporaryPath), so that whoever may rename the entries of
-// `directory` cannot put a file of theirs in its way.
+// `directory` cannot put a file of theirs in its way. 0, or the Windows
+// error.
 DWORD MakeTempFile(Westring& name, HANDLE& opened, Westring& given, const Westring* directory = nullptr);
+// Opens for reading the file made by MakeTempFile at `name` (what a program
+// wrote there), through its folder held open, its link not followed, and
+// only while the name holds that file: INVALID_HANDLE_VALUE with the error
+// otherwise (ERROR_FOLDER_ITEM_CHANGED for another entry at the name).
+HANDLE OpenMadeTempFile(const Westring& name);
 // The path a program is given for the entry `name` of the temporary folder
 // `folder`, held open as `opened`: one that leads through the open folder
 // itself, where the system has one, so that whoever may rename entries of
@@ -33,10 +33,14 @@ Westring HeldTemporaryPath(HANDLE opened, const Westring& folder, const Westring
 // anything is written into it; null unless a test installs it, to act there
 // as another user who may write the folder would.
 extern void (*TempFileMadeHook)(const Westring& name);
-// The same for a new empty folder of that name (not removed by
-// RemoveTempFiles: its maker removes it), made in `directory` opened once and
-// given to its owner alone; `opened` is the new folder, open (the caller
-// closes it).
+// Makes a new empty folder "QV#<pid mod 65536>.<n>" in `directory` (the
+// temporary directory when null) opened once, n the first number whose name
+// is free, given to its owner alone, and sets `name` to its path; `opened`
+// is the new folder, open (the caller closes it). Not removed by
+// RemoveTempFiles: its maker removes it. 0, or the Windows error: a name
+// that exists is passed over; any other error (a folder the user may not
+// write, a missing one) ends the search with that error, and so do
+// MaxTempNameTries names that all exist.
 DWORD MakeTempFolderName(Westring& name, HANDLE& opened, const Westring* directory = nullptr);
 // The same in the open folder `parent`, whose path is `directory` (for the
 // name only): nothing is looked up by that path.

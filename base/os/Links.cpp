@@ -225,23 +225,35 @@ DWORD CreateJunction(CFolderWalk& folder, const Westring& link, const Westring& 
 
 void (*LinkFolderOpenedHook)(const Westring& folder) = nullptr;
 
-DWORD CreateLink(const Westring& link, const Westring& target, bool isDirectory) {
+namespace {
+
+// Opens the folder of the link `link` once, for everything that is made or
+// removed there: `name` is the link's name in it. 0 or the error.
+DWORD OpenLinkFolder(const Westring& link, CFolderWalk& folder, Westring& full, Westring& name) {
     const DWORD room = 1024;
     WCHAR fullLink[room];
     DWORD n = GetFullPathNameW(Utf16String(link).Data(), room, fullLink, nullptr);
     if (n == 0 || n >= room) {
         return n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
     }
-    // The link is made in its folder opened once, whatever its path leads to
-    // afterwards; a relative target names a place relative to that folder,
-    // and the link keeps it as it is.
-    const Westring full(fullLink);
-    const Westring name = ExtractFileName(full);
-    CFolderWalk folder;
+    full = Westring(fullLink);
+    name = ExtractFileName(full);
     if (name.IsEmpty()) {
         return ERROR_INVALID_NAME;
     }
-    if (DWORD error = folder.OpenRoot(ExtractDirectory(full))) {
+    return folder.OpenRoot(ExtractDirectory(full));
+}
+
+}  // namespace
+
+DWORD CreateLink(const Westring& link, const Westring& target, bool isDirectory) {
+    // The link is made in its folder opened once, whatever its path leads to
+    // afterwards; a relative target names a place relative to that folder,
+    // and the link keeps it as it is.
+    Westring full;
+    Westring name;
+    CFolderWalk folder;
+    if (DWORD error = OpenLinkFolder(link, folder, full, name)) {
         return error;
     }
     if (LinkFolderOpenedHook != nullptr) {
@@ -257,15 +269,27 @@ DWORD CreateLink(const Westring& link, const Westring& target, bool isDirectory)
 }
 
 DWORD DeleteLink(const Westring& path) {
-    Utf16String name(path);
-    DWORD attributes = GetFileAttributesW(name.Data());
-    BOOL done;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        done = RemoveDirectoryW(name.Data());
-    } else {
-        done = DeleteFileW(name.Data());
+    // Looked at and removed in its folder opened once, no link followed: a
+    // folder on the way swapped meanwhile leads the removal nowhere else,
+    // and the entry goes only while it is the link looked at (a file or a
+    // folder that took its name stays).
+    Westring full;
+    Westring name;
+    CFolderWalk folder;
+    if (DWORD error = OpenLinkFolder(path, folder, full, name)) {
+        return error;
     }
-    return done ? 0 : GetLastError();
+    TFolderItem link;
+    if (DWORD error = folder.Examine(name, link)) {
+        return error;
+    }
+    if (!link.IsLink()) {
+        return ERROR_NOT_A_REPARSE_POINT;
+    }
+    if (LinkFolderOpenedHook != nullptr) {
+        LinkFolderOpenedHook(ExtractDirectory(full));
+    }
+    return folder.Remove(name, link.identity, true);
 }
 
 namespace {

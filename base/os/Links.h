@@ -33,8 +33,13 @@ Westring FinalLinkTarget(const Westring& path);
 // 0 or the Windows error.
 DWORD CreateLink(const Westring& link, const Westring& target, bool isDirectory);
 // Called, where set, with the link's directory once CreateLink has opened it
-// and before anything is made there; null unless a test installs it, to
-// act there as another user who may write the folder around it would.
+// and before anything is made there, or once DeleteLink has opened it and
+// looked at the link, before it is removed; null unless a test installs it,
+// to act there as another user who may write the folder around it would.
 extern void (*LinkFolderOpenedHook)(const Westring& folder);
-// Removes a link itself: a directory link as a directory, any other as a file.
+// Removes a link itself (a directory link too), never what it leads to: in
+// its directory as opened once, and only while the name holds the link
+// looked at there. Anything else at the name stays: no link gives
+// ERROR_NOT_A_REPARSE_POINT, another entry put there since the look
+// ERROR_FOLDER_ITEM_CHANGED. 0 or the Windows error.
 DWORD DeleteLink(const Westring& path);

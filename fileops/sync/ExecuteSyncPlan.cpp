@@ -214,8 +214,11 @@ void RemoveTemporary(CFolderWalk& to, const Westring& temp) {
 // is set when the plan writes over the target item (checked by the caller):
 // then the overwrite and read-only questions are asked through the copy's
 // own (AskReplacing). 0 done, CopyResultStop, or a positive result when not done.
+// A link copied is given the source link's time only while its name holds
+// the link made; `timeSet` says whether it was (true for a file).
 int CopyEntry(CFolderWalk& from, const TFolderItem& item, CFolderWalk& to, const Westring& toName, bool replacing,
-              int index, int count, CCopyProgressWindow* progress) {
+              int index, int count, CCopyProgressWindow* progress, bool& timeSet) {
+    timeSet = true;
     const Westring fromPath = from.PathOf(item.name);
     const Westring toPath = to.PathOf(toName);
     const Westring shownFrom = ShortenedPathForDisplay(fromPath, ScreenColumns - 10);
@@ -241,12 +244,16 @@ int CopyEntry(CFolderWalk& from, const TFolderItem& item, CFolderWalk& to, const
         StartInCopyingWindow(progress);
         Utf16String fromName(item.name);
         Westring temp;
+        TFolderItem madeLink;
         int r = 0;
         for (int attempt = 0; attempt < TemporaryNameAttempts; attempt++) {
             temp = ExtractFileName(CopyTemporaryName(to.Path()));
             Utf16String wideTemp(temp);
             if (item.IsLink()) {
                 r = static_cast<int>(CopyLinkAt(from.Handle(), item.name, to.Handle(), temp));
+                if (r == 0) {
+                    to.Examine(temp, madeLink);
+                }
             } else {
                 r = CopyWithProgress(progress, [&](LPPROGRESS_ROUTINE routine, LPVOID data, LPBOOL cancel) {
                     return CopyFileAtW(from.Handle(), fromName.Data(), to.Handle(), wideTemp.Data(), routine, data,
@@ -275,8 +282,11 @@ int CopyEntry(CFolderWalk& from, const TFolderItem& item, CFolderWalk& to, const
         if (r == 0) {
             if (item.IsLink()) {
                 // A link copied gets the source link's own time, so that the
-                // next comparison finds the two alike.
-                SetFolderItemTimeW(to.Handle(), Utf16String(toName).Data(), &item.lastWrite);
+                // next comparison finds the two alike: the link made, and
+                // nothing else that took its name since.
+                timeSet = SetFolderItemTimeW(to.Handle(), Utf16String(toName).Data(), madeLink.identity.volume,
+                                             madeLink.identity.index, &item.lastWrite) ||
+                          GetLastError() != ERROR_FOLDER_ITEM_CHANGED;
             }
             return 0;
         }
@@ -453,9 +463,10 @@ EOutcome CPlanRun::Copy(const TOp& op, const Westring& name, const Westring& to,
         return Keep(from, IsGone(error) ? "gone from the source since the comparison, not copied"
                                         : "changed in the source since the comparison, not copied");
     }
-    int r = CopyEntry(source.walk, item, target.walk, name, replacing, index, count, &progress);
+    bool timeSet = true;
+    int r = CopyEntry(source.walk, item, target.walk, name, replacing, index, count, &progress, timeSet);
     if (r == 0) {
-        return Done;
+        return timeSet ? Done : Keep(to, "changed since it was copied, its time not set");
     }
     if (r == CopyResultStop) {
         return Stop;

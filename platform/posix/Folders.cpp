@@ -1371,7 +1371,8 @@ BOOL MakeFolderAtW(HANDLE hFolder, LPCWSTR lpName) {
     return ::mkdirat(folder->fd, name.c_str(), 0777) == 0 ? TRUE : FailStep(errno);
 }
 
-BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, const FILETIME* lpLastWrite) {
+BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG ullIndex,
+                        const FILETIME* lpLastWrite) {
     std::shared_ptr<FileObject> folder;
     std::string name;
     if (!FolderEntry(hFolder, lpName, folder, name)) {
@@ -1380,9 +1381,33 @@ BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, const FILETIME* lpLastWr
     if (lpLastWrite == nullptr) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
+    // The caller looked at the entry (the identity it gives) before this.
+    BeforeAct(ChildPath(folder->posixPath, name));
+    UniqueFd entry(RetryEintr([&] { return ::openat(folder->fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+    struct stat st;
+    if (entry.fd < 0 || ::fstat(entry.fd, &st) != 0) {
+        return FailStep(errno);
+    }
+    FOLDER_ITEM item;
+    FillItem(name, st, item);
+    if (item.volume != dwVolume || item.index != ullIndex) {
+        return Fail(ERROR_FOLDER_ITEM_CHANGED);
+    }
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1] = TimespecFromFileTime(*lpLastWrite);
+    // The time goes onto the entry opened and checked, a link as itself.
+    if (::utimensat(entry.fd, "", times, AT_EMPTY_PATH) == 0) {
+        return TRUE;
+    }
+    if (errno != EINVAL) {
+        return FailErrno();
+    }
+    // A kernel that sets no time through the descriptor: the name, while it
+    // holds the entry opened.
+    if (!EntryIsObject(folder->fd, name, entry.fd)) {
+        return Fail(ERROR_FOLDER_ITEM_CHANGED);
+    }
     return ::utimensat(folder->fd, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? TRUE : FailStep(errno);
 }

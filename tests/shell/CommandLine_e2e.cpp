@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/shell/ShellE2E.h"
@@ -152,6 +153,53 @@ TEST_F(CommandLineE2E, CdFindsAFolderByNameInTheDrivesTree) {
     ASSERT_TRUE(PromptIs("T:\\work\\deep\\target")) << host->ScreenText();
     Type("cd lonely");
     ASSERT_TRUE(PromptIs("T:\\other\\lonely")) << host->ScreenText();
+}
+
+// "vcd" runs the folder chooser, whose answer (the drive, then the folder
+// in quotes) goes into a temporary file. Another user who may rename what
+// TEMP holds acts while the chooser runs: every entry there is renamed aside
+// and one of theirs of the same kind takes its name, holding an answer of
+// their own at the same name below. The panel goes where the chooser said;
+// what took the names is theirs and stays as they left it.
+TEST_F(CommandLineE2E, TheFolderChoosersAnswerIsReadWhateverTakesItsNamesInTemp) {
+    if (OnWindowsLeg()) {
+        GTEST_SKIP() << "Windows names a temporary folder by its path";
+    }
+    for (const char* folder : {"work/chosen", "work/theirs", "tmp", "bin"}) {
+        MakeFolder(folder);
+    }
+    const std::string theirs = "T:\n\"\\work\\theirs\"\n";
+    const std::string temp = PathOf("tmp");
+    WriteLocal("bin/vcdpgm.exe", "#!/bin/sh\n"
+                                 "printf 'T:\\n\"\\\\work\\\\chosen\"\\n'\n"
+                                 "for entry in '" + temp + "'/QV#*; do\n"
+                                 "  [ -e \"$entry\" ] || continue\n"
+                                 "  mv \"$entry\" \"$entry.aside\"\n"
+                                 "  echo \"$entry\" >> '" + PathOf("taken.log") + "'\n"
+                                 "  if [ -d \"$entry.aside\" ]; then\n"
+                                 "    mkdir \"$entry\"\n"
+                                 "    printf 'T:\\n\"\\\\work\\\\theirs\"\\n' > \"$entry/${entry##*/}\"\n"
+                                 "  else\n"
+                                 "    printf 'T:\\n\"\\\\work\\\\theirs\"\\n' > \"$entry\"\n"
+                                 "  fi\n"
+                                 "done\n");
+    ASSERT_EQ(0, chmod(PathOf("bin/vcdpgm.exe").c_str(), 0755));
+    const char* path = std::getenv("PATH");
+    Start("", {{"PATH", PathOf("bin") + ":" + (path ? path : "/usr/bin:/bin")}, {"TMP", "T:\\tmp"}});
+    Type("vcd");
+    ASSERT_TRUE(PromptIs("T:\\work\\chosen")) << host->ScreenText();
+    ASSERT_FALSE(Read("taken.log").empty()) << "the chooser found nothing of the run's in TEMP";
+    int planted = 0;
+    for (const std::string& name : Listing("tmp")) {
+        if (name.size() > 6 && name.compare(name.size() - 6, 6, ".aside") == 0) {
+            continue;
+        }
+        struct stat st;
+        ASSERT_EQ(0, lstat(PathOf("tmp/" + name).c_str(), &st)) << name;
+        EXPECT_EQ(theirs, Read(S_ISDIR(st.st_mode) ? "tmp/" + name + "/" + name : "tmp/" + name)) << name;
+        planted++;
+    }
+    EXPECT_GT(planted, 0) << "what took the names was removed";
 }
 
 TEST_F(CommandLineE2E, EnterRunsAScriptAndNamesReachProgramsWhole) {

@@ -255,8 +255,10 @@ TEST_F(CommandMacrosTest, AListFileIsWrittenOnlyIntoTheFileItMade) {
 
     // A link at the first free name of the pattern: passed over.
     Westring probe;
-    ASSERT_EQ(0u, MakeTempFileName(probe));
-    RemoveTempFiles();
+    HANDLE probed = INVALID_HANDLE_VALUE;
+    ASSERT_EQ(0u, MakeTempFolderName(probe, probed));
+    CloseHandle(probed);
+    ASSERT_TRUE(RemoveDirectoryW(Utf16String(probe).Data()));
     const Westring planted = probe;
     ASSERT_TRUE(CreateSymbolicLinkW(Utf16String(planted).Data(), Utf16String(canary).Data(), 0));
     // The name taken is swapped for a link as soon as it is made.
@@ -456,9 +458,19 @@ TEST_F(CommandMacrosTest, AScriptGetsNamesAsArgumentsAndOnlyTypedOperatorsAsItsO
 TEST(TempFilesTest, NamesAreMadeExclusivelyAndTheNextNumberTaken) {
     TempDir dir;
     Westring directory = Wide(dir.Path());
+    // Each file is made in a folder of its own, named as the file.
+    auto make = [&](Westring& folder) {
+        Westring name;
+        Westring given;
+        HANDLE opened = INVALID_HANDLE_VALUE;
+        ASSERT_EQ(0u, MakeTempFile(name, opened, given, &directory));
+        CloseHandle(opened);
+        folder = ExtractDirectory(name);
+        EXPECT_EQ(Narrow(folder + Westring("\\") + ExtractFileName(folder)), Narrow(name));
+    };
     Westring first, second;
-    ASSERT_EQ(0u, MakeTempFileName(first, &directory));
-    ASSERT_EQ(0u, MakeTempFileName(second, &directory));
+    make(first);
+    make(second);
     EXPECT_NE(Narrow(first), Narrow(second));
     EXPECT_EQ(Narrow(directory) + "\\QV#", Narrow(first).substr(0, directory.Length() + 4));
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Narrow(first)).c_str()));
@@ -466,7 +478,7 @@ TEST(TempFilesTest, NamesAreMadeExclusivelyAndTheNextNumberTaken) {
     Westring next = second.Left(second.FindLast('.')) + Westring(".2");
     ASSERT_TRUE(qvtest::WriteFileBytes(W(Narrow(next)), "x"));
     Westring third;
-    ASSERT_EQ(0u, MakeTempFileName(third, &directory));
+    make(third);
     EXPECT_EQ(Narrow(second.Left(second.FindLast('.'))) + ".3", Narrow(third));
     RemoveTempFiles();
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(W(Narrow(third)).c_str()));

@@ -35,7 +35,10 @@ TEST(TempFilesSafety, AFileSwappedForALinkOrAnotherFileStays) {
         ASSERT_EQ(0, chmod(victim.c_str(), 0400));
         Westring directory = Wide(dir.Path());
         Westring made;
-        ASSERT_EQ(0u, MakeTempFileName(made, &directory));
+        Westring given;
+        HANDLE opened = INVALID_HANDLE_VALUE;
+        ASSERT_EQ(0u, MakeTempFile(made, opened, given, &directory));
+        CloseHandle(opened);
         const std::string path = qvtest::PosixPathOf(qvtest::W(Narrow(made)));
         // Moved aside rather than removed, so that what takes its name cannot
         // get its inode number again.
@@ -55,14 +58,19 @@ TEST(TempFilesSafety, AFileSwappedForALinkOrAnotherFileStays) {
         EXPECT_EQ("secret\n", qvtest::ReadFileBytes(dir.Join(qvtest::W("victim.txt"))));
         unlink(path.c_str());
         unlink((path + ".made").c_str());
+        rmdir(qvtest::PosixPathOf(qvtest::W(Narrow(ExtractDirectory(made)))).c_str());
     }
-    // A file of its own goes, read-only or not.
+    // A file of its own goes, read-only or not, and its folder with it.
     Westring directory = Wide(dir.Path());
     Westring made;
-    ASSERT_EQ(0u, MakeTempFileName(made, &directory));
+    Westring given;
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    ASSERT_EQ(0u, MakeTempFile(made, opened, given, &directory));
+    CloseHandle(opened);
     ASSERT_EQ(0, chmod(qvtest::PosixPathOf(qvtest::W(Narrow(made))).c_str(), 0400));
     RemoveTempFiles();
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(qvtest::W(Narrow(made)).c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(qvtest::W(Narrow(ExtractDirectory(made))).c_str()));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "base/os/FileAttributes.h"
 #include "base/os/Links.h"
 #include "tests/base/os/OsTestSupport.h"
@@ -189,6 +192,84 @@ TEST_F(FilePrimitivesTest, ALinkIsMadeInTheFolderOpenedWhateverTakesItsPath) {
         struct stat st;
         EXPECT_NE(0, ::lstat((s_root + "/" + canary + "/l").c_str(), &st)) << "the link arrived where the swap led";
         EXPECT_EQ(c.made ? 0 : -1, ::lstat((s_root + "/" + p + ".old/l").c_str(), &st));
+    }
+#endif
+}
+
+// DeleteLink removes a link, never an entry that is none: a file or a
+// folder at the name stays.
+TEST_F(FilePrimitivesTest, DeletingALinkLeavesAFileOrAFolderAtItsName) {
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(qvtest::W("plain.txt")), "plain"));
+    ASSERT_EQ(0u, MakeDirectory(PathIn(dir, "empty")));
+    EXPECT_EQ(DWORD(ERROR_NOT_A_REPARSE_POINT), DeleteLink(PathIn(dir, "plain.txt")));
+    EXPECT_EQ(DWORD(ERROR_NOT_A_REPARSE_POINT), DeleteLink(PathIn(dir, "empty")));
+    EXPECT_EQ("plain", qvtest::ReadFileBytes(dir.Join(qvtest::W("plain.txt"))));
+    EXPECT_TRUE(FileExists(PathIn(dir, "empty")));
+}
+
+// Another user who may write the link's folder acts the moment after
+// DeleteLink looked at the link: the link renamed aside and a file put at
+// its name stays a file, and the link aside stays too; the link's folder
+// renamed and a link to another folder, holding a link of the same name,
+// put in its place: the link goes from the folder opened, the other
+// folder's link stays.
+TEST_F(FilePrimitivesTest, OnlyTheLinkLookedAtGoesFromTheFolderOpened) {
+#ifdef _WIN32
+    GTEST_SKIP() << "wine 8 makes no symbolic link to swap";
+#else
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(qvtest::W("real.txt")), "real"));
+    static std::string s_root, s_p, s_canary;
+    s_root = qvtest::PosixPathOf(dir.Path());
+    struct Case {
+        const char* what;
+        void (*swap)(const Westring&);
+        bool removed;  // the link looked at is gone
+    } cases[] = {
+        {"the link swapped for a file",
+         [](const Westring&) {
+             const std::string link = s_root + "/" + s_p + "/l";
+             ::rename(link.c_str(), (link + ".aside").c_str());
+             std::FILE* file = std::fopen(link.c_str(), "w");
+             if (file != nullptr) {
+                 std::fputs("theirs", file);
+                 std::fclose(file);
+             }
+         },
+         false},
+        {"the link's folder swapped for a link to another folder",
+         [](const Westring&) {
+             ::rename((s_root + "/" + s_p).c_str(), (s_root + "/" + s_p + ".old").c_str());
+             ::symlink((s_root + "/" + s_canary).c_str(), (s_root + "/" + s_p).c_str());
+         },
+         true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_p = "q" + std::to_string(round);
+        s_canary = "other" + std::to_string(round);
+        round++;
+        ASSERT_EQ(0u, MakeDirectory(PathIn(dir, s_p.c_str())));
+        ASSERT_EQ(0u, MakeDirectory(PathIn(dir, s_canary.c_str())));
+        ASSERT_EQ(0, ::symlink("../real.txt", (s_root + "/" + s_p + "/l").c_str()));
+        ASSERT_EQ(0, ::symlink("../real.txt", (s_root + "/" + s_canary + "/l").c_str()));
+        LinkFolderOpenedHook = c.swap;
+        const DWORD removed = DeleteLink(PathIn(dir, (s_p + "\\l").c_str()));
+        LinkFolderOpenedHook = nullptr;
+        EXPECT_EQ(c.removed, removed == 0) << removed;
+        struct stat st;
+        if (c.removed) {
+            EXPECT_NE(0, ::lstat((s_root + "/" + s_p + ".old/l").c_str(), &st)) << "the link looked at stayed";
+        } else {
+            EXPECT_EQ(DWORD(ERROR_FOLDER_ITEM_CHANGED), removed);
+            EXPECT_EQ("theirs", qvtest::ReadFileBytes(dir.Join(qvtest::W(s_p + "\\l"))))
+                << "the file that took the link's name was removed";
+            ASSERT_EQ(0, ::lstat((s_root + "/" + s_p + "/l.aside").c_str(), &st));
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        }
+        ASSERT_EQ(0, ::lstat((s_root + "/" + s_canary + "/l").c_str(), &st)) << "the other folder's link was removed";
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ("real", qvtest::ReadFileBytes(dir.Join(qvtest::W("real.txt"))));
     }
 #endif
 }
