@@ -48,12 +48,3 @@ DWORD SetFileModifyTime(const Westring& path, const TTimestamp& time) {
     }
     return SetModifyTimeOf(h, time);
 }
-
-DWORD SetLinkModifyTime(const Westring& path, const TTimestamp& time) {
-    HANDLE h = CreateFileW(Utf16String(path).Data(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        return GetLastError();
-    }
-    return SetModifyTimeOf(h, time);
-}

@@ -10,6 +10,3 @@ DWORD GetHandleModifyTime(HANDLE handle, TTimestamp& time);
 DWORD GetFileModifyTime(const Westring& path, TTimestamp& time);
 // Sets only the last-write time of a file or directory. 0 or the error.
 DWORD SetFileModifyTime(const Westring& path, const TTimestamp& time);
-// Sets only the last-write time of a link itself (a symbolic link or a
-// junction), never of what it leads to. 0 or the error.
-DWORD SetLinkModifyTime(const Westring& path, const TTimestamp& time);
