@@ -22,9 +22,6 @@ const uint16_t AttributeDirectory = 0x10;
 // to ask, few enough that a tree of huge directories holds only a handful.
 const size_t ListingsPerHelper = 4;
 
-// A walk that only lists goes alone on this many processors or fewer.
-const int NamesOnlyAloneUpTo = 2;
-
 // A directory with more files to test than this shares the tests out among
 // the helpers; with fewer, handing them round costs more than it saves.
 const size_t ShareTestsFrom = 8;
@@ -228,9 +225,11 @@ int CFindReadAhead::DefaultHelpers(bool namesOnly) {
     // The processors this process may use, not all the machine has: more
     // helpers than those only take turns and slow the walk down.
     const int processors = UsableProcessorCount();
-    if (processors <= (namesOnly ? NamesOnlyAloneUpTo : 1))
+    if (processors <= 1)
         return 0;
-    return std::min(processors, static_cast<int>(MaxHelpers));
+    // A walk that only lists reads folders itself while it waits (Take):
+    // with it, one thread per processor.
+    return std::min(namesOnly ? processors - 1 : processors, static_cast<int>(MaxHelpers));
 }
 
 namespace {
@@ -338,6 +337,17 @@ std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory,
             TestShare(*slot, hold);
             continue;
         }
+        // ... or lists a directory further on that nobody has begun: on two
+        // processors the walk and one helper then both read all the time,
+        // where the walk would sleep until the helper is done and the helper
+        // would sleep until the walk asks again.
+        if (job.stop == 0) {
+            if (TSlot* further = FirstWaiting()) {
+                further->state = State::Listing;
+                MakeListing(*further, WalkMask(), walkNames, hold);
+                continue;
+            }
+        }
         listed.wait_for(hold, std::chrono::milliseconds(50));
         if (slot->state == State::Listed)
             break;
@@ -433,6 +443,14 @@ void CFindReadAhead::TestShare(TSlot& slot, std::unique_lock<std::mutex>& hold) 
     }
 }
 
+CFindReadAhead::TSlot* CFindReadAhead::FirstWaiting() {
+    for (auto& candidate : slots) {
+        if (candidate->state == State::Waiting)
+            return candidate.get();
+    }
+    return nullptr;
+}
+
 CFindReadAhead::TSlot* CFindReadAhead::SlotToShare() {
     for (auto& candidate : slots) {
         if (candidate->state == State::Testing && candidate->nextCandidate.load() < candidate->candidates.size())
@@ -464,13 +482,8 @@ void CFindReadAhead::Help() {
             sharing = SlotToShare();
             if (sharing != nullptr)
                 return true;
-            for (auto& candidate : slots) {
-                if (candidate->state == State::Waiting) {
-                    waiting = candidate.get();
-                    return true;
-                }
-            }
-            return false;
+            waiting = FirstWaiting();
+            return waiting != nullptr;
         });
         if (quit)
             return;

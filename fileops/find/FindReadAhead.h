@@ -99,11 +99,11 @@ public:
     CFindReadAhead& operator=(const CFindReadAhead&) = delete;
 
     // The helpers a walk gets on this machine: one per processor besides the
-    // walk's own, at most eight. A walk that only lists (`namesOnly`: no
-    // content test, masks of names alone) gets none on two processors: a
-    // folder listed by name costs about what handing it from thread to
-    // thread costs, and there the helpers only take turns with the walk and
-    // the window.
+    // walk's own, at most eight; none on one processor. A walk that only
+    // lists (`namesOnly`: no content test, masks of names alone) gets one
+    // fewer: it lists folders itself while it waits, and a listing by name
+    // is all system calls, so a thread more than the processors only takes
+    // turns with the others.
     static int DefaultHelpers(bool namesOnly);
     static constexpr int MaxHelpers = 8;
 
@@ -115,7 +115,8 @@ public:
     // The listing of the directory: the one made ahead (waiting for it while
     // a helper makes it), or one made now on the calling thread. A directory
     // with many files to search has them searched by every helper that is
-    // free and by the caller while it waits. `poll` is
+    // free and by the caller while it waits; while a helper lists it, the
+    // caller lists the next directories nobody has begun. `poll` is
     // called about every 50 ms while the walk waits; true from it stops the
     // wait and the listing is made no further.
     std::unique_ptr<TFindListing> Take(const Westring& directory, const std::shared_ptr<TFindFolder>& folder,
@@ -149,6 +150,8 @@ private:
     // Takes untested files of a Testing slot until none is left (the lock is
     // held on entry and on return); the last tester out makes it Listed.
     void TestShare(TSlot& slot, std::unique_lock<std::mutex>& hold);
+    // The first slot asked for that nobody has begun (under the lock), or null.
+    TSlot* FirstWaiting();
     // A Testing slot with files nobody took (under the lock), or null.
     TSlot* SlotToShare();
     // The mask the walk's own thread tests with (made when first needed).
