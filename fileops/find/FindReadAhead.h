@@ -72,6 +72,20 @@ struct TFindListing {
     HANDLE ReleaseHandle();
 };
 
+// One entry of a listing to examine, and what examining it found.
+struct TFindExamine {
+    DWORD index = 0;            // in the listing's FOLDER_NAMES
+    TFindListing::TItem item;   // its record is null while the entry is not kept
+};
+
+// Examines one entry the listing read (its data, and for a folder what
+// stands there), filling `at.item`; the record stays null when the entry is
+// gone or its attributes are not searched. Throws std::bad_alloc when
+// memory is short. Several threads may examine entries of one listing at
+// once once one entry of it was examined.
+void ExamineFindEntry(const TFileFindJob& job, const TFindListing& listing, const FOLDER_NAMES& names,
+                      DWORD attributeMask, TFindExamine& at);
+
 // A directory waiting in the walk's line, and how to reach it.
 struct TFindPending {
     const Westring* directory;
@@ -136,6 +150,14 @@ private:
         std::atomic<size_t> nextCandidate{0};   // the next one nobody took
         size_t tested = 0;                      // under the lock
         int testers = 0;                        // threads testing now (under the lock)
+        // A wide listing being read: its entries to examine, shared out
+        // (null when none are); the rest as for the tests.
+        std::vector<TFindExamine>* examine = nullptr;
+        const FOLDER_NAMES* examineNames = nullptr;
+        std::atomic<size_t> nextExamine{0};
+        size_t examined = 0;
+        int examiners = 0;
+        bool examineBroken = false;
     };
 
     static unsigned __stdcall HelperRoutine(void* self);
@@ -150,6 +172,17 @@ private:
     // Takes untested files of a Testing slot until none is left (the lock is
     // held on entry and on return); the last tester out makes it Listed.
     void TestShare(TSlot& slot, std::unique_lock<std::mutex>& hold);
+    // Shares out the examining of `work` (its first entry examined already)
+    // among whoever is free and the caller, and waits for the last one out;
+    // the lock is not held on entry and on return. False when an entry was
+    // left unexamined (the walk was stopped, or memory ran short).
+    bool ShareExamining(TSlot& slot, std::vector<TFindExamine>& work, const FOLDER_NAMES& names,
+                        std::unique_lock<std::mutex>& hold);
+    // Examines entries of the slot nobody took until none is left (the lock
+    // is held on entry and on return).
+    void ExamineShare(TSlot& slot, std::unique_lock<std::mutex>& hold);
+    // Whether the slot has entries to examine nobody took (under the lock).
+    static bool HasExamining(const TSlot& slot);
     // The first slot asked for that nobody has begun (under the lock), or null.
     TSlot* FirstWaiting();
     // A Testing slot with files nobody took (under the lock), or null.
