@@ -7,8 +7,11 @@
 // time waiting for the system. The walk itself keeps its order: it still
 // takes one directory after another, smallest path first, and asks for each
 // one's listing here; it gets the one a helper made, waits for the helper that
-// is making it, or lists it itself when nobody has begun. Only the walk adds
-// found entries, so the results come in the order a single thread gives.
+// is making it (listing the next directories nobody has begun meanwhile), or
+// lists it itself when nobody has begun. The entries of a wide directory are
+// examined by several threads, and kept in the order the system gave them.
+// Only the walk adds found entries, so the results come in the order a
+// single thread gives.
 #pragma once
 
 #include <atomic>
