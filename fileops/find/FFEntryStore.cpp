@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win32.h"
+
 FFEntryStore FoundList;
 Westring LastFindMasks;
 Westring LastFindText;
@@ -21,6 +23,9 @@ struct TFoundPrefix {
     bool known;
 };
 
+// The size of a region of the records' memory: a large page.
+const size_t RegionBytes = size_t{2} << 20;
+
 const size_t PrefixBytes = (sizeof(TFoundPrefix) + alignof(entry) - 1) / alignof(entry) * alignof(entry);
 
 TFoundPrefix* PrefixOf(const entry* record) {
@@ -31,7 +36,7 @@ TFoundPrefix* PrefixOf(const entry* record) {
 
 entry* FFEntryStore::AddFound(const entry& head, const Westring& path, const TFileIdentity* folder) {
     const int length = path.Length();
-    char* piece = static_cast<char*>(pool.Allocate(static_cast<int>(PrefixBytes + entry::EntryBytes(length))));
+    char* piece = static_cast<char*>(Allocate(PrefixBytes + entry::EntryBytes(length)));
     if (piece == nullptr)
         return nullptr;
     auto* found = reinterpret_cast<entry*>(piece + PrefixBytes);
@@ -51,9 +56,34 @@ const TFileIdentity* FFEntryStore::FoundIn(const entry* record) {
     return prefix->known ? &prefix->folder : nullptr;
 }
 
+void* FFEntryStore::Allocate(size_t bytes) {
+    bytes = (bytes + 7) & ~size_t{7};
+    if (next == nullptr || static_cast<size_t>(end - next) < bytes) {
+        const size_t size = (bytes + RegionBytes - 1) / RegionBytes * RegionBytes;
+        auto* region = static_cast<char*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (region == nullptr)
+            return nullptr;
+        try {
+            regions.emplace_back(region, size);
+        } catch (...) {
+            VirtualFree(region, 0, MEM_RELEASE);
+            return nullptr;
+        }
+        next = region;
+        end = region + size;
+    }
+    void* piece = next;
+    next += bytes;
+    return piece;
+}
+
 void FFEntryStore::Empty() {
     RemoveAll();
-    pool.Reset();
+    for (const auto& region : regions)
+        VirtualFree(region.first, 0, MEM_RELEASE);
+    regions.clear();
+    next = nullptr;
+    end = nullptr;
 }
 
 uint64_t FFEntryStore::TotalSize() const {

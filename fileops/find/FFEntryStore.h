@@ -8,7 +8,10 @@
 // previous results; the last masks and search text typed there stay beside it.
 #pragma once
 
-#include "base/containers/MemoryPool.h"
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "base/containers/ObjectStore.h"
 #include "base/io/Entry.h"
 #include "base/os/FileIdentity.h"
@@ -44,7 +47,16 @@ protected:
     void DeleteItem(entry*) override {}
 
 private:
-    MemoryPool pool;
+    // Bytes from the records' memory, on an 8-byte boundary; null when the
+    // system has none.
+    void* Allocate(size_t bytes);
+
+    // The records' memory: regions of whole large pages, so that a long
+    // list costs a fault per large page where the system offers them
+    // rather than one per page; the records are bump-allocated in them.
+    std::vector<std::pair<char*, size_t>> regions;
+    char* next = nullptr;
+    char* end = nullptr;
 };
 
 // The found list of the File Find window, and what was last typed in its

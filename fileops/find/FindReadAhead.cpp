@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <new>
 
 #include "base/io/DirScanner.h"
@@ -22,19 +23,27 @@ const uint16_t AttributeDirectory = 0x10;
 // to ask, few enough that a tree of huge directories holds only a handful.
 const size_t ListingsPerHelper = 4;
 
-// A walk that only lists goes alone on this many processors or fewer.
-const int NamesOnlyAloneUpTo = 2;
-
 // A directory with more files to test than this shares the tests out among
 // the helpers; with fewer, handing them round costs more than it saves.
 const size_t ShareTestsFrom = 8;
 
+// A listing by name with more entries to examine than this has them
+// examined by whoever is free besides the one who reads it (a wide folder,
+// such as a root holding a thousand folders, is otherwise examined on one
+// thread while the others wait for the folders it will list).
+const size_t ShareExamineFrom = 256;
+
+// Examines the entries of `work` (ExamineFindEntry) on several threads;
+// false when the walk was stopped part-way or memory ran short.
+using ShareExamine = std::function<bool(std::vector<TFindExamine>& work, const FOLDER_NAMES& names)>;
+
 // Reads the directory of `listing` into it, testing each entry against the
 // masks. The files the masks took whose content is to be tested are added
 // to `candidates` (by their place in the listing) when it is given, else
-// tested here. False when the walk was stopped part-way.
+// tested here. With `share`, a wide listing by name has its entries
+// examined through it. False when the walk was stopped part-way.
 bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, MaskExpression& mask,
-                 FOLDER_NAMES& names, std::vector<size_t>* candidates);
+                 FOLDER_NAMES& names, std::vector<size_t>* candidates, const ShareExamine* share);
 
 void TestItem(TFileFindJob& job, TFindListing& listing, size_t index) {
     const TCONFIG& config = *job.config;
@@ -91,8 +100,23 @@ private:
     std::vector<uint64_t> space;  // zero: no size, time or attributes
 };
 
+// Frees the records of examined entries nobody took over.
+class CExaminedRecords {
+public:
+    explicit CExaminedRecords(std::vector<TFindExamine>& work) : work(work) {}
+    ~CExaminedRecords() {
+        for (TFindExamine& at : work)
+            entry::Free(at.item.record);
+    }
+    CExaminedRecords(const CExaminedRecords&) = delete;
+    CExaminedRecords& operator=(const CExaminedRecords&) = delete;
+
+private:
+    std::vector<TFindExamine>& work;
+};
+
 bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, MaskExpression& mask,
-                 FOLDER_NAMES& names, std::vector<size_t>* candidates) {
+                 FOLDER_NAMES& names, std::vector<size_t>* candidates, const ShareExamine* share) {
     const TCONFIG& config = *job.config;
     const bool testing = !job.text->IsEmpty();
     const bool byName = MasksReadNamesOnly(*job.masks);
@@ -110,6 +134,11 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
             listing.error = error;
         return true;
     }
+    // First the entries to examine, by name alone when the masks read only
+    // names; then each one examined; then the ones kept, in the order the
+    // system delivered them.
+    std::vector<TFindExamine> work;
+    CExaminedRecords owned(work);
     CNameRecord named;
     for (DWORD i = 0; i < static_cast<DWORD>(names.starts.size()); i++) {
         if (job.stop != 0)
@@ -124,41 +153,36 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
             if (matched < 1 && !descends)
                 continue;
         }
-        WIN32_FIND_DATAW data;
-        // Gone since the folder was read: not there now.
-        if (!GetFolderNameDataW(listing.handle, &names, i, &data))
+        TFindExamine at;
+        at.index = i;
+        at.item.matched = matched;
+        work.push_back(at);
+    }
+    size_t from = 0;
+    if (byName && share != nullptr && work.size() >= ShareExamineFrom) {
+        // The first one here: it tells the listing what it needs to know of
+        // the folder before several threads examine it at once.
+        ExamineFindEntry(job, listing, names, attributeMask, work[0]);
+        if (!(*share)(work, names))
+            return false;
+        from = work.size();
+    }
+    for (size_t k = from; k < work.size(); k++) {
+        if (job.stop != 0)
+            return false;
+        ExamineFindEntry(job, listing, names, attributeMask, work[k]);
+    }
+    for (TFindExamine& examined : work) {
+        if (job.stop != 0)
+            return false;
+        if (examined.item.record == nullptr)
             continue;
-        if (!CDirScanner::AcceptsAttributes(attributeMask, data.dwFileAttributes))
-            continue;
-        TFindListing::TItem added;
-        added.matched = matched;
-        if (config.FFRecurse && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            // Whether to go down is the walk's own call, on what stands there
-            // now, its link not followed: a folder (entered only while it is
-            // this one), or a link, followed only when asked.
-            FOLDER_ITEM found;
-            if (!GetFolderItemW(listing.handle, names.units.data() + names.starts[i], &found))
-                continue;
-            const TFolderItem seen = FolderItemOf(found);
-            added.throughLink = seen.IsLink();
-            added.descend = seen.IsFolder() || (seen.IsLink() && config.FFFollowLinks);
-            added.mountPoint = seen.IsMountPointIn(listing.identity);
-            added.identity = seen.identity;
-        }
-        entry* item = CDirScanner::NewRecord(data);
-        if (item == nullptr)
-            throw std::bad_alloc();
-        added.record = item;
-        try {
-            listing.items.push_back(added);
-        } catch (...) {
-            entry::Free(item);
-            throw;
-        }
+        listing.items.push_back(examined.item);
+        examined.item.record = nullptr;
         TFindListing::TItem& at = listing.items.back();
         if (!byName)
-            at.matched = mask.Match(*job.masks, listing.directory, item);
-        if (at.matched >= 1 && testing && (item->attributes & AttributeDirectory) == 0) {
+            at.matched = mask.Match(*job.masks, listing.directory, at.record);
+        if (at.matched >= 1 && testing && (at.record->attributes & AttributeDirectory) == 0) {
             if (candidates != nullptr)
                 candidates->push_back(listing.items.size() - 1);
             else
@@ -169,6 +193,35 @@ bool ReadListing(TFileFindJob& job, TFindListing& listing, DWORD attributeMask, 
 }
 
 }  // namespace
+
+void ExamineFindEntry(const TFileFindJob& job, const TFindListing& listing, const FOLDER_NAMES& names,
+                      DWORD attributeMask, TFindExamine& at) {
+    const TCONFIG& config = *job.config;
+    WIN32_FIND_DATAW data;
+    // Gone since the folder was read: not there now.
+    if (!GetFolderNameDataW(listing.handle, &names, at.index, &data))
+        return;
+    if (!CDirScanner::AcceptsAttributes(attributeMask, data.dwFileAttributes))
+        return;
+    TFindListing::TItem& added = at.item;
+    if (config.FFRecurse && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        // Whether to go down is the walk's own call, on what stands there
+        // now, its link not followed: a folder (entered only while it is
+        // this one), or a link, followed only when asked.
+        FOLDER_ITEM found;
+        if (!GetFolderItemW(listing.handle, names.units.data() + names.starts[at.index], &found))
+            return;
+        const TFolderItem seen = FolderItemOf(found);
+        added.throughLink = seen.IsLink();
+        added.descend = seen.IsFolder() || (seen.IsLink() && config.FFFollowLinks);
+        added.mountPoint = seen.IsMountPointIn(listing.identity);
+        added.identity = seen.identity;
+    }
+    entry* item = CDirScanner::NewRecord(data);
+    if (item == nullptr)
+        throw std::bad_alloc();
+    added.record = item;
+}
 
 TFindListing::~TFindListing() {
     for (TItem& item : items)
@@ -191,7 +244,7 @@ std::unique_ptr<TFindListing> ListWith(TFileFindJob& job, const Westring& direct
     auto listing = std::make_unique<TFindListing>();
     listing->directory = directory;
     listing->folder = folder;
-    listing->complete = ReadListing(job, *listing, attributeMask, mask, names, nullptr);
+    listing->complete = ReadListing(job, *listing, attributeMask, mask, names, nullptr, nullptr);
     return listing;
 }
 
@@ -228,9 +281,11 @@ int CFindReadAhead::DefaultHelpers(bool namesOnly) {
     // The processors this process may use, not all the machine has: more
     // helpers than those only take turns and slow the walk down.
     const int processors = UsableProcessorCount();
-    if (processors <= (namesOnly ? NamesOnlyAloneUpTo : 1))
+    if (processors <= 1)
         return 0;
-    return std::min(processors, static_cast<int>(MaxHelpers));
+    // A walk that only lists reads folders itself while it waits (Take):
+    // with it, one thread per processor.
+    return std::min(namesOnly ? processors - 1 : processors, static_cast<int>(MaxHelpers));
 }
 
 namespace {
@@ -333,10 +388,26 @@ std::unique_ptr<TFindListing> CFindReadAhead::Take(const Westring& directory,
         MakeListing(*slot, WalkMask(), walkNames, hold);
     }
     while (slot->state != State::Listed) {
-        // While it waits, the walk tests files of the directory too.
+        // While it waits, the walk examines entries and tests files of the
+        // directory too.
+        if (HasExamining(*slot)) {
+            ExamineShare(*slot, hold);
+            continue;
+        }
         if (slot->state == State::Testing && slot->nextCandidate.load() < slot->candidates.size()) {
             TestShare(*slot, hold);
             continue;
+        }
+        // ... or lists a directory further on that nobody has begun: on two
+        // processors the walk and one helper then both read all the time,
+        // where the walk would sleep until the helper is done and the helper
+        // would sleep until the walk asks again.
+        if (job.stop == 0) {
+            if (TSlot* further = FirstWaiting()) {
+                further->state = State::Listing;
+                MakeListing(*further, WalkMask(), walkNames, hold);
+                continue;
+            }
         }
         listed.wait_for(hold, std::chrono::milliseconds(50));
         if (slot->state == State::Listed)
@@ -367,8 +438,11 @@ void CFindReadAhead::MakeListing(TSlot& slot, MaskExpression& mask, FOLDER_NAMES
     TFindListing& listing = *slot.listing;
     hold.unlock();
     bool read = false;
+    const ShareExamine share = [&](std::vector<TFindExamine>& work, const FOLDER_NAMES& listed) {
+        return ShareExamining(slot, work, listed, hold);
+    };
     try {
-        read = ReadListing(job, listing, attributeMask, mask, names, &slot.candidates);
+        read = ReadListing(job, listing, attributeMask, mask, names, &slot.candidates, helpers > 0 ? &share : nullptr);
     } catch (...) {
         // Short of memory: the listing stays incomplete, as a stopped one
         // does, and the walk lists the directory again itself.
@@ -433,6 +507,67 @@ void CFindReadAhead::TestShare(TSlot& slot, std::unique_lock<std::mutex>& hold) 
     }
 }
 
+bool CFindReadAhead::ShareExamining(TSlot& slot, std::vector<TFindExamine>& work, const FOLDER_NAMES& names,
+                                    std::unique_lock<std::mutex>& hold) {
+    hold.lock();
+    // The first entry was examined by the caller.
+    slot.examine = &work;
+    slot.examineNames = &names;
+    slot.nextExamine = 1;
+    slot.examined = 1;
+    slot.examineBroken = false;
+    if (!started)
+        StartHelpers();
+    wake.notify_all();
+    listed.notify_all();  // the walk, when it waits for this directory, helps
+    ExamineShare(slot, hold);
+    while (slot.examiners > 0 || slot.examined < work.size())
+        listed.wait(hold);
+    slot.examine = nullptr;
+    slot.examineNames = nullptr;
+    const bool whole = !slot.examineBroken;
+    hold.unlock();
+    return whole;
+}
+
+void CFindReadAhead::ExamineShare(TSlot& slot, std::unique_lock<std::mutex>& hold) {
+    slot.examiners++;
+    std::vector<TFindExamine>& work = *slot.examine;
+    const FOLDER_NAMES& names = *slot.examineNames;
+    hold.unlock();
+    size_t examined = 0;
+    bool whole = true;
+    for (size_t next; (next = slot.nextExamine.fetch_add(1)) < work.size(); examined++) {
+        if (job.stop != 0) {
+            whole = false;
+            continue;
+        }
+        try {
+            ExamineFindEntry(job, *slot.listing, names, attributeMask, work[next]);
+        } catch (...) {
+            whole = false;
+        }
+    }
+    hold.lock();
+    if (!whole)
+        slot.examineBroken = true;
+    slot.examined += examined;
+    if (--slot.examiners == 0 && slot.examined >= work.size())
+        listed.notify_all();  // the one who reads the folder waits for the last one out
+}
+
+bool CFindReadAhead::HasExamining(const TSlot& slot) {
+    return slot.examine != nullptr && slot.nextExamine.load() < slot.examine->size();
+}
+
+CFindReadAhead::TSlot* CFindReadAhead::FirstWaiting() {
+    for (auto& candidate : slots) {
+        if (candidate->state == State::Waiting)
+            return candidate.get();
+    }
+    return nullptr;
+}
+
 CFindReadAhead::TSlot* CFindReadAhead::SlotToShare() {
     for (auto& candidate : slots) {
         if (candidate->state == State::Testing && candidate->nextCandidate.load() < candidate->candidates.size())
@@ -456,25 +591,30 @@ void CFindReadAhead::Help() {
     for (;;) {
         TSlot* waiting = nullptr;
         TSlot* sharing = nullptr;
+        TSlot* examining = nullptr;
         wake.wait(hold, [&] {
             if (quit)
                 return true;
+            // The entries of a wide folder first: its reader waits for them.
+            for (auto& candidate : slots) {
+                if (HasExamining(*candidate)) {
+                    examining = candidate.get();
+                    return true;
+                }
+            }
             // Files of a directory already read first: the walk may be
             // waiting for them.
             sharing = SlotToShare();
             if (sharing != nullptr)
                 return true;
-            for (auto& candidate : slots) {
-                if (candidate->state == State::Waiting) {
-                    waiting = candidate.get();
-                    return true;
-                }
-            }
-            return false;
+            waiting = FirstWaiting();
+            return waiting != nullptr;
         });
         if (quit)
             return;
-        if (sharing != nullptr) {
+        if (examining != nullptr) {
+            ExamineShare(*examining, hold);
+        } else if (sharing != nullptr) {
             TestShare(*sharing, hold);
         } else {
             waiting->state = State::Listing;

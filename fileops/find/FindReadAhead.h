@@ -7,8 +7,11 @@
 // time waiting for the system. The walk itself keeps its order: it still
 // takes one directory after another, smallest path first, and asks for each
 // one's listing here; it gets the one a helper made, waits for the helper that
-// is making it, or lists it itself when nobody has begun. Only the walk adds
-// found entries, so the results come in the order a single thread gives.
+// is making it (listing the next directories nobody has begun meanwhile), or
+// lists it itself when nobody has begun. The entries of a wide directory are
+// examined by several threads, and kept in the order the system gave them.
+// Only the walk adds found entries, so the results come in the order a
+// single thread gives.
 #pragma once
 
 #include <atomic>
@@ -72,6 +75,20 @@ struct TFindListing {
     HANDLE ReleaseHandle();
 };
 
+// One entry of a listing to examine, and what examining it found.
+struct TFindExamine {
+    DWORD index = 0;            // in the listing's FOLDER_NAMES
+    TFindListing::TItem item;   // its record is null while the entry is not kept
+};
+
+// Examines one entry the listing read (its data, and for a folder what
+// stands there), filling `at.item`; the record stays null when the entry is
+// gone or its attributes are not searched. Throws std::bad_alloc when
+// memory is short. Several threads may examine entries of one listing at
+// once once one entry of it was examined.
+void ExamineFindEntry(const TFileFindJob& job, const TFindListing& listing, const FOLDER_NAMES& names,
+                      DWORD attributeMask, TFindExamine& at);
+
 // A directory waiting in the walk's line, and how to reach it.
 struct TFindPending {
     const Westring* directory;
@@ -99,11 +116,11 @@ public:
     CFindReadAhead& operator=(const CFindReadAhead&) = delete;
 
     // The helpers a walk gets on this machine: one per processor besides the
-    // walk's own, at most eight. A walk that only lists (`namesOnly`: no
-    // content test, masks of names alone) gets none on two processors: a
-    // folder listed by name costs about what handing it from thread to
-    // thread costs, and there the helpers only take turns with the walk and
-    // the window.
+    // walk's own, at most eight; none on one processor. A walk that only
+    // lists (`namesOnly`: no content test, masks of names alone) gets one
+    // fewer: it lists folders itself while it waits, and a listing by name
+    // is all system calls, so a thread more than the processors only takes
+    // turns with the others.
     static int DefaultHelpers(bool namesOnly);
     static constexpr int MaxHelpers = 8;
 
@@ -115,7 +132,8 @@ public:
     // The listing of the directory: the one made ahead (waiting for it while
     // a helper makes it), or one made now on the calling thread. A directory
     // with many files to search has them searched by every helper that is
-    // free and by the caller while it waits. `poll` is
+    // free and by the caller while it waits; while a helper lists it, the
+    // caller lists the next directories nobody has begun. `poll` is
     // called about every 50 ms while the walk waits; true from it stops the
     // wait and the listing is made no further.
     std::unique_ptr<TFindListing> Take(const Westring& directory, const std::shared_ptr<TFindFolder>& folder,
@@ -135,6 +153,14 @@ private:
         std::atomic<size_t> nextCandidate{0};   // the next one nobody took
         size_t tested = 0;                      // under the lock
         int testers = 0;                        // threads testing now (under the lock)
+        // A wide listing being read: its entries to examine, shared out
+        // (null when none are); the rest as for the tests.
+        std::vector<TFindExamine>* examine = nullptr;
+        const FOLDER_NAMES* examineNames = nullptr;
+        std::atomic<size_t> nextExamine{0};
+        size_t examined = 0;
+        int examiners = 0;
+        bool examineBroken = false;
     };
 
     static unsigned __stdcall HelperRoutine(void* self);
@@ -149,6 +175,19 @@ private:
     // Takes untested files of a Testing slot until none is left (the lock is
     // held on entry and on return); the last tester out makes it Listed.
     void TestShare(TSlot& slot, std::unique_lock<std::mutex>& hold);
+    // Shares out the examining of `work` (its first entry examined already)
+    // among whoever is free and the caller, and waits for the last one out;
+    // the lock is not held on entry and on return. False when an entry was
+    // left unexamined (the walk was stopped, or memory ran short).
+    bool ShareExamining(TSlot& slot, std::vector<TFindExamine>& work, const FOLDER_NAMES& names,
+                        std::unique_lock<std::mutex>& hold);
+    // Examines entries of the slot nobody took until none is left (the lock
+    // is held on entry and on return).
+    void ExamineShare(TSlot& slot, std::unique_lock<std::mutex>& hold);
+    // Whether the slot has entries to examine nobody took (under the lock).
+    static bool HasExamining(const TSlot& slot);
+    // The first slot asked for that nobody has begun (under the lock), or null.
+    TSlot* FirstWaiting();
     // A Testing slot with files nobody took (under the lock), or null.
     TSlot* SlotToShare();
     // The mask the walk's own thread tests with (made when first needed).

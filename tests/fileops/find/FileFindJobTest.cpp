@@ -427,8 +427,9 @@ TEST_F(FileFindWalkTest, AFolderSwappedAfterItWasListedIsNotSearchedAndIsNamedAs
 // A walk whose directories are listed ahead by helpers finds what a walk on
 // one thread finds, in the same order, whatever the number of helpers: the
 // tree is wide and deep enough that the helpers run ahead of the walk, take
-// directories out of order and race for the same ones, and one folder has
-// enough files that its content tests are shared out.
+// directories out of order and race for the same ones, one folder has
+// enough files that its content tests are shared out, and one has enough
+// entries to examine that they are examined on several threads.
 class FileFindReadAheadTest : public FileFindWalkTest {
 protected:
     // One found entry: its path below the temporary folder and its match.
@@ -458,6 +459,19 @@ protected:
         for (int f = 0; f < 60; f++) {
             std::string name = "flat\\n" + std::to_string(f) + (f % 2 == 0 ? ".log" : ".txt");
             File(name.c_str(), f % 7 == 0 ? std::string(f, '.') + "needle" : "hay");
+        }
+        // A wide folder: by any of the masks below, more entries to examine
+        // than one thread examines alone (folders, files the masks take).
+        Folder("wide");
+        for (int k = 0; k < 130; k++) {
+            std::string sub = "wide\\w" + std::to_string(k);
+            Folder(sub.c_str());
+            if (k % 9 == 0)
+                File((sub + "\\in.log").c_str(), "a needle below");
+        }
+        for (int k = 0; k < 300; k++) {
+            std::string name = "wide\\e" + std::to_string(k) + (k % 2 == 0 ? ".log" : ".txt");
+            File(name.c_str(), k % 11 == 0 ? "needle" : "hay");
         }
     }
 };

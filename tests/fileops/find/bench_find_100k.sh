@@ -11,8 +11,9 @@
 # Alt+F7 over the tree, by name ("*.log") and by content (every file,
 # "needle", case-sensitive), timed from the Enter that starts the search to
 # the "Search Complete:" summary; beside `find -name '*.log'`, `grep -rl
-# needle` and, when installed, `rg -l needle`, typed in a plain tmux pane of
-# the same size and timed from their Enter to their last line. The program
+# needle` and, when installed, `rg -l needle`, timed as a command-line tool
+# is timed on its own: from its start to its exit, its output in a file
+# (qvb_command; no pane, no terminal to print to). The program
 # and the tools take turns round by round (ROUNDS, default 5). Printed: the
 # medians of wall and CPU time (the whole process tree's user + system),
 # the ratios program / tool, the counts found and the program's peak
@@ -47,13 +48,7 @@ if [ "${QV_BENCH_ENGINE:-}" = 1 ]; then
     qvb_build "$build" qv_find_bench
     echo "== the engine without a window (in-process)"
     engine_ms() { QUORVANE_DRIVES='C=/' TZ=UTC taskset -c "$QVB_CORES" "$build/bin/qv_find_bench" "$tree" "$@" | awk '{ print $2, $4 }'; }
-    tool_ms() {
-        local t0 t1
-        t0=$(date +%s%N)
-        taskset -c "$QVB_CORES" "$@" > /dev/null
-        t1=$(date +%s%N)
-        echo "$(((t1 - t0) / 1000))" | awk '{ printf "%.1f\n", $1 / 1000 }'
-    }
+    tool_ms() { qvb_command "$tree" "$@" | awk '{ print $1 }'; }
     r=1
     while [ "$r" -le "$rounds" ]; do
         qvb_record engine_name "$(engine_ms '*.log')"
@@ -93,21 +88,16 @@ program_round() {
     echo "$figures ${found:-0} $(qvb_peak_kib)"
     qvb_stop
 }
-tool_round() {
-    qvb_shell "$tree"
-    qvb_tool "$1"
-    qvb_stop
-}
 
 have_rg=
 command -v rg > /dev/null && have_rg=1
 r=1
 while [ "$r" -le "$rounds" ]; do
     qvb_record name "$(program_round '*.log' '')"
-    qvb_record find "$(tool_round "find '$tree' -name '*.log'")"
+    qvb_record find "$(qvb_command "$tree" find "$tree" -name '*.log')"
     qvb_record content "$(program_round '*' needle)"
-    qvb_record grep "$(tool_round "grep -rl needle '$tree'")"
-    [ -n "$have_rg" ] && qvb_record rg "$(tool_round "rg -l needle '$tree'")"
+    qvb_record grep "$(qvb_command "$tree" grep -rl needle "$tree")"
+    [ -n "$have_rg" ] && qvb_record rg "$(qvb_command "$tree" rg -l needle "$tree")"
     echo "round $r of $rounds done"
     r=$((r + 1))
 done
