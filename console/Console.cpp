@@ -185,6 +185,17 @@ void CConsole::Start() {
     output.SetBufferCapacity(OutputBufferSize);
     flusherThread.Reset(StartThread(FlusherThread, this));
     receiveBuffer = new uint8_t[ReceiveBufferSize];
+    // The greeting's replies are read by this thread, which waits for them
+    // anyway: handed over by a reader thread, each would cost a wake of this
+    // one before the first screen. Nothing else reads the host until the
+    // reader starts.
+    repliesReadHere = true;
+    Handshake();
+    repliesReadHere = false;
+    if (readerEnded) {
+        // The host went during the greeting: its end is queued already.
+        return;
+    }
     HANDLE thread = StartThread(ReaderThread, this);
     if (thread == nullptr) {
         // Without a reader no reply and no key can come: the host counts as gone.
@@ -193,7 +204,6 @@ void CConsole::Start() {
         QueueCloseEvent();
     }
     readerThread.Reset(thread);
-    Handshake();
 }
 
 void CConsole::Handshake() {
@@ -345,11 +355,30 @@ void CConsole::ReaderLoop() {
         // Else a reply is still waiting to be taken: this one is dropped.
     }
     delete list;
+    EndReading();
+}
+
+void CConsole::EndReading() {
     QueueCloseEvent();
     // A request waiting now, or sent later, gets no answer: release it.
     CLockHold hold(replyLock);
     readerEnded = true;
     replyEvent.Set();
+}
+
+CParameterList* CConsole::ReadReplyHere() {
+    CParameterList* list = new CParameterList;
+    uint16_t magic = 0;
+    while (ReadFrame(magic, *list)) {
+        if (magic != CONSOLE_MAGIC_EVENT) {
+            return list;
+        }
+        // An event before the reply is queued as the reader queues it.
+        QueueInputEvent(*list);
+    }
+    delete list;
+    EndReading();
+    return nullptr;
 }
 
 void CConsole::QueueInputEvent(const CParameterList& list) {
@@ -388,6 +417,9 @@ void CConsole::QueueCloseEvent() {
 }
 
 CParameterList* CConsole::WaitReply() {
+    if (repliesReadHere) {
+        return readerEnded ? nullptr : ReadReplyHere();
+    }
     if (replyEvent.Wait(INFINITE) != WAIT_OBJECT_0) {
         return nullptr;
     }

@@ -227,6 +227,13 @@ private:
     // One event of the attached mode; false once the host has closed.
     bool FeedTerminal(TEvent* item);
     void ReaderLoop();
+    // The host will answer no more: its end is queued and a request waiting
+    // now, or sent later, is released.
+    void EndReading();
+    // Reads up to the next reply on the calling thread, queueing the events
+    // before it; null, as EndReading, when the host has gone. Only while no
+    // reader runs.
+    CParameterList* ReadReplyHere();
     void QueueInputEvent(const CParameterList& list);
     void QueueCloseEvent();
     // The reply of the request just sent; null when the host will not answer
@@ -249,6 +256,7 @@ private:
     CParameterList* pendingReply;
     CEvent replyEvent;
     bool readerEnded;  // the host will answer no more
+    bool repliesReadHere = false;  // the caller reads its reply: no reader runs yet
     CMutex replyLock;  // guards pendingReply and readerEnded
     TerminalEmulator* terminal;
     TOutputRect outputRect;

@@ -330,6 +330,24 @@ TEST_F(ConsoleHandshake, RefusedGreetingKeepsTheDefaultSize) {
     EXPECT_EQ(rows, 25);
 }
 
+TEST_F(ConsoleHandshake, EventsAheadOfTheGreetingsRepliesAreKeptInOrder) {
+    // Keys the host sends before each reply are read with it; none is lost,
+    // none taken for a reply, and they come before the keys sent later.
+    StartConsole(1, 90, 40, false, Event({0, 'a', 0, 0, 0, 'a'}) + Event({0, 'b', 0, 0, 0, 'b'}));
+    Feed(Event({0, 'c', 0, 0, 0, 'c'}));
+    int columns = 0, rows = 0;
+    console->GetScreenSize(columns, rows);
+    EXPECT_EQ(columns, 90);
+    EXPECT_EQ(rows, 40);
+    std::string codes;
+    CConsole::TEvent event{};
+    for (int i = 0; i < 5 && console->GetEvent(event, 5000); ++i) {
+        ASSERT_EQ(event.kind, CConsole::TEvent::KindKey);
+        codes += static_cast<char>(event.code);
+    }
+    EXPECT_EQ(codes, "ababc");
+}
+
 TEST_F(ConsoleHandshake, ClosedInputDuringTheGreetingDoesNotHang) {
     StartConsole(1, 0, 0, true);
     EXPECT_EQ(greeting.opcode, 0);

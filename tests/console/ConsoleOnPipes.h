@@ -70,8 +70,10 @@ class ConsoleOnPipes : public ::testing::Test {
 protected:
     // Builds the console and answers its greeting as a host does, one reply
     // after the other: accepted (or not), then the screen size. closeInput:
-    // the host goes away instead of answering.
-    void StartConsole(int32_t accept = 1, int columns = 100, int rows = 30, bool closeInput = false) {
+    // the host goes away instead of answering. beforeEachReply goes out just
+    // ahead of each reply (events a host sends meanwhile).
+    void StartConsole(int32_t accept = 1, int columns = 100, int rows = 30, bool closeInput = false,
+                      const std::string& beforeEachReply = std::string()) {
         HANDLE consoleIn = nullptr, consoleOut = nullptr;
         ASSERT_TRUE(CreatePipe(&consoleIn, &hostWrite, nullptr, 0));
         ASSERT_TRUE(CreatePipe(&hostRead, &consoleOut, nullptr, 0));
@@ -81,10 +83,10 @@ protected:
         if (closeInput) {
             CloseHostInput();
         } else {
-            Feed(Reply({accept}));
+            Feed(beforeEachReply + Reply({accept}));
             if (accept != 0) {
                 sizeRequest = TakeFrame();
-                Feed(Reply({columns, rows}));
+                Feed(beforeEachReply + Reply({columns, rows}));
             }
         }
         builder.join();
