@@ -624,20 +624,6 @@ TEST(Folders, AReplacementTakesTheNameOnlyWhileItHoldsTheFileIdentified) {
 
 namespace {
 
-void ExpectSameItem(const FOLDER_ITEM& expected, const FOLDER_ITEM& got) {
-    SCOPED_TRACE(U8(expected.name));
-    EXPECT_EQ(U8(expected.name), U8(got.name));
-    EXPECT_EQ(expected.attributes, got.attributes);
-    EXPECT_EQ(expected.size, got.size);
-    EXPECT_EQ(expected.lastWrite.dwLowDateTime, got.lastWrite.dwLowDateTime);
-    EXPECT_EQ(expected.lastWrite.dwHighDateTime, got.lastWrite.dwHighDateTime);
-    EXPECT_EQ(expected.volume, got.volume);
-    EXPECT_EQ(expected.index, got.index);
-    EXPECT_EQ(expected.special, got.special);
-    EXPECT_EQ(expected.links, got.links);
-    EXPECT_EQ(expected.mountPoint, got.mountPoint);
-}
-
 #ifndef _WIN32
 // The shared examines of a wide listing, watched: the listing's thread waits
 // at its first run until the helper has taken one, so that both surely
@@ -706,6 +692,20 @@ std::vector<FOLDER_ITEM> ListWith(HANDLE folder, BOOL (*list)(HANDLE, std::vecto
     std::vector<FOLDER_ITEM> items;
     EXPECT_TRUE(list(folder, &items)) << GetLastError();
     return items;
+}
+
+void ExpectSameItem(const FOLDER_ITEM& expected, const FOLDER_ITEM& got) {
+    SCOPED_TRACE(U8(expected.name));
+    EXPECT_EQ(U8(expected.name), U8(got.name));
+    EXPECT_EQ(expected.attributes, got.attributes);
+    EXPECT_EQ(expected.size, got.size);
+    EXPECT_EQ(expected.lastWrite.dwLowDateTime, got.lastWrite.dwLowDateTime);
+    EXPECT_EQ(expected.lastWrite.dwHighDateTime, got.lastWrite.dwHighDateTime);
+    EXPECT_EQ(expected.volume, got.volume);
+    EXPECT_EQ(expected.index, got.index);
+    EXPECT_EQ(expected.special, got.special);
+    EXPECT_EQ(expected.links, got.links);
+    EXPECT_EQ(expected.mountPoint, got.mountPoint);
 }
 
 // A folder of a few thousand entries of every kind: files of several sizes,
