@@ -49,6 +49,13 @@ BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames);
 // as a directory search reports it (its link not followed). Fails with
 // ERROR_FILE_NOT_FOUND when it has gone since.
 BOOL GetFolderNameDataW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD dwIndex, WIN32_FIND_DATAW* lpData);
+// The same, and with `lpItem` what GetFolderItemW says of that entry, taken
+// from the same look at it where the system's side has all it needs there
+// (*lpItemKnown TRUE; one examine where a walk that goes down into a folder
+// would make two); else *lpItemKnown is FALSE and the caller asks
+// GetFolderItemW itself.
+BOOL GetFolderNameDataItemW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD dwIndex, WIN32_FIND_DATAW* lpData,
+                            FOLDER_ITEM* lpItem, BOOL* lpItemKnown);
 // The subfolder `lpName` of an open folder with a link there followed: for
 // a walk told to follow links. A file gives ERROR_DIRECTORY.
 HANDLE OpenFolderFollowingAtW(HANDLE hFolder, LPCWSTR lpName);

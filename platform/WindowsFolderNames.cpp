@@ -85,4 +85,18 @@ BOOL GetFolderNameDataW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD dwInd
     return TRUE;
 }
 
+BOOL GetFolderNameDataItemW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD dwIndex, WIN32_FIND_DATAW* lpData,
+                            FOLDER_ITEM* lpItem, BOOL* lpItemKnown) {
+    if (lpItem != nullptr && lpItemKnown == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (lpItemKnown != nullptr) {
+        // The listing's record tells no file index nor mount: the entry is
+        // looked at on its own when the caller wants that.
+        *lpItemKnown = FALSE;
+    }
+    return GetFolderNameDataW(hFolder, lpNames, dwIndex, lpData);
+}
+
 #endif

@@ -198,8 +198,13 @@ void ExamineFindEntry(const TFileFindJob& job, const TFindListing& listing, cons
                       DWORD attributeMask, TFindExamine& at) {
     const TCONFIG& config = *job.config;
     WIN32_FIND_DATAW data;
+    // What the walk needs to go down comes with the data where the system
+    // can tell it from the same look.
+    FOLDER_ITEM found;
+    BOOL foundKnown = FALSE;
     // Gone since the folder was read: not there now.
-    if (!GetFolderNameDataW(listing.handle, &names, at.index, &data))
+    if (!GetFolderNameDataItemW(listing.handle, &names, at.index, &data, config.FFRecurse ? &found : nullptr,
+                                &foundKnown))
         return;
     if (!CDirScanner::AcceptsAttributes(attributeMask, data.dwFileAttributes))
         return;
@@ -208,8 +213,7 @@ void ExamineFindEntry(const TFileFindJob& job, const TFindListing& listing, cons
         // Whether to go down is the walk's own call, on what stands there
         // now, its link not followed: a folder (entered only while it is
         // this one), or a link, followed only when asked.
-        FOLDER_ITEM found;
-        if (!GetFolderItemW(listing.handle, names.units.data() + names.starts[at.index], &found))
+        if (!foundKnown && !GetFolderItemW(listing.handle, names.units.data() + names.starts[at.index], &found))
             return;
         const TFolderItem seen = FolderItemOf(found);
         added.throughLink = seen.IsLink();

@@ -268,13 +268,17 @@ int StatxNoFollow(int dirfd, const char* name, bool mountId, struct statx& sx) {
 
 }  // namespace
 
-bool QueryEntryInfoAt(int dirfd, const char* name, const std::string& hiddenName, bool xattrs, FileInfo& info) {
+bool QueryEntryInfoAt(int dirfd, const char* name, const std::string& hiddenName, bool xattrs, FileInfo& info,
+                      struct statx* seen) {
     struct statx sx;
     if (StatxNoFollow(dirfd, name, true, sx) != 0) {
         return false;
     }
     InfoFromStatx(dirfd, name, sx, hiddenName, true, [&] { return xattrs ? ReadXattrBitsAt(dirfd, name) : -1L; },
                   info);
+    if (seen != nullptr) {
+        *seen = sx;
+    }
     return true;
 }
 

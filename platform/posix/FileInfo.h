@@ -46,8 +46,11 @@ bool DirectoryKeepsXattrs(int dirfd);
 // The information about the entry `name` of the open directory `dirfd` (a link
 // is not followed): one statx for the basic fields and the birth time together,
 // the kept bits read relative to the directory unless `xattrs` is false.
-// `hiddenName` as for QueryPathInfo. False when the entry has gone.
-bool QueryEntryInfoAt(int dirfd, const char* name, const std::string& hiddenName, bool xattrs, FileInfo& info);
+// `hiddenName` as for QueryPathInfo. False when the entry has gone. With
+// `seen`, what that statx answered (the entry's identity and mount among it),
+// for a caller that wants more of the same look.
+bool QueryEntryInfoAt(int dirfd, const char* name, const std::string& hiddenName, bool xattrs, FileInfo& info,
+                      struct statx* seen = nullptr);
 // A directory search's record of the information, its name left empty.
 void FillFindData(const FileInfo& info, WIN32_FIND_DATAW& data);
 // The creation time: the birth time where the file system keeps one, else the

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -164,13 +165,25 @@ uint64_t MountIdAt(int dirfd, const char* name) {
     return id;
 }
 
+// The mount id of an open folder itself (MountIdAt of ""), asked of the
+// system once per handle: a descriptor stays on the mount it was opened on.
+uint64_t OwnMountId(FileObject& folder) {
+    uint64_t id = folder.mountId.load(std::memory_order_relaxed);
+    if (id == 0) {
+        id = MountIdAt(folder.fd, "");
+        folder.mountId.store(id, std::memory_order_relaxed);
+    }
+    return id;
+}
+
 // Marks a folder entry that is a mount point: `own` is the mount id of the
-// folder holding it (0: unknown, nothing marked).
-void MarkMountPoint(int dirfd, const char* name, uint64_t own, FOLDER_ITEM& item) {
+// folder holding it (0: unknown, nothing marked); `seen`, when given, the
+// entry's own id as a look at it just told (else it is asked here).
+void MarkMountPoint(int dirfd, const char* name, uint64_t own, FOLDER_ITEM& item, const uint64_t* seen = nullptr) {
     if (own == 0 || (item.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return;
     }
-    uint64_t id = MountIdAt(dirfd, name);
+    uint64_t id = seen != nullptr ? *seen : MountIdAt(dirfd, name);
     item.mountPoint = id != 0 && id != own ? TRUE : FALSE;
 }
 
@@ -283,7 +296,7 @@ BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
     if (lpName != nullptr && S_ISDIR(st.st_mode)) {
         // Only an entry can be a mount point below its folder.
         std::shared_ptr<FileObject> folder = FolderObject(hFolder);
-        MarkMountPoint(folder->fd, name.c_str(), MountIdAt(folder->fd, ""), *lpItem);
+        MarkMountPoint(folder->fd, name.c_str(), OwnMountId(*folder), *lpItem);
     }
     return TRUE;
 }
@@ -1289,16 +1302,27 @@ BOOL ReadFolderNamesW(HANDLE hFolder, FOLDER_NAMES* lpNames) {
 }
 
 BOOL GetFolderNameDataW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD dwIndex, WIN32_FIND_DATAW* lpData) {
+    return GetFolderNameDataItemW(hFolder, lpNames, dwIndex, lpData, nullptr, nullptr);
+}
+
+BOOL GetFolderNameDataItemW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD dwIndex, WIN32_FIND_DATAW* lpData,
+                            FOLDER_ITEM* lpItem, BOOL* lpItemKnown) {
     std::shared_ptr<FileObject> folder = FolderObject(hFolder);
-    if (!folder || lpNames == nullptr || lpData == nullptr || dwIndex >= lpNames->systemStarts.size()) {
+    if (!folder || lpNames == nullptr || lpData == nullptr || dwIndex >= lpNames->systemStarts.size() ||
+        (lpItem != nullptr && lpItemKnown == nullptr)) {
         return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    }
+    if (lpItemKnown != nullptr) {
+        *lpItemKnown = FALSE;
     }
     const char* name = lpNames->system.data() + lpNames->systemStarts[dwIndex];
     if ((lpNames->flags & XattrsAsked) == 0) {
         lpNames->flags |= XattrsAsked | (DirectoryKeepsXattrs(folder->fd) ? KeepsXattrs : 0);
     }
     FileInfo info;
-    if (!QueryEntryInfoAt(folder->fd, name, name, (lpNames->flags & KeepsXattrs) != 0, info)) {
+    struct statx seen;
+    if (!QueryEntryInfoAt(folder->fd, name, name, (lpNames->flags & KeepsXattrs) != 0, info,
+                          lpItem != nullptr ? &seen : nullptr)) {
         return Fail(ERROR_FILE_NOT_FOUND);
     }
     FillFindData(info, *lpData);
@@ -1308,6 +1332,33 @@ BOOL GetFolderNameDataW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD dwInd
         ++length;
     }
     std::copy(wide, wide + length, lpData->cFileName);
+    if (lpItem != nullptr) {
+        // What GetFolderItemW makes of its own stat of the entry, made of the
+        // statx just taken: the same call with the same flags (no link
+        // followed, no automount) answers every field stat gives, and the
+        // entry's mount id besides.
+        struct stat st;
+        std::memset(&st, 0, sizeof st);
+        st.st_mode = seen.stx_mode;
+        st.st_size = static_cast<off_t>(seen.stx_size);
+        st.st_mtim.tv_sec = seen.stx_mtime.tv_sec;
+        st.st_mtim.tv_nsec = seen.stx_mtime.tv_nsec;
+        st.st_dev = makedev(seen.stx_dev_major, seen.stx_dev_minor);
+        st.st_ino = seen.stx_ino;
+        st.st_nlink = seen.stx_nlink;
+        lpItem->name.assign(wide, std::char_traits<WCHAR>::length(wide));
+        FillItemFromStat(name, st, *lpItem);
+        if (S_ISDIR(st.st_mode)) {
+#ifdef STATX_MNT_ID
+            const bool told = (seen.stx_mask & STATX_MNT_ID) != 0;
+            const uint64_t id = told ? seen.stx_mnt_id : 0;
+            MarkMountPoint(folder->fd, name, OwnMountId(*folder), *lpItem, told ? &id : nullptr);
+#else
+            MarkMountPoint(folder->fd, name, OwnMountId(*folder), *lpItem);
+#endif
+        }
+        *lpItemKnown = TRUE;
+    }
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,6 +89,10 @@ public:
     // the answer); -1 until a copy first asks.
     std::atomic<int> listsAcls{-1};
     std::atomic<dev_t> aclsDevice{0};
+    // For a folder: the id of the mount its descriptor is on, once asked
+    // (the descriptor never leaves that mount); 0 until then, and while the
+    // system will not tell.
+    std::atomic<uint64_t> mountId{0};
     // Released with the object: the file layer's record that this handle reads
     // the file without letting writers in (see CreateFileW in Files.cpp).
     std::shared_ptr<void> openRecord;

@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 
 #ifndef _WIN32
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -858,6 +859,119 @@ TEST(Folders, AListingWhileTheHelperIsTakenExaminesAlone) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(secondNames, names);
 #endif
+}
+
+// An entry of a names-first listing examined together with its item tells
+// what the two looks a walk made before tell one after the other: the
+// search's data, and GetFolderItemW's kind, size, time, identity, names
+// and mount point, for every kind of entry. Where a bind mount can be made,
+// its folder is a mount point in the folder holding it and a folder inside
+// it is none, each handle answering by the mount it stands on (asked once
+// per handle), in whichever order the two handles are asked.
+TEST(Folders, AnEntryExaminedWithItsItemTellsWhatBothLooksTell) {
+    TempDir dir;
+    for (const char* folder : {"tree", "tree\\sub", "tree\\hsub", "tree\\mnt", "outside", "outside\\inner"}) {
+        ASSERT_TRUE(CreateDirectoryW(dir.Join(W(folder)).c_str(), nullptr)) << folder;
+    }
+    for (const char* file : {"tree\\plain.txt", "tree\\.dot", "tree\\ro.txt", "tree\\hidden.txt", "outside\\o.txt"}) {
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(file)), file)) << file;
+    }
+    ASSERT_TRUE(SetFileAttributesW(dir.Join(W("tree\\ro.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(dir.Join(W("tree\\hidden.txt")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(dir.Join(W("tree\\hsub")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    bool mounted = false;
+#ifndef _WIN32
+    const std::string tree = qvtest::PosixPathOf(dir.Join(W("tree")));
+    for (const auto& [target, name] : std::vector<std::pair<const char*, const char*>>{
+             {"plain.txt", "lfile"}, {"sub", "ldir"}, {"nowhere", "ldangling"}}) {
+        ASSERT_EQ(0, ::symlink(target, (tree + "/" + name).c_str())) << name;
+    }
+    ASSERT_EQ(0, ::link((tree + "/plain.txt").c_str(), (tree + "/hard").c_str()));
+    ASSERT_EQ(0, ::mkfifo((tree + "/fifo").c_str(), 0600));
+    struct Mount {
+        std::string at;
+        ~Mount() {
+            if (!at.empty()) {
+                ::umount2(at.c_str(), MNT_DETACH);
+            }
+        }
+    } mount;
+    if (::geteuid() == 0 &&
+        ::mount(qvtest::PosixPathOf(dir.Join(W("outside"))).c_str(), (tree + "/mnt").c_str(), nullptr, MS_BIND,
+                nullptr) == 0) {
+        mount.at = tree + "/mnt";
+        mounted = true;
+    }
+#endif
+    Folder top(OpenFolderW(dir.Join(W("tree")).c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, top.handle) << GetLastError();
+    Folder inMount(OpenFolderAtW(top.handle, W("mnt").c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, inMount.handle) << GetLastError();
+    // Each case: the folder whose entries are examined, and what the folder
+    // named `folder` in it is: a mount point, or not.
+    struct Case {
+        const char* what;
+        HANDLE folder;
+        const char* mountName;
+        bool mountPoint;
+    };
+    std::vector<Case> cases = {{"the holder", top.handle, "mnt", mounted}};
+    if (mounted) {
+        cases = {{"the mount first", inMount.handle, "inner", false},
+                 {"its holder", top.handle, "mnt", true},
+                 {"the mount again", inMount.handle, "inner", false}};
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FOLDER_NAMES names;
+        ASSERT_TRUE(ReadFolderNamesW(c.folder, &names)) << GetLastError();
+        ASSERT_GE(names.starts.size(), 2u);
+        bool sawMount = false;
+        for (DWORD i = 0; i < static_cast<DWORD>(names.starts.size()); i++) {
+            const WString name(names.units.data() + names.starts[i]);
+            SCOPED_TRACE(U8(name));
+            WIN32_FIND_DATAW alone;
+            ASSERT_TRUE(GetFolderNameDataW(c.folder, &names, i, &alone)) << GetLastError();
+            FOLDER_ITEM looked;
+            ASSERT_TRUE(GetFolderItemW(c.folder, name.c_str(), &looked)) << GetLastError();
+            WIN32_FIND_DATAW data;
+            FOLDER_ITEM item;
+            BOOL known = TRUE;
+            ASSERT_TRUE(GetFolderNameDataItemW(c.folder, &names, i, &data, &item, &known)) << GetLastError();
+            EXPECT_EQ(U8(WString(alone.cFileName)), U8(WString(data.cFileName)));
+            EXPECT_EQ(alone.dwFileAttributes, data.dwFileAttributes);
+            EXPECT_EQ(alone.nFileSizeLow, data.nFileSizeLow);
+            EXPECT_EQ(alone.nFileSizeHigh, data.nFileSizeHigh);
+            EXPECT_EQ(alone.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwLowDateTime);
+            EXPECT_EQ(alone.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwHighDateTime);
+            EXPECT_EQ(alone.ftCreationTime.dwLowDateTime, data.ftCreationTime.dwLowDateTime);
+            EXPECT_EQ(alone.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwHighDateTime);
+            EXPECT_EQ(alone.dwReserved0, data.dwReserved0);
+#ifdef _WIN32
+            // The listing's records tell no file index: the caller looks.
+            EXPECT_FALSE(known);
+#else
+            ASSERT_TRUE(known);
+            ExpectSameItem(looked, item);
+#endif
+            if (U8(name) == c.mountName) {
+                sawMount = true;
+                EXPECT_EQ(c.mountPoint, looked.mountPoint != FALSE);
+            }
+        }
+        EXPECT_TRUE(sawMount);
+    }
+    // Asked with no item, nothing is said of one; an item asked for with
+    // nowhere to say whether it was filled is refused.
+    FOLDER_NAMES names;
+    ASSERT_TRUE(ReadFolderNamesW(top.handle, &names)) << GetLastError();
+    WIN32_FIND_DATAW data;
+    BOOL known = TRUE;
+    ASSERT_TRUE(GetFolderNameDataItemW(top.handle, &names, 0, &data, nullptr, &known)) << GetLastError();
+    EXPECT_FALSE(known);
+    FOLDER_ITEM item;
+    EXPECT_FALSE(GetFolderNameDataItemW(top.handle, &names, 0, &data, &item, nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
 }
 
 }  // namespace
