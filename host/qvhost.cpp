@@ -13,6 +13,7 @@
 #include "host/TerminalKeys.h"
 #include "host/TerminalScreen.h"
 #include "host/TerminalWriter.h"
+#include "platform/MemoryPresence.h"
 #include "platform/posix/Paths.h"
 
 #include <algorithm>
@@ -551,10 +552,6 @@ std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input, Painter&
     return input.Take();
 }
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 // The heap memory qvhost writes for certain before the program's first
 // screen is on the terminal, faulted in by one call: a page faulted in on
 // its first write costs several times as much. Per cell of the terminal:
@@ -573,13 +570,7 @@ void PrefaultHeap() {
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * bytes));
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * bytes));
     if (void* block = std::malloc(bytes)) {
-        const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-        const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-        if (end > first) {
-            // Before 5.14 the kernel refuses it, and the pages fault in one by one.
-            madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-        }
+        MakeMemoryPresent(block, bytes);
         std::free(block);
     }
     // Larger blocks are mapped of their own again, as the C library's
