@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -96,23 +97,33 @@ protected:
         text.erase(text.find_last_not_of(' ') + 1);
         return text;
     }
-    // Moves the left panel's cursor onto the entry shown as `shown` whose
-    // size column reads `size` (names that differ only in a trailing blank
-    // look alike; their sizes tell them apart): Home, then Down to its row.
-    void GoToEntry(const std::string& shown, const std::string& size) {
-        auto rowOf = [&](const ScreenModel& s) {
-            for (int y = 1; y < s.Rows() - 5; y++) {
-                if (Trimmed(s.RowText(y, 1, 12)) == shown && Trimmed(s.RowText(y, 14, 7)) == size) {
-                    return y;
-                }
+    // The row of the panel on `side` (0 left, 1 right) showing an entry as
+    // `shown` with `size` in its size column, -1 when none does. Names that
+    // differ only in a trailing blank look alike; their sizes tell them apart.
+    static int EntryRow(const ScreenModel& s, int side, const std::string& shown, const std::string& size) {
+        const int left = side == 0 ? 0 : s.Columns() / 2;
+        for (int y = 1; y < s.Rows() - 5; y++) {
+            if (Trimmed(s.RowText(y, left + 1, 12)) == shown && Trimmed(s.RowText(y, left + 14, 7)) == size) {
+                return y;
             }
-            return -1;
-        };
-        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return rowOf(s) > 0; }))
+        }
+        return -1;
+    }
+    // The left panel's cursor entry as shown: its name and its size column.
+    std::pair<std::string, std::string> CursorEntry() {
+        const ScreenModel s = host->Snapshot();
+        return {LeftCursorName(s), CursorSize(s)};
+    }
+    // Moves the left panel's cursor onto the entry shown as `shown` whose
+    // size column reads `size`: Home, then Down to its row, each step seen on
+    // the screen before the next key goes.
+    void GoToEntry(const std::string& shown, const std::string& size) {
+        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return EntryRow(s, 0, shown, size) > 0; }))
             << "no entry " << shown << " of size " << size << "\n"
             << host->ScreenText();
-        const int row = rowOf(host->Snapshot());
+        const int row = EntryRow(host->Snapshot(), 0, shown, size);
         host->SendKey(KEY_HOME);
+        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftCursorRow(s) == 1; })) << host->ScreenText();
         for (int i = 1; i < row; i++) {
             host->SendKey(KEY_DOWN);
         }
@@ -123,27 +134,47 @@ protected:
             << host->ScreenText();
     }
 
+    // F8 of the cursor entry; done once the panel no longer lists it (the
+    // panel is read again as the command's last step).
     void DeleteAtCursor() {
+        const std::pair<std::string, std::string> at = CursorEntry();
+        const std::string& name = at.first;
+        const std::string& size = at.second;
         host->SendKey(KEY_F8);
         Press("Do you wish to delete", KEY_ENTER);
         Settle("Do you wish to delete");
+        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return EntryRow(s, 0, name, size) < 0; }))
+            << host->ScreenText();
     }
     // F5 or F6 with the destination the dialog proposes (the other panel).
+    // Done once the other panel lists the entry: both panels are read again
+    // as the command's last step, and keys sent before that would meet the
+    // command still at work.
     void CopyAtCursor(bool move) {
+        const std::pair<std::string, std::string> at = CursorEntry();
+        const std::string& name = at.first;
+        const std::string& size = at.second;
         host->SendKey(move ? KEY_F6 : KEY_F5);
-        ASSERT_TRUE(Shows(move ? "Move/Rename" : "Copy")) << host->ScreenText();
+        ASSERT_TRUE(Shows(move ? "Move/Rename \"" : "Copy \"")) << host->ScreenText();
         host->SendKey(KEY_ENTER);
-        host->WaitQuiet(300);
+        ASSERT_TRUE(Gone(move ? "Move/Rename \"" : "Copy \"")) << host->ScreenText();
+        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) {
+            return EntryRow(s, 1, name, size) > 0 && (!move || EntryRow(s, 0, name, size) < 0);
+        })) << host->ScreenText();
         ASSERT_TRUE(Gone("Copying") && Gone("Moving")) << host->ScreenText();
         ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
     }
-    // F6 with a new name typed over the proposed destination.
+    // F6 with a new name typed over the proposed destination; done once the
+    // panel lists the new name.
     void RenameAtCursor(const std::string& name) {
+        const std::string size = CursorEntry().second;
         host->SendKey(KEY_F6);
-        ASSERT_TRUE(Shows("Move/Rename")) << host->ScreenText();
+        ASSERT_TRUE(Shows("Move/Rename \"")) << host->ScreenText();
         host->SendText(name);
         host->SendKey(KEY_ENTER);
-        ASSERT_TRUE(Gone("Move/Rename")) << host->ScreenText();
+        ASSERT_TRUE(Gone("Move/Rename \"")) << host->ScreenText();
+        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return EntryRow(s, 0, name, size) > 0; }))
+            << host->ScreenText();
         ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
     }
     // F3, the first line of the file shown, then back to the panels.
