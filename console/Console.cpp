@@ -241,9 +241,17 @@ void CConsole::SendRequest(uint16_t opcode, CParameterList& list) {
                              static_cast<unsigned char>(opcode >> 8),
                              static_cast<unsigned char>(count & 0xFF),
                              static_cast<unsigned char>(count >> 8)};
+    const uint32_t from = output.Waiting();
+    const int64_t sentBefore = output.WrittenOut();
     output.Write(head, 6);
     for (int i = 0; i < count; ++i) {
         WriteParameter(*list.At(i));
+    }
+    if (output.WrittenOut() != sentBefore) {
+        // The buffer went out on the way: what was gathered reached the host.
+        gatheredRects.clear();
+    } else {
+        NoteGathered(opcode, list, from, output.Waiting());
     }
     if (!outputWaiting) {
         outputWaiting = true;
@@ -251,7 +259,88 @@ void CConsole::SendRequest(uint16_t opcode, CParameterList& list) {
     }
 }
 
+// How many gathered rectangles are remembered: a screen is put in a few
+// (a window, the panels, a band of a large one); older ones are simply sent.
+const size_t MaxGatheredRects = 64;
+
+void CConsole::NoteGathered(uint16_t opcode, const CParameterList& list, uint32_t from, uint32_t to) {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    const bool placed = list.GetInteger(0, x) && list.GetInteger(1, y) && list.GetInteger(2, width) &&
+                        list.GetInteger(3, height);
+    switch (opcode) {
+    case ConsoleOpPutCellRect: {
+        if (!placed) {
+            gatheredRects.clear();
+            return;
+        }
+        // Every earlier rectangle this one covers whole leaves the output;
+        // what was gathered after it moves up by what left.
+        uint32_t dropped = 0;
+        size_t kept = 0;
+        for (TGatheredRect& earlier : gatheredRects) {
+            earlier.from -= dropped;
+            earlier.to -= dropped;
+            const bool covered = earlier.x >= x && earlier.y >= y && earlier.x + earlier.width <= x + width &&
+                                 earlier.y + earlier.height <= y + height;
+            if (covered && output.DropWaiting(earlier.from, earlier.to)) {
+                dropped += earlier.to - earlier.from;
+                continue;
+            }
+            gatheredRects[kept++] = earlier;
+        }
+        gatheredRects.resize(kept);
+        if (gatheredRects.size() == MaxGatheredRects) {
+            gatheredRects.erase(gatheredRects.begin());
+        }
+        gatheredRects.push_back({x, y, width, height, from - dropped, to - dropped});
+        return;
+    }
+    case ConsoleOpScrollUp:
+    case ConsoleOpScrollDown: {
+        if (!placed) {
+            gatheredRects.clear();
+            return;
+        }
+        // A scroll moves cells up or down its own columns. A rectangle whose
+        // cells it may carry out of the rectangle's rows is part of what the
+        // host shows afterwards wherever they land: it must go out.
+        const bool up = opcode == ConsoleOpScrollUp;
+        size_t kept = 0;
+        for (const TGatheredRect& earlier : gatheredRects) {
+            const bool touched = x < earlier.x + earlier.width && earlier.x < x + width &&
+                                 y < earlier.y + earlier.height && earlier.y < y + height;
+            const bool carriedOut = up ? y < earlier.y : y + height > earlier.y + earlier.height;
+            if (!touched || !carriedOut) {
+                gatheredRects[kept++] = earlier;
+            }
+        }
+        gatheredRects.resize(kept);
+        return;
+    }
+    // These overwrite cells in place or change nothing on the screen: a
+    // rectangle gathered before them is still drawn over whole by a later
+    // one.
+    case ConsoleOpSetCursorPos:
+    case ConsoleOpSetCodePage:
+    case ConsoleOpFill:
+    case ConsoleOpSetTitle:
+    case ConsoleOpSetCursorShape:
+    case ConsoleOpSetAttribute:
+    case ConsoleOpWrite:
+    case ConsoleOpRepeatCell:
+    case ConsoleOpSetAttributes:
+    case ConsoleOpSetClipboard:
+    case ConsoleOpBeep:
+    case ConsoleOpSetOutputRegion:
+    case ConsoleOpResetOutputRegion: return;
+    // Teletype output scrolls as the host decides, and a request that waits
+    // for the host sends everything anyway.
+    default: gatheredRects.clear(); return;
+    }
+}
+
 void CConsole::FlushLocked() {
+    gatheredRects.clear();
     output.Flush();
     outputWaiting = false;
     outputHeld = false;

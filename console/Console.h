@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "base/containers/ObjectStore.h"
 #include "base/os/CEvent.h"
@@ -247,6 +248,10 @@ private:
     void SendPutCellRect(int x, int y, int width, int height, const TCell* cells);
     void SendScroll(uint16_t opcode, int x, int y, int width, int height, int lines, uint8_t attr);
     void FlushLocked();  // under the request lock
+    // What a request just gathered (its bytes from `from` up to `to` among
+    // the waiting ones) means for the cell rectangles gathered before it;
+    // under the request lock.
+    void NoteGathered(uint16_t opcode, const CParameterList& list, uint32_t from, uint32_t to);
     static unsigned __stdcall FlusherThread(void* self);
     void FlusherLoop();
 
@@ -270,6 +275,15 @@ private:
     std::recursive_mutex requestLock;
     bool outputWaiting = false;  // requests gathered since the last flush
     bool outputHeld = false;     // the flusher leaves them (HoldOutputUntilFlush)
+    // A rectangle of cells whose request waits in the output, not yet sent:
+    // one a later rectangle covers whole before anything went out would
+    // reach the host only to be drawn over at once (the panels put away for
+    // a short child and put back when it ended), so its bytes go instead.
+    struct TGatheredRect {
+        int32_t x, y, width, height;
+        uint32_t from, to;  // its request among the waiting bytes
+    };
+    std::vector<TGatheredRect> gatheredRects;  // under the request lock, in the output's order
     bool stopping = false;       // the flusher ends
     CEvent flushWake;            // a first request was gathered, or the end
     CEvent stopEvent;

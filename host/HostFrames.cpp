@@ -41,10 +41,13 @@ bool DecodeCells(const uint8_t* payload, size_t len, std::vector<Cell>& cells) {
     const uint8_t* attrs = payload + nul + 1;
     const size_t attrCount = len - nul - 1;
     // A child's output, a frame's lines, a panel's names: mostly one byte a
-    // character, never more characters than bytes.
-    cells.resize(nul);
-    size_t count = 0;
-    for (size_t k = 0; k < nul; ++count) {
+    // character, never more characters than bytes. The room is reserved, not
+    // filled: each cell is written once, as it is decoded (filling a screen's
+    // worth of cells with zeros first cost as much as decoding them).
+    cells.clear();
+    cells.reserve(nul);
+    for (size_t k = 0; k < nul;) {
+        const size_t count = cells.size();
         if (count == attrCount) {
             return false;
         }
@@ -56,9 +59,8 @@ bool DecodeCells(const uint8_t* payload, size_t len, std::vector<Cell>& cells) {
             code = step.code;
             k += static_cast<size_t>(step.length);
         }
-        cells[count] = Cell{code, attrs[count]};
+        cells.push_back(Cell{code, attrs[count]});
     }
-    cells.resize(count);
     return true;
 }
 

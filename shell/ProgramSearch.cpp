@@ -10,6 +10,7 @@
 #include "platform/win32.h"
 
 #include <cstdint>
+#include <vector>
 
 const char32_t* const ProgramSearchExtensions[4] = {U".com", U".exe", U".cmd", U".bat"};
 
@@ -103,6 +104,10 @@ int FindProgramOnPath(const Westring& name, Westring& found, const Westring* ext
         }
         return TryDirectory(directory, program, hasPoint, found) ? 1 : 0;
     }
+    // A directory the list names again, as it named it before, was searched
+    // already: its candidates are not looked up a second time (each is a
+    // look at the disk).
+    std::vector<Westring> searched;
     int start = 0;
     while (start < list.Length()) {
         if (list[start] == ';') {
@@ -113,10 +118,19 @@ int FindProgramOnPath(const Westring& name, Westring& found, const Westring* ext
         if (end < 0) {
             end = list.Length();
         }
-        if (TryDirectory(list.Mid(start, end - start), program, hasPoint, found)) {
+        const Westring directory = list.Mid(start, end - start);
+        start = end;
+        bool again = false;
+        for (const Westring& one : searched) {
+            again = again || one.EqualsExact(directory);
+        }
+        if (again) {
+            continue;
+        }
+        searched.push_back(directory);
+        if (TryDirectory(directory, program, hasPoint, found)) {
             return 1;
         }
-        start = end;
     }
     return 0;
 }

@@ -203,6 +203,15 @@ uint32_t StdFile::Flush() {
     return 0;
 }
 
+bool StdFile::DropWaiting(uint32_t from, uint32_t to) {
+    if (from > to || to > Waiting()) {
+        return false;
+    }
+    memmove(buffer + from, buffer + to, bufferCount - to);
+    bufferCount -= to - from;
+    return true;
+}
+
 uint32_t StdFile::SwitchToReading() {
     if (bufferMode == BufferWriting) {
         if (Flush() != 0) {

@@ -76,6 +76,16 @@ public:
     // The text, then CR LF.
     uint32_t WriteLine(const char* text);
 
+    // The bytes written but still waiting in the buffer, and how many bytes
+    // went out to the file before them: a writer that keeps the offsets of
+    // what it wrote can tell whether it is still waiting.
+    uint32_t Waiting() const { return bufferMode == BufferWriting ? bufferCount : 0; }
+    int64_t WrittenOut() const { return filePos; }
+    // Takes the waiting bytes from `from` up to `to` out of the buffer, as if
+    // they had never been written: false, changing nothing, for a range that
+    // is not all waiting.
+    bool DropWaiting(uint32_t from, uint32_t to);
+
     // A larger buffer (for a channel that should go out in few writes); false,
     // keeping the old one, while bytes wait in it or when memory is short.
     bool SetBufferCapacity(uint32_t bytes);

@@ -3,9 +3,12 @@
 
 #include "console/ConsoleProtocol.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -358,3 +361,66 @@ TEST_F(ConsoleHandshake, ClosedInputDuringTheGreetingDoesNotHang) {
 }
 
 }  // namespace
+
+// A rectangle of cells that a later one covers whole, before anything went
+// out, never reaches the host: it would only be drawn over at once. Anything
+// that makes the screen depend on it (a flush between, a scroll that carries
+// its cells out of it, teletype output) sends it as before.
+TEST_F(ConsoleFrames, ARectangleDrawnOverWholeBeforeItWentOutIsNotSent) {
+    struct TStep {
+        char kind;  // 'p' put cells, 'u' scroll up, 'd' scroll down, 't' teletype, 'f' flush
+        int x, y, width, height;
+    };
+    struct TCase {
+        const char* name;
+        std::vector<TStep> steps;
+        std::vector<std::string> sent;  // "put x,y" or the opcode
+    };
+    const std::vector<TCase> cases = {
+        {"covered whole", {{'p', 2, 1, 3, 2}, {'p', 0, 0, 10, 5}}, {"put 0,0"}},
+        {"covered exactly, twice", {{'p', 0, 0, 4, 2}, {'p', 0, 0, 4, 2}, {'p', 0, 0, 4, 2}}, {"put 0,0"}},
+        {"covered in part", {{'p', 2, 1, 3, 2}, {'p', 3, 0, 10, 5}}, {"put 2,1", "put 3,0"}},
+        {"flushed between", {{'p', 2, 1, 3, 2}, {'f', 0, 0, 0, 0}, {'p', 0, 0, 10, 5}}, {"put 2,1", "put 0,0"}},
+        {"scrolled up inside its rows", {{'p', 0, 2, 10, 3}, {'u', 0, 2, 10, 3}, {'p', 0, 2, 10, 3}}, {"9", "put 0,2"}},
+        {"scrolled up out of its rows", {{'p', 0, 2, 10, 3}, {'u', 0, 0, 10, 5}, {'p', 0, 2, 10, 3}},
+         {"put 0,2", "9", "put 0,2"}},
+        {"scrolled down out of its rows", {{'p', 0, 0, 10, 2}, {'d', 0, 0, 10, 5}, {'p', 0, 0, 10, 2}},
+         {"put 0,0", "10", "put 0,0"}},
+        {"scrolled beside it", {{'p', 0, 2, 4, 3}, {'u', 5, 0, 5, 5}, {'p', 0, 2, 4, 3}}, {"9", "put 0,2"}},
+        {"teletype between", {{'p', 0, 0, 10, 5}, {'t', 0, 0, 0, 0}, {'p', 0, 0, 10, 5}}, {"put 0,0", "22", "put 0,0"}},
+    };
+    for (const TCase& c : cases) {
+        console->HoldOutputUntilFlush();
+        int row = 0;
+        for (const TStep& step : c.steps) {
+            std::vector<TCell> cells(static_cast<size_t>(std::max(1, step.width * step.height)),
+                                     TCell{static_cast<char32_t>(U'a' + row++), 0x17});
+            switch (step.kind) {
+            case 'p': console->PutCellRect(step.x, step.y, step.width, step.height, cells.data()); break;
+            case 'u': console->ScrollUp(step.x, step.y, step.width, step.height, 1, 0x07); break;
+            case 'd': console->ScrollDown(step.x, step.y, step.width, step.height, 1, 0x07); break;
+            case 't': console->WriteTty("line\n"); break;
+            case 'f':
+                console->Flush();
+                console->HoldOutputUntilFlush();
+                break;
+            }
+        }
+        console->Flush();
+        console->Beep();
+        std::vector<std::string> sent;
+        for (TSentFrame frame = TakeFrame(); frame.opcode != 23; frame = TakeFrame()) {
+            ASSERT_NE(frame.opcode, -1) << c.name;
+            if (frame.opcode == 19) {
+                ASSERT_EQ(frame.records.size(), 5u) << c.name;
+                int32_t x = 0, y = 0;
+                memcpy(&x, frame.records[0].second.data(), 4);
+                memcpy(&y, frame.records[1].second.data(), 4);
+                sent.push_back("put " + std::to_string(x) + "," + std::to_string(y));
+            } else {
+                sent.push_back(std::to_string(frame.opcode));
+            }
+        }
+        EXPECT_EQ(sent, c.sent) << c.name;
+    }
+}
