@@ -183,7 +183,9 @@ void CConsole::Start() {
     static bool exitFlushRegistered = std::atexit(FlushAtExit) == 0;
     (void)exitFlushRegistered;
     output.SetBufferCapacity(OutputBufferSize);
-    flusherThread.Reset(StartThread(FlusherThread, this));
+    // The flusher starts with the first request that needs it: a run whose
+    // requests all go out with flushes asked for (the greeting, a first
+    // screen held until the first wait) never pays for its start.
     receiveBuffer = new uint8_t[ReceiveBufferSize];
     // The greeting's replies are read by this thread, which waits for them
     // anyway: handed over by a reader thread, each would cost a wake of this
@@ -234,6 +236,18 @@ void CConsole::WriteParameter(const CParameter& parameter) {
 
 void CConsole::SendRequest(uint16_t opcode, CParameterList& list) {
     TRequestHold hold(requestLock);
+    GatherRequest(opcode, list);
+    if (!outputWaiting) {
+        outputWaiting = true;
+        // Held output waits for the flush asked for or for its release,
+        // which wakes the flusher then.
+        if (!outputHeld) {
+            WakeFlusher();
+        }
+    }
+}
+
+void CConsole::GatherRequest(uint16_t opcode, CParameterList& list) {
     const int count = list.Count();
     unsigned char head[6] = {static_cast<unsigned char>(CONSOLE_MAGIC_CALL & 0xFF),
                              static_cast<unsigned char>(CONSOLE_MAGIC_CALL >> 8),
@@ -245,10 +259,14 @@ void CConsole::SendRequest(uint16_t opcode, CParameterList& list) {
     for (int i = 0; i < count; ++i) {
         WriteParameter(*list.At(i));
     }
-    if (!outputWaiting) {
-        outputWaiting = true;
-        flushWake.Set();
+}
+
+void CConsole::WakeFlusher() {
+    TRequestHold hold(requestLock);
+    if (!flusherThread.IsValid() && !stopping) {
+        flusherThread.Reset(StartThread(FlusherThread, this));
     }
+    flushWake.Set();
 }
 
 void CConsole::FlushLocked() {
@@ -270,9 +288,9 @@ void CConsole::HoldOutputUntilFlush() {
 void CConsole::ReleaseHeldOutput() {
     TRequestHold hold(requestLock);
     outputHeld = false;
-    // The flusher left what was held and waits for a wake.
+    // The flusher left what was held (or was never woken for it).
     if (outputWaiting) {
-        flushWake.Set();
+        WakeFlusher();
     }
 }
 
@@ -434,7 +452,8 @@ CParameterList* CConsole::WaitReply() {
 
 CParameterList* CConsole::Call(uint16_t opcode, CParameterList& list) {
     TRequestHold hold(requestLock);
-    SendRequest(opcode, list);
+    // Written at once below: the flusher has nothing to do for it.
+    GatherRequest(opcode, list);
     FlushLocked();
     return WaitReply();
 }

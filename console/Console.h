@@ -242,11 +242,15 @@ private:
     // Sends a request that waits and returns its reply (or null), under the
     // request lock.
     CParameterList* Call(uint16_t opcode, CParameterList& list);
+    // Writes a request's frame into the output buffer, under the request lock.
+    void GatherRequest(uint16_t opcode, CParameterList& list);
     void WriteParameter(const CParameter& parameter);
     bool ReadExact(void* buffer, uint32_t n);
     void SendPutCellRect(int x, int y, int width, int height, const TCell* cells);
     void SendScroll(uint16_t opcode, int x, int y, int width, int height, int lines, uint8_t attr);
     void FlushLocked();  // under the request lock
+    // Starts the flusher when it has not run yet, and wakes it.
+    void WakeFlusher();
     static unsigned __stdcall FlusherThread(void* self);
     void FlusherLoop();
 
@@ -273,7 +277,7 @@ private:
     bool stopping = false;       // the flusher ends
     CEvent flushWake;            // a first request was gathered, or the end
     CEvent stopEvent;
-    CWinHandle flusherThread;
+    CWinHandle flusherThread;  // none until the first wake
     ShadowScreen shadow;
     uint8_t* receiveBuffer;  // one record: 4-byte head and up to 65535 bytes
 };

@@ -144,6 +144,9 @@ int main(int argc, char** argv) {
     LoadOptionalKernelFunctions();
     InitLocalConsole();
     Console = new CConsole;
+    // Nothing drawn before the first screen goes out on its own: it waits for
+    // that screen (or for an earlier wait for a key, a reply or the end).
+    Console->HoldOutputUntilFlush();
     // The size the host told the client in the greeting is the screen the
     // layout starts from.
     Console->GetScreenSize(ScreenColumns, ScreenRows);
@@ -181,7 +184,8 @@ int main(int argc, char** argv) {
         FollowHostScreenSize(ScreenRows, ScreenColumns);
     }
     // The first screen (the key bar, then the viewer's, the editor's or the
-    // panels) goes out in one write, when the program first waits for a key.
+    // panels) goes out in one write, when the program first waits for a key
+    // (held again here: a size asked of the host above ended the first hold).
     Console->HoldOutputUntilFlush();
     MakeHeapRoomPresent();
     LoadHelpFile(DataFilePath(DataFileHelp, DataFileProgramFolder));
