@@ -236,18 +236,6 @@ void CConsole::WriteParameter(const CParameter& parameter) {
 
 void CConsole::SendRequest(uint16_t opcode, CParameterList& list) {
     TRequestHold hold(requestLock);
-    GatherRequest(opcode, list);
-    if (!outputWaiting) {
-        outputWaiting = true;
-        // Held output waits for the flush asked for or for its release,
-        // which wakes the flusher then.
-        if (!outputHeld) {
-            WakeFlusher();
-        }
-    }
-}
-
-void CConsole::GatherRequest(uint16_t opcode, CParameterList& list) {
     const int count = list.Count();
     unsigned char head[6] = {static_cast<unsigned char>(CONSOLE_MAGIC_CALL & 0xFF),
                              static_cast<unsigned char>(CONSOLE_MAGIC_CALL >> 8),
@@ -258,6 +246,14 @@ void CConsole::GatherRequest(uint16_t opcode, CParameterList& list) {
     output.Write(head, 6);
     for (int i = 0; i < count; ++i) {
         WriteParameter(*list.At(i));
+    }
+    if (!outputWaiting) {
+        outputWaiting = true;
+        // Held output waits for the flush asked for or for its release,
+        // which wakes the flusher then.
+        if (!outputHeld) {
+            WakeFlusher();
+        }
     }
 }
 
@@ -452,8 +448,10 @@ CParameterList* CConsole::WaitReply() {
 
 CParameterList* CConsole::Call(uint16_t opcode, CParameterList& list) {
     TRequestHold hold(requestLock);
-    // Written at once below: the flusher has nothing to do for it.
-    GatherRequest(opcode, list);
+    // Written at once below with all that was gathered before it, which ends
+    // any hold: the flusher is not woken for it.
+    outputHeld = true;
+    SendRequest(opcode, list);
     FlushLocked();
     return WaitReply();
 }

@@ -242,8 +242,6 @@ private:
     // Sends a request that waits and returns its reply (or null), under the
     // request lock.
     CParameterList* Call(uint16_t opcode, CParameterList& list);
-    // Writes a request's frame into the output buffer, under the request lock.
-    void GatherRequest(uint16_t opcode, CParameterList& list);
     void WriteParameter(const CParameter& parameter);
     bool ReadExact(void* buffer, uint32_t n);
     void SendPutCellRect(int x, int y, int width, int height, const TCell* cells);
