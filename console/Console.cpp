@@ -183,7 +183,9 @@ void CConsole::Start() {
     static bool exitFlushRegistered = std::atexit(FlushAtExit) == 0;
     (void)exitFlushRegistered;
     output.SetBufferCapacity(OutputBufferSize);
-    flusherThread.Reset(StartThread(FlusherThread, this));
+    // The flusher starts with the first request that needs it: a run whose
+    // requests all go out with flushes asked for (the greeting, a first
+    // screen held until the first wait) never pays for its start.
     receiveBuffer = new uint8_t[ReceiveBufferSize];
     // The greeting's replies are read by this thread, which waits for them
     // anyway: handed over by a reader thread, each would cost a wake of this
@@ -255,7 +257,11 @@ void CConsole::SendRequest(uint16_t opcode, CParameterList& list) {
     }
     if (!outputWaiting) {
         outputWaiting = true;
-        flushWake.Set();
+        // Held output waits for the flush asked for or for its release,
+        // which wakes the flusher then.
+        if (!outputHeld) {
+            WakeFlusher();
+        }
     }
 }
 
@@ -339,6 +345,14 @@ void CConsole::NoteGathered(uint16_t opcode, const CParameterList& list, uint32_
     }
 }
 
+void CConsole::WakeFlusher() {
+    TRequestHold hold(requestLock);
+    if (!flusherThread.IsValid() && !stopping) {
+        flusherThread.Reset(StartThread(FlusherThread, this));
+    }
+    flushWake.Set();
+}
+
 void CConsole::FlushLocked() {
     gatheredRects.clear();
     output.Flush();
@@ -359,9 +373,9 @@ void CConsole::HoldOutputUntilFlush() {
 void CConsole::ReleaseHeldOutput() {
     TRequestHold hold(requestLock);
     outputHeld = false;
-    // The flusher left what was held and waits for a wake.
+    // The flusher left what was held (or was never woken for it).
     if (outputWaiting) {
-        flushWake.Set();
+        WakeFlusher();
     }
 }
 
@@ -523,6 +537,9 @@ CParameterList* CConsole::WaitReply() {
 
 CParameterList* CConsole::Call(uint16_t opcode, CParameterList& list) {
     TRequestHold hold(requestLock);
+    // Written at once below with all that was gathered before it, which ends
+    // any hold: the flusher is not woken for it.
+    outputHeld = true;
     SendRequest(opcode, list);
     FlushLocked();
     return WaitReply();

@@ -252,6 +252,8 @@ private:
     // the waiting ones) means for the cell rectangles gathered before it;
     // under the request lock.
     void NoteGathered(uint16_t opcode, const CParameterList& list, uint32_t from, uint32_t to);
+    // Starts the flusher when it has not run yet, and wakes it.
+    void WakeFlusher();
     static unsigned __stdcall FlusherThread(void* self);
     void FlusherLoop();
 
@@ -287,7 +289,7 @@ private:
     bool stopping = false;       // the flusher ends
     CEvent flushWake;            // a first request was gathered, or the end
     CEvent stopEvent;
-    CWinHandle flusherThread;
+    CWinHandle flusherThread;  // none until the first wake
     ShadowScreen shadow;
     uint8_t* receiveBuffer;  // one record: 4-byte head and up to 65535 bytes
 };

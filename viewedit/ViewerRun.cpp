@@ -80,6 +80,9 @@ uint32_t CViewer::OpenForView(const Westring& path) {
 int CViewer::Run(const Westring& path, int64_t startOffset, int highlightLength) {
     hexMode = false;
     SetKeyBarLabels();
+    // The first screen needs the first blocks only, read here; the thread
+    // that reads on ahead starts once that screen has gone out.
+    HoldReadAhead();
     uint32_t error = OpenForView(path);
     if (error != 0) {
         ShowMessageBox(FormatOpenError(error, path), path, 0);
@@ -145,6 +148,10 @@ int CViewer::Run(const Westring& path, int64_t startOffset, int highlightLength)
     while (result == 0) {
         Console->SetCursorShape(0);
         DrawStatusLine();
+        if (ReadAheadHeld()) {
+            Console->Flush();
+            ReleaseReadAhead();
+        }
         TInputEvent event = {};
         int timeout = repeatKey ? 0 : followMode ? FollowTickMs : -1;
         int key = loop.Read(event, timeout);

@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     // run stops here, before it draws or touches a file.
     GetLogicalDrives();
     // Start-up makes many small blocks: the room they come from is made
-    // present at once here and again before the first screen is drawn.
+    // present at once here, again once the console's buffers have taken the
+    // first of it, and again before the first screen is drawn.
     MakeHeapRoomPresent();
     // The program's own path is the system's answer, not argv[0]: that names
     // the file in the host system's terms, and read as a path of ours it would
@@ -144,6 +145,10 @@ int main(int argc, char** argv) {
     LoadOptionalKernelFunctions();
     InitLocalConsole();
     Console = new CConsole;
+    MakeHeapRoomPresent();
+    // Nothing drawn before the first screen goes out on its own: it waits for
+    // that screen (or for an earlier wait for a key, a reply or the end).
+    Console->HoldOutputUntilFlush();
     // The size the host told the client in the greeting is the screen the
     // layout starts from.
     Console->GetScreenSize(ScreenColumns, ScreenRows);
@@ -181,7 +186,8 @@ int main(int argc, char** argv) {
         FollowHostScreenSize(ScreenRows, ScreenColumns);
     }
     // The first screen (the key bar, then the viewer's, the editor's or the
-    // panels) goes out in one write, when the program first waits for a key.
+    // panels) goes out in one write, when the program first waits for a key
+    // (held again here: a size asked of the host above ended the first hold).
     Console->HoldOutputUntilFlush();
     MakeHeapRoomPresent();
     LoadHelpFile(DataFilePath(DataFileHelp, DataFileProgramFolder));

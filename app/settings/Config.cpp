@@ -13,7 +13,8 @@ TCONFIG::TCONFIG()
       FFMultiDrive(0), FFFollowLinks(0), FFDepth(0), EscPanelSwitch(0), WaitDOS(0), CmdChar(0), SizeCountPause(0),
       BriefWordRight(0), RetainCount(0), ViewerWrap(0), CaseModRecurse(0), CaseModDirs(0), CaseModFiles(0),
       StartupSide(0), DisableInvert(0), TabWidth(0), IndentWidth(0), CMPTime(0), CMPSize(0), CMPContents(0),
-      CMPUnmatched(0), KeepExtVisible(0), MaxHist(0), MaxFieldHist(0), ExpandedTrees(0), FontSize(0),
+      CMPUnmatched(0), KeepExtVisible(0), MaxHist(0), MaxFieldHist(0), ExpandedTrees(0), FontSize(DefaultFontSize),
+      FontName(DefaultFontName),
       ConsoleScrollback(0), TextCodePage(0), RelativeLinks(0), SyncCopyMissing(0), SyncUpdateOlder(0),
       SyncRevertNewer(0), SyncDeleteExtra(0), SyncUpdateSmaller(0), SyncUpdateLarger(0), NaturalSort(0),
       PauseAfterRun(0) {

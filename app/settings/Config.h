@@ -97,7 +97,13 @@ struct TCONFIG {
     int32_t MaxHist;
     int32_t MaxFieldHist;
     uint8_t ExpandedTrees;
-    int32_t FontSize;  // no key binds the font
+    // No key binds the font. The record starts with the font every load
+    // sets, so that the first load finds it unchanged and leaves the screen
+    // size alone unless the file asks for another (no request to the host,
+    // no wait for its answer, before the first screen).
+    static constexpr int32_t DefaultFontSize = 12;
+    static constexpr const char* DefaultFontName = "DejaVu Sans Mono";
+    int32_t FontSize;
     Estring FontName;
     uint8_t ConsoleScrollback;
     int32_t TextCodePage;

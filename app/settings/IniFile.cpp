@@ -249,8 +249,8 @@ void LoadConfiguration(bool reloadOnly, IIniMessages& messages) {
     Config.TreeDir.Clear();
     Config.PathAppend.Clear();
     Config.Confirmations = 0;
-    Config.FontSize = 12;
-    Config.FontName = "DejaVu Sans Mono";
+    Config.FontSize = TCONFIG::DefaultFontSize;
+    Config.FontName = TCONFIG::DefaultFontName;
     SetDefaultArchiverCommands();
     ReadWholeFile(false, messages);
     // A lower-case drive letter becomes upper case.

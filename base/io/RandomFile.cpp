@@ -257,17 +257,33 @@ uint32_t CRandomFile::LoadBlock(int64_t blockOffset, unsigned char*& block, uint
         readAheadOffset = next;
         readAheadCount = 0;
     }
-    if (next != -1) {
-        // The thread starts with the first read-ahead: a file that fits in
-        // one block never needs it, and a search through many small files
-        // would otherwise start and join one thread for each.
-        if (!thread.IsValid() && readAheadBuffer) {
-            quitReadAhead = false;
-            thread.Reset(StartThread(&CRandomFile::ReadAheadThread, this));
-        }
-        request.Set();
+    if (next != -1 && !readAheadHeld) {
+        WakeReadAhead();
     }
     return 0;
+}
+
+void CRandomFile::WakeReadAhead() {
+    // The thread starts with the first read-ahead: a file that fits in one
+    // block never needs it, and a search through many small files would
+    // otherwise start and join one thread for each.
+    if (!thread.IsValid() && readAheadBuffer) {
+        quitReadAhead = false;
+        thread.Reset(StartThread(&CRandomFile::ReadAheadThread, this));
+    }
+    request.Set();
+}
+
+void CRandomFile::ReleaseReadAhead() {
+    readAheadHeld = false;
+    bool asked = false;
+    {
+        CLockHolder hold(lock);
+        asked = readAheadOffset != -1 && readAheadCount == 0;
+    }
+    if (asked) {
+        WakeReadAhead();
+    }
 }
 
 unsigned __stdcall CRandomFile::ReadAheadThread(void* self) {

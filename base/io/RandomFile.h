@@ -82,6 +82,14 @@ public:
     // shares the file and may change it).
     uint32_t FileError();
 
+    // Read-ahead asked for from here on waits for ReleaseReadAhead (Open
+    // keeps the hold): an owner that reads its first blocks itself and shows
+    // them keeps the thread's start and its reading out of that first showing.
+    void HoldReadAhead() { readAheadHeld = true; }
+    bool ReadAheadHeld() const { return readAheadHeld; }
+    // Ends the hold: the read-ahead asked for meanwhile, if any, starts.
+    void ReleaseReadAhead();
+
     // The lock that keeps the read-ahead thread off the file, for owners that
     // change the file (a rewrite holds it throughout).
     CMutex& Lock() { return lock; }
@@ -105,6 +113,9 @@ private:
     // Open's work around the step that opens the file.
     template <typename Opener>
     uint32_t OpenWith(Opener open);
+    // Starts the read-ahead thread when none runs yet, and wakes it for the
+    // request just made.
+    void WakeReadAhead();
     static unsigned __stdcall ReadAheadThread(void* self);
     void ReadAheadLoop();
 
@@ -126,6 +137,7 @@ private:
     unsigned char* readAheadBuffer;
     uint32_t readAheadCount;
     bool quitReadAhead;
+    bool readAheadHeld = false;  // the owner's alone
 
     CEvent request;
     CMutex lock;

@@ -260,6 +260,23 @@ uint32_t StdFile::Read(void* out, uint32_t n, uint32_t* count) {
     uint32_t delivered = 0;
     uint32_t error = 0;
     while (delivered < n) {
+        if (bufferPos == bufferCount && n - delivered >= bufferCapacity) {
+            // A buffer's worth or more goes straight to the caller: one read
+            // for a whole block, and no copy of it. The buffer then holds
+            // nothing of where the handle has gone.
+            bufferPos = bufferCount = 0;
+            DWORD got = 0;
+            if (!ReadFile(handle, to + delivered, n - delivered, &got, nullptr)) {
+                error = GetLastError();
+                break;
+            }
+            filePos += got;
+            delivered += got;
+            if (got == 0) {
+                break;
+            }
+            continue;
+        }
         if (bufferPos == bufferCount) {
             error = FillBuffer();
             if (error != 0 || bufferCount == 0) {

@@ -321,6 +321,20 @@ TEST_F(ConsoleFrames, HeldOutputGoesWithTheNextFlushAndTheHoldEndsThere) {
     console->DetachTerminal();
 }
 
+// A hold from the console's start, before any request needed the flusher:
+// its release alone still gets what was held to the host.
+TEST_F(ConsoleFrames, OutputHeldFromTheStartGoesOutWhenTheHoldIsReleased) {
+    console->HoldOutputUntilFlush();
+    console->SetCursorPos(1, 2);
+    console->ClearScreen();
+    // Long enough for a flusher to have written them, were it free to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Pending(), 0u) << "held requests went out before the hold ended";
+    console->ReleaseHeldOutput();
+    EXPECT_EQ(TakeFrame().opcode, 4);
+    EXPECT_EQ(TakeFrame().opcode, 8);
+}
+
 class ConsoleHandshake : public ConsoleOnPipes {};
 
 TEST_F(ConsoleHandshake, RefusedGreetingKeepsTheDefaultSize) {

@@ -463,6 +463,37 @@ TEST_F(MainProgramTest, OptionErrorsGoToStandardErrorWithExitCode1) {
     EXPECT_NE(errors.find("\t-s: run a script\n"), std::string::npos);
 }
 
+// The host is asked for a screen size at the start only when the settings
+// want one it does not have: each question waits for the host's answer
+// before the first screen.
+TEST_F(MainProgramTest, TheStartAsksTheHostForAScreenSizeOnlyWhenTheSettingsWantAnother) {
+    Write("work/view.txt", "the first line of the file\n");
+    const struct {
+        const char* iniLines;
+        int requests;
+        int rows;
+    } cases[] = {
+        {"", 0, 25},
+        {"Lines=25\r\nColumns=80\r\n", 0, 25},
+        {"Lines=30\r\n", 1, 30},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args;
+        if (*c.iniLines != '\0') {
+            args.push_back(Ini(c.iniLines));
+        }
+        args.insert(args.end(), {"-v", "T:\\work\\view.txt"});
+        ScriptedHost& host = Launch(ProgramTest::Options(args));
+        ASSERT_TRUE(host.WaitFor([&](const ScreenModel& s) {
+            return s.Rows() == c.rows && RowOf(s, "the first line of the file") >= 0 &&
+                   s.RowText(c.rows - 1).find("Quit") != std::string::npos;
+        })) << c.iniLines << host.ScreenText();
+        EXPECT_EQ(host.RequestCount(7), c.requests) << c.iniLines;
+        host.SendKey(KEY_ESC);
+        EXPECT_EQ(host.WaitExit(), 0) << c.iniLines;
+    }
+}
+
 }  // namespace
 
 TEST_F(MainProgramTest, AMalformedDriveMapStopsTheRunNamingTheVariableAndTheItem) {

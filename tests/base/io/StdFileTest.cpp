@@ -115,6 +115,47 @@ TEST_F(StdFileTest, LargeWritesArriveWhole) {
     EXPECT_EQ(bytes, Contents("big.bin"));
 }
 
+// Reads of a buffer's worth or more go past the buffer: the bytes, the
+// position and a seek back afterwards must be those of the file, never of
+// what the buffer held before.
+TEST_F(StdFileTest, LargeReadsBetweenSmallOnesKeepBytesAndPositions) {
+    std::string bytes;
+    for (int i = 0; i < 20000; i++) {
+        bytes += char(i * 7 % 251);
+    }
+    Make("large.bin", bytes);
+    StdFile file(Path("large.bin"), StdFile::ModeRead);
+    std::string got(20000, '\0');
+    uint32_t count = 0;
+    const struct {
+        uint32_t length;  // asked for, from where the last read ended
+        uint32_t delivered;
+    } reads[] = {{100, 100}, {3996, 3996}, {10000, 10000}, {5, 5}, {9000, 5899}};
+    int64_t at = 0;
+    for (const auto& r : reads) {
+        ASSERT_EQ(0u, file.Read(&got[at], r.length, &count)) << at;
+        EXPECT_EQ(r.delivered, count) << at;
+        EXPECT_EQ(bytes.substr(at, count), got.substr(at, count)) << at;
+        at += count;
+        EXPECT_EQ(at, file.Tell());
+    }
+    EXPECT_EQ(StdFile::EndOfFile, file.Read(&got[0], 5000, &count));
+
+    // Right after a large read, back into what it delivered, then into what
+    // the buffer had held before it.
+    StdFile again(Path("large.bin"), StdFile::ModeRead);
+    ASSERT_EQ(0u, again.Read(&got[0], 100, &count));
+    ASSERT_EQ(0u, again.Read(&got[0], 3996, &count));
+    ASSERT_EQ(0u, again.Read(&got[0], 10000, &count));
+    for (int64_t back : {14046, 4000, 50}) {
+        ASSERT_EQ(0u, again.Seek(back));
+        char one = 0;
+        ASSERT_EQ(0u, again.Read(&one, 1, &count)) << back;
+        EXPECT_EQ(bytes[back], one) << back;
+        EXPECT_EQ(back + 1, again.Tell());
+    }
+}
+
 TEST_F(StdFileTest, SeekInsideReadDataAndWriteAtTheLogicalPosition) {
     std::string bytes;
     for (int i = 0; i < 300; i++) {
