@@ -702,6 +702,46 @@ void UseUtf8Locale() {
     }
 }
 
+// The terminal's size as it reports it now (80x25 when it reports none).
+void TerminalSizeNow(int& columns, int& rows) {
+    winsize size{};
+    const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    columns = known ? size.ws_col : 80;
+    rows = known ? size.ws_row : 25;
+}
+
+// The program's start asks two questions and waits for each answer. They
+// are answered as they come, for a moment at most (a program that asks
+// nothing, or ends, is then served by the main loop as before); kEnded or
+// kBroken when its output ended or could not be followed meanwhile.
+const int StartQuestions = 2;
+const int StartQuestionsWaitMs = 300;
+
+template <typename Reply>
+ProgramOutput::Result AnswerStartQuestions(int fromChild, ScreenModel& model, ProgramOutput& output,
+                                           const Reply& reply, const int& replies) {
+    const long long deadline = NowMs() + StartQuestionsWaitMs;
+    while (replies < StartQuestions) {
+        const long long left = deadline - NowMs();
+        if (left <= 0) {
+            break;
+        }
+        pollfd p = {fromChild, POLLIN, 0};
+        const int n = poll(&p, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        const ProgramOutput::Result result = output.Drain(fromChild, model, reply);
+        if (result != ProgramOutput::kApplied) {
+            return result;
+        }
+    }
+    return ProgramOutput::kApplied;
+}
+
 void ForwardSignal(int sig) {
     if (g_child > 0) {
         kill(g_child, sig);
@@ -765,7 +805,6 @@ int main(int argc, char** argv) {
         return 127;
     }
     PrefaultHeap();
-    UseUtf8Locale();
     std::signal(SIGTERM, ForwardSignal);
     std::signal(SIGHUP, ForwardSignal);
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGQUIT}) {
@@ -773,6 +812,32 @@ int main(int argc, char** argv) {
     }
     std::atexit(RestoreTerminal);
 
+    // The program's start-up questions (its greeting, the screen's size) are
+    // answered before the terminal library sets itself up: the program waits
+    // for each answer, and goes on with its own start while qvhost takes the
+    // terminal over. The size is the one the terminal reports now; the
+    // terminal library's own look below decides, and a size it finds
+    // otherwise reaches the program as a resize.
+    int rows = 0, cols = 0;
+    TerminalSizeNow(cols, rows);
+    ScreenModel model(cols, rows);
+    model.SetSizeFixed(true);
+    ProgramOutput output;
+    TerminalInput input;
+    ErrorText errors;
+    bool inputOpen = true;
+    bool errorsOpen = true;
+    bool broken = false;
+    int replies = 0;
+    auto reply = [&](const std::string& frame) {
+        ++replies;
+        if (inputOpen) {
+            WriteAll(toChild, frame);
+        }
+    };
+    const ProgramOutput::Result early = AnswerStartQuestions(fromChild, model, output, reply, replies);
+
+    UseUtf8Locale();
     setenv("ESCDELAY", "25", 0);
     initscr();
     raw();
@@ -793,21 +858,24 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     Painter painter;
 
-    int rows, cols;
-    getmaxyx(stdscr, rows, cols);
-    ScreenModel model(cols, rows);
-    model.SetSizeFixed(true);
-    ProgramOutput output;
-    TerminalInput input;
-    ErrorText errors;
-    bool inputOpen = true;
-    bool errorsOpen = true;
-    bool broken = false;
-    auto reply = [&](const std::string& frame) {
-        if (inputOpen) {
-            WriteAll(toChild, frame);
+    int cursesRows, cursesColumns;
+    getmaxyx(stdscr, cursesRows, cursesColumns);
+    if (cursesRows != rows || cursesColumns != cols) {
+        model.SetTerminalSize(cursesColumns, cursesRows);
+        painter.Resized();
+        input.Resized(cursesColumns, cursesRows);
+        const std::string events = input.Take();
+        if (!WriteAll(toChild, events)) {
+            inputOpen = false;
         }
-    };
+    }
+    if (early != ProgramOutput::kApplied) {
+        broken = early == ProgramOutput::kBroken;
+    } else {
+        // What the program drew while qvhost set itself up.
+        painter.Prepare();
+        painter.Paint(model);
+    }
 
     // A resize is a signal that curses turns into a key at its next read.
     // One that came while the loop was busy (painting after the resize before
@@ -822,7 +890,7 @@ int main(int argc, char** argv) {
     // The wait after which the loop counts as idle (the keys not yet taught).
     const timespec idle = {0, 30 * 1000 * 1000};
     bool keysTaught = false;
-    for (;;) {
+    for (; early == ProgramOutput::kApplied;) {
         pollfd fds[3] = {
             {fromChild, POLLIN, 0}, {errorsOpen ? errorsFromChild : -1, POLLIN, 0}, {inputOpen ? 0 : -1, POLLIN, 0}};
         int n = ppoll(fds, 3, keysTaught ? nullptr : &idle, &withoutResize);

@@ -593,7 +593,7 @@ TEST_F(QvhostInTmux, TheExitFileIsAShellScriptThatLandsInTheDirectory) {
 class QvhostWithProgram : public QvhostInTmux {
 protected:
     // With the arguments given, or else both panels on the panel folder.
-    void StartProgram(int columns, int rows, const std::string& args = "") {
+    void StartProgram(int columns, int rows, const std::string& args = "", const std::string& environment = "") {
         const char* binary = std::getenv("QV_BINARY_DIR");
         fs::remove(dir + "/quorvane");
         fs::copy_file(std::string(binary) + "/bin/quorvane", dir + "/quorvane");
@@ -603,7 +603,7 @@ protected:
         fs::create_directories(dir + "/appdata");
         fs::create_directories(dir + "/panel/target-sub");
         WriteFile(dir + "/panel/target-sub/inside-file", "x");
-        Launch("TERM=xterm-256color QUORVANE_DRIVES=C=/ 'APPDATA=" + Windows(dir + "/appdata") + "'",
+        Launch(environment + "TERM=xterm-256color QUORVANE_DRIVES=C=/ 'APPDATA=" + Windows(dir + "/appdata") + "'",
                args.empty() ? PanelArgs() : args, columns, rows);
     }
     std::string PanelArgs() const {
@@ -647,6 +647,17 @@ TEST_F(QvhostWithProgram, ATerminalBelowTheLeastScreenShowsWhatFitsAndANotice) {
     // And smaller once more, in rows only.
     Tmux("resize-window -t 0 -x 100 -y 22");
     EXPECT_TRUE(WaitForPane("Quorvane needs 100x25; this terminal is 100x22.")) << Pane();
+}
+
+// The program's first questions are answered with the size the terminal
+// reports, before the terminal library looks; where that library finds
+// another (here the environment's, which it prefers), the program follows it
+// as a resize and its screen is laid out for the size painted.
+TEST_F(QvhostWithProgram, TheScreenTakesTheSizeTheTerminalLibraryFinds) {
+    StartProgram(120, 40, "", "LINES=30 COLUMNS=100 ");
+    ASSERT_TRUE(WaitForPane("target-sub")) << Pane();
+    EXPECT_TRUE(WaitFor([&] { return Find("10Quit").first == 29; })) << Pane();
+    EXPECT_EQ(Pane().find("Quorvane needs"), std::string::npos) << Pane();
 }
 
 TEST_F(QvhostWithProgram, ModifiedKeysReachAChildAndTheCommandsTheyName) {
