@@ -270,12 +270,16 @@ void CConsole::SendRequest(uint16_t opcode, CParameterList& list) {
 const size_t MaxGatheredRects = 64;
 
 void CConsole::NoteGathered(uint16_t opcode, const CParameterList& list, uint32_t from, uint32_t to) {
+    // Only rectangles and scrolls are placed; the requests in between (most
+    // of them) are not read again.
     int32_t x = 0, y = 0, width = 0, height = 0;
-    const bool placed = list.GetInteger(0, x) && list.GetInteger(1, y) && list.GetInteger(2, width) &&
-                        list.GetInteger(3, height);
+    auto placed = [&] {
+        return list.GetInteger(0, x) && list.GetInteger(1, y) && list.GetInteger(2, width) &&
+               list.GetInteger(3, height);
+    };
     switch (opcode) {
     case ConsoleOpPutCellRect: {
-        if (!placed) {
+        if (!placed()) {
             gatheredRects.clear();
             return;
         }
@@ -303,7 +307,7 @@ void CConsole::NoteGathered(uint16_t opcode, const CParameterList& list, uint32_
     }
     case ConsoleOpScrollUp:
     case ConsoleOpScrollDown: {
-        if (!placed) {
+        if (!placed()) {
             gatheredRects.clear();
             return;
         }

@@ -478,6 +478,28 @@ void SkipControlString(wint_t first) {
 }
 
 // Reads everything the terminal has ready and turns it into event frames.
+// The terminal's size as it reports it now (80x25 when it reports none).
+void TerminalSizeNow(int& columns, int& rows) {
+    winsize size{};
+    const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    columns = known ? size.ws_col : 80;
+    rows = known ? size.ws_row : 25;
+}
+
+// The model takes the size the terminal library finds at once (the program
+// may only ask for the size the terminal has, or its least one), and the
+// program gets it as a resize event.
+void FollowTerminalSize(ScreenModel& model, TerminalInput& input, Painter& painter) {
+    int rows, cols;
+    getmaxyx(stdscr, rows, cols);
+    model.SetTerminalSize(cols, rows);
+    // The terminal library redraws its own (empty) screen for the new size
+    // now rather than at a later read, after a paint.
+    refresh();
+    painter.Resized();
+    input.Resized(cols, rows);
+}
+
 std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input, Painter& painter) {
     TeachKeysOnce();
     wint_t ch;
@@ -528,16 +550,7 @@ std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input, Painter&
         }
         if (kind == KEY_CODE_YES) {
             if (ch == KEY_RESIZE) {
-                // The model takes the terminal's size at once: the program may
-                // only ask for the size the terminal has (or its least one).
-                int rows, cols;
-                getmaxyx(stdscr, rows, cols);
-                model.SetTerminalSize(cols, rows);
-                // The terminal library redraws its own (empty) screen for the
-                // new size now rather than at a later read, after a paint.
-                refresh();
-                painter.Resized();
-                input.Resized(cols, rows);
+                FollowTerminalSize(model, input, painter);
                 continue;
             }
             if (ch == kSgrMouseKey) {
@@ -560,9 +573,9 @@ std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input, Painter&
 // besides, the decoder's buffer, the taught key sequences and the terminal
 // library's table of them. What it does not cover faults in as before.
 void PrefaultHeap() {
-    winsize size{};
-    const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
-    const size_t cells = known ? static_cast<size_t>(size.ws_col) * size.ws_row : 80 * 25;
+    int columns, rows;
+    TerminalSizeNow(columns, rows);
+    const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     const size_t perCell = 3 * sizeof(cchar_t) + 4 * sizeof(Cell) + sizeof(TerminalCell) + 8;
     const size_t bytes = std::min<size_t>(cells * perCell + (256u << 10), 64u << 20);
     // Taken from the heap's top, where the allocations after it are carved,
@@ -700,14 +713,6 @@ void UseUtf8Locale() {
             std::setlocale(LC_CTYPE, "en_US.UTF-8");
         }
     }
-}
-
-// The terminal's size as it reports it now (80x25 when it reports none).
-void TerminalSizeNow(int& columns, int& rows) {
-    winsize size{};
-    const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
-    columns = known ? size.ws_col : 80;
-    rows = known ? size.ws_row : 25;
 }
 
 // The program's start asks two questions and waits for each answer. They
@@ -858,14 +863,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     Painter painter;
 
-    int cursesRows, cursesColumns;
-    getmaxyx(stdscr, cursesRows, cursesColumns);
-    if (cursesRows != rows || cursesColumns != cols) {
-        model.SetTerminalSize(cursesColumns, cursesRows);
-        painter.Resized();
-        input.Resized(cursesColumns, cursesRows);
-        const std::string events = input.Take();
-        if (!WriteAll(toChild, events)) {
+    if (getmaxy(stdscr) != rows || getmaxx(stdscr) != cols) {
+        FollowTerminalSize(model, input, painter);
+        if (!WriteAll(toChild, input.Take())) {
             inputOpen = false;
         }
     }
@@ -890,7 +890,7 @@ int main(int argc, char** argv) {
     // The wait after which the loop counts as idle (the keys not yet taught).
     const timespec idle = {0, 30 * 1000 * 1000};
     bool keysTaught = false;
-    for (; early == ProgramOutput::kApplied;) {
+    while (early == ProgramOutput::kApplied) {
         pollfd fds[3] = {
             {fromChild, POLLIN, 0}, {errorsOpen ? errorsFromChild : -1, POLLIN, 0}, {inputOpen ? 0 : -1, POLLIN, 0}};
         int n = ppoll(fds, 3, keysTaught ? nullptr : &idle, &withoutResize);

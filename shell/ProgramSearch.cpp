@@ -9,6 +9,7 @@
 #include "platform/SystemTraits.h"
 #include "platform/win32.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -120,11 +121,8 @@ int FindProgramOnPath(const Westring& name, Westring& found, const Westring* ext
         }
         const Westring directory = list.Mid(start, end - start);
         start = end;
-        bool again = false;
-        for (const Westring& one : searched) {
-            again = again || one.EqualsExact(directory);
-        }
-        if (again) {
+        if (std::any_of(searched.begin(), searched.end(),
+                        [&](const Westring& one) { return one.EqualsExact(directory); })) {
             continue;
         }
         searched.push_back(directory);

@@ -105,19 +105,25 @@ SyncLinkTimeTest* SyncLinkTimeTest::Current = nullptr;
 // What the other user does, once, when the layer reaches the link's name.
 std::string Root;
 bool Swapped = false;
-void SwapTheFolder(const std::string& posix) {
+// True the first time the layer reaches the link made.
+bool FirstReachOfTheLink(const std::string& posix) {
     if (Swapped || posix != Root + "/dst/alink") {
-        return;
+        return false;
     }
     Swapped = true;
+    return true;
+}
+void SwapTheFolder(const std::string& posix) {
+    if (!FirstReachOfTheLink(posix)) {
+        return;
+    }
     ::rename((Root + "/dst").c_str(), (Root + "/dst.old").c_str());
     ::symlink((Root + "/theirs").c_str(), (Root + "/dst").c_str());
 }
 void SwapTheLink(const std::string& posix) {
-    if (Swapped || posix != Root + "/dst/alink") {
+    if (!FirstReachOfTheLink(posix)) {
         return;
     }
-    Swapped = true;
     ::rename((Root + "/dst/alink").c_str(), (Root + "/dst/alink.aside").c_str());
     ::link((Root + "/theirs/alink").c_str(), (Root + "/dst/alink").c_str());
 }
