@@ -362,6 +362,7 @@ void CConsole::FlushLocked() {
     output.Flush();
     outputWaiting = false;
     outputHeld = false;
+    heldForQuietChild = false;
 }
 
 void CConsole::Flush() {
@@ -372,11 +373,19 @@ void CConsole::Flush() {
 void CConsole::HoldOutputUntilFlush() {
     TRequestHold hold(requestLock);
     outputHeld = true;
+    // This hold lasts until the flush; a quiet child's moment does not end it.
+    heldForQuietChild = false;
+}
+
+void CConsole::SetQuietChildWait(DWORD ms) {
+    TRequestHold hold(requestLock);
+    quietChildWaitMs = ms;
 }
 
 void CConsole::ReleaseHeldOutput() {
     TRequestHold hold(requestLock);
     outputHeld = false;
+    heldForQuietChild = false;
     // The flusher left what was held (or was never woken for it).
     if (outputWaiting) {
         WakeFlusher();
@@ -392,9 +401,35 @@ void CConsole::FlusherLoop() {
     for (;;) {
         flushWake.Wait(INFINITE);
         flushWake.Reset();
+        // The screen under a quiet child waits for its deadline, or until a
+        // release, a flush or the end wakes this thread again.
+        bool deadlinePassed = false;
+        for (;;) {
+            DWORD left = 0;
+            {
+                TRequestHold hold(requestLock);
+                if (stopping) {
+                    return;
+                }
+                if (!heldForQuietChild) {
+                    break;
+                }
+                const DWORD passed = GetTickCount() - heldSince;
+                if (passed >= quietChildWaitMs) {
+                    heldForQuietChild = false;
+                    outputHeld = false;
+                    deadlinePassed = true;
+                    break;
+                }
+                left = quietChildWaitMs - passed;
+            }
+            if (flushWake.Wait(left) == WAIT_OBJECT_0) {
+                flushWake.Reset();
+            }
+        }
         // A request gathered from here on is written by the flush below or
         // sets the event again.
-        if (stopEvent.Wait(FlushLingerMs) == WAIT_OBJECT_0) {
+        if (!deadlinePassed && stopEvent.Wait(FlushLingerMs) == WAIT_OBJECT_0) {
             return;
         }
         TRequestHold hold(requestLock);
@@ -904,10 +939,21 @@ TCell* CConsole::SaveRect(int x, int y, int width, int height) {
 void CConsole::AttachTerminal(int fd) {
     DetachTerminal();
     // A child's output shows as it comes, also during a first screen. The
-    // screen under it goes out with the flusher's next round: a child done
-    // by then (an archiver taking one member) costs the host one screen,
-    // not the output area and then the panels again.
-    ReleaseHeldOutput();
+    // screen under a child that takes keys goes out with the flusher's next
+    // round: the user sees at once where the keys now go. The screen under
+    // one that takes none (an archiver) goes out when it first writes, or
+    // once it has been quiet for a moment: a child done by then (an archiver
+    // taking one member) costs the host one screen, not the output area and
+    // then the panels again.
+    if (fd > 0) {
+        ReleaseHeldOutput();
+    } else {
+        TRequestHold hold(requestLock);
+        outputHeld = true;
+        heldForQuietChild = true;
+        heldSince = GetTickCount();
+        WakeFlusher();
+    }
     terminal = new TerminalEmulator(*this, fd);
     // A child that takes no keys needs no thread to hand them over: starting
     // one costs more than the whole of a short child's run on a small machine.

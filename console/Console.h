@@ -196,6 +196,9 @@ public:
     // Ends such a hold without writing: what is gathered goes out with the
     // flusher's next round, together with what follows it by then.
     void ReleaseHeldOutput();
+    // How long the screen under a child that takes no keys waits for the
+    // child's first output (AttachTerminal).
+    void SetQuietChildWait(DWORD ms);
 
     // The attached mode: a terminal emulator on this console takes the
     // WriteTty text, and a key-feeder thread takes every event from the queue
@@ -277,6 +280,18 @@ private:
     std::recursive_mutex requestLock;
     bool outputWaiting = false;  // requests gathered since the last flush
     bool outputHeld = false;     // the flusher leaves them (HoldOutputUntilFlush)
+    // A hold that ends by itself a moment after heldSince (GetTickCount)
+    // unless released or flushed before: the screen under a child that has
+    // written nothing yet.
+    bool heldForQuietChild = false;
+    DWORD heldSince = 0;
+    // How long the screen under a child that takes no keys waits for the
+    // child's first output. Most such children (an archiver taking a member
+    // or two) are done well within it and write nothing: the panels put away
+    // and put back again meanwhile never reach the host, which would show
+    // them only as a flash and draw the whole screen twice. A child that
+    // writes ends the wait at once.
+    DWORD quietChildWaitMs = 100;
     // A rectangle of cells whose request waits in the output, not yet sent:
     // one a later rectangle covers whole before anything went out would
     // reach the host only to be drawn over at once (the panels put away for

@@ -299,6 +299,8 @@ void TerminalEmulator::Feed(const char* bytes, int length) {
         return;
     }
     if (!fed) {
+        // The child's first output: the screen held under it goes out now.
+        console.ReleaseHeldOutput();
         TakeConsoleState();
         fed = true;
     }

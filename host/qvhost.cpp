@@ -156,6 +156,15 @@ TerminalControls ControlsOfTerminal() {
     }
     const std::string bold = text("bold");
     const std::string reverse = text("rev");
+    // Sixteen colours each way: each made once, not once per attribute.
+    std::string foreground[16];
+    std::string background[16];
+    if (colour) {
+        for (int c = 0; c < 16; ++c) {
+            foreground[c] = ansi ? Parameterized(setaf, kAnsiColour[c & 7] + (c & 8)) : Parameterized(setf, c);
+            background[c] = ansi ? Parameterized(setab, kAnsiColour[c & 7] + (c & 8)) : Parameterized(setb, c);
+        }
+    }
     for (int attribute = 0; attribute < 256; ++attribute) {
         std::string& sequence = controls.attributes[static_cast<size_t>(attribute)];
         sequence = controls.reset;
@@ -174,14 +183,9 @@ TerminalControls ControlsOfTerminal() {
             fg &= 7;
             bg &= 7;
         }
-        if (ansi) {
-            sequence += Parameterized(setaf, kAnsiColour[fg & 7] + (fg & 8));
-            sequence += Parameterized(setab, kAnsiColour[bg & 7] + (bg & 8));
-        } else {
-            // These number the colours as the console's attribute does.
-            sequence += Parameterized(setf, fg);
-            sequence += Parameterized(setb, bg);
-        }
+        // setf and setb number the colours as the console's attribute does.
+        sequence += foreground[fg];
+        sequence += background[bg];
     }
     return controls;
 }
@@ -191,8 +195,8 @@ public:
     ~Painter() { g_leaving = nullptr; }
 
     // Reads the terminal's description into the writer (a few hundred
-    // sequences made): done once the program has its replies to the
-    // handshake, while it makes its first screen, or at the first paint.
+    // sequences made): done as the terminal is taken over, while the program
+    // makes its first screen, or at the first paint.
     void Prepare() {
         if (!m_writer) {
             m_writer.emplace(ControlsOfTerminal());
@@ -747,6 +751,29 @@ ProgramOutput::Result AnswerStartQuestions(int fromChild, ScreenModel& model, Pr
     return ProgramOutput::kApplied;
 }
 
+// The terminal taken over: the locale its characters need, the terminal
+// library set up (its full-screen mode and keypad, the screen cleared; from
+// then on it only reads keys and the painter writes the screen), the mouse
+// and key reports asked for, and the painter's sequences made.
+void TakeTerminal(Painter& painter) {
+    UseUtf8Locale();
+    initscr();
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    refresh();
+    // Button presses and releases, moves with a button held, in SGR reports:
+    // no limit on the column, and releases name their button.
+    // And the extended key reports where the terminal has them, so that Ctrl
+    // with Tab, Enter, a digit or a letter is told from the plain keys.
+    std::fputs("\033[?1000h\033[?1002h\033[?1006h", stdout);
+    std::fputs(kExtendedKeysOn, stdout);
+    std::fflush(stdout);
+    painter.Prepare();
+}
+
 void ForwardSignal(int sig) {
     if (g_child > 0) {
         kill(g_child, sig);
@@ -820,9 +847,11 @@ int main(int argc, char** argv) {
     // The program's start-up questions (its greeting, the screen's size) are
     // answered before the terminal library sets itself up: the program waits
     // for each answer, and goes on with its own start while qvhost takes the
-    // terminal over. The size is the one the terminal reports now; the
-    // terminal library's own look below decides, and a size it finds
-    // otherwise reaches the program as a resize.
+    // terminal over. (Taking it over in a thread beside the answers gains
+    // nothing: the two starts contend for the same cores and the program's
+    // greeting comes later by as much.) The size is the one the terminal
+    // reports now; the terminal library's own look below decides, and a size
+    // it finds otherwise reaches the program as a resize.
     int rows = 0, cols = 0;
     TerminalSizeNow(cols, rows);
     ScreenModel model(cols, rows);
@@ -842,26 +871,9 @@ int main(int argc, char** argv) {
     };
     const ProgramOutput::Result early = AnswerStartQuestions(fromChild, model, output, reply, replies);
 
-    UseUtf8Locale();
     setenv("ESCDELAY", "25", 0);
-    initscr();
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    // The terminal library takes the terminal over (its full-screen mode and
-    // keypad) and clears it; from here on it only reads keys, and the
-    // painter writes the screen.
-    refresh();
-    // Button presses and releases, moves with a button held, in SGR reports:
-    // no limit on the column, and releases name their button.
-    // And the extended key reports where the terminal has them, so that Ctrl
-    // with Tab, Enter, a digit or a letter is told from the plain keys.
-    std::fputs("\033[?1000h\033[?1002h\033[?1006h", stdout);
-    std::fputs(kExtendedKeysOn, stdout);
-    std::fflush(stdout);
     Painter painter;
+    TakeTerminal(painter);
 
     if (getmaxy(stdscr) != rows || getmaxx(stdscr) != cols) {
         FollowTerminalSize(model, input, painter);
@@ -873,7 +885,6 @@ int main(int argc, char** argv) {
         broken = early == ProgramOutput::kBroken;
     } else {
         // What the program drew while qvhost set itself up.
-        painter.Prepare();
         painter.Paint(model);
     }
 

@@ -93,8 +93,9 @@ BOOL WINAPI GetKernelObjectSecurity(HANDLE Handle, SECURITY_INFORMATION Requeste
 
 BOOL WINAPI SetKernelObjectSecurity(HANDLE Handle, SECURITY_INFORMATION SecurityInformation,
                                     PSECURITY_DESCRIPTOR SecurityDescriptor) {
-    uid_t owner;
-    gid_t group;
+    // Set by WantedOwner when it succeeds; -1 is "unchanged" to chown.
+    uid_t owner = static_cast<uid_t>(-1);
+    gid_t group = static_cast<gid_t>(-1);
     if (!WantedOwner(SecurityInformation, SecurityDescriptor, owner, group)) {
         return FALSE;
     }
@@ -130,8 +131,9 @@ BOOL WINAPI GetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION RequestedI
 BOOL WINAPI SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityInformation,
                              PSECURITY_DESCRIPTOR pSecurityDescriptor) {
     std::string posix;
-    uid_t owner;
-    gid_t group;
+    // Set by WantedOwner when it succeeds; -1 is "unchanged" to chown.
+    uid_t owner = static_cast<uid_t>(-1);
+    gid_t group = static_cast<gid_t>(-1);
     if (!WantedOwner(SecurityInformation, pSecurityDescriptor, owner, group) || !Translate(lpFileName, posix)) {
         return FALSE;
     }

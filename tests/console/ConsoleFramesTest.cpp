@@ -2,6 +2,7 @@
 #include "ConsoleOnPipes.h"
 
 #include "console/ConsoleProtocol.h"
+#include "console/TerminalEmulator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -311,13 +312,61 @@ TEST_F(ConsoleFrames, HeldOutputGoesWithTheNextFlushAndTheHoldEndsThere) {
     console->ClearScreen();
     EXPECT_EQ(TakeFrame().opcode, 8);
     // A child started during a first screen ends the hold: what was held
-    // reaches the host while the child runs, with no flush asked for.
+    // reaches the host while the child runs, with no flush asked for (under
+    // a child that takes no keys, once it has been quiet for a moment).
     console->HoldOutputUntilFlush();
     console->SetCursorPos(5, 6);
     // Long enough for the flusher to have passed the held request by.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     console->AttachTerminal(-1);
     EXPECT_EQ(TakeFrame().opcode, 4);
+    console->DetachTerminal();
+}
+
+// The screen under a child that takes no keys waits for the child's first
+// output: a quiet child done meanwhile costs the host only the screen after
+// it (the panels put away and put back go out as one screen); the child's
+// output ends the wait at once, and a quiet child's screen goes out by itself
+// once the wait is over.
+TEST_F(ConsoleFrames, TheScreenUnderAChildThatTakesNoKeysWaitsForItsFirstOutput) {
+    std::vector<TCell> away(10 * 5, TCell{U'u', 0x07});
+    std::vector<TCell> back(10 * 5, TCell{U'p', 0x17});
+    auto cellsOf = [](const TSentFrame& frame) {
+        return frame.opcode == 19 && frame.records.size() == 5u ? frame.records[4].second : std::string();
+    };
+
+    console->SetQuietChildWait(60000);
+    console->AttachTerminal(-1);
+    console->PutCellRect(0, 0, 10, 5, away.data());
+    // Well past the flusher's round.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Pending(), 0u) << "the screen under a quiet child went out";
+    console->DetachTerminal();
+    console->PutCellRect(0, 0, 10, 5, back.data());
+    console->Flush();
+    const std::string after = cellsOf(TakeFrame());
+    EXPECT_NE(after.find('p'), std::string::npos);
+    EXPECT_EQ(after.find('u'), std::string::npos);
+    ExpectNothingSentBefore("the screen after the child");
+
+    // Its output: the wait (a minute here) ends there.
+    console->AttachTerminal(-1);
+    console->PutCellRect(0, 0, 10, 5, away.data());
+    console->AttachedTerminal()->Write("done\r\n");
+    const std::string under = cellsOf(TakeFrame());
+    EXPECT_NE(under.find('u'), std::string::npos) << "the screen under the child did not go out with its output";
+    console->DetachTerminal();
+    console->Flush();
+    console->Beep();
+    for (TSentFrame frame = TakeFrame(); frame.opcode != 23; frame = TakeFrame()) {
+        ASSERT_NE(frame.opcode, -1);
+    }
+
+    // Quiet beyond the wait.
+    console->SetQuietChildWait(50);
+    console->AttachTerminal(-1);
+    console->PutCellRect(0, 0, 10, 5, away.data());
+    EXPECT_NE(cellsOf(TakeFrame()).find('u'), std::string::npos) << "a quiet child's screen never went out";
     console->DetachTerminal();
 }
 
