@@ -382,6 +382,13 @@ void CConsole::SetQuietChildWait(DWORD ms) {
     quietChildWaitMs = ms;
 }
 
+void CConsole::ChildWrote() {
+    TRequestHold hold(requestLock);
+    if (heldForQuietChild) {
+        ReleaseHeldOutput();
+    }
+}
+
 void CConsole::ReleaseHeldOutput() {
     TRequestHold hold(requestLock);
     outputHeld = false;
@@ -401,35 +408,13 @@ void CConsole::FlusherLoop() {
     for (;;) {
         flushWake.Wait(INFINITE);
         flushWake.Reset();
-        // The screen under a quiet child waits for its deadline, or until a
-        // release, a flush or the end wakes this thread again.
-        bool deadlinePassed = false;
-        for (;;) {
-            DWORD left = 0;
-            {
-                TRequestHold hold(requestLock);
-                if (stopping) {
-                    return;
-                }
-                if (!heldForQuietChild) {
-                    break;
-                }
-                const DWORD passed = GetTickCount() - heldSince;
-                if (passed >= quietChildWaitMs) {
-                    heldForQuietChild = false;
-                    outputHeld = false;
-                    deadlinePassed = true;
-                    break;
-                }
-                left = quietChildWaitMs - passed;
-            }
-            if (flushWake.Wait(left) == WAIT_OBJECT_0) {
-                flushWake.Reset();
-            }
+        const TQuietChildWait waited = WaitWhileChildIsQuiet();
+        if (waited == QuietChildStopping) {
+            return;
         }
         // A request gathered from here on is written by the flush below or
         // sets the event again.
-        if (!deadlinePassed && stopEvent.Wait(FlushLingerMs) == WAIT_OBJECT_0) {
+        if (waited != QuietChildTimedOut && stopEvent.Wait(FlushLingerMs) == WAIT_OBJECT_0) {
             return;
         }
         TRequestHold hold(requestLock);
@@ -438,6 +423,32 @@ void CConsole::FlusherLoop() {
         }
         if (outputWaiting && !outputHeld) {
             FlushLocked();
+        }
+    }
+}
+
+CConsole::TQuietChildWait CConsole::WaitWhileChildIsQuiet() {
+    for (;;) {
+        DWORD left = 0;
+        {
+            TRequestHold hold(requestLock);
+            if (stopping) {
+                return QuietChildStopping;
+            }
+            if (!heldForQuietChild) {
+                return QuietChildNotHeld;
+            }
+            const DWORD passed = GetTickCount() - heldSince;
+            if (passed >= quietChildWaitMs) {
+                heldForQuietChild = false;
+                outputHeld = false;
+                return QuietChildTimedOut;
+            }
+            left = quietChildWaitMs - passed;
+        }
+        // A release, a flush or the end wakes this thread before the time.
+        if (flushWake.Wait(left) == WAIT_OBJECT_0) {
+            flushWake.Reset();
         }
     }
 }

@@ -199,6 +199,9 @@ public:
     // How long the screen under a child that takes no keys waits for the
     // child's first output (AttachTerminal).
     void SetQuietChildWait(DWORD ms);
+    // The attached child wrote: the screen held under it while it was quiet
+    // goes out with the flusher's next round.
+    void ChildWrote();
 
     // The attached mode: a terminal emulator on this console takes the
     // WriteTty text, and a key-feeder thread takes every event from the queue
@@ -257,6 +260,11 @@ private:
     void NoteGathered(uint16_t opcode, const CParameterList& list, uint32_t from, uint32_t to);
     // Starts the flusher when it has not run yet, and wakes it.
     void WakeFlusher();
+    // The flusher's wait while the screen is held under a quiet child: until
+    // the hold ends (released or flushed), its time is over (the hold is
+    // ended here) or the console stops.
+    enum TQuietChildWait { QuietChildNotHeld, QuietChildTimedOut, QuietChildStopping };
+    TQuietChildWait WaitWhileChildIsQuiet();
     static unsigned __stdcall FlusherThread(void* self);
     void FlusherLoop();
 

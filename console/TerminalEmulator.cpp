@@ -299,8 +299,8 @@ void TerminalEmulator::Feed(const char* bytes, int length) {
         return;
     }
     if (!fed) {
-        // The child's first output: the screen held under it goes out now.
-        console.ReleaseHeldOutput();
+        // The screen held under a child still quiet goes out with its output.
+        console.ChildWrote();
         TakeConsoleState();
         fed = true;
     }

@@ -156,7 +156,8 @@ TerminalControls ControlsOfTerminal() {
     }
     const std::string bold = text("bold");
     const std::string reverse = text("rev");
-    // Sixteen colours each way: each made once, not once per attribute.
+    // Sixteen colours each way, each made once, not once per attribute; setf
+    // and setb number the colours as the console's attribute does.
     std::string foreground[16];
     std::string background[16];
     if (colour) {
@@ -183,7 +184,6 @@ TerminalControls ControlsOfTerminal() {
             fg &= 7;
             bg &= 7;
         }
-        // setf and setb number the colours as the console's attribute does.
         sequence += foreground[fg];
         sequence += background[bg];
     }
@@ -481,7 +481,6 @@ void SkipControlString(wint_t first) {
     nodelay(stdscr, TRUE);
 }
 
-// Reads everything the terminal has ready and turns it into event frames.
 // The terminal's size as it reports it now (80x25 when it reports none).
 void TerminalSizeNow(int& columns, int& rows) {
     winsize size{};
@@ -504,6 +503,7 @@ void FollowTerminalSize(ScreenModel& model, TerminalInput& input, Painter& paint
     input.Resized(cols, rows);
 }
 
+// Reads everything the terminal has ready and turns it into event frames.
 std::string ReadTerminalInput(ScreenModel& model, TerminalInput& input, Painter& painter) {
     TeachKeysOnce();
     wint_t ch;
