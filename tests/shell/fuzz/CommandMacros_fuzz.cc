@@ -3,15 +3,40 @@
 // UTF-8. The input prompt is left out (it waits for the user): every "i" of
 // the command becomes "j". The result is
 // refused (-1) or fits the expansion buffer; list files made on the way are
-// removed after each input.
+// removed after each input. A refusal the expansion shows (a name no list
+// line can carry) goes to a console whose host has closed its side: the
+// message ends at once, as Esc ends it.
 #include "app/settings/Config.h"
 #include "base/os/Environment.h"
+#include "console/Console.h"
+#include "platform/win32.h"
 #include "shell/CommandMacros.h"
 #include "shell/TempFiles.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
+
+namespace {
+
+// A console whose host answered nothing and went: it keeps 80 x 25 and every
+// wait for a key sees the end. What it draws is read and dropped.
+void StartConsoleWithoutHost() {
+    HANDLE consoleIn = nullptr, hostWrite = nullptr, hostRead = nullptr, consoleOut = nullptr;
+    if (!CreatePipe(&consoleIn, &hostWrite, nullptr, 0) || !CreatePipe(&hostRead, &consoleOut, nullptr, 0)) {
+        __builtin_trap();
+    }
+    CloseHandle(hostWrite);
+    std::thread([hostRead] {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(hostRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {}
+    }).detach();
+    Console = new CConsole(consoleIn, consoleOut);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
@@ -19,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The search path would make every input a walk over the disk.
         TopEnvironment().Set(Estring("PATH"), "");
         TopEnvironment().Set(Estring("QV_FUZZ"), "value");
+        StartConsoleWithoutHost();
         return true;
     }();
     (void)ready;
