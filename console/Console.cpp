@@ -255,6 +255,7 @@ void CConsole::SendRequest(uint16_t opcode, CParameterList& list) {
     } else {
         NoteGathered(opcode, list, from, output.Waiting());
     }
+    NoteRequestKind(opcode);
     if (!outputWaiting) {
         outputWaiting = true;
         // Held output waits for the flush asked for or for its release,
@@ -358,11 +359,147 @@ void CConsole::WakeFlusher() {
 }
 
 void CConsole::FlushLocked() {
+    if (outputWaiting) {
+        SendChangedRowsInstead();
+    }
     gatheredRects.clear();
     output.Flush();
     outputWaiting = false;
     outputHeld = false;
     heldForQuietChild = false;
+    RememberHostCells();
+}
+
+namespace {
+
+// The state of the host's own that a request sets and a later one of the
+// same kind sets again: after a flush of changed rows only its last value
+// matters.
+enum : unsigned {
+    StateSetCursorPos = 1,
+    StateSetCursorShape = 2,
+    StateSetAttribute = 4,
+    StateSetOutputRegion = 8,
+    StateSetTitle = 16,
+};
+
+// Fewer waiting bytes than this go as they are: the rows are not compared.
+const uint32_t ChangedRowsWorthBytes = 4096;
+
+}  // namespace
+
+void CConsole::NoteRequestKind(uint16_t opcode) {
+    switch (opcode) {
+    // Cells the shadow holds as the host will.
+    case ConsoleOpPutCellRect:
+    case ConsoleOpFill:
+    case ConsoleOpWrite:
+    case ConsoleOpRepeatCell:
+    case ConsoleOpSetAttributes:
+    case ConsoleOpScrollUp:
+    case ConsoleOpScrollDown: return;
+    case ConsoleOpSetCursorPos: stateSetSinceFlush |= StateSetCursorPos; return;
+    case ConsoleOpSetCursorShape: stateSetSinceFlush |= StateSetCursorShape; return;
+    case ConsoleOpSetAttribute: stateSetSinceFlush |= StateSetAttribute; return;
+    case ConsoleOpSetOutputRegion:
+    case ConsoleOpResetOutputRegion: stateSetSinceFlush |= StateSetOutputRegion; return;
+    case ConsoleOpSetTitle: stateSetSinceFlush |= StateSetTitle; return;
+    // Teletype output (the host scrolls and keeps it as it does), a sound,
+    // the clipboard, a size, a code page, anything that waits: the requests
+    // go as they are.
+    default: onlyDrawnSinceFlush = false; return;
+    }
+}
+
+void CConsole::RememberHostCells() {
+    const int64_t written = output.WrittenOut();
+    // Nothing went out: the host still shows what was remembered.
+    if (written != hostWrittenOut || hostWidth != shadow.Width() || hostHeight != shadow.Height()) {
+        const size_t count = static_cast<size_t>(shadow.Width()) * static_cast<size_t>(shadow.Height());
+        hostCells.assign(shadow.Cells(), shadow.Cells() + count);
+        hostWidth = shadow.Width();
+        hostHeight = shadow.Height();
+        hostWrittenOut = written;
+    }
+    onlyDrawnSinceFlush = true;
+    stateSetSinceFlush = 0;
+}
+
+bool CConsole::SendChangedRowsInstead() {
+    const uint32_t waiting = output.Waiting();
+    const int width = shadow.Width();
+    const int height = shadow.Height();
+    // Anything else that went out (a request that filled the buffer, one
+    // that waited for its reply) leaves the remembered cells behind.
+    if (!onlyDrawnSinceFlush || waiting < ChangedRowsWorthBytes || hostWrittenOut != output.WrittenOut() ||
+        width != hostWidth || height != hostHeight) {
+        return false;
+    }
+    const TCell* now = shadow.Cells();
+    std::vector<bool> changed(static_cast<size_t>(height));
+    uint64_t estimate = 0;
+    for (int y = 0; y < height; ++y) {
+        const TCell* row = now + static_cast<size_t>(y) * width;
+        const TCell* was = hostCells.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            if (row[x].character != was[x].character || row[x].attribute != was[x].attribute) {
+                changed[y] = true;
+                // Whole rows: a row starts no glyph halfway.
+                estimate += CellPayloadLength(row, width) + 64;
+                break;
+            }
+        }
+    }
+    if (estimate + 256 >= waiting || !output.DropWaiting(0, waiting)) {
+        return false;
+    }
+    gatheredRects.clear();
+    for (int y = 0; y < height;) {
+        if (!changed[y]) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < height && changed[end]) {
+            ++end;
+        }
+        SendPutCellRect(0, y, width, end - y, now + static_cast<size_t>(y) * width);
+        y = end;
+    }
+    // The state the dropped requests set, as they left it.
+    if (stateSetSinceFlush & StateSetOutputRegion) {
+        CParameterList list;
+        if (outputRegionReset) {
+            SendRequest(ConsoleOpResetOutputRegion, list);
+        } else {
+            for (int32_t value : {outputRect.x1, outputRect.y1, outputRect.x2, outputRect.y2}) {
+                list.AddInteger(value);
+            }
+            SendRequest(ConsoleOpSetOutputRegion, list);
+        }
+    }
+    if (stateSetSinceFlush & StateSetAttribute) {
+        CParameterList list;
+        list.AddAttribute(attribute);
+        SendRequest(ConsoleOpSetAttribute, list);
+    }
+    if (stateSetSinceFlush & StateSetCursorShape) {
+        CParameterList list;
+        list.AddInteger(cursorSize);
+        SendRequest(ConsoleOpSetCursorShape, list);
+    }
+    if (stateSetSinceFlush & StateSetTitle) {
+        CParameterList list;
+        list.AddUnicodeString(title);
+        SendRequest(ConsoleOpSetTitle, list);
+    }
+    if (stateSetSinceFlush & StateSetCursorPos) {
+        CParameterList list;
+        list.AddInteger(shadow.cursorX);
+        list.AddInteger(shadow.cursorY);
+        SendRequest(ConsoleOpSetCursorPos, list);
+    }
+    return true;
 }
 
 void CConsole::Flush() {
@@ -668,6 +805,8 @@ void CConsole::ClearScreen() {
 
 void CConsole::Repaint() {
     TRequestHold hold(requestLock);
+    // The host lost its screen: every cell goes, changed or not.
+    onlyDrawnSinceFlush = false;
     const int width = shadow.Width();
     const int height = shadow.Height();
     TCell* cells = shadow.SaveRect(0, 0, width, height);
@@ -697,16 +836,21 @@ void CConsole::SendScroll(uint16_t opcode, int x, int y, int width, int height, 
     SendRequest(opcode, list);
 }
 
-void CConsole::SetTitle(const Westring& title) {
+void CConsole::SetTitle(const Westring& text) {
+    TRequestHold hold(requestLock);
+    title = text;
     CParameterList list;
-    list.AddUnicodeString(title);
+    list.AddUnicodeString(text);
     SendRequest(ConsoleOpSetTitle, list);
 }
 
-void CConsole::SetTitleA(const Estring& title) {
+void CConsole::SetTitleA(const Estring& text) {
+    TRequestHold hold(requestLock);
     CParameterList list;
-    list.AddString(title);
+    list.AddString(text);
     SendRequest(ConsoleOpSetTitle, list);
+    // In the code page: the full-width title remembered is not the host's.
+    onlyDrawnSinceFlush = false;
 }
 
 void CConsole::SetCursorShape(int size) {
@@ -887,6 +1031,7 @@ void CConsole::Beep() {
 void CConsole::SetOutputRect(const TOutputRect& rect) {
     TRequestHold hold(requestLock);
     outputRect = rect;
+    outputRegionReset = false;
     CParameterList list;
     const int32_t corners[] = {rect.x1, rect.y1, rect.x2, rect.y2};
     for (int32_t value : corners) {
@@ -902,6 +1047,7 @@ void CConsole::SetOutputRegion(int x, int y, int width, int height) {
 void CConsole::ResetOutputRegion() {
     TRequestHold hold(requestLock);
     outputRect = TOutputRect{0, 0, 0, 0};
+    outputRegionReset = true;
     CParameterList list;
     SendRequest(ConsoleOpResetOutputRegion, list);
 }

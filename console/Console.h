@@ -309,6 +309,27 @@ private:
         uint32_t from, to;  // its request among the waiting bytes
     };
     std::vector<TGatheredRect> gatheredRects;  // under the request lock, in the output's order
+    // The cells the host shows as of the last flush that wrote anything, and
+    // the output's position then (-1: not known). A flush whose requests
+    // since then only drew cells and set the cursor, the attribute, the
+    // output region or the title sends the rows that differ from these
+    // instead, when that is less: the panels put away for a short child and
+    // put back, a dialog closed over panels drawn again, reach the host as
+    // the few rows that changed, not as every screen drawn meanwhile.
+    std::vector<TCell> hostCells;
+    int hostWidth = 0;
+    int hostHeight = 0;
+    int64_t hostWrittenOut = -1;
+    bool onlyDrawnSinceFlush = false;
+    unsigned stateSetSinceFlush = 0;  // StateSet bits of Console.cpp
+    bool outputRegionReset = true;    // the last region request was a reset
+    Westring title;                   // the last title set in full width
+    // Under the request lock: the host's cells taken from the shadow after a
+    // flush, and the waiting requests replaced by the rows that differ from
+    // them (false, changing nothing, when that cannot be or is not less).
+    void RememberHostCells();
+    bool SendChangedRowsInstead();
+    void NoteRequestKind(uint16_t opcode);
     bool stopping = false;       // the flusher ends
     CEvent flushWake;            // a first request was gathered, or the end
     CEvent stopEvent;

@@ -52,6 +52,8 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
     const TCell& At(int x, int y) const { return cells[y * width + x]; }
+    // Every cell, row after row.
+    const TCell* Cells() const { return cells; }
     int cursorX;
     int cursorY;
     int cursorSize;

@@ -384,6 +384,107 @@ TEST_F(ConsoleFrames, OutputHeldFromTheStartGoesOutWhenTheHoldIsReleased) {
     EXPECT_EQ(TakeFrame().opcode, 8);
 }
 
+// Between two flushes that drew only cells and set the cursor, the
+// attribute, the region or the title, the host gets the rows that differ from
+// what it shows and that state as it was left, not every screen drawn
+// meanwhile: the panels put away for a short child and put back cost the rows
+// that changed. Teletype output, a repaint or a small frame go as they are.
+TEST_F(ConsoleFrames, ScreensDrawnAndDrawnOverBetweenFlushesGoAsTheRowsThatChanged) {
+    const int width = 100, height = 30;
+    // Line drawing: three bytes a cell, a screen well past the size at which
+    // rows are compared.
+    const std::vector<TCell> panels(width * height, TCell{U'\x2550', 0x1B});
+    const std::vector<TCell> away(width * height, TCell{U'\x2591', 0x07});
+    std::vector<TCell> changed = panels;
+    for (int x = 0; x < width; ++x) {
+        changed[7 * width + x] = TCell{U'\x2593', 0x1B};
+    }
+    auto put = [&](const std::vector<TCell>& cells) { console->PutCellRect(0, 0, width, height, cells.data()); };
+    auto sentUntilBeep = [&] {
+        console->Beep();
+        std::vector<TSentFrame> frames;
+        for (TSentFrame frame = TakeFrame(); frame.opcode != 23; frame = TakeFrame()) {
+            EXPECT_NE(frame.opcode, -1);
+            if (frame.opcode == -1) {
+                break;
+            }
+            frames.push_back(frame);
+        }
+        return frames;
+    };
+    auto int32At = [](const TSentFrame& frame, size_t record) {
+        int32_t value = 0;
+        memcpy(&value, frame.records[record].second.data(), 4);
+        return value;
+    };
+    const std::string awayCell = "\xE2\x96\x91";
+    auto anyCell = [](const std::vector<TSentFrame>& frames, const std::string& utf8) {
+        return std::any_of(frames.begin(), frames.end(), [&](const TSentFrame& frame) {
+            return frame.opcode == 19 && frame.records[4].second.find(utf8) != std::string::npos;
+        });
+    };
+
+    put(panels);
+    console->Flush();
+    sentUntilBeep();
+
+    // Away and back with one row changed; the title, the cursor and the
+    // region set on the way.
+    console->HoldOutputUntilFlush();
+    console->SetOutputRegion(0, 0, width, height - 2);
+    put(away);
+    console->SetCursorPos(0, 28);
+    console->SetTitle(Westring(U"unzip"));
+    put(changed);
+    console->SetTitle(Westring(U"Quorvane"));
+    console->SetCursorPos(3, 4);
+    console->ResetOutputRegion();
+    console->Flush();
+    std::vector<TSentFrame> frames = sentUntilBeep();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].opcode, 19);
+    EXPECT_EQ(int32At(frames[0], 1), 7);  // y
+    EXPECT_EQ(int32At(frames[0], 2), width);
+    EXPECT_EQ(int32At(frames[0], 3), 1);  // rows
+    EXPECT_FALSE(anyCell(frames, awayCell)) << "the screen drawn over went out";
+    EXPECT_TRUE(anyCell(frames, "\xE2\x96\x93"));
+    EXPECT_EQ(frames[1].opcode, 26);  // the region reset, as it was left
+    EXPECT_EQ(frames[2].opcode, 11);
+    EXPECT_NE(frames[2].records[0].second.find('Q'), std::string::npos) << "not the last title";
+    EXPECT_EQ(frames[3].opcode, 4);
+    EXPECT_EQ(int32At(frames[3], 0), 3);
+    EXPECT_EQ(int32At(frames[3], 1), 4);
+
+    // Nothing changed in the end: nothing but the cursor goes.
+    put(away);
+    put(changed);
+    console->SetCursorPos(5, 6);
+    console->Flush();
+    frames = sentUntilBeep();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].opcode, 4);
+
+    // Teletype output between: every request goes, as the host keeps it.
+    put(away);
+    console->WriteTty("done\n");
+    put(panels);
+    console->Flush();
+    frames = sentUntilBeep();
+    EXPECT_TRUE(anyCell(frames, awayCell));
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const TSentFrame& f) { return f.opcode == 22; }));
+
+    // A repaint sends every cell although none changed.
+    console->Repaint();
+    console->Flush();
+    frames = sentUntilBeep();
+    int rows = 0;
+    for (const TSentFrame& frame : frames) {
+        ASSERT_EQ(frame.opcode, 19);
+        rows += int32At(frame, 3);
+    }
+    EXPECT_EQ(rows, height);
+}
+
 class ConsoleHandshake : public ConsoleOnPipes {};
 
 TEST_F(ConsoleHandshake, RefusedGreetingKeepsTheDefaultSize) {
