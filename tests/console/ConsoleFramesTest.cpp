@@ -284,11 +284,25 @@ TEST_F(ConsoleFrames, FramesOfSeveralDrawingThreadsNeverInterleave) {
     for (std::thread& d : drawers) {
         d.join();
     }
-    for (int i = 0; i < threads * writes * 2; ++i) {
-        TSentFrame frame = TakeFrame();
-        ASSERT_TRUE(frame.opcode == 15 || frame.opcode == 8) << "frame " << i;
-        ASSERT_EQ(frame.records.size(), frame.opcode == 15 ? 4u : 5u) << "frame " << i;
+    // Every frame whole, up to the beep sent last: the texts and fills as
+    // they were drawn, or a flush's rows that changed in their place.
+    console->Beep();
+    int frames = 0;
+    for (TSentFrame frame = TakeFrame(); frame.opcode != 23; frame = TakeFrame(), ++frames) {
+        ASSERT_TRUE(frame.opcode == 15 || frame.opcode == 8 || frame.opcode == 19) << "frame " << frames;
+        ASSERT_EQ(frame.records.size(), frame.opcode == 15 ? 4u : 5u) << "frame " << frames;
     }
+    EXPECT_GT(frames, 0);
+    std::string rows;
+    for (int t = 0; t < threads; ++t) {
+        CellString row;
+        console->CopyRect(row, 0, t, 9, 1);
+        for (int x = 0; x < row.Length(); ++x) {
+            rows += static_cast<char>(row.Data()[x].character);
+        }
+    }
+    // Each thread's last text is the odd one.
+    EXPECT_EQ(rows, std::string("odd text ") + "odd text " + "odd text " + "odd text ");
 }
 
 // A first screen is held back for the flush asked for; that flush ends the
