@@ -1,6 +1,7 @@
 #include "console/Console.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "base/os/Threads.h"
 #include "console/ConsoleProtocol.h"
@@ -467,37 +468,16 @@ bool CConsole::SendChangedRowsInstead() {
         y = end;
     }
     // The state the dropped requests set, as they left it.
-    if (stateSetSinceFlush & StateSetOutputRegion) {
-        CParameterList list;
-        if (outputRegionReset) {
-            SendRequest(ConsoleOpResetOutputRegion, list);
-        } else {
-            for (int32_t value : {outputRect.x1, outputRect.y1, outputRect.x2, outputRect.y2}) {
-                list.AddInteger(value);
-            }
-            SendRequest(ConsoleOpSetOutputRegion, list);
+    const unsigned set = stateSetSinceFlush;
+    const std::pair<unsigned, void (CConsole::*)()> senders[] = {
+        {StateSetOutputRegion, &CConsole::SendOutputRegion}, {StateSetAttribute, &CConsole::SendAttribute},
+        {StateSetCursorShape, &CConsole::SendCursorShape},   {StateSetTitle, &CConsole::SendTitle},
+        {StateSetCursorPos, &CConsole::SendCursorPos},
+    };
+    for (const auto& [bit, send] : senders) {
+        if (set & bit) {
+            (this->*send)();
         }
-    }
-    if (stateSetSinceFlush & StateSetAttribute) {
-        CParameterList list;
-        list.AddAttribute(attribute);
-        SendRequest(ConsoleOpSetAttribute, list);
-    }
-    if (stateSetSinceFlush & StateSetCursorShape) {
-        CParameterList list;
-        list.AddInteger(cursorSize);
-        SendRequest(ConsoleOpSetCursorShape, list);
-    }
-    if (stateSetSinceFlush & StateSetTitle) {
-        CParameterList list;
-        list.AddUnicodeString(title);
-        SendRequest(ConsoleOpSetTitle, list);
-    }
-    if (stateSetSinceFlush & StateSetCursorPos) {
-        CParameterList list;
-        list.AddInteger(shadow.cursorX);
-        list.AddInteger(shadow.cursorY);
-        SendRequest(ConsoleOpSetCursorPos, list);
     }
     return true;
 }
@@ -738,9 +718,13 @@ void CConsole::SetCursorPos(int x, int y) {
     TRequestHold hold(requestLock);
     shadow.cursorX = x;
     shadow.cursorY = y;
+    SendCursorPos();
+}
+
+void CConsole::SendCursorPos() {
     CParameterList list;
-    list.AddInteger(x);
-    list.AddInteger(y);
+    list.AddInteger(shadow.cursorX);
+    list.AddInteger(shadow.cursorY);
     SendRequest(ConsoleOpSetCursorPos, list);
 }
 
@@ -839,8 +823,12 @@ void CConsole::SendScroll(uint16_t opcode, int x, int y, int width, int height, 
 void CConsole::SetTitle(const Westring& text) {
     TRequestHold hold(requestLock);
     title = text;
+    SendTitle();
+}
+
+void CConsole::SendTitle() {
     CParameterList list;
-    list.AddUnicodeString(text);
+    list.AddUnicodeString(title);
     SendRequest(ConsoleOpSetTitle, list);
 }
 
@@ -860,8 +848,12 @@ void CConsole::SetCursorShape(int size) {
         return;
     }
     cursorSize = size;
+    SendCursorShape();
+}
+
+void CConsole::SendCursorShape() {
     CParameterList list;
-    list.AddInteger(size);
+    list.AddInteger(cursorSize);
     SendRequest(ConsoleOpSetCursorShape, list);
 }
 
@@ -869,8 +861,12 @@ void CConsole::SetAttribute(uint8_t attr) {
     TRequestHold hold(requestLock);
     shadow.attribute = attr;
     attribute = attr;
+    SendAttribute();
+}
+
+void CConsole::SendAttribute() {
     CParameterList list;
-    list.AddAttribute(attr);
+    list.AddAttribute(attribute);
     SendRequest(ConsoleOpSetAttribute, list);
 }
 
@@ -1032,12 +1028,7 @@ void CConsole::SetOutputRect(const TOutputRect& rect) {
     TRequestHold hold(requestLock);
     outputRect = rect;
     outputRegionReset = false;
-    CParameterList list;
-    const int32_t corners[] = {rect.x1, rect.y1, rect.x2, rect.y2};
-    for (int32_t value : corners) {
-        list.AddInteger(value);
-    }
-    SendRequest(ConsoleOpSetOutputRegion, list);
+    SendOutputRegion();
 }
 
 void CConsole::SetOutputRegion(int x, int y, int width, int height) {
@@ -1048,8 +1039,20 @@ void CConsole::ResetOutputRegion() {
     TRequestHold hold(requestLock);
     outputRect = TOutputRect{0, 0, 0, 0};
     outputRegionReset = true;
+    SendOutputRegion();
+}
+
+void CConsole::SendOutputRegion() {
     CParameterList list;
-    SendRequest(ConsoleOpResetOutputRegion, list);
+    if (outputRegionReset) {
+        SendRequest(ConsoleOpResetOutputRegion, list);
+        return;
+    }
+    const int32_t corners[] = {outputRect.x1, outputRect.y1, outputRect.x2, outputRect.y2};
+    for (int32_t value : corners) {
+        list.AddInteger(value);
+    }
+    SendRequest(ConsoleOpSetOutputRegion, list);
 }
 
 void CConsole::SendOp1() {

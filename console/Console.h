@@ -330,6 +330,14 @@ private:
     void RememberHostCells();
     bool SendChangedRowsInstead();
     void NoteRequestKind(uint16_t opcode);
+    // The requests that give the host the console's cursor, cursor size,
+    // attribute, output region and title as they stand (the setters and the
+    // flush of changed rows); under the request lock.
+    void SendCursorPos();
+    void SendCursorShape();
+    void SendAttribute();
+    void SendOutputRegion();
+    void SendTitle();
     bool stopping = false;       // the flusher ends
     CEvent flushWake;            // a first request was gathered, or the end
     CEvent stopEvent;
