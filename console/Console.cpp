@@ -426,7 +426,7 @@ void CConsole::RememberHostCells() {
     stateSetSinceFlush = 0;
 }
 
-bool CConsole::SendChangedRowsInstead() {
+void CConsole::SendChangedRowsInstead() {
     const uint32_t waiting = output.Waiting();
     const int width = shadow.Width();
     const int height = shadow.Height();
@@ -434,7 +434,7 @@ bool CConsole::SendChangedRowsInstead() {
     // that waited for its reply) leaves the remembered cells behind.
     if (!onlyDrawnSinceFlush || waiting < ChangedRowsWorthBytes || hostWrittenOut != output.WrittenOut() ||
         width != hostWidth || height != hostHeight) {
-        return false;
+        return;
     }
     const TCell* now = shadow.Cells();
     std::vector<bool> changed(static_cast<size_t>(height));
@@ -452,7 +452,7 @@ bool CConsole::SendChangedRowsInstead() {
         }
     }
     if (estimate + 256 >= waiting || !output.DropWaiting(0, waiting)) {
-        return false;
+        return;
     }
     gatheredRects.clear();
     for (int y = 0; y < height;) {
@@ -479,7 +479,6 @@ bool CConsole::SendChangedRowsInstead() {
             (this->*send)();
         }
     }
-    return true;
 }
 
 void CConsole::Flush() {

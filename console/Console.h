@@ -326,9 +326,9 @@ private:
     Westring title;                   // the last title set in full width
     // Under the request lock: the host's cells taken from the shadow after a
     // flush, and the waiting requests replaced by the rows that differ from
-    // them (false, changing nothing, when that cannot be or is not less).
+    // them (nothing changed when that cannot be or is not less).
     void RememberHostCells();
-    bool SendChangedRowsInstead();
+    void SendChangedRowsInstead();
     void NoteRequestKind(uint16_t opcode);
     // The requests that give the host the console's cursor, cursor size,
     // attribute, output region and title as they stand (the setters and the
