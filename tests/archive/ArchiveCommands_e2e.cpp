@@ -268,9 +268,17 @@ TEST_F(ArchiveCommandsTest, F8DeletesTheMemberUnderTheCursor) {
     ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
     EXPECT_TRUE(Listed("unzip -l work/x.zip", "a.txt"));
     host->PressKey("Enter");
-    EXPECT_TRUE(Eventually([&] { return !Listed("unzip -l work/x.zip", "a.txt"); })) << Output("unzip -l work/x.zip");
-    EXPECT_TRUE(Listed("unzip -l work/x.zip", "b.txt"));
-    EXPECT_TRUE(Gone("a.txt")) << host->ScreenText();
+    // An archive being rewritten lists neither name for a moment (zip
+    // removes the old one before it renames the new one into place): only
+    // the archive the deletion ends with lists b.txt without a.txt.
+    EXPECT_TRUE(Eventually([&] {
+        const std::string listing = Output("unzip -l work/x.zip");
+        return listing.find("b.txt") != std::string::npos && listing.find("a.txt") == std::string::npos;
+    })) << Output("unzip -l work/x.zip");
+    // The panel read again after the archiver's run: a.txt's row gone, b.txt's kept.
+    EXPECT_TRUE(host->WaitFor([](const ScreenModel& s) {
+        return RowNamed(s, "a.txt") < 0 && RowNamed(s, "b.txt") > 0;
+    })) << host->ScreenText();
 }
 
 TEST_F(ArchiveCommandsTest, CompressFilesProposesTheOtherFolderAndMakesTheZip) {

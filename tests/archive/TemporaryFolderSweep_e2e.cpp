@@ -1,8 +1,9 @@
 // The sweep of the temporary folders dead runs left in TEMP, which runs as a
 // member is first taken out of an archive: it removes only folders this
 // user's runs made (the user's alone, with a dead run's mark), walking them
-// without following a link; every other folder of that name stays whatever
-// it holds. The folder a run makes is the user's alone.
+// without following a link or going into a mount point; every other folder
+// of that name stays whatever it holds. The folder a run makes is the
+// user's alone, and goes by the same walk.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,10 +11,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "archive/ArchiveMembers.h"
+#include "base/strings/Utf16String.h"
 #include "tests/archive/ArchiveCommandsFixture.h"
+#include "tests/fileops/BindMounts.h"
 
 namespace qvtest {
 namespace {
@@ -46,6 +52,37 @@ protected:
         MakeFolder("canary");
         Write("canary/keep.txt", "keep\n");
     }
+    void TearDown() override {
+        // The mounts go before the test's folder: its removal would go
+        // into a mount still there.
+        mounts.reset();
+        ArchiveCommandsTest::TearDown();
+    }
+    // The folder `other` (keep.txt, and deep/deep.txt below) bind-mounted at
+    // the new folder `at`; false when this system lets the test mount
+    // nothing, and the reason for the skip then in `why`.
+    bool MountOtherAt(const std::string& at, std::string& why) {
+        if (!CanBindMount()) {
+            why = BindMountsMissing;
+            return false;
+        }
+        MakeFolder("other");
+        Write("other/keep.txt", "keep\n");
+        MakeFolder("other/deep");
+        Write("other/deep/deep.txt", "deep\n");
+        otherBefore = TreeState("other");
+        MakeFolder(at);
+        if (!mounts->Bind(PathOf("other"), PathOf(at))) {
+            why = "no permission to mount here";
+            return false;
+        }
+        return true;
+    }
+    // What `other` held stays, and is still seen through the mount point.
+    void ExpectOtherWhole(const std::string& at) {
+        EXPECT_EQ(otherBefore, TreeState("other")) << Output("ls -laR other");
+        EXPECT_EQ("keep\n", Read(at + "/keep.txt")) << "seen through the mount point";
+    }
     // Takes the archive's one member out for the viewer, which runs the sweep;
     // the names in tmp while it is shown.
     std::set<std::string> ViewTheMember() {
@@ -76,6 +113,9 @@ protected:
         }
         EXPECT_EQ(1, made);
     }
+
+    std::unique_ptr<CBindMounts> mounts = std::make_unique<CBindMounts>();
+    std::vector<std::string> otherBefore;
 };
 
 TEST_F(TemporaryFolderSweepTest, OnlyTheUsersOwnDeadLeftoversGoAndNoLinkIsFollowed) {
@@ -155,6 +195,49 @@ TEST_F(TemporaryFolderSweepTest, AnotherUsersLeftoverStays) {
     EXPECT_EQ("x\n", Read("tmp/QV#2.1/inside.txt"));
     EXPECT_EQ("keep\n", Read("canary/keep.txt"));
     ExpectOwnFolderPrivate(names, {"QV#2.1"});
+}
+
+// A dead run's leftover in the folder a tar's member is copied to holds a
+// mount point (a bind mount of `other`): the sweep before the copy takes
+// what lies beside it and leaves the mount as it is, not gone into, so what
+// the mounted folder holds stays.
+TEST_F(TemporaryFolderSweepTest, ALeftoversMountPointIsNotEntered) {
+    QV_NEED_TOOL("tar");
+    Write("src/a.txt", "one\n");
+    ASSERT_TRUE(Run("tar cf ../work/x.tar a.txt"));
+    Plant("QV#1.7", 0700, true, "out");
+    std::string why;
+    if (!MountOtherAt("out/QV#1.7/mnt", why))
+        GTEST_SKIP() << why;
+    StartOn("T:\\work", "T:\\out");
+    EnterFirstFile("x.tar");
+    Key("Down");
+    host->PressKey("F5");
+    ASSERT_TRUE(Shows("Extract \"a.txt\" to")) << host->ScreenText();
+    host->PressKey("Enter");
+    // The sweep runs before the member's temporary folder is made, so it
+    // has ended when the member arrives.
+    ASSERT_TRUE(Eventually([&] { return Read("out/a.txt") == "one\n"; })) << Output("ls -la out");
+    EXPECT_FALSE(Exists("out/QV#1.7/inside.txt")) << "the sweep did not take the leftover\n" << Output("ls -laR out");
+    ExpectOtherWhole("out/QV#1.7/mnt");
+    EXPECT_EQ("keep\n", Read("canary/keep.txt"));
+}
+
+// The run's own temporary folder goes by the same walk: a mount point that
+// came into it stays as it is, and so does what the mounted folder holds.
+TEST_F(TemporaryFolderSweepTest, TheRunsOwnFolderLeavesAMountPointInItAsItIs) {
+    Westring made;
+    TFileIdentity identity;
+    const Westring parent(folder->Join(W("out")).c_str());
+    ASSERT_EQ(0u, MakeTemporaryFolder(made, &parent, &identity));
+    const std::string own = "out/" + U8(Utf16String(ExtractFileName(made)).Data());
+    Write(own + "/beside.txt", "beside\n");
+    std::string why;
+    if (!MountOtherAt(own + "/mnt", why))
+        GTEST_SKIP() << why;
+    RemoveTemporaryFolder(made, identity);
+    EXPECT_FALSE(Exists(own + "/beside.txt")) << "the folder's removal did not run\n" << Output("ls -laR out");
+    ExpectOtherWhole(own + "/mnt");
 }
 
 }  // namespace

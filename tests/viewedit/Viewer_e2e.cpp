@@ -120,6 +120,45 @@ TEST_F(ViewerEndToEndTest, HexRowsWriteControlBytesAsGlyphs) {
     EXPECT_EQ(host.WaitExit(), 0);
 }
 
+// Goto Offset reads hexadecimal digits of either case, up to the first other
+// character: in hex rows the offset reached heads the first row. An offset
+// past the end is refused by the value of all its digits.
+TEST_F(ViewerEndToEndTest, GotoOffsetReadsHexDigitsOfEitherCase) {
+    std::string bytes;
+    for (int i = 0; i < 0x10000; i++)
+        bytes += char('a' + i % 26);
+    WriteAll(root + "/bytes.bin", bytes);
+    ScriptedHost host(Options({"-v", "T:\\bytes.bin"}));
+    ASSERT_TRUE(WaitForViewer(host, "T:\\bytes.bin")) << host.ScreenText();
+    host.PressKey("F4");
+    ASSERT_TRUE(WaitForRow(host, 1, "00000000 ")) << host.ScreenText();
+    // Each offset differs from the one before, so each row waited for is new.
+    const struct {
+        const char* typed;
+        const char* top;
+    } cases[] = {
+        {"1a", "0000001A "}, {"aB", "000000AB "}, {"CaFe", "0000CAFE "}, {"f0E", "00000F0E "}, {"bz", "0000000B "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        host.PressKey("Alt+o");
+        ASSERT_TRUE(host.WaitForText("Goto Offset")) << host.ScreenText();
+        Answer(host, c.typed);
+        EXPECT_TRUE(WaitForRow(host, 1, c.top)) << host.ScreenText();
+    }
+    // 0x1000f, one digit more than the file's 0x10000 bytes hold: refused,
+    // the view where it was.
+    host.PressKey("Alt+o");
+    ASSERT_TRUE(host.WaitForText("Goto Offset")) << host.ScreenText();
+    Answer(host, "1000f");
+    ASSERT_TRUE(host.WaitForText("Only 65536 bytes in this file")) << host.ScreenText();
+    host.PressKey("Enter");
+    ASSERT_TRUE(host.WaitFor([](const ScreenModel& s) { return s.Dump().find("Only 65536") == std::string::npos; }));
+    EXPECT_EQ(0u, host.RowText(1).rfind("0000000B ", 0)) << host.ScreenText();
+    host.PressKey("Esc");
+    EXPECT_EQ(host.WaitExit(), 0);
+}
+
 TEST_F(ViewerEndToEndTest, SearchHighlightsMatchesAgainWholeWordsAndReportsMisses) {
     WriteAll(root + "/foo.txt", "foo_foo foo\n");
     ScriptedHost host(Options({"-v", "T:\\foo.txt"}));
