@@ -7,6 +7,7 @@
 #include "app/settings/Config.h"
 #include "base/os/FileTimes.h"
 #include "base/os/PathDisplay.h"
+#include "base/strings/DateText.h"
 #include "fileops/CursorEntryPath.h"
 #include "fileops/FileCommands.h"
 #include "fileops/FileErrors.h"
@@ -83,13 +84,45 @@ bool FileTimeOfFields(const TDateFields& fields, FILETIME& utc) {
            SystemTimeToFileTime(&st, &local) && LocalFileTimeToFileTime(&local, &utc);
 }
 
-// "Invalid date", with the field that is out of range and the range it takes.
+// A moment as the user reads it: the locale's short date and the time on
+// the configured clock, in local time; in UTC, said so, where local time
+// has no date for it.
+Westring LocalTimeText(const FILETIME& utc) {
+    FILETIME local;
+    SYSTEMTIME st = {};
+    const char* zone = "";
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &st)) {
+        zone = " UTC";
+        FileTimeToSystemTime(&utc, &st);
+    }
+    int32_t hour = st.wHour;
+    int32_t pm = 0;
+    To12HourIfConfigured(hour, pm);
+    char clock[32];
+    if (Config.TimeMode == TwelveHourClock) {
+        snprintf(clock, sizeof clock, " %d:%02d:%02d %s%s", hour, st.wMinute, st.wSecond, pm != 0 ? "PM" : "AM", zone);
+    } else {
+        snprintf(clock, sizeof clock, " %02d:%02d:%02d%s", hour, st.wMinute, st.wSecond, zone);
+    }
+    return Westring(FormatDate(st.wDay, st.wMonth, st.wYear).Data()) + Westring(clock);
+}
+
+// "Invalid date", with the field that is out of range and the range it
+// takes; or, every field in range, the first moment the system's file times
+// hold, in the user's own time: east of UTC the first hours of 1601 lie
+// before it.
 void SayInvalidDate(const TDateFields& fields) {
-    TDateFieldRange bad = {"Year", FirstYear, LastYear};
-    FindInvalidDateField(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second, bad);
-    char detail[64];
-    snprintf(detail, sizeof detail, "%s: %d to %d", bad.label, bad.low, bad.high);
-    ShowMessageBox(Westring("Invalid date"), Westring(detail), MessageBoxOk);
+    TDateFieldRange bad = {"", 0, 0};
+    Westring detail;
+    if (FindInvalidDateField(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second, bad)) {
+        char range[64];
+        snprintf(range, sizeof range, "%s: %d to %d", bad.label, bad.low, bad.high);
+        detail = Westring(range);
+    } else {
+        const FILETIME first = {0, 0};
+        detail = Westring("Earliest: ") + LocalTimeText(first);
+    }
+    ShowMessageBox(Westring("Invalid date"), detail, MessageBoxOk);
 }
 
 Westring FileCountText(int count) {
@@ -99,10 +132,21 @@ Westring FileCountText(int count) {
 }
 
 // The time set on the entry `item` of the open folder `walk`, opened
-// relative to it with no link followed. A file opened for reading may not
-// take a new time on every system: it is opened for writing then.
-DWORD SetModifyTimeAt(CFolderWalk& walk, const TFolderItem& item, const FILETIME& written) {
-    auto set = [&](HANDLE h) { return SetFileTime(h, nullptr, nullptr, &written) ? 0 : GetLastError(); };
+// relative to it with no link followed, and what the file system kept
+// (`kept`), read back on the same handle: a file system may keep another
+// time than the one given (ext4 holds 1901 to 2446, FAT even seconds) and
+// SetFileTime says nothing of it. A file opened for reading may not take a
+// new time on every system: it is opened for writing then.
+DWORD SetModifyTimeAt(CFolderWalk& walk, const TFolderItem& item, const FILETIME& written, FILETIME& kept) {
+    auto set = [&](HANDLE h) -> DWORD {
+        if (!SetFileTime(h, nullptr, nullptr, &written)) {
+            return GetLastError();
+        }
+        if (!GetFileTime(h, nullptr, nullptr, &kept)) {
+            kept = written;
+        }
+        return 0;
+    };
     DWORD error = ActOnOpenedEntry(walk, item, false, set);
     return error == ERROR_ACCESS_DENIED && !item.IsFolder() ? ActOnOpenedEntry(walk, item, true, set) : error;
 }
@@ -253,9 +297,12 @@ bool SetEntryModifyTime(CFolderWalk& walk, const TFolderItem& item, const Westri
         return !SayEntryLeftAlone(path, true);
     }
     for (;;) {
-        DWORD error = SetModifyTimeAt(walk, item, time);
+        FILETIME kept = time;
+        DWORD error = SetModifyTimeAt(walk, item, time, kept);
         if (error == 0) {
-            return false;
+            return CompareFileTime(&kept, &time) != 0 &&
+                   ShowMessageBox(Westring("The file system kept another time: ") + LocalTimeText(kept), path,
+                                  MessageBoxOkCancel) == 27;
         }
         if (error == ERROR_FOLDER_ITEM_CHANGED) {
             return !SayEntryLeftAlone(path, false);
@@ -297,10 +344,13 @@ void ChangeDateDialog(CPanel* panel) {
     if (!AskDate(subject, fields, examined ? &ownTime : nullptr)) {
         return;
     }
-    // The entry's own time goes back whole, to the fraction of a second.
+    // The entry's own time goes back whole, to the fraction of a second
+    // (0 too, a time before 1601 that is left as it is); a typed time is
+    // never one SetFileTime takes for "no change".
     FILETIME time = shown.lastWrite;
     if (!examined || !SameFields(fields, ownTime)) {
         FileTimeOfFields(fields, time);
+        time = SettableFileTime(time);
     }
     if (tagged == 0) {
         TFolderItem now;

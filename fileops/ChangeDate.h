@@ -36,5 +36,7 @@ int32_t From12Hour(int32_t hour, int32_t pm);
 // Sets the last-write time of the file or directory `item` of the open
 // folder `walk` (shown as `path`) on a handle opened relative to it, no link
 // followed, only while it is that entry; retrying through the file error
-// prompt. A link is left as it is, and said. true when the user cancelled.
+// prompt. A link is left as it is, and said; so is a time the file system
+// kept in place of the one given, with the time it kept. true when the user
+// cancelled.
 bool SetEntryModifyTime(CFolderWalk& walk, const TFolderItem& item, const Westring& path, const FILETIME& time);

@@ -58,10 +58,20 @@ DWORD SetCompressionAt(CFolderWalk& walk, const TFolderItem& item, bool on) {
     });
 }
 
+// What a file system without compression answers the switch with: Windows
+// says "invalid function" (FAT, exFAT, and every file system here), some
+// drivers "not supported".
+bool IsNoCompressionHere(DWORD error) {
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
+}
+
 // Writes what changed for the entry `item` of the open folder `walk` (the
 // path `path` shows it), acting relative to that folder: a link is left as
-// it is, and said. false when the user stopped there.
-bool ChangeAttributes(CFolderWalk& walk, const TFolderItem& item, const Westring& path, uint32_t wanted) {
+// it is, and said. A file system that does not compress files is said once
+// for the run of the command (`toldNoCompression`), and the entries go on
+// with their other attributes. false when the user stopped there.
+bool ChangeAttributes(CFolderWalk& walk, const TFolderItem& item, const Westring& path, uint32_t wanted,
+                      bool& toldNoCompression) {
     if (item.IsLink()) {
         return SayEntryLeftAlone(path, true);
     }
@@ -76,6 +86,13 @@ bool ChangeAttributes(CFolderWalk& walk, const TFolderItem& item, const Westring
     }
     if ((wanted & CompressedAttribute) != (old & CompressedAttribute)) {
         DWORD error = SetCompressionAt(walk, item, (wanted & CompressedAttribute) != 0);
+        if (IsNoCompressionHere(error)) {
+            if (!toldNoCompression) {
+                toldNoCompression = true;
+                ShowMessageBox(Westring("This file system does not compress files"), path, MessageBoxOk);
+            }
+            return true;
+        }
         if (error != 0) {
             return ShowMessageBox(FormatSystemError(error), item.name, MessageBoxOkCancel) != 27;
         }
@@ -102,8 +119,9 @@ void ChangeTaggedAttributes(CPanel* panel) {
     if (PanelListsDiskFolder(panel) && OpenListedPanelFolder(panel, listed) != 0) {
         return;
     }
+    bool toldNoCompression = false;
     ForEachTaggedEntry(panel, listed, [&](CFolderWalk& walk, const TFolderItem& item, const Westring& path) {
-        return ChangeAttributes(walk, item, path, ApplyAttributeBoxes(item.attributes, boxes));
+        return ChangeAttributes(walk, item, path, ApplyAttributeBoxes(item.attributes, boxes), toldNoCompression);
     });
 }
 
@@ -156,7 +174,8 @@ void ChangeOneEntryAttributes(CPanel* panel) {
         SayEntryLeftAlone(path, false);
         return;
     }
-    ChangeAttributes(*walk, now, path, wanted);
+    bool toldNoCompression = false;
+    ChangeAttributes(*walk, now, path, wanted, toldNoCompression);
 }
 
 }  // namespace

@@ -48,3 +48,11 @@ DWORD SetFileModifyTime(const Westring& path, const TTimestamp& time) {
     }
     return SetModifyTimeOf(h, time);
 }
+
+FILETIME SettableFileTime(const FILETIME& time) {
+    FILETIME settable = time;
+    if (time.dwLowDateTime == 0 && time.dwHighDateTime == 0) {
+        settable.dwLowDateTime = 1;
+    }
+    return settable;
+}

@@ -10,3 +10,8 @@ DWORD GetHandleModifyTime(HANDLE handle, TTimestamp& time);
 DWORD GetFileModifyTime(const Westring& path, TTimestamp& time);
 // Sets only the last-write time of a file or directory. 0 or the error.
 DWORD SetFileModifyTime(const Westring& path, const TTimestamp& time);
+// The file time to give SetFileTime for a real time `time`. SetFileTime
+// reads a time of 0 (1601-01-01 00:00:00 UTC) as "leave this time as it
+// is", so that moment goes as the next one it can set, 100 nanoseconds
+// later: the same second, where it would otherwise be no change at all.
+FILETIME SettableFileTime(const FILETIME& time);

@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -68,17 +69,92 @@ protected:
         return lsetxattr(PathOf(name).c_str(), "user.qvprobe", "1", 1, 0) == 0;
     }
 
+    // Compressed switched on where the file system has no compression: the
+    // user is told so, naming the entry.
     void CompressionIsRefused(const std::string& name) {
         Command(KEY_CTRL_A);
         ASSERT_TRUE(Shows(" File  Attributes ")) << host->ScreenText();
         AltLetter('c');
         ASSERT_TRUE(Shows("[X]  Compressed")) << host->ScreenText();
         host->PressKey("Enter");
-        ASSERT_TRUE(Shows(SystemMessage(1, "Incorrect function."))) << host->ScreenText();
+        ASSERT_TRUE(Shows(NoCompression)) << host->ScreenText();
         EXPECT_TRUE(Shows(name)) << host->ScreenText();
         host->PressKey("Enter");
-        Settle("Incorrect function");
+        Settle(NoCompression);
     }
+
+    static constexpr const char* NoCompression = "This file system does not compress files";
+
+    // The settings of the date tests: times typed and told on the 24-hour clock.
+    static constexpr const char* DateSettings = "StickyAlt=off\r\nTimeMode=24\r\n";
+
+    // Starts the program with the left panel on a folder of the test's
+    // choice (a Windows path) and the right one on T:\work.
+    void StartIn(const std::string& left, const std::map<std::string, std::string>& env = {}) {
+        ScriptedHost::Options options = Options({"-l", left, "-r", "T:\\work", Ini(DateSettings)});
+        for (const auto& item : env) {
+            options.env[item.first] = item.second;
+        }
+        Launch(options);
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
+    }
+
+    // Types a whole date and time into the open date dialog (US order, the
+    // 24-hour clock) and presses Enter.
+    void TypeDate(int year, int month, int day, int hour, int minute, int second) {
+        const struct {
+            char letter;
+            int value;
+            int width;
+        } fields[] = {{'m', month, 2}, {'d', day, 2},    {'y', year, 4},
+                      {'h', hour, 2},  {'i', minute, 2}, {'s', second, 2}};
+        for (const auto& field : fields) {
+            AltLetter(field.letter);
+            char text[8];
+            snprintf(text, sizeof text, "%0*d", field.width, field.value);
+            host->SendText(text);
+        }
+        host->PressKey("Enter");
+    }
+
+    // What the file system of a folder keeps of a last-write time: set on a
+    // probe file there and read back.
+    static timespec KeptThere(const std::string& folder, const timespec& wanted) {
+        const std::string probe = folder + "/probe";
+        close(open(probe.c_str(), O_CREAT | O_WRONLY, 0644));
+        const timespec times[2] = {wanted, wanted};
+        struct stat st = {};
+        if (utimensat(AT_FDCWD, probe.c_str(), times, 0) != 0 || stat(probe.c_str(), &st) != 0) {
+            st.st_mtim = timespec{0, 0};
+        }
+        unlink(probe.c_str());
+        return st.st_mtim;
+    }
+
+    // A moment in UTC as the program says it with TZ=UTC in US English.
+    static std::string UsDateTime(time_t moment) {
+        struct tm t = {};
+        gmtime_r(&moment, &t);
+        char text[48];
+        snprintf(text, sizeof text, "%d/%d/%d %02d:%02d:%02d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, t.tm_hour,
+                 t.tm_min, t.tm_sec);
+        return text;
+    }
+
+    // A folder of a test's own on the RAM disk (tmpfs, which holds every
+    // time a file time can name), removed with the fixture.
+    struct RamFolder {
+        std::string path = "/dev/shm/qvdate-" + std::to_string(getpid());
+        RamFolder() { mkdir(path.c_str(), 0755); }
+        ~RamFolder() { std::filesystem::remove_all(path); }
+        std::string Drive() const {
+            std::string windows = "C:" + path;
+            for (char& c : windows) {
+                c = c == '/' ? '\\' : c;
+            }
+            return windows;
+        }
+    };
 
     // The bits the Linux layer keeps, where the file system keeps user
     // extended attributes (wine keeps its own elsewhere).
@@ -120,6 +196,43 @@ TEST_F(AttributesCaseDateTest, CtrlAWritesReadOnlyAndHiddenAndReportsCompression
     Settle(" File  Attributes ");
     if (ChecksKeptBits("work/ro.txt")) {
         EXPECT_TRUE(Eventually([&] { return (KeptBits("work/ro.txt") & 2) == 2; })) << KeptBits("work/ro.txt");
+    }
+}
+
+// Compressed and Read Only set on three tagged files where the file system
+// has no compression: that is said once for the command, not once a file,
+// and every file still takes Read Only.
+TEST_F(AttributesCaseDateTest, TaggedCompressionWithoutItIsSaidOnceAndTheOtherAttributesAreSet) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "what wine's file systems answer to compression is wine's own";
+    }
+    const char* names[] = {"ca.txt", "cb.txt", "cc.txt"};
+    for (const char* name : names) {
+        Write(std::string("work/") + name, name);
+    }
+    Start("StickyAlt=off\r\n");
+    for (const char* name : names) {
+        Tag(name);
+    }
+    Command(KEY_CTRL_A);
+    ASSERT_TRUE(Shows(" File  Attributes ")) << host->ScreenText();
+    // A box of tagged entries starts undecided; Alt+letter moves it on to set.
+    for (const char* box : {"Read Only", "Compressed"}) {
+        for (int i = 0; i < 3 && !Shows(std::string("[X]  ") + box, 500); i++) {
+            AltLetter(box[0] == 'R' ? 'r' : 'c');
+        }
+        ASSERT_TRUE(Shows(std::string("[X]  ") + box)) << host->ScreenText();
+    }
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows(NoCompression)) << host->ScreenText();
+    EXPECT_TRUE(Shows("T:\\work\\ca.txt")) << host->ScreenText();
+    host->PressKey("Enter");
+    // No second message for the next files: the command ends.
+    Settle(NoCompression);
+    host->WaitQuiet();
+    EXPECT_FALSE(Shows(NoCompression, 0)) << host->ScreenText();
+    for (const char* name : names) {
+        EXPECT_TRUE(Eventually([&] { return (Mode(std::string("work/") + name) & 0222) == 0; })) << name;
     }
 }
 
@@ -371,6 +484,136 @@ TEST_F(AttributesCaseDateTest, DateOfOneFileTakesItsOwnTimeBackAndNamesTheFieldO
     Settle("Change date of");
     const time_t expected = Utc(1975, 5, 17, 8, 0, 0);
     EXPECT_TRUE(Eventually([&] { return modified("aged.txt").tv_sec == expected; })) << modified("aged.txt").tv_sec;
+}
+
+// A typed time reaches the file as its file system keeps it. Where it keeps
+// another (ext4 holds 1901 to 2446 and clamps the rest), the user is told
+// what it kept; 1601-01-01 00:00:00 UTC, which is file time 0, is set (as
+// the first moment SetFileTime can set, 100 ns on), never taken for "leave
+// the time as it is". What each file system keeps is asked of it first.
+TEST_F(AttributesCaseDateTest, ATimeTheFileSystemKeepsOtherwiseIsSaidAndTheFirstMomentOf1601IsSet) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "a Linux file system's clamping of times, reached here through wine's own time conversion";
+    }
+    const RamFolder ram;
+    const struct Case {
+        const char* what;
+        bool onRam;
+        int year, month, day, hour, minute, second;
+    } cases[] = {
+        {"a year before ext4's first", false, 1700, 6, 15, 0, 0, 0},
+        {"a year after ext4's last", false, 9999, 12, 31, 23, 59, 59},
+        {"the first moment of 1601 in the temporary folder", false, 1601, 1, 1, 0, 0, 0},
+        {"the first moment of 1601 on the RAM disk", true, 1601, 1, 1, 0, 0, 0},
+    };
+    bool keptAnother = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = c.onRam ? ram.path : PathOf("work");
+        const std::string file = folder + "/when.txt";
+        close(open(file.c_str(), O_CREAT | O_WRONLY, 0644));
+        const time_t seconds = Utc(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        const timespec written = {seconds, seconds == Utc(1601, 1, 1, 0, 0, 0) ? 100 : 0};
+        const timespec kept = KeptThere(folder, written);
+        const bool other = kept.tv_sec != written.tv_sec || kept.tv_nsec != written.tv_nsec;
+        keptAnother = keptAnother || other;
+        if (c.onRam) {
+            StartIn(ram.Drive());
+        } else {
+            Start(DateSettings);
+        }
+        GoTo("when.txt");
+        FilesMenu('t', "File Date/Time");
+        ASSERT_TRUE(Shows("Change date of")) << host->ScreenText();
+        TypeDate(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        if (other) {
+            const std::string told = "The file system kept another time: " + UsDateTime(kept.tv_sec);
+            ASSERT_TRUE(Shows(told)) << host->ScreenText();
+            EXPECT_TRUE(Shows((c.onRam ? ram.Drive() : std::string("T:\\work")) + "\\when.txt")) << host->ScreenText();
+            host->PressKey("Enter");
+            Settle(told);
+        } else {
+            Settle("Change date of");
+            host->WaitQuiet();
+            EXPECT_FALSE(Shows("kept another time", 0)) << host->ScreenText();
+        }
+        struct stat st = {};
+        EXPECT_TRUE(Eventually([&] {
+            return stat(file.c_str(), &st) == 0 && st.st_mtim.tv_sec == kept.tv_sec &&
+                   st.st_mtim.tv_nsec == kept.tv_nsec;
+        })) << st.st_mtim.tv_sec
+            << "." << st.st_mtim.tv_nsec << " for " << kept.tv_sec << "." << kept.tv_nsec;
+        host.reset();
+        unlink(file.c_str());
+    }
+    if (!keptAnother) {
+        GTEST_SKIP() << "the file systems of " << PathOf("work") << " and /dev/shm held every time tried: "
+                     << "none keeps another time to be told of";
+    }
+}
+
+// East of UTC the first hours of 1 January 1601 come before the first moment
+// file times hold: the refusal names that moment in the user's own time (in
+// Tokyo the local mean time of the day, as the C library has it), and that
+// moment itself is taken.
+TEST_F(AttributesCaseDateTest, ADateBeforeTheFirstFileTimeEastOfUtcIsRefusedWithTheLimitInLocalTime) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "wine takes the time zone's rules of 1601 from its own tables, not from TZ";
+    }
+    if (access("/usr/share/zoneinfo/Asia/Tokyo", R_OK) != 0) {
+        GTEST_SKIP() << "no time zone data for Asia/Tokyo";
+    }
+    const time_t first = Utc(1601, 1, 1, 0, 0, 0);
+    struct tm limit = {};
+    {
+        const char* zone = getenv("TZ");
+        const std::string saved = zone != nullptr ? zone : "";
+        setenv("TZ", "Asia/Tokyo", 1);
+        tzset();
+        localtime_r(&first, &limit);
+        if (zone != nullptr) {
+            setenv("TZ", saved.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+    ASSERT_EQ(1601 - 1900, limit.tm_year);
+    ASSERT_GE(limit.tm_hour, 3) << "the limit must come after the time refused";
+    const RamFolder ram;
+    const std::string file = ram.path + "/when.txt";
+    close(open(file.c_str(), O_CREAT | O_WRONLY, 0644));
+    StartIn(ram.Drive(), {{"TZ", "Asia/Tokyo"}});
+    GoTo("when.txt");
+    FilesMenu('t', "File Date/Time");
+    ASSERT_TRUE(Shows("Change date of")) << host->ScreenText();
+    TypeDate(1601, 1, 1, 3, 0, 0);
+    ASSERT_TRUE(Shows("Invalid date")) << host->ScreenText();
+    char told[64];
+    snprintf(told, sizeof told, "Earliest: 1/1/1601 %02d:%02d:%02d", limit.tm_hour, limit.tm_min, limit.tm_sec);
+    EXPECT_TRUE(Shows(told)) << host->ScreenText();
+    EXPECT_FALSE(Shows("Year: 1601 to 9999", 0)) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("Invalid date")) << host->ScreenText();
+    // The limit itself, typed over the fields as they stand.
+    const struct {
+        char letter;
+        int value;
+    } times[] = {{'h', limit.tm_hour}, {'i', limit.tm_min}, {'s', limit.tm_sec}};
+    for (const auto& field : times) {
+        AltLetter(field.letter);
+        host->PressKey("End");
+        host->PressKey("Backspace");
+        host->PressKey("Backspace");
+        char text[8];
+        snprintf(text, sizeof text, "%02d", field.value);
+        host->SendText(text);
+    }
+    host->PressKey("Enter");
+    Settle("Change date of");
+    struct stat st = {};
+    EXPECT_TRUE(Eventually([&] { return stat(file.c_str(), &st) == 0 && st.st_mtim.tv_sec == first; }))
+        << st.st_mtim.tv_sec << " for " << first;
 }
 
 // Ctrl+A with Read Only turned off, the date command and Ctrl+C on entries

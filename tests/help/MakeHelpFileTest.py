@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The help file builder: the bytes it writes, and the sources it refuses
-with the place of the fault."""
+with the place of the fault; and the script language's page, whose list of
+builtins must name every builtin with the types its code takes."""
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -121,6 +123,93 @@ class MakeHelpFileTest(unittest.TestCase):
         pages = sections(open(self.output, "rb").read())
         self.assertEqual(30000, pages[-1][0])
         self.assertEqual(0, pages[0][0])
+
+
+TYPE_WORDS = {"ScriptString": "string", "ScriptInt": "int", "ScriptReal": "real", "ScriptBool": "bool",
+              "ScriptTimestamp": "timestamp", "ScriptList": "list", "ScriptMap": "map"}
+
+
+def read_text(*parts):
+    with open(os.path.join(SOURCE_DIR, *parts), encoding="utf-8") as f:
+        return f.read()
+
+
+def script_methods():
+    """{name: body} of every QVScript member that takes the argument store."""
+    methods = {}
+    for folder, _, files in os.walk(os.path.join(SOURCE_DIR, "script")):
+        for name in files:
+            if not name.endswith(".cpp"):
+                continue
+            text = read_text(folder, name)
+            for head in re.finditer(r"QVScript::(\w+)\(TArgumentStore& args[^)]*\)\s*\{", text):
+                depth, end = 1, head.end()
+                while depth:
+                    depth += {"{": 1, "}": -1}.get(text[end], 0)
+                    end += 1
+                methods[head.group(1)] = text[head.end():end]
+    return methods
+
+
+def argument_types(methods, name, literal_index=None, seen=()):
+    """{index: type word} that the method asks its arguments as, through
+    the members it hands the argument store to."""
+    types = {}
+    body = methods[name]
+    for kind, index in re.findall(r"GetArgument\(args, (Script\w+), (\w+)\)", body):
+        position = int(index) if index.isdigit() else literal_index
+        if position is not None:
+            types[position] = TYPE_WORDS[kind]
+    for callee, rest in re.findall(r"\b(\w+)\(args([,)][^;]*)", body):
+        if callee in methods and callee not in seen and callee != name:
+            given = re.match(r", (\d+)", rest)
+            types.update(argument_types(methods, callee, int(given.group(1)) if given else None, seen + (name,)))
+    return types
+
+
+def builtin_rows():
+    table = read_text("script", "builtins", "BuiltinTable.cpp")
+    return re.findall(r'\{"(\w+)", &QVScript::(\w+)\}', table)
+
+
+def script_page_builtins():
+    """{builtin: [parameter texts]} as the script language's help page
+    writes them, name(parameters), a list that may run over lines."""
+    text = read_text("help", "quorvane.txt")
+    page = text[text.index("@section 14 "):]
+    page = page[:page.index("\n@section ")]
+    joined = " ".join(line.strip() for line in page[page.index("\nBuiltins"):].split("\n"))
+    found = {}
+    for name, parameters in re.findall(r"\b(\w+)\(([^()]*)\)", joined):
+        flat = parameters.replace("[", "").replace("]", "")
+        found.setdefault(name, [p.strip() for p in flat.split(",") if p.strip()])
+    return found
+
+
+class ScriptBuiltinsPageTest(unittest.TestCase):
+    def test_every_builtin_is_listed_with_the_types_its_code_takes(self):
+        methods = script_methods()
+        listed = script_page_builtins()
+        rows = builtin_rows()
+        self.assertGreater(len(rows), 50)
+        for builtin, method in rows:
+            with self.subTest(builtin=builtin):
+                self.assertTrue(builtin in listed, "the help page does not list it")
+                parameters = listed[builtin]
+                taken = argument_types(methods, method)
+                for index, word in sorted(taken.items()):
+                    self.assertLess(index, len(parameters), f"argument {index + 1} is missing")
+                    self.assertEqual(word, parameters[index].split()[0],
+                                     f"argument {index + 1}, '{parameters[index]}', is taken as a {word}")
+                for index, parameter in enumerate(parameters):
+                    if parameter.split()[0] in TYPE_WORDS.values():
+                        self.assertIn(index, taken, f"'{parameter}' names a type its code does not ask for")
+
+    def test_the_options_of_the_file_builtins_are_a_list_and_of_file_find_a_map(self):
+        listed = script_page_builtins()
+        for builtin, index, word in (("copy", 1, "list"), ("copyFile", 2, "list"), ("moveFile", 2, "list"),
+                                     ("synchronize", 2, "list"), ("fileFind", 1, "map")):
+            self.assertEqual(f"{word} options", listed[builtin][index], builtin)
 
 
 if __name__ == "__main__":

@@ -106,8 +106,10 @@ std::string PageText(int id) {
 
 // What the pages say of the program's behaviour, where a reader was misled
 // before: synchronise pairs names exactly (Src and src are two files where the
-// file system tells them apart), and the directories kept by number are two
-// sets, Ctrl+Shift+digit's kept for the run and Alt+F5's saved as d0 to d9.
+// file system tells them apart); the directories kept by number are two
+// sets, Ctrl+Shift+digit's kept for the run and Alt+F5's written as d0 to d9
+// with the setup, not when Ins stores one; Compare Contents tags pairs of
+// different sizes too, whatever the Size rule.
 TEST(HelpTopicsTest, ThePagesSayWhatTheProgramDoes) {
     qvtest::TempDir dir;
     qvtest::WString path = dir.Join(qvtest::W("quorvane.qvh"));
@@ -124,8 +126,14 @@ TEST(HelpTopicsTest, ThePagesSayWhatTheProgramDoes) {
         {HelpTopicSynchronize, "pair only where the target's file system takes them for one file", nullptr},
         {HelpTopicPanels, "Ctrl+Shift+digit keeps the panel's directory under the digit for this run only (not saved)",
          "Ctrl+Shift with a digit stores"},
-        {HelpTopicPanels, "Alt+F5 the Stored Paths, saved in the ini file as d0 to d9", "see also Alt+F5"},
-        {HelpTopicMenus + 2, "Stored Paths Alt+F5: ten directories saved as d0 to d9", "kept by number"},
+        {HelpTopicPanels, "Alt+F5 the Stored Paths: Ins stores the panel's directory there", "see also Alt+F5"},
+        {HelpTopicPanels,
+         "they reach the ini file (d0 to d9) with the setup: Save Setup (Shift+F9), or Auto Save at exit",
+         "saved in the ini file as d0"},
+        {HelpTopicMenus + 2, "Stored Paths Alt+F5: ten directories, written as d0 to d9 with the setup",
+         "kept by number"},
+        {HelpTopicCompare, "files of different sizes differ and are tagged without being read, whatever Size says",
+         "tag files of equal size whose"},
     };
     for (const Claim& claim : claims) {
         SCOPED_TRACE(claim.says);
