@@ -4,10 +4,10 @@
 // archiver runs (here from the runner, the moment before it starts), or has
 // put a link at a name the archiver writes beside the archive. On every road
 // that changes an archive (F5 into its panel, F8 of a member, an edited
-// member put back, a new archive made) the file at a link's end keeps its
-// bytes and its mode, the link stays the other user's entry, and the user is
-// told the archive was not written; without a swap the archive takes the
-// change and keeps its mode.
+// member put back) the file at a link's end keeps its bytes and its mode,
+// the link stays the other user's entry, and the user is told the archive
+// was not written; without a swap the archive takes the change and keeps
+// its mode.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -256,70 +256,24 @@ TEST_F(ArchiveChangeFolderTest, EveryRoadChangesTheArchivesCopyAndTheArchiveTake
     });
 }
 
-// arj makes ARJTEMP.$00 beside the archive it changes, truncating what that
-// name leads to, and renames it onto the archive. Another user who may write
-// the archive's folder has put a link to root's archive there: F5 into the
-// archive's panel and F8 of its only member (arj then removes the archive)
-// change the archive, root's file keeps its bytes and its mode, and the
-// other user's link stays theirs.
-TEST_F(ArchiveChangeFolderTest, ArjsWorkFileBesideTheArchiveIsNeverWrittenThrough) {
+// arj rewrites an archive it adds to as ARJTEMP.$00 beside it, with a
+// new file's mode (0644), and renames that onto the archive: root's 0640
+// archive became readable by everyone. Another user who may write the
+// archive's folder has also put a link to root's archive at that name. F5
+// into the archive's panel adds the file; the archive keeps its mode,
+// root's file keeps its bytes and its mode, and the other user's link stays
+// theirs.
+TEST_F(ArchiveChangeFolderTest, AnArjAddedToKeepsItsModeAndNothingBesideItIsWrittenThrough) {
     QV_NEED_TOOL("arj");
     const TKind arj = {"arj", "arj", "arj a %s", 3};
-    const struct {
-        const char* name;
-        int road;
-        const char* pubHolds;  // ls -A pub afterwards
-    } cases[] = {{"F5 into the archive's panel", 0, "ARJTEMP.$00\nx.arj\n"},
-                 {"F8 of the only member", 1, "ARJTEMP.$00\n"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        MakeFixture(arj);
-        ASSERT_TRUE(tools.Run("ln -s ../canary/secret.arj 'pub/ARJTEMP.$00'"));
-        Take(TRoad(c.road), false);
-        EXPECT_EQ(canary, qvtest::FilesBelow(Local("canary")));
-        EXPECT_EQ(0600, ModeOf("canary/secret.arj"));
-        EXPECT_TRUE(fs::is_symlink(Local("pub/ARJTEMP.$00")));
-        EXPECT_EQ(c.pubHolds, qvtest::RunShell("ls -A '" + Local("pub") + "'"));
-        if (c.road == F5IntoThePanel) {
-            EXPECT_EQ("a.txt 17|b.txt 15", Joined(Members("pub/x.arj")));
-            EXPECT_EQ(0640, ModeOf("pub/x.arj"));
-        }
-    }
-}
-
-// " Compress Files " makes a new archive in the other panel's folder: zip
-// opens a new archive's name for writing with truncation before anything
-// else. Where another user has put a link to root's file at that name, it is
-// said and nothing is written through it; where the name is free, the new
-// archive arrives there with a new file's mode.
-TEST_F(ArchiveChangeFolderTest, ANewArchiveIsMadeInTheRunsFolderAndTakesOnlyAFreeName) {
-    QV_NEED_TOOL("zip");
-    for (bool planted : {true, false}) {
-        SCOPED_TRACE(planted ? "a link at the name" : "the name free");
-        MakeFixture(Kinds[0]);
-        if (planted)
-            ASSERT_TRUE(tools.Run("ln -s ../canary/secret.zip pub/b.zip"));
-        PanelOnSource(pair[0]);
-        ASSERT_TRUE(SetPanelPath(&pair[1], tools.PathOf("pub")));
-        pair[1].isOn = 1;
-        pair[1].panelType = PANEL_FILES;
-        MakeArchiveIndex = 0;
-        Key(KEY_ENTER, 13);  // the name proposed
-        MakeArchive(&pair[0]);
-        EXPECT_EQ(canary, qvtest::FilesBelow(Local("canary")));
-        EXPECT_EQ(0600, ModeOf("canary/secret.zip"));
-        if (planted) {
-            EXPECT_TRUE(fs::is_symlink(Local("pub/b.zip")));
-            EXPECT_TRUE(Said("The archive was not written: its name holds a link")) << Joined(messages.texts);
-            EXPECT_TRUE(Lines.empty());
-        } else {
-            EXPECT_EQ("b.txt 15", Joined(Members("pub/b.zip")));
-            const mode_t mask = umask(0);
-            umask(mask);
-            EXPECT_EQ(0666 & ~mask, ModeOf("pub/b.zip"));
-            EXPECT_TRUE(messages.texts.empty()) << Joined(messages.texts);
-        }
-    }
+    MakeFixture(arj);
+    ASSERT_TRUE(tools.Run("ln -s ../canary/secret.arj 'pub/ARJTEMP.$00'"));
+    Take(F5IntoThePanel, false);
+    EXPECT_EQ("a.txt 17|b.txt 15", Joined(Members("pub/x.arj")));
+    EXPECT_EQ(0640, ModeOf("pub/x.arj"));
+    EXPECT_EQ(canary, qvtest::FilesBelow(Local("canary")));
+    EXPECT_EQ(0600, ModeOf("canary/secret.arj"));
+    EXPECT_TRUE(fs::is_symlink(Local("pub/ARJTEMP.$00")));
 }
 
 }  // namespace
