@@ -14,6 +14,7 @@
 #include "app/panels/Tree.h"
 #include "app/settings/ArchiverSettings.h"
 #include "app/settings/Colours.h"
+#include "archive/ArchiveChange.h"
 #include "archive/ArchiveMembers.h"
 #include "archive/ArchiverCommandLine.h"
 #include "archive/ArchiverFailureReport.h"
@@ -419,8 +420,21 @@ int MakeArchive(CPanel* panel) {
         return -1;
     if (ChangeDirectory(directory) != 0)
         return -1;
-    CProgramFolderScope startIn(listed.Handle());
-    RunArchiverCommand(ArchiverSettings[index].Compress, name, Westring(), panel, ArchiverSettings[index], 0);
+    // The archive is made (or, when the name holds one, changed) in a
+    // folder of the run's own and put at its name afterwards: the
+    // archiver's own steps by name never happen in the folder that will
+    // hold it. It still starts in the panel's folder, which it only reads:
+    // the files are named relative to it, as the archive stores them.
+    CArchiveChange change(name);
+    if (change.Begin(true) != 0)
+        return -1;
+    {
+        CProgramFolderScope startIn(listed.Handle());
+        RunArchiverCommand(ArchiverSettings[index].Compress, change.Path(), Westring(), panel,
+                           ArchiverSettings[index], 0);
+    }
+    if (LastArchiverRun.ran)
+        change.Finish();
     if (LastArchiverRunFailed())
         ReportArchiverFailure(name);
     RereadBothPanels();
@@ -589,11 +603,22 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
         return;
     }
     const bool wasTagged = source->taggedCount > 0;
+    // Packing changes the archive's copy in a folder of the run's own (see
+    // CArchiveChange); the archiver starts in the panel's folder, which it
+    // only reads.
+    CArchiveChange change(archive->filePath);
+    if (!extracting && change.Begin(false) != 0)
+        return;
     int result = 0;
     {
         CProgramFolderScope startIn(extracting ? made : listed.Handle());
-        result = RunArchiverCommand(command, archive->filePath, base, source, settings, extracting ? 1 : 0);
+        result = RunArchiverCommand(command, extracting ? archive->filePath : change.Path(), base, source, settings,
+                                    extracting ? 1 : 0);
     }
+    // Files moved in are deleted only when the archive holding them took
+    // its name.
+    if (!extracting && LastArchiverRun.ran && change.Finish() != 0 && result == 0)
+        result = -1;
     if (made != INVALID_HANDLE_VALUE)
         CloseHandle(made);
     listed.Close();

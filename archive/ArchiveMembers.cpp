@@ -9,6 +9,7 @@
 #include "app/panels/PanelArchive.h"
 #include "app/settings/ArchiverSettings.h"
 #include "app/settings/OwnTemporaryFiles.h"
+#include "archive/ArchiveChange.h"
 #include "archive/ArchiveCommands.h"
 #include "archive/ArchiveReaderSupport.h"
 #include "archive/ArchiverCommandLine.h"
@@ -65,8 +66,8 @@ const int RefusedName = -2;
 // command with its program found, the member as its one name. The exit code.
 // `extracting`: the name is matched among the members (an update names the
 // copy in the folder, a file the program takes by its own name).
-int RunMemberCommand(CArchive* archive, const Estring& definition, const Westring& member, const Westring& folder,
-                     int& unzipFlag, bool extracting, const TFileIdentity* made = nullptr) {
+int RunMemberCommand(CArchive* archive, const Westring& archivePath, const Estring& definition, const Westring& member,
+                     const Westring& folder, int& unzipFlag, bool extracting, const TFileIdentity* made = nullptr) {
     LastArchiverRun = TArchiverRun();
     const TArchiverSettings& settings = ArchiverSettings[archive->archiverIndex];
     Westring name = settings.slashFlag ? WithSlashes(member) : member;
@@ -89,7 +90,7 @@ int RunMemberCommand(CArchive* archive, const Estring& definition, const Westrin
     if (ChangeDirectory(folder) != 0)
         return -1;
     CProgramFolderScope startIn(opened.Handle());
-    int code = ExpandArchiverCommand(command, archive->filePath, names, ArchiverSide(archive));
+    int code = ExpandArchiverCommand(command, archivePath, names, ArchiverSide(archive));
     if (!kept.IsEmpty())
         ChangeDirectory(kept);
     return code;
@@ -352,8 +353,8 @@ Westring ExtractFromArchive(CArchive* archive, const Westring& entryPath, const 
     int unzipFlag = 0;
     int code = -1;
     if (inside)
-        code = RunMemberCommand(archive, ArchiverSettings[archive->archiverIndex].Extract, entryPath, destination,
-                                unzipFlag, true, made);
+        code = RunMemberCommand(archive, archive->filePath, ArchiverSettings[archive->archiverIndex].Extract,
+                                entryPath, destination, unzipFlag, true, made);
     if (code >= 0 && code <= unzipFlag)
         return local;
     if (code == RefusedName) {
@@ -389,10 +390,17 @@ int UpdateArchive(CArchive* archive) {
     const TArchiverSettings& settings = ArchiverSettings[archive->archiverIndex];
     const Estring& command = settings.CompressUpdate.IsEmpty() ? settings.Compress : settings.CompressUpdate;
     int unzipFlag = 0;
-    // The copy goes back from the folder made for it, while it is that one.
-    int code = RunMemberCommand(archive, command, archive->lastExtracted, archive->temporaryFolder, unzipFlag, false,
-                                &archive->temporaryFolderMade);
+    // The copy goes back from the folder made for it, while it is that one,
+    // into the archive's copy in a folder of the run's own (see
+    // CArchiveChange), which then takes the archive's name.
+    CArchiveChange change(archive->filePath);
+    if (change.Begin(false) != 0)
+        return 0;
+    int code = RunMemberCommand(archive, change.Path(), command, archive->lastExtracted, archive->temporaryFolder,
+                                unzipFlag, false, &archive->temporaryFolderMade);
     if (code == RefusedName)
+        return 0;
+    if (LastArchiverRun.ran && change.Finish() != 0)
         return 0;
     if (code >= 0 && code <= unzipFlag) {
         archive->extractedTime = now;  // put back: the same copy is not put back again
@@ -497,7 +505,18 @@ void DeleteFromArchive(CPanel* panel) {
         return;
     }
     Westring base = archive->currentDirectory.IsEmpty() ? Westring() : archive->currentDirectory + Westring("\\");
-    RunArchiverCommand(settings.Delete, archive->filePath, base, panel, settings, 0);
+    // The members go from the archive's copy in a folder of the run's own
+    // (see CArchiveChange), where the archiver starts too; the copy then
+    // takes the archive's name.
+    CArchiveChange change(archive->filePath);
+    if (change.Begin(false) != 0)
+        return;
+    {
+        CProgramFolderScope startIn(change.Folder());
+        RunArchiverCommand(settings.Delete, change.Path(), base, panel, settings, 0);
+    }
+    if (LastArchiverRun.ran)
+        change.Finish();
     if (LastArchiverRunFailed())
         ReportArchiverFailure(archive->filePath);
     ReloadPanelArchive(panel);

@@ -10,6 +10,7 @@
 #include "app/panels/PanelTags.h"
 #include "app/settings/DataFiles.h"
 #include "app/settings/ReplacingFile.h"
+#include "archive/ArchiveChange.h"
 #include "archive/ArchiveMembers.h"
 #include "archive/ArchiverFailureReport.h"
 #include "base/io/StdFile.h"
@@ -329,49 +330,6 @@ int ArchiverSide(const CArchive* archive) {
     return 0;
 }
 
-namespace {
-
-// What the user is told when the archiver's output did not become the archive.
-Westring ArchiveNotReplacedMessage(DWORD error) {
-    const bool taken = error == ERROR_FOLDER_ITEM_CHANGED || error == ERROR_FILE_EXISTS;
-    return Westring("The archive was not written: ") +
-           (taken ? Westring("another file took its name while the archiver ran") : FormatSystemError(error));
-}
-
-// Puts what the archiver wrote into `output` (the file `made` in a temporary
-// folder of this run's own, held open as `held`) in the archive's place: its bytes, read only
-// while the name holds that file, go into a new file made in the archive's
-// folder as `archive` opened it before the run, which takes the archive's
-// name only while that name still holds what it held then. 0 or the error
-// (the new file does not stay).
-DWORD PlaceArchiverOutput(HANDLE held, const Westring& output, const TFileIdentity& made, CReplacingFile& archive) {
-    HANDLE in = OpenFileAtW(held, Utf16String(ExtractFileName(output)).Data());
-    if (in == INVALID_HANDLE_VALUE)
-        return GetLastError();
-    TFileIdentity opened;
-    DWORD error = GetHandleIdentity(in, opened);
-    if (error == 0 && opened != made)
-        error = ERROR_FOLDER_ITEM_CHANGED;
-    if (error == 0)
-        error = archive.Open();
-    std::vector<char> buffer(1 << 16);
-    while (error == 0) {
-        DWORD n = 0;
-        if (!ReadFile(in, buffer.data(), DWORD(buffer.size()), &n, nullptr))
-            error = GetLastError();
-        else if (n == 0)
-            break;
-        else {
-            archive.Write(buffer.data(), n);
-            error = archive.Error();
-        }
-    }
-    CloseHandle(in);
-    return error == 0 ? archive.Commit() : error;
-}
-
-}  // namespace
-
 int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, const TArchiverWords& names, int side) {
     Westring temporary;
     TFileIdentity made;
@@ -416,7 +374,11 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     LastArchiverRun.output = LastChildOutput();
     if (!temporary.IsEmpty()) {
         if (result == 0) {
-            if (DWORD error = PlaceArchiverOutput(held, temporary, made, archive)) {
+            // Its bytes, read only while the name holds the file made, go
+            // into a new file made in the archive's folder as `archive`
+            // opened it before the run, which takes the archive's name
+            // only while that name still holds what it held then.
+            if (DWORD error = PlaceFileThrough(held, ExtractFileName(temporary), &made, archive)) {
                 ArchiveErrorReporter(ArchiveNotReplacedMessage(error), archivePath, MessageBoxOk);
                 result = int(error);
             }

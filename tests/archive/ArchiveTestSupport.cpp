@@ -8,6 +8,7 @@
 
 #include "app/panels/Panel.h"
 #include "archive/ArchiveReaders.h"
+#include "base/os/FileIdentity.h"
 #include "tests/platform/RunningUnderWine.h"
 
 namespace qvtest {
@@ -188,6 +189,25 @@ entry* MakeTestEntry(const std::string& name, bool directory) {
     item->attributes = directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
     item->sortClass = directory ? SORTCLASS_DIRECTORY : SORTCLASS_FILE;
     return item;
+}
+
+void ShowArchiveInPanel(CPanel& panel, CArchive* archive, const Westring& path) {
+    archive->allocateRecords = 1;
+    entry* record = nullptr;
+    ASSERT_EQ(0u, ArchiveFindFirst(archive, Westring(), &record));
+    panel.entries[panel.entryCount++] = record;
+    while (ArchiveFindNext(archive, &record) == 0)
+        panel.entries[panel.entryCount++] = record;
+    panel.archive = archive;
+    panel.cursorRow = panel.entryCount - 1;
+    ASSERT_TRUE(SetPanelPath(&panel, path));
+}
+
+void ShowFileInPanel(CPanel& panel, const Westring& folder, const std::string& name) {
+    ASSERT_TRUE(SetPanelPath(&panel, folder));
+    panel.entries[panel.entryCount++] = MakeTestEntry(name, false);
+    panel.cursorRow = 0;
+    ASSERT_EQ(0u, GetFileIdentity(folder, panel.listedFolder));
 }
 
 std::string EntryRow(const TArchiveEntry* item) {

@@ -13,6 +13,8 @@
 #include "app/panels/PanelArchive.h"
 #include "tests/support/TempDir.h"
 
+class CPanel;
+
 namespace qvtest {
 
 // Little-endian fields for the byte fixtures.
@@ -89,6 +91,13 @@ std::string StoredLhaArchive(const std::vector<std::pair<std::string, std::strin
 // A panel entry of that name (UTF-8), a file or a directory; free it with
 // entry::Free.
 entry* MakeTestEntry(const std::string& name, bool directory);
+
+// A panel on the root of `archive` (opened from `path`), its members as the
+// panel lists them, the cursor on the last.
+void ShowArchiveInPanel(CPanel& panel, CArchive* archive, const Westring& path);
+// A panel on the disk folder `folder` as listed, holding the one file
+// `name`, the cursor on it.
+void ShowFileInPanel(CPanel& panel, const Westring& folder, const std::string& name);
 
 // One member as a row: "directory|name|unpacked|packed|seconds|attributes|dotted|link".
 std::string EntryRow(const TArchiveEntry* item);

@@ -24,8 +24,8 @@
 #include "base/strings/Utf16String.h"
 #include "shell/ProgramRunner.h"
 #include "tests/archive/ArchiveTestSupport.h"
+#include "tests/archive/ArchiverPanelsFixture.h"
 #include "tests/support/TempDir.h"
-#include "tests/ui/UiConsole.h"
 
 namespace {
 
@@ -56,44 +56,28 @@ void Swap() {
     ADD_FAILURE() << "nothing named " << SwapName << " to swap in " << SwapParent;
 }
 
-class ArchiverStartFolderTest : public qvtest::UiConsole {
+class ArchiverStartFolderTest : public qvtest::ArchiverPanelsTest {
 protected:
     void SetUp() override {
         qvtest::UiConsole::SetUp();
-        saved = Panels;
-        Panels = pair = new CPanel[2];
-        savedRunner = ArchiverRunner;
-        ArchiverRunner = [](const Westring& line, int, int) {
+        SetUpPanels([](const Westring& line, int, int) {
             Starts++;
             if (!SwapParent.empty())
                 Swap();
-            const int code = RunProgram(line, RunReportNotFound | RunNoInterpreter | RunNoKeyboard);
+            const int code = RunAsTheProgramDoes(line);
             for (int i = 0; i < EscapesAfterRun; i++)
                 Running->Key(KEY_ESC, 27);
             return code;
-        };
+        });
         Running = this;
         EscapesAfterRun = 0;
-        SetDefaultArchiverCommands();
         SwapParent.clear();
         Starts = 0;
     }
     void TearDown() override {
         SwapParent.clear();
-        for (CPanel* panel : {&pair[0], &pair[1]}) {
-            for (int i = 0; i < panel->entryCount; i++)
-                entry::Free(panel->entries[i]);
-            panel->entryCount = 0;
-            panel->archive = nullptr;
-        }
-        delete archive;
-        ArchiverRunner = savedRunner;
-        Panels = saved;
-        delete[] pair;
-        SetCurrentDirectoryW(qvtest::W("C:\\").c_str());
-        qvtest::UiConsole::TearDown();
+        qvtest::ArchiverPanelsTest::TearDown();
     }
-    std::string Local(const std::string& name) const { return tools.Local() + "/" + name; }
     // x.zip holding a.txt ("from the archive\n"); dest and src empty folders
     // but for src/a.txt; canary holds keep.txt.
     void MakeFixture() {
@@ -133,31 +117,10 @@ protected:
         SwapTarget = Local("canary");
     }
     // A panel on the archive's root with the cursor on a.txt.
-    void PanelOnArchive(CPanel& panel) {
-        archive->allocateRecords = 1;
-        entry* record = nullptr;
-        ASSERT_EQ(0u, ArchiveFindFirst(archive, Westring(), &record));
-        panel.entries[panel.entryCount++] = record;
-        while (ArchiveFindNext(archive, &record) == 0)
-            panel.entries[panel.entryCount++] = record;
-        panel.archive = archive;
-        panel.cursorRow = panel.entryCount - 1;
-        ASSERT_TRUE(SetPanelPath(&panel, tools.PathOf("x.zip")));
-    }
+    void PanelOnArchive(CPanel& panel) { qvtest::ShowArchiveInPanel(panel, archive, tools.PathOf("x.zip")); }
     // A panel on src, as listed, with the cursor on a.txt.
-    void PanelOnSource(CPanel& panel) {
-        ASSERT_TRUE(SetPanelPath(&panel, tools.PathOf("src")));
-        panel.entries[panel.entryCount++] = qvtest::MakeTestEntry("a.txt", false);
-        panel.cursorRow = 0;
-        ASSERT_EQ(0u, GetFileIdentity(tools.PathOf("src"), panel.listedFolder));
-    }
+    void PanelOnSource(CPanel& panel) { qvtest::ShowFileInPanel(panel, tools.PathOf("src"), "a.txt"); }
 
-    qvtest::ToolFolder tools;
-    qvtest::ArchiveMessages messages;
-    CPanel* saved = nullptr;
-    CPanel* pair = nullptr;
-    CArchive* archive = nullptr;
-    TArchiverRunner savedRunner = nullptr;
     Files canary;
 };
 
@@ -210,7 +173,7 @@ TEST_F(ArchiverStartFolderTest, ExtractingStartsTheArchiverInTheFolderMade) {
     PanelOnArchive(pair[0]);
     ASSERT_TRUE(SetPanelPath(&pair[1], tools.PathOf("dest")));
     SwapAtStart("dest", "QV#");
-    Key(KEY_ENTER, 13);  // the destination proposed
+    Key(KEY_ENTER, 13);   // the destination proposed
     EscapesAfterRun = 4;  // whatever is said afterwards
     CopyToFromArchive(pair, 0, 0);
     EXPECT_EQ(1, Starts);

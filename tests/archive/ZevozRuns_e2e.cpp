@@ -59,4 +59,57 @@ TEST(ZevozTest, TheArchivePutBackKeepsTheOldOnesModeAndHoldsWhatWasAsked) {
     }
 }
 
+// Another user who may write both the archive's folder and the temporary
+// folder puts a link to a file of root's (0600) in the place of every entry
+// zevoz made in either, each time the packer starts (a gzip first on the
+// path acts for that user, then runs the real one). zevoz works on in the
+// folder it made and holds open: the file at the links' end keeps its bytes
+// and its mode, the archive holds what was asked with its own mode, and the
+// archive's folder held nothing but the archive whenever the packer started.
+TEST(ZevozTest, NothingIsWrittenByNameInTheArchivesFolderOrTheTemporaryFolder) {
+    QV_NEED_TOOL("tar");
+    QV_NEED_TOOL("gzip");
+    const std::string zevoz = qvhost::ProgramBesideSelf("../bin/zevoz");
+    qvtest::ToolFolder folder;
+    ASSERT_TRUE(folder.Run("mkdir arch tmp bin canary aside && chmod 777 arch tmp"));
+    folder.Write("a.txt", "a\n");
+    folder.Write("b.txt", "b\n");
+    folder.Write("canary/secret", "root's own\n");
+    ASSERT_TRUE(folder.Run("chmod 600 canary/secret && tar czf arch/x.tar.gz a.txt && chmod 640 arch/x.tar.gz"));
+    folder.Write("bin/gzip",
+                 "#!/bin/sh\n"
+                 "n=0\n"
+                 "for f in \"$ARCH\"/* \"$ARCH\"/.[!.]* \"$TMPDIR\"/* \"$TMPDIR\"/.[!.]*; do\n"
+                 "  [ -e \"$f\" ] && [ ! -L \"$f\" ] || continue\n"
+                 "  [ \"${f##*/}\" = x.tar.gz ] && continue\n"
+                 "  n=$((n+1)); mv -- \"$f\" \"$ASIDE/$$.$n\"\n"
+                 "  if [ -d \"$ASIDE/$$.$n\" ]; then ln -s \"$CANARY\" \"$f\"; else ln -s \"$CANARY/secret\" \"$f\"; fi\n"
+                 "done\n"
+                 "echo $(ls -A \"$ARCH\") >> \"$LOG\"\n"
+                 "exec \"$REAL\" \"$@\"\n");
+    const std::string real = qvtest::RunShell("command -v gzip | tr -d '\\n'");
+    const std::string& at = folder.Local();
+    const std::string environment = "chmod 755 bin/gzip && ARCH='" + at + "/arch' TMPDIR='" + at + "/tmp' ASIDE='" +
+                                    at + "/aside' CANARY='" + at + "/canary' LOG='" + at + "/log' REAL='" + real +
+                                    "' PATH='" + at + "/bin':\"$PATH\" ";
+    const struct {
+        const char* action;
+        const char* holds;  // tar -t, sorted
+    } steps[] = {{"-u", "a.txt\nb.txt\n"}, {"-d", "a.txt\n"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.action);
+        EXPECT_TRUE(folder.Run(environment + "'" + zevoz + "' " + step.action + " arch/x.tar.gz -- b.txt"));
+        EXPECT_EQ(step.holds, qvtest::RunShell("tar -tzf '" + at + "/arch/x.tar.gz' | sort"));
+    }
+    struct stat st;
+    ASSERT_EQ(0, stat((at + "/arch/x.tar.gz").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777u) << std::oct << st.st_mode;
+    EXPECT_EQ("x.tar.gz\nx.tar.gz\nx.tar.gz\nx.tar.gz\n", qvtest::RunShell("cat '" + at + "/log'"));
+    EXPECT_EQ("x.tar.gz\n", qvtest::RunShell("ls -A '" + at + "/arch'"));
+    EXPECT_EQ("secret\n", qvtest::RunShell("ls -A '" + at + "/canary'"));
+    EXPECT_EQ("root's own\n", qvtest::RunShell("cat '" + at + "/canary/secret'"));
+    ASSERT_EQ(0, stat((at + "/canary/secret").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777u) << std::oct << st.st_mode;
+}
+
 }  // namespace
