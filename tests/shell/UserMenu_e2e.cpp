@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/shell/ShellE2E.h"
+#include "tests/support/ShellCommand.h"
 
 namespace qvtest {
 namespace {
@@ -214,6 +217,77 @@ TEST_F(UserMenuE2E, AMenuThatIncludesItselfOpensWithTheMessage) {
     EXPECT_TRUE(Shows("Beta"));
     host->PressKey("Esc");
     ASSERT_TRUE(Gone(" User  Menu "));
+}
+
+// A name whose first character a program reads as a command ("+" to vi) or
+// as a list file ("@" to 7-Zip, "!" to arj) reaches it from a menu entry as
+// "./name": the file itself, its run leaving everything else alone.
+TEST_F(UserMenuE2E, NamesThatProgramsReadAsCommandsOrListsReachThemAsFiles) {
+    if (OnWindowsLeg()) {
+        GTEST_SKIP() << "drives Debian's vi, 7z and arj";
+    }
+    const struct {
+        const char* program;
+        const char* name;
+        const char* line;     // the entry's command, "!" or "!l" naming the file
+        const char* archive;  // made by the entry: holds the file alone
+        const char* lister;   // lists it
+    } cases[] = {
+        {"vi", "+!sh run", "vi -es ! +q", nullptr, nullptr},
+        {"7z", "@x", "7z a -y -bd made.7z !l", "made.7z", "7z l made.7z"},
+        {"arj", "!x", "arj a -y made.arj !", "made.arj", "arj l made.arj"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::system((std::string("command -v ") + c.program + " >/dev/null 2>&1").c_str()) != 0) {
+            std::printf("skipped %s: not installed\n", c.program);
+            continue;
+        }
+        std::system(("rm -rf '" + PathOf("work") + "'/*").c_str());
+        // The file is the panel's first; what its name would run or list
+        // lies beside it.
+        Write(std::string("work/") + c.name, "the file\n");
+        Write("work/run", "touch pwned\n");
+        Write("work/x", "secret.txt\n");
+        Write("work/secret.txt", "secret\n");
+        Write("test.mnu", std::string("R: Run\r\n  ") + c.line + "\r\n  " + WriteWord("done", "done.txt") + "\r\n");
+        Start("PauseAfterRun=off\r\n");
+        host->PressKey("Down");
+        ASSERT_TRUE(OpenMenu());
+        host->SendText("r");
+        ASSERT_TRUE(Ran("done.txt", Written("done")));
+        EXPECT_FALSE(Exists("work/pwned"));
+        if (c.archive != nullptr) {
+            const std::string listing = RunShell("cd '" + PathOf("work") + "' && " + c.lister + " 2>&1");
+            EXPECT_NE(std::string::npos, listing.find(c.name)) << listing;
+            EXPECT_EQ(std::string::npos, listing.find("secret.txt")) << listing;
+        }
+    }
+}
+
+// Started with no PATH at all (a wrapper that cleared the environment), the
+// program and its children search the system's default path: neither a
+// typed "ls" nor a menu entry's runs an "ls" that another user put into the
+// current folder, which an empty search path would have them take.
+TEST_F(UserMenuE2E, WithoutASearchPathNoProgramOfTheCurrentFolderRuns) {
+    if (OnWindowsLeg()) {
+        GTEST_SKIP() << "Windows keeps its own search rules";
+    }
+    Write("work/ls", "#!/bin/sh\necho planted > pwned\n");
+    ASSERT_EQ(0, chmod(PathOf("work/ls").c_str(), 0755));
+    Write("test.mnu", "L: List\r\n  ls -d . > menu.txt\r\n");
+    ScriptedHost::Options options =
+        ProbeOptions("quorvane", {"-l", "T:\\work", "-r", "T:\\work", Ini("PauseAfterRun=off\r\n")});
+    options.args.insert(options.args.begin(), {"-u", "PATH", options.program});
+    options.program = "/usr/bin/env";
+    Launch(options);
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
+    Type("ls -d . > typed.txt");
+    EXPECT_TRUE(Eventually([&] { return Read("work/typed.txt") == ".\n"; })) << Read("work/typed.txt");
+    ASSERT_TRUE(OpenMenu());
+    host->SendText("l");
+    EXPECT_TRUE(Ran("menu.txt", ".\n"));
+    EXPECT_FALSE(Exists("work/pwned"));
 }
 
 // Root works below folders that others may write. A menu file there (or one
