@@ -361,5 +361,84 @@ TEST_F(UserMenuE2E, AMenuFileAnotherUserMayHaveWrittenIsSkippedAndSaidSo) {
     ASSERT_EQ(0, chmod(PathOf("work/proj/deep").c_str(), 0755));
 }
 
+// Root stands in folders of another user (uid 1001, their folders 0755):
+// a menu file is used only when the folder holding its name is root's or
+// the user's and nobody else may write it, every link on the way is theirs
+// too, and the file read is the one judged. A file of root's own that the
+// other user put there by a rename (one root once copied out for them), or
+// a link of theirs to one, would otherwise run its entries as root.
+TEST_F(UserMenuE2E, AMenuFileReachedThroughAnotherUsersFolderOrLinkIsSkipped) {
+    if (OnWindowsLeg()) {
+        GTEST_SKIP() << "wine gives every file of the test the user as its owner";
+    }
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    const uid_t other = 1001;
+    WriteMainMenu();
+    const std::string planted = "E: Planted\r\n  " + WriteWord("pwned", "pwned.txt") + "\r\n";
+    auto folder = [&](const std::string& name, uid_t owner) {
+        MakeFolder(name);
+        ASSERT_EQ(0, chmod(PathOf(name).c_str(), 0755));
+        ASSERT_EQ(0, chown(PathOf(name).c_str(), owner, owner));
+    };
+    auto link = [&](const std::string& name, const std::string& target, uid_t owner) {
+        ASSERT_EQ(0, symlink(target.c_str(), PathOf(name).c_str()));
+        ASSERT_EQ(0, lchown(PathOf(name).c_str(), owner, owner));
+    };
+    // Root's files of the other user's words: in root's folders and in theirs.
+    folder("work/rootdir", 0);
+    Write("work/rootdir/notes.mnu", planted);
+    folder("work/rootmenu", 0);
+    Write("work/rootmenu/test.mnu", planted);
+    folder("work/theirs", other);
+    Write("work/theirs/test.mnu", planted);
+    Write("work/theirs/notes.mnu", planted);
+    folder("work/theirlink", other);
+    link("work/theirlink/test.mnu", "../rootdir/notes.mnu", other);
+    folder("work/rootlink", 0);
+    link("work/rootlink/test.mnu", "../theirs/notes.mnu", 0);
+    folder("work/foreignlink", 0);
+    link("work/foreignlink/test.mnu", PathOf("work/rootdir/notes.mnu"), other);
+    link("work/via", "rootmenu", other);
+    const struct {
+        const char* folder;
+        const char* why;
+    } cases[] = {
+        {"theirs", "its folder belongs to another user"},
+        {"theirlink", "its folder belongs to another user"},
+        {"rootlink", "its folder belongs to another user"},
+        {"foreignlink", "a link on its way belongs to another user"},
+        {"via", "a link on its way belongs to another user"},
+    };
+    StartPausing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Type(std::string("cd ") + c.folder);
+        ASSERT_TRUE(PromptIs(std::string("T:\\work\\") + c.folder)) << host->ScreenText();
+        host->PressKey("F2");
+        ASSERT_TRUE(Shows(std::string("Menu file not used: ") + c.why)) << host->ScreenText();
+        EXPECT_TRUE(Shows(std::string(c.folder) + "\\test.mnu")) << host->ScreenText();
+        host->PressKey("Enter");
+        // The search goes on upwards, to root's own menu.
+        ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+        EXPECT_TRUE(Shows("Alpha")) << host->ScreenText();
+        EXPECT_EQ(-1, RowOf(host->Snapshot(), "Planted"));
+        host->PressKey("Esc");
+        ASSERT_TRUE(Gone(" User  Menu ")) << host->ScreenText();
+        Type("cd ..");
+        ASSERT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
+    }
+    // Root's own menu in root's folder is read as before.
+    Type("cd rootmenu");
+    ASSERT_TRUE(PromptIs("T:\\work\\rootmenu")) << host->ScreenText();
+    host->PressKey("F2");
+    ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("Planted")) << host->ScreenText();
+    host->PressKey("Esc");
+    ASSERT_TRUE(Gone(" User  Menu ")) << host->ScreenText();
+    EXPECT_FALSE(Exists("work/pwned.txt"));
+}
+
 }  // namespace
 }  // namespace qvtest
