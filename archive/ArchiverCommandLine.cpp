@@ -282,8 +282,8 @@ bool BuildArchiverName(const entry* item, const Westring& baseDirectory, const E
     Westring path = baseDirectory + Westring(item->name);
     if (!ArchiverCanTakeName(rules, path, realFile, inList))
         return false;
-    if (realFile && baseDirectory.IsEmpty())
-        path = NameNeverOption(path);
+    if (realFile)
+        path = ArchiverFileWord(rules, path, inList, ProgramsReadSlashNames);
     path = ArchiverLiteralName(rules, path, !realFile);
     if ((item->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         words.push_back(path);
@@ -495,13 +495,23 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         baseDirectory.ReplaceAll(Westring("\\"), Westring("/"));
     const bool realFiles = panel->archive == nullptr;
     const bool tagged = panel->taggedCount > 0;
-    bool inList = tagged && !listSwitch.IsEmpty();
+    const bool hasList = !listSwitch.IsEmpty();
 
     // The entries given to the archiver with the words naming each, every
     // member named as it was stored (under a leading dot and separator when
-    // its own entry says so). One name the program cannot take safely stops
-    // the whole run before anything is done.
-    std::vector<std::pair<entry*, std::vector<Westring>>> given;
+    // its own entry says so), as arguments and as list lines: what the
+    // program reads at the start of one is not always what it reads at the
+    // start of the other. One name the program cannot take safely where it
+    // would go stops the whole run before anything is done.
+    struct TGiven {
+        entry* item;
+        Westring shown;               // named so when refused
+        std::vector<Westring> line;   // as arguments
+        std::vector<Westring> list;   // as lines of the list file
+        bool onLine;                  // the program can take it as arguments
+        bool listed;                  // and in its list file, read back exactly
+    };
+    std::vector<TGiven> given;
     std::unordered_set<std::u32string> namedOnce;  // the words of each entry in `given`
     // Files whose names the archive would hold as other names: they stay
     // out (and tagged), the others go in.
@@ -528,29 +538,47 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         if (!realFiles && ArchiveMemberDotted(panel->archive, panel->archive->currentDirectory, Westring(item->name),
                                               (item->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
             base = Westring(settings.slashFlag ? "./" : ".\\") + base;
-        std::vector<Westring> words;
-        if (!BuildArchiverName(named, base, dirSpec, realFiles, words, rules, false)) {
-            ArchiveErrorReporter(Westring(ArchiverRefusedNameMessage), base + Westring(item->name), MessageBoxOk);
+        TGiven one{item, base + Westring(item->name), {}, {}, false, false};
+        one.onLine = BuildArchiverName(named, base, dirSpec, realFiles, one.line, rules, false);
+        one.listed = hasList && BuildArchiverName(named, base, dirSpec, realFiles, one.list, rules, true);
+        // A name that the program's list file would trim or split, and so
+        // read as another member's, cannot go there.
+        for (const Westring& word : one.list)
+            one.listed = one.listed && ArchiverListCanCarry(rules, ArchiverPathArgument(word));
+        if (!one.onLine && !one.listed) {
+            ArchiveErrorReporter(Westring(ArchiverRefusedNameMessage), one.shown, MessageBoxOk);
             return -1;
         }
         // Members of one name are named once: the archiver writes each in
         // turn, and the later one is what arrives.
-        if (!words.empty() && !namedOnce.insert(WordsKey(words)).second)
-            words.clear();
-        given.emplace_back(item, std::move(words));
+        const std::vector<Westring>& key = one.listed ? one.list : one.line;
+        if (!key.empty() && !namedOnce.insert(WordsKey(key)).second) {
+            one.line.clear();
+            one.list.clear();
+        }
+        given.push_back(std::move(one));
+    }
+    // The names go into a list file when the definition has one and the
+    // entries are tagged, or a name cannot be an argument; all of them, so
+    // only when the list carries every one, else all go as arguments.
+    bool inList = hasList;
+    bool needsList = tagged;
+    for (const TGiven& one : given) {
+        inList = inList && one.listed;
+        needsList = needsList || !one.onLine;
+    }
+    inList = inList && needsList;
+    for (const TGiven& one : given) {
+        if (!inList && !one.onLine) {
+            ArchiveErrorReporter(Westring(ArchiverRefusedNameMessage), one.shown, MessageBoxOk);
+            return -1;
+        }
     }
     if (!unstorable.IsEmpty())
         ArchiveErrorReporter(Westring(ArchiverUnstorableNameMessage) + Westring(": ") + unstorable, archivePath,
                              MessageBoxOk);
     if (given.empty())
         return -1;
-    // A name that the program's list file would trim or split, and so read
-    // as another member's, goes to it as an argument instead: all names do
-    // then, in batches.
-    for (auto& one : given) {
-        for (const Westring& word : one.second)
-            inList = inList && ArchiverListCanCarry(rules, ArchiverPathArgument(word));
-    }
     const int side = PanelSide(panel);
     const int ok = unzipFlag;
     auto handedOver = [&](entry* item) {
@@ -559,9 +587,9 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         item->processed = tagged ? 1 : item->processed;
     };
 
-    if (!tagged) {
+    if (!tagged && !inList) {
         TArchiverWords names;
-        AddArchiverNameWords(names, given[0].second, command);
+        AddArchiverNameWords(names, given[0].line, command);
         int code = ExpandArchiverCommand(command, archivePath, names, side);
         return code <= ok && code >= 0 ? 0 : code;
     }
@@ -595,13 +623,13 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
             StdFile file;
             file.Attach(made, listFile);
             for (auto& one : given) {
-                for (const Westring& word : one.second) {
+                for (const Westring& word : one.list) {
                     Estring line = ListFileLine(word, settings.slashFlag != 0, rules.nulList);
                     file.Write(line.Data(), uint32_t(line.Length()));
                     if (rules.nulList)
                         file.Write("", 1);
                 }
-                handedOver(one.first);
+                handedOver(one.item);
             }
             file.Close();
         }
@@ -632,15 +660,15 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
     };
     for (auto& one : given) {
         int length = 0;
-        for (const Westring& word : one.second)
+        for (const Westring& word : one.line)
             length += 1 + QuoteArgument(ArchiverPathArgument(word)).Length();
         if (commandLength + collected + length > ArchiverBatchLength && !names.empty())
             runBatch();
         if (failed)
             break;
-        AddArchiverNameWords(names, one.second, command);
+        AddArchiverNameWords(names, one.line, command);
         collected += length;
-        handedOver(one.first);
+        handedOver(one.item);
     }
     runBatch();
     return failed ? code : 0;

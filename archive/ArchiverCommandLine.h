@@ -33,12 +33,13 @@ bool ResolveArchiverProgram(Westring& command, int& unzipFlag);
 // directory + its name; a directory through the dir spec, whose blanks
 // separate words and whose "!" stands for the base directory + the name
 // ("!\*" names everything below it). `realFile`: the entry is a file of the
-// file system, not an archive member, so that a name beginning with "-" is
-// written ".\-name" and cannot be read as an option. `rules`: the program's
-// (see ArchiverNameRules.h): a member's own pattern characters are escaped
-// where it matches patterns, and false is returned, with no words added,
-// when the program cannot be given the name safely (`inList`: in a list
-// file).
+// file system, not an archive member, so that a name whose first character
+// the program would read as an option or a list file where the name goes
+// (`inList`: a line of its list file, else an argument) is written ".\name"
+// (ArchiverFileWord). `rules`: the program's (see ArchiverNameRules.h): a
+// member's own pattern characters are escaped where it matches patterns,
+// and false is returned, with no words added, when the program cannot be
+// given the name safely there.
 bool BuildArchiverName(const entry* item, const Westring& baseDirectory, const Estring& dirSpec, bool realFile,
                        std::vector<Westring>& words, const TArchiverNameRules& rules, bool inList = false);
 
@@ -92,8 +93,9 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
 // Runs the command over the panel's tagged entries (or the current one),
 // mode 1 extract (the Extract list switch and dir spec), mode 0 compress or
 // delete (the Compress ones): the names go into a list file when the
-// definition has a list switch and the program reads every one of them back
-// from it exactly (see ArchiverListCanCarry), else onto command lines of at most 1019
+// definition has a list switch, the entries are tagged or one of the names
+// cannot be an argument, and the program reads every one of them back from
+// it exactly (see ArchiverListCanCarry), else onto command lines of at most 1019
 // characters, run batch by batch until one fails. Each entry given to the
 // archiver loses its tag and is marked processed. When the program cannot be
 // given one of the names safely, that is said and nothing runs (-1). 0 for

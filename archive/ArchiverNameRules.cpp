@@ -18,25 +18,35 @@ namespace {
 // are; 7-Zip trims blanks off each line of a list and drops quotes around
 // it, arj trims the blanks; of rar's lists nothing is known for sure, so
 // they are taken to do both.
+// What a program reads at the start of a name, as Debian's programs were
+// seen to: after "--" zip, 7-Zip and tar take every argument as a name
+// (7-Zip reads "@list" only before it), arj still reads "!list" there; the
+// lists of zip, 7-Zip, arj and of tar's --null (which implies
+// --verbatim-files-from) are read as names, whatever a line begins with. Of
+// rar's lists nothing is known for sure: "@" is kept from them too. A
+// program not in the table may read anything that begins with "-", "+",
+// "@" or "!".
 const char* const Blanks = " \t\v\f";
 const char* const BlanksAndQuotes = " \t\v\f\"";
 // zevoz is the program's own: it hands the names to tar with tar's literal
 // switches. Only tar's format (and what merely compresses a file) keeps a
 // backslash inside a name.
 const TArchiverNameRules KnownRules[] = {
-    {"zip", "", "", true, true, false, false, "", "", "", false},
-    {"unzip", "", "", false, true, true, false, "", "", BlanksAndQuotes, false},
-    {"7z 7za 7zr 7zz", "-spd", "", true, false, false, false, "", "", BlanksAndQuotes, false},
-    {"tar", "--no-wildcards --no-unquote", "--null", true, false, false, true, "", "", "", true},
-    {"zevoz", "", "--null", true, false, false, true, "", "", "", true},
-    {"arj", "", "", true, false, false, false, "!", "*?[", Blanks, false},
-    {"rar", "", "", true, false, false, false, "@", "*?", BlanksAndQuotes, false},
-    {"gzip bzip2 xz", "", "", true, false, false, false, "", "", BlanksAndQuotes, true},
+    {"zip", "", "", true, true, false, false, "", "", "", "", false},
+    {"unzip", "", "", false, true, true, false, "", "", "", BlanksAndQuotes, false},
+    {"7z 7za 7zr 7zz", "-spd", "", true, false, false, false, "", "", "", BlanksAndQuotes, false},
+    {"tar", "--no-wildcards --no-unquote", "--null", true, false, false, true, "", "", "", "", true},
+    {"zevoz", "", "--null", true, false, false, true, "", "", "", "", true},
+    {"arj", "", "", true, false, false, false, "!", "", "*?[", Blanks, false},
+    {"rar", "", "", true, false, false, false, "@", "@", "*?", BlanksAndQuotes, false},
+    {"gzip bzip2 xz", "", "", true, false, false, false, "", "", "", BlanksAndQuotes, true},
 };
 // Any other program: nothing known, so nothing it might act on.
-const TArchiverNameRules UnknownRules = {"", "", "", false, false, false, false, "-@!", "*?[", BlanksAndQuotes, false};
+const TArchiverNameRules UnknownRules = {"", "", "", false, false, false, false, "+@!", "-+@!", "*?[",
+                                         BlanksAndQuotes, false};
 // Names that only a redirection of the definition's own opens.
-const TArchiverNameRules RedirectionRules = {"", "", "", false, false, false, false, "", "", BlanksAndQuotes, true};
+const TArchiverNameRules RedirectionRules = {"", "", "", false, false, false, false, "", "", "", BlanksAndQuotes,
+                                             true};
 
 // How a backslash of a name on the disk reads in this system's names.
 const char32_t NameBackslash = 0xF000 + '\\';
@@ -115,17 +125,29 @@ Westring ArchiverLiteralName(const TArchiverNameRules& rules, const Westring& na
     return out;
 }
 
+bool ArchiverReadsFirstCharacter(const TArchiverNameRules& rules, const Westring& word, bool inList) {
+    if (word.IsEmpty())
+        return false;
+    if (inList)
+        return Holds(rules.listFirst, word[0]);
+    return Holds(rules.argumentFirst, word[0]) || (word[0] == '-' && !rules.endOfOptions);
+}
+
+Westring ArchiverFileWord(const TArchiverNameRules& rules, const Westring& name, bool inList, bool slashes) {
+    if (!ArchiverReadsFirstCharacter(rules, name, inList))
+        return name;
+    return Westring(slashes ? "./" : ".\\") + name;
+}
+
 bool ArchiverCanTakeName(const TArchiverNameRules& rules, const Westring& name, bool realFile, bool inList) {
     if (name.IsEmpty())
         return true;
     // A file of the disk goes as ".\name" where its first character could
-    // act; a member has only its stored name.
-    if (!realFile) {
-        if (Holds(rules.refusedFirst, name[0]))
-            return false;
-        if (name[0] == '-' && !rules.endOfOptions && !rules.escapeLeadingDash)
-            return false;
-    }
+    // act; a member has only its stored name (a leading "-" escaped where
+    // the program matches patterns).
+    if (!realFile && ArchiverReadsFirstCharacter(rules, name, inList) &&
+        !(name[0] == '-' && rules.escapeLeadingDash))
+        return false;
     for (int i = 0; i < name.Length(); i++) {
         if (Holds(rules.refusedAnywhere, name[i]))
             return false;

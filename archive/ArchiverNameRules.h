@@ -17,7 +17,9 @@ struct TArchiverNameRules {
     bool escapePatterns;          // matches names as patterns: "[", "*", "?" as sets
     bool escapeLeadingDash;       // no "--": a leading "-" as the set "[-]"
     bool nulList;                 // list-file names end with NUL (no line end in them matters)
-    const char* refusedFirst;     // a name may not begin with these characters
+    const char* argumentFirst;    // an argument beginning with one of these is read as something else
+                                  // than a name, after the end-of-options marker too
+    const char* listFirst;        // so is a line of its list file
     const char* refusedAnywhere;  // a name may not hold these characters
     const char* listTrimmed;      // a list-file line loses these at its start and end
     bool storesBackslash;         // a file's name holding "\" is stored as it is, not as a path
@@ -43,10 +45,24 @@ bool NamesAreRedirectionTarget(const Westring& command);
 // of the disk is taken by its own name by the programs that escape).
 Westring ArchiverLiteralName(const TArchiverNameRules& rules, const Westring& name, bool member);
 
+// Whether the program reads the first character of the word as something
+// other than part of a name where it stands: as an argument (after its
+// end-of-options marker where it takes one: "-" then only where it has
+// none), or, `inList`, as a line of its list file.
+bool ArchiverReadsFirstCharacter(const TArchiverNameRules& rules, const Westring& word, bool inList);
+
+// A file of the disk as the program must be given it where it stands
+// (`inList` as ArchiverReadsFirstCharacter): "./name" (".\name" with
+// `slashes` false) where the program would read its first character as
+// something else, else the name as it is, which is also what the program
+// stores (a tar keeps a "./" it is given).
+Westring ArchiverFileWord(const TArchiverNameRules& rules, const Westring& name, bool inList, bool slashes);
+
 // Whether the program can be given the name. `realFile`: a file of the disk,
-// which reaches the program as ".\name" when it begins with a character the
-// program would act on; `inList`: the name goes into a list file, which must
-// carry it exactly (ArchiverListCanCarry).
+// which reaches the program as ArchiverFileWord writes it; a member has only
+// its stored name, so one whose first character the program would read as
+// something else where it stands is refused. `inList`: the name goes into a
+// list file, which must carry it exactly (ArchiverListCanCarry).
 bool ArchiverCanTakeName(const TArchiverNameRules& rules, const Westring& name, bool realFile, bool inList);
 
 // Whether a line of the program's list file carries the word (a name as it

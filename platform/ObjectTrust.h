@@ -11,6 +11,20 @@
 // another may change what it says.
 #define OBJECT_DOUBT_OWNER 0x1     // it belongs to neither the calling user nor the system's administrator
 #define OBJECT_DOUBT_WRITABLE 0x2  // its group or others may write it (not judged on Windows)
+// What makes the way to a file unfit (OpenTrustedFileW).
+#define OBJECT_DOUBT_FOLDER_OWNER 0x4     // a folder holding its name belongs to neither
+#define OBJECT_DOUBT_FOLDER_WRITABLE 0x8  // another than its owner may write such a folder
+#define OBJECT_DOUBT_LINK_OWNER 0x10      // a link on the way belongs to neither
 // The doubts about the open file or folder `hObject`, read from the object
 // itself whatever path led to it; 0 when none.
 BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts);
+// Opens the file `lpPath` for reading commands or settings from it. The
+// links on the way are followed as the system follows them, each judged by
+// its owner as it was met; the folder holding the name, and the one holding
+// the name each link at the end leads to, are judged by owner and by who may
+// write them; the file is judged on what was opened, never by its name
+// again. `lpDoubts` gets every doubt found (the file's own among them);
+// INVALID_HANDLE_VALUE and the last error when it cannot be opened. (On
+// Windows the owners are judged, of the folder, a link at the name and the
+// file.)
+HANDLE OpenTrustedFileW(LPCWSTR lpPath, LPDWORD lpDoubts);

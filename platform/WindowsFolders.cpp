@@ -505,6 +505,54 @@ BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
     return TRUE;
 }
 
+HANDLE OpenTrustedFileW(LPCWSTR lpPath, LPDWORD lpDoubts) {
+    if (lpPath == nullptr || lpDoubts == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const WString path(lpPath);
+    const size_t cut = path.find_last_of(W32TEXT('\\'));
+    if (cut == WString::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    const WString name = path.substr(cut + 1);
+    HANDLE folder = OpenFolderW(path.substr(0, cut + 1).c_str());
+    if (folder == INVALID_HANDLE_VALUE) {
+        return INVALID_HANDLE_VALUE;
+    }
+    DWORD doubts = 0;
+    DWORD found = 0;
+    if (GetObjectDoubtsW(folder, &found) && (found & OBJECT_DOUBT_OWNER) != 0) {
+        doubts |= OBJECT_DOUBT_FOLDER_OWNER;
+    }
+    HANDLE file = OpenFileAtW(folder, name.c_str());
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_STOPPED_ON_SYMLINK) {
+        // A link counts by its owner and by the file it leads to, judged on
+        // what was opened.
+        HANDLE link = OpenLinkAtW(folder, name.c_str());
+        if (link != INVALID_HANDLE_VALUE) {
+            if (GetObjectDoubtsW(link, &found) && (found & OBJECT_DOUBT_OWNER) != 0) {
+                doubts |= OBJECT_DOUBT_LINK_OWNER;
+            }
+            CloseHandle(link);
+        }
+        file = CreateFileW(lpPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    const DWORD error = GetLastError();
+    CloseHandle(folder);
+    if (file == INVALID_HANDLE_VALUE) {
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!GetObjectDoubtsW(file, &found)) {
+        found = OBJECT_DOUBT_OWNER;
+    }
+    *lpDoubts = doubts | found;
+    return file;
+}
+
 BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo,
                  LPPROGRESS_ROUTINE lpProgressRoutine, LPVOID lpData, LPBOOL pbCancel, DWORD dwFlags) {
     WString from;

@@ -222,25 +222,27 @@ void ShowSkippedMenu(const Westring& path, const Westring& why) {
     ShowMessageBox(Westring(MenuFileSkippedMessage) + why, path, MessageBoxOk);
 }
 
-// Why what the open file and its open folder say may have been written by
-// another; empty when nothing speaks against them.
-Westring DoubtsAbout(HANDLE file, HANDLE folder) {
-    DWORD fileDoubts = 0;
-    DWORD folderDoubts = 0;
-    if (!GetObjectDoubtsW(file, &fileDoubts) || !GetObjectDoubtsW(folder, &folderDoubts)) {
-        return Westring("its owner cannot be read");
-    }
+// Why what the open file, the folders holding its name and the links on the
+// way to it say may have been written by another; empty when nothing speaks
+// against them.
+Westring DoubtsAbout(HANDLE file, DWORD doubts) {
     if (GetFileType(file) != FILE_TYPE_DISK) {
         return Westring("it is not a regular file");
     }
-    if ((fileDoubts & OBJECT_DOUBT_OWNER) != 0) {
-        return Westring("it belongs to another user");
-    }
-    if ((fileDoubts & OBJECT_DOUBT_WRITABLE) != 0) {
-        return Westring("others may write it");
-    }
-    if ((folderDoubts & OBJECT_DOUBT_WRITABLE) != 0) {
-        return Westring("others may write its folder");
+    static const struct {
+        DWORD doubt;
+        const char* why;
+    } reasons[] = {
+        {OBJECT_DOUBT_OWNER, "it belongs to another user"},
+        {OBJECT_DOUBT_WRITABLE, "others may write it"},
+        {OBJECT_DOUBT_FOLDER_OWNER, "its folder belongs to another user"},
+        {OBJECT_DOUBT_FOLDER_WRITABLE, "others may write its folder"},
+        {OBJECT_DOUBT_LINK_OWNER, "a link on its way belongs to another user"},
+    };
+    for (const auto& reason : reasons) {
+        if ((doubts & reason.doubt) != 0) {
+            return Westring(reason.why);
+        }
     }
     return Westring();
 }
@@ -248,8 +250,9 @@ Westring DoubtsAbout(HANDLE file, HANDLE folder) {
 enum { MenuFileOpened, MenuFileMissing, MenuFileSkipped };
 
 // Opens the menu file into `file`. Outside the user's own folder the file
-// is judged on what was opened, its folder and itself, never by its name
-// again: a name swapped after a look cannot bring in another's file.
+// is judged on what was opened, the folders holding its name and every link
+// on the way, never by its name again: a name swapped after a look cannot
+// bring in another's file, nor a file of root's that another put there.
 int OpenMenuFile(const Westring& path, const TMenuReadContext& context, CTextFile& file) {
     Westring folderPath = ExtractDirectory(path);
     Westring own = context.ownFolder;
@@ -257,23 +260,12 @@ int OpenMenuFile(const Westring& path, const TMenuReadContext& context, CTextFil
         AddTrailingBackslash(folderPath).EqualsExact(AddTrailingBackslash(own))) {
         return file.Open(path, CRandomFile::ModeRead) == 0 ? MenuFileOpened : MenuFileMissing;
     }
-    HANDLE folder = OpenFolderW(Utf16String(folderPath).Data());
-    if (folder == INVALID_HANDLE_VALUE) {
-        return MenuFileMissing;
-    }
-    HANDLE opened = OpenFileAtW(folder, Utf16String(ExtractFileName(path)).Data());
-    if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_STOPPED_ON_SYMLINK) {
-        // A link counts by the file it leads to, judged on what was opened;
-        // the folder that holds the link is judged as well.
-        opened = CreateFileW(Utf16String(path).Data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
+    DWORD doubts = 0;
+    HANDLE opened = OpenTrustedFileW(Utf16String(path).Data(), &doubts);
     if (opened == INVALID_HANDLE_VALUE) {
-        CloseHandle(folder);
         return MenuFileMissing;
     }
-    Westring why = DoubtsAbout(opened, folder);
-    CloseHandle(folder);
+    Westring why = DoubtsAbout(opened, doubts);
     if (!why.IsEmpty()) {
         CloseHandle(opened);
         (context.reportSkipped != nullptr ? context.reportSkipped : ShowSkippedMenu)(path, why);

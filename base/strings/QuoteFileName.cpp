@@ -165,6 +165,10 @@ Westring CurrentFolderPrefix() {
     return Westring(ProgramsReadSlashNames ? "./" : ".\\");
 }
 
+bool ProgramsReadFirstCharacter(const Westring& name) {
+    return !name.IsEmpty() && (name[0] == '-' || name[0] == '+' || name[0] == '@' || name[0] == '!');
+}
+
 bool HasFolderPart(const Westring& name) {
     return name.Find('\\') >= 0 || name.Find('/') >= 0 || name.Find(':') >= 0;
 }
@@ -172,7 +176,7 @@ bool HasFolderPart(const Westring& name) {
 }  // namespace
 
 Westring NameNeverOption(const Westring& name) {
-    if (name.IsEmpty() || name[0] != '-') {
+    if (!ProgramsReadFirstCharacter(name)) {
         return name;
     }
     return CurrentFolderPrefix() + name;

@@ -37,10 +37,12 @@ Westring EscapeInsideShellSingleQuotes(const Westring& name);
 // holds anything cmd.exe acts on.
 Westring QuoteForCmd(const Westring& name);
 
-// A relative name that begins with "-" would be read as an option by the
-// program it reaches, quoted or not (quotes never reach a program): it goes
-// as "./-name" (".\-name" where the system's programs read backslashes),
-// which names the same file. A full path never begins with "-"; every other
+// A relative name that begins with a character programs read as something
+// other than part of a name ("-" an option for all, "+" a command for vi,
+// less and more, "@" a list file for 7-Zip and rar, "!" one for arj) would
+// be read so by the program it reaches, quoted or not (quotes never reach a program): it goes
+// as "./name" (".\name" where the system's programs read backslashes),
+// which names the same file. A full path never begins with one; every other
 // name is returned as it is.
 Westring NameNeverOption(const Westring& name);
 // A name set where a command's program stands: where a bare name is searched

@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include <unistd.h>
+
 extern char** environ;
 
 namespace w32 {
@@ -213,8 +215,34 @@ std::string PosixSearchPath(const WString& driveList) {
             add(item);
         }
     }
-    return out;
+    return out.empty() ? DefaultSearchPath() : out;
 }
+
+std::string DefaultSearchPath() {
+    const size_t size = ::confstr(_CS_PATH, nullptr, 0);
+    std::string path(size, '\0');
+    if (size <= 1 || ::confstr(_CS_PATH, &path[0], size) == 0) {
+        return "/usr/bin:/bin";
+    }
+    path.resize(size - 1);
+    return path;
+}
+
+namespace {
+
+// A process started without a search path (a wrapper that cleared the
+// environment) takes the system's default before anything reads it: its own
+// lookups and its children's would otherwise take the empty one for the
+// current folder, where anyone who may write there puts an "ls" of theirs.
+const bool SearchPathGiven = [] {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr || *path == 0) {
+        ::setenv("PATH", DefaultSearchPath().c_str(), 1);
+    }
+    return true;
+}();
+
+}  // namespace
 
 WString GetDriveVariable(const WString& name) {
     WString value;

@@ -131,8 +131,14 @@ std::vector<std::pair<WString, WString>> DriveVariables();
 // PATH in drive form (";"-separated) made the POSIX list a child program
 // reads: each drive path translated, empty items dropped (POSIX would read
 // them as the current directory), and the directories of the process's own
-// PATH that no drive holds kept at the end.
+// PATH that no drive holds kept at the end; the default one when that names
+// no folder at all.
 std::string PosixSearchPath(const WString& driveList);
+// The search path where none is given: the system's default (confstr's
+// _CS_PATH), the one sh and execvp assume; never empty, which they would read
+// as the current folder. PosixSearchPath gives it for a list that names no
+// folder, and a process started without PATH takes it for its own.
+std::string DefaultSearchPath();
 
 // Copies a result into a caller's buffer with the Win32 counting convention:
 // the length without the terminator when it fits, else the size needed with it.

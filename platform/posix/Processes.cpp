@@ -3,6 +3,7 @@
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -726,6 +727,11 @@ std::vector<std::string> ChildEnvironment(const void* block, bool unicode) {
         }
         out.push_back(name + "=" + value);
     }
+    // A block that names no search path leaves the child the system's
+    // default, never an empty one.
+    if (std::none_of(out.begin(), out.end(), [](const std::string& entry) { return NameIs(entry, "PATH"); })) {
+        out.push_back("PATH=" + DefaultSearchPath());
+    }
     return out;
 }
 
@@ -811,8 +817,10 @@ int SpawnChild(pid_t& pid, const std::string& program, bool search, std::vector<
     if (!search || program.find('/') != std::string::npos) {
         return spawn(program);
     }
+    // Only the folders the search path names: an empty item, which exec
+    // would take for the current folder, is passed over.
     const char* path = std::getenv("PATH");
-    const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+    const std::string folders = path != nullptr && *path != 0 ? path : DefaultSearchPath();
     int last = ENOENT;
     bool denied = false;
     for (size_t at = 0; at <= folders.size();) {
@@ -820,7 +828,10 @@ int SpawnChild(pid_t& pid, const std::string& program, bool search, std::vector<
         end = end == std::string::npos ? folders.size() : end;
         const std::string folder = folders.substr(at, end - at);
         at = end + 1;
-        const int error = spawn((folder.empty() ? std::string(".") : folder) + "/" + program);
+        if (folder.empty()) {
+            continue;
+        }
+        const int error = spawn(folder + "/" + program);
         if (error == 0) {
             return 0;
         }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 
 namespace {
@@ -182,4 +183,173 @@ BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
     }
     *lpDoubts = doubts;
     return TRUE;
+}
+
+namespace {
+
+bool TrustedOwner(uid_t owner) {
+    return owner == ::geteuid() || owner == 0;
+}
+
+DWORD FolderDoubts(int folder) {
+    struct stat st;
+    if (::fstat(folder, &st) != 0) {
+        return OBJECT_DOUBT_FOLDER_OWNER;
+    }
+    DWORD doubts = TrustedOwner(st.st_uid) ? 0 : OBJECT_DOUBT_FOLDER_OWNER;
+    return doubts | ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? OBJECT_DOUBT_FOLDER_WRITABLE : 0);
+}
+
+// The names of a path, in order, without the empty ones and "." (which name
+// the folder they stand in).
+void PrependNames(std::deque<std::string>& names, const std::string& path) {
+    std::deque<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        end = end == std::string::npos ? path.size() : end;
+        std::string part = path.substr(at, end - at);
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    names.insert(names.begin(), parts.begin(), parts.end());
+}
+
+// A descriptor of the walk, closed when another takes its place.
+class WalkFd {
+public:
+    explicit WalkFd(int fd = -1) : fd(fd) {}
+    ~WalkFd() { Reset(-1); }
+    WalkFd(const WalkFd&) = delete;
+    WalkFd& operator=(const WalkFd&) = delete;
+    void Reset(int next) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fd = next;
+    }
+    int Release() {
+        const int kept = fd;
+        fd = -1;
+        return kept;
+    }
+    int fd;
+};
+
+// The text of the link open (O_PATH) as `link`; false with errno set.
+bool ReadOpenLink(int link, std::string& target) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(link, "", &buffer[0], buffer.size());
+        if (n < 0) {
+            return false;
+        }
+        if (static_cast<size_t>(n) < buffer.size()) {
+            target.assign(buffer, 0, static_cast<size_t>(n));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// As many links as the system follows on one path.
+const int MaxLinksOnTheWay = 40;
+
+}  // namespace
+
+HANDLE OpenTrustedFileW(LPCWSTR lpPath, LPDWORD lpDoubts) {
+    std::string posix;
+    if (lpDoubts == nullptr) {
+        w32::Fail(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!Translate(lpPath, posix)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    // The path is walked a name at a time, as the system resolves it, each
+    // step relative to the folder the one before opened and no link
+    // followed by the system: a link met is judged by its owner, then its
+    // text takes its place in the walk. Nothing is looked up by name twice.
+    std::deque<std::string> names;
+    PrependNames(names, posix);
+    WalkFd folder(w32::RetryEintr(
+        [&] { return ::open(posix.empty() || posix[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+    DWORD doubts = 0;
+    int links = 0;
+    // The error of the step that failed; a path that ends on a folder
+    // names no file.
+    int error = folder.fd < 0 ? errno : EISDIR;
+    while (folder.fd >= 0 && !names.empty()) {
+        const std::string name = names.front();
+        names.pop_front();
+        const bool last = names.empty();
+        WalkFd entry(w32::RetryEintr([&] { return ::openat(folder.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+        struct stat st;
+        if (entry.fd < 0 || ::fstat(entry.fd, &st) != 0) {
+            error = errno;
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            std::string target;
+            if (++links > MaxLinksOnTheWay) {
+                error = ELOOP;
+                break;
+            }
+            if (!ReadOpenLink(entry.fd, target)) {
+                error = errno;
+                break;
+            }
+            doubts |= TrustedOwner(st.st_uid) ? 0 : OBJECT_DOUBT_LINK_OWNER;
+            if (last) {
+                // The folder holding the name, as well as the one holding
+                // what it leads to.
+                doubts |= FolderDoubts(folder.fd);
+            }
+            if (!target.empty() && target[0] == '/') {
+                folder.Reset(w32::RetryEintr([] { return ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+                if (folder.fd < 0) {
+                    error = errno;
+                    break;
+                }
+            }
+            PrependNames(names, target);
+            continue;
+        }
+        if (!last) {
+            if (!S_ISDIR(st.st_mode)) {
+                error = ENOTDIR;
+                break;
+            }
+            folder.Reset(entry.Release());
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            error = EISDIR;
+            break;
+        }
+        // The file is opened where it was found; what is judged is what was
+        // opened (a FIFO does not wait for a writer).
+        doubts |= FolderDoubts(folder.fd);
+        const int fd = w32::RetryEintr(
+            [&] { return ::openat(folder.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+        if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            error = fd < 0 ? errno : EISDIR;
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            break;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        doubts |= TrustedOwner(st.st_uid) ? 0 : OBJECT_DOUBT_OWNER;
+        doubts |= (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? OBJECT_DOUBT_WRITABLE : 0;
+        *lpDoubts = doubts;
+        auto file = std::make_shared<w32::FileObject>(fd, true, posix);
+        file->access = GENERIC_READ;
+        return w32::RegisterHandle(file);
+    }
+    // A folder is no file to read, as OpenFileAtW answers.
+    w32::FailPathErrno(error == EISDIR ? EACCES : error, posix);
+    return INVALID_HANDLE_VALUE;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -330,6 +331,53 @@ TEST_F(ArchiveCommandsTest, AGzipDefinitionReadingTheFileByRedirectionPacksThatF
                 << Output(unpack) << host->ScreenText();
         }
     }
+}
+
+// Shift+F7 on one file whose first character an archiver would read as
+// something else than a name: arj reads "!x" after "--" as the list file
+// "x" (which names another file); tar, given "./-x.txt", stores that, which
+// "tar -xf a.tar -- -x.txt" then does not find. Each archive holds the file
+// alone, under its own name.
+TEST_F(ArchiveCommandsTest, ShiftF7PacksAFileNamedLikeAListOrAnOptionUnderItsOwnName) {
+    const struct {
+        const char* tool;
+        const char* key;
+        const char* name;
+        const char* archive;
+        const char* listing;  // run in T:\work
+        const char* listed;   // what it says of the archive, exactly or within
+        bool exact;
+    } cases[] = {
+        {"arj", "Alt+a", "!x", "!x.arj", "arj l '!x.arj'", "!x ", false},
+        {"tar", "Alt+t", "-x.txt", "-x.tar", "tar -tf ./-x.tar", "-x.txt\n", true},
+        {"tar", "Alt+p", "-x.txt", "-x.tar.gz", "tar -tzf ./-x.tar.gz", "-x.txt\n", true},
+    };
+    Write("src/!x", "bang\n");
+    Write("src/-x.txt", "dash\n");
+    // What "!x" names as a list file.
+    Write("src/x", "secret.txt\n");
+    Write("src/secret.txt", "secret\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        if (!qvtest::ToolFolder::Has(c.tool)) {
+            std::printf("skipped %s: not installed\n", c.tool);
+            continue;
+        }
+        StartOn("T:\\src", "T:\\work");
+        CursorTo(c.name);
+        host->PressKey("Shift+F7");
+        ASSERT_TRUE(Shows("Compress Files")) << host->ScreenText();
+        host->PressKey(c.key);
+        ASSERT_TRUE(Shows(std::string("T:\\work\\") + c.archive)) << host->ScreenText();
+        host->PressKey("Enter");
+        const std::string listing = std::string("cd work && ") + c.listing;
+        EXPECT_TRUE(Eventually([&] {
+            const std::string said = Output(listing);
+            return c.exact ? said == c.listed : said.find(c.listed) != std::string::npos;
+        })) << Output(listing);
+        EXPECT_EQ(std::string::npos, Output(listing).find("secret")) << Output(listing);
+    }
+    EXPECT_TRUE(Eventually([&] { return Output("cd work && tar -xOf ./-x.tar -- -x.txt") == "dash\n"; }));
 }
 
 // The update program of a .tar.gz that cannot be found is said before F4

@@ -390,8 +390,10 @@ TEST(ArchiverCommandLineTest, AnEntryIsNamedByItsBaseDirectoryAndTheDirSpec) {
         {"my dir", true, "sub\\", "!\\*", false, {"sub\\my dir\\*"}},
         {"d", true, "", "! !\\*", true, {"d", "d\\*"}},
         // A file of the disk named like an option is named through the
-        // current folder; a member keeps its stored name.
-        {"-x", false, "", "!", true, {ProgramsReadSlashNames ? "./-x" : ".\\-x"}},
+        // current folder where the program has no end-of-options marker; a
+        // member keeps its stored name.
+        {"-x", false, "", "!", true, {ProgramsReadSlashNames ? "./-x" : ".\\-x"}, "lh16"},
+        {"-x", false, "", "!", true, {"-x"}},
         {"-x", false, "", "!", false, {"-x"}},
         // For an archiver that matches patterns, a name matches only itself;
         // the dir spec's own wildcard stays one.
@@ -469,12 +471,18 @@ TEST(ArchiverCommandLineTest, HostileMemberNamesAreEscapedOrRefusedByThePrograms
         {"tar", "-C ..", "-C ..", "-C .."},
         {"tar", "line\nfeed", "line\nfeed", "line\nfeed"},
         {"arj", "-jf", "-jf", "-jf"},
-        {"arj", "!list", refused, refused},
+        // arj reads "!list" as a list file after "--" too, but its list's
+        // lines as names.
+        {"arj", "!list", refused, "!list"},
         {"arj", "a*b", refused, refused},
         {"arj", "a?b", refused, refused},
         {"arj", "[k]eep1.txt", refused, refused},
         {"rar", "@list", refused, refused},
+        {"7z", "@list", "@list", "@list"},
+        {"tar", "@x", "@x", "@x"},
         {"lh16", "-x", refused, refused},
+        {"lh16", "+x", refused, refused},
+        {"lh16", "!x", refused, refused},
         {"lh16", "a*", refused, refused},
         {"lh16", "plain.txt", "plain.txt", "plain.txt"},
     };
@@ -495,16 +503,62 @@ TEST(ArchiverCommandLineTest, HostileMemberNamesAreEscapedOrRefusedByThePrograms
             }
         }
     }
-    // A file of the disk goes as ".\\name" wherever the program could read
-    // its first character, and is never escaped (the programs take an
-    // existing file by its own name).
+    // A file of the disk is never escaped (the programs take an existing
+    // file by its own name).
     entry* file = MakeEntry("-x*", false);
     std::vector<Westring> words;
     EXPECT_TRUE(BuildArchiverName(file, Westring(), Estring("!"), true, words, FindArchiverNameRules(Wide("zip"))));
     EXPECT_FALSE(BuildArchiverName(file, Westring(), Estring("!"), true, words, FindArchiverNameRules(Wide("arj"))));
     entry::Free(file);
     ASSERT_EQ(1u, words.size());
-    EXPECT_EQ(ProgramsReadSlashNames ? "./-x*" : ".\\-x*", Utf8(words[0]));
+    EXPECT_EQ("-x*", Utf8(words[0]));
+}
+
+// A file of the disk goes as "./name" exactly where the program would read
+// its first character as something else than a name: on the command line
+// (after the end-of-options marker where the program takes one) or as a line
+// of its list file, as each program reads them. Elsewhere it goes as it is,
+// since that is also the name the archive stores (tar keeps a "./").
+TEST(ArchiverCommandLineTest, AFileIsNamedThroughTheCurrentFolderOnlyWhereItsFirstCharacterWouldAct) {
+    const std::string dot = ProgramsReadSlashNames ? "./" : ".\\";
+    struct Case {
+        const char* program;
+        const char* name;
+        bool prefixedOnLine;
+        bool prefixedInList;
+    } cases[] = {
+        {"tar", "-x.txt", false, false},  {"tar", "--files-from=x", false, false},
+        {"tar", "@x", false, false},      {"zevoz", "-x.txt", false, false},
+        {"zip", "-x.txt", false, false},  {"zip", "@x", false, false},
+        {"7z", "-x.txt", false, false},   {"7z", "@x", false, false},
+        {"arj", "-x.txt", false, false},  {"arj", "!x", true, false},
+        {"rar", "@x", true, true},        {"rar", "-x", false, false},
+        {"gzip", "-x.txt", false, false}, {"lh16", "-x", true, true},
+        {"lh16", "+x", true, true},       {"lh16", "@x", true, true},
+        {"lh16", "!x", true, true},       {"lh16", "x-", false, false},
+        {"tar", "plain", false, false},   {"arj", "a!b", false, false},
+    };
+    for (const Case& c : cases) {
+        const TArchiverNameRules& rules = FindArchiverNameRules(Wide(std::string("C:\\bin\\") + c.program + " a"));
+        for (int list = 0; list < 2; list++) {
+            const bool prefixed = list ? c.prefixedInList : c.prefixedOnLine;
+            entry* item = MakeEntry(c.name, false);
+            std::vector<Westring> words;
+            EXPECT_TRUE(BuildArchiverName(item, Westring(), Estring("!"), true, words, rules, list != 0));
+            entry::Free(item);
+            ASSERT_EQ(1u, words.size()) << c.program << " " << c.name;
+            EXPECT_EQ((prefixed ? dot : std::string()) + c.name, Utf8(words[0]))
+                << c.program << " " << c.name << " list " << list;
+        }
+    }
+    // A folder goes through the dir spec with the name in its own form.
+    entry* folder = MakeEntry("!d", true);
+    std::vector<Westring> words;
+    EXPECT_TRUE(BuildArchiverName(folder, Westring(), Estring("!\\*"), true, words,
+                                  FindArchiverNameRules(Wide("C:\\bin\\arj a"))));
+    entry::Free(folder);
+    ASSERT_EQ(1u, words.size());
+    EXPECT_EQ(dot + "!d\\*", Utf8(words[0]));
 }
 
 TEST(ArchiverCommandLineTest, TheProgramIsFoundAndUnzipMarked) {

@@ -156,6 +156,15 @@ protected:
                 pair[0].cursorRow = i;
         }
     }
+    // The archiver the test drives next, when it is installed.
+    bool Take(const TArchiver& a) {
+        if (!qvtest::ToolFolder::Has(a.tool)) {
+            std::printf("skipped %s: not installed\n", a.tool);
+            return false;
+        }
+        current = &a;
+        return true;
+    }
     // Runs a command of the definitions in a local folder made current.
     int RunIn(const std::string& folder, const Estring& command, const std::string& archivePath, int mode) {
         tools.Run("mkdir -p " + Quote(folder));
@@ -195,12 +204,9 @@ protected:
 
 TEST_F(HostileMemberNamesTest, EveryRoadGivesEachNameAsItselfAndTouchesNothingElse) {
     for (const TArchiver& a : Archivers) {
-        if (!qvtest::ToolFolder::Has(a.tool)) {
-            std::printf("skipped %s: not installed\n", a.tool);
+        if (!Take(a))
             continue;
-        }
         SCOPED_TRACE(a.tool);
-        current = &a;
         const TArchiverSettings& settings = ArchiverSettings[a.index];
         const Files members = Members(a);
         const std::string src = std::string(a.tool) + "-src";
@@ -288,6 +294,58 @@ TEST_F(HostileMemberNamesTest, EveryRoadGivesEachNameAsItselfAndTouchesNothingEl
                 keepers[keeper] = members.at(keeper);
         }
         EXPECT_EQ(keepers, Contents(copy));
+        EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+    }
+}
+
+// Files of the disk whose first character an archiver could read as a list
+// file or an option, packed one by one (as arguments) and tagged together (a
+// list file): each archive holds exactly that file under exactly its name.
+// arj reads "!x" after "--" as the list file "x", which names another file;
+// tar stores a "./" it is given, so "-x.txt" would come back as "./-x.txt",
+// which "tar xf a.tar -- -x.txt" does not find.
+TEST_F(HostileMemberNamesTest, FilesNamedLikeListsOrOptionsArePackedUnderTheirOwnNames) {
+    const Files files = {{"!x", "bang\n"}, {"@x", "at\n"}, {"-x.txt", "dash\n"}, {"+x", "plus\n"}};
+    // What a list file of the names above would name instead.
+    const Files decoys = {{"x", "secret.txt\n"}, {"secret.txt", "secret\n"}};
+    for (const TArchiver& a : Archivers) {
+        if (!Take(a))
+            continue;
+        SCOPED_TRACE(a.tool);
+        const TArchiverSettings& settings = ArchiverSettings[a.index];
+        const std::string src = std::string(a.tool) + "-files";
+        Write(src, files);
+        Write(src, decoys);
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.first);
+            PanelOnFiles({file});
+            pair[0].entries[0]->tagged = 0;
+            pair[0].taggedCount = 0;
+            const std::string made = std::string(a.tool) + "-one" + std::to_string(++counter) + "-" + a.file;
+            ASSERT_EQ(0, RunIn(src, settings.Compress, made, 0));
+            EXPECT_EQ((Files{file}), Contents(made));
+            if (std::string(a.tool) == "tar") {
+                EXPECT_TRUE(tools.Run("test \"$(tar -tf " + Quote(made) + ")\" = " + Quote(file.first)))
+                    << tools.Run("tar -tvf " + Quote(made));
+            }
+        }
+        PanelOnFiles(files);
+        const std::string made = std::string(a.tool) + "-tagged-" + a.file;
+        ASSERT_EQ(0, RunIn(src, settings.Compress, made, 0));
+        EXPECT_EQ(files, Contents(made));
+        if (std::string(a.tool) == "tar") {
+            EXPECT_TRUE(tools.Run("tar -xOf " + Quote(made) + " -- -x.txt | grep -q dash"));
+        }
+        // Each member extracted alone: one that the program's command line
+        // cannot name ("!x" to arj) goes through its list file.
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.first);
+            const std::string out = std::string(a.tool) + "-alone" + std::to_string(++counter);
+            PanelOnArchive(made, {});
+            CursorOn(file.first);
+            EXPECT_EQ(0, RunIn(out, settings.Extract, made, 1));
+            EXPECT_EQ((Files{file}), FilesBelow(tools.Local() + "/" + out));
+        }
         EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
     }
 }

@@ -14,7 +14,10 @@
 
 #ifndef _WIN32
 #include <cerrno>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include "tests/platform/PosixPathOf.h"
 #endif
 
 namespace {
@@ -283,6 +286,16 @@ HANDLE InheritableFile(const qvtest::WString& path, bool write) {
                        &security, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A child's start whose output and errors both go to `out`.
+STARTUPINFOW OutputInto(HANDLE out) {
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = out;
+    start.hStdError = out;
+    return start;
+}
+
 TEST(ProcessesTest, ChildStreamsGoToTheGivenHandlesAndItsExitCodeIsKept) {
     TempDir dir;
     HANDLE out = InheritableFile(dir.Join(W("out.txt")), true);
@@ -400,11 +413,7 @@ TEST(ProcessesTest, CommandLineIsSplitByTheRuntimeRulesAndTheBlockReachesTheChil
     TempDir dir;
     HANDLE out = InheritableFile(dir.Join(W("out.txt")), true);
     ASSERT_NE(INVALID_HANDLE_VALUE, out);
-    STARTUPINFOW start = {};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = out;
-    start.hStdError = out;
+    STARTUPINFOW start = OutputInto(out);
     PROCESS_INFORMATION info = {};
     qvtest::WString args = W("plain \"two words\" a\\\\\"b\" \\\\server\\x \"q\\\"uote\" ;|&$HOME");
     qvtest::WString env = W("QV_CHILD_VAR=\xc3\xa9t\xc3\xa9");
@@ -427,6 +436,93 @@ TEST(ProcessesTest, CommandLineIsSplitByTheRuntimeRulesAndTheBlockReachesTheChil
         text.find("[plain]\n[two words]\n[a\\b]\n[\\\\server\\x]\n[q\"uote]\n[;|&$HOME]\nvar=\xc3\xa9t\xc3\xa9\n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("empty=")) << text;
+}
+
+// What the program `env` started in `folder` as the bare name "env" (looked
+// up along this process's PATH) says the child's PATH is, with the block of
+// NAME=VALUE items (null: this process's own); "(none)" when it has none.
+std::string ChildSearchPath(TempDir& folder, const std::vector<std::string>* block) {
+    HANDLE out = InheritableFile(folder.Join(W("out.txt")), true);
+    EXPECT_NE(INVALID_HANDLE_VALUE, out);
+    STARTUPINFOW start = OutputInto(out);
+    PROCESS_INFORMATION info = {};
+    qvtest::WString items;
+    if (block != nullptr) {
+        for (const std::string& item : *block) {
+            items += W(item);
+            items += WCHAR(0);
+        }
+        items += WCHAR(0);
+    }
+    qvtest::WString line = W("env");
+    std::vector<WCHAR> mutableLine(line.begin(), line.end());
+    mutableLine.push_back(0);
+    const bool started = CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE,
+                                        CREATE_UNICODE_ENVIRONMENT, block != nullptr ? &items[0] : nullptr,
+                                        folder.Path().c_str(), &start, &info) != FALSE;
+    CloseHandle(out);
+    EXPECT_TRUE(started);
+    if (!started) {
+        return std::string();
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    const std::string text = "\n" + qvtest::ReadFileBytes(folder.Join(W("out.txt")));
+    const size_t at = text.find("\nPATH=");
+    return at == std::string::npos ? std::string("(none)") : text.substr(at + 6, text.find('\n', at + 1) - at - 6);
+}
+
+// No child gets an empty search path, which sh and exec read as the current
+// folder: not when this process's own PATH is empty, nor when the block it
+// is given names none or an empty one. It gets the system's default path,
+// and a bare program name is never looked for in the current folder, where
+// another user may have put a program of that name.
+TEST(ProcessesTest, AChildNeverGetsAnEmptySearchPath) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "Windows keeps its own search rules";
+    }
+    TempDir dir;
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("env")), "#!/bin/sh\necho planted > planted.txt\n"));
+#ifndef _WIN32
+    ASSERT_EQ(0, chmod(qvtest::PosixPathOf(dir.Join(W("env"))).c_str(), 0755));
+#endif
+    WCHAR saved[32768];
+    const DWORD had = GetEnvironmentVariableW(W("PATH").c_str(), saved, 32768);
+    ASSERT_TRUE(had > 0 && had < 32768);
+    const std::vector<std::string> noPath = {"QV_CHILD_VAR=1"};
+    const std::vector<std::string> emptyPath = {"QV_CHILD_VAR=1", "PATH="};
+    struct {
+        const char* what;
+        const char* ownPath;  // this process's PATH meanwhile, null: as it was
+        const std::vector<std::string>* block;
+    } cases[] = {
+        {"own PATH empty", "", nullptr},
+        {"a block without PATH", nullptr, &noPath},
+        {"a block with an empty PATH", nullptr, &emptyPath},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ownPath != nullptr) {
+            ASSERT_TRUE(SetEnvironmentVariableW(W("PATH").c_str(), W(c.ownPath).c_str()));
+        }
+        const std::string path = ChildSearchPath(dir, c.block);
+        SetEnvironmentVariableW(W("PATH").c_str(), saved);
+        EXPECT_FALSE(Exists(dir.Join(W("planted.txt"))));
+        // Folders only, each named in full: nothing the current folder is.
+        ASSERT_FALSE(path.empty());
+        ASSERT_NE("(none)", path);
+        size_t at = 0;
+        for (;;) {
+            const size_t end = path.find(':', at);
+            const std::string item = path.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            EXPECT_EQ('/', item.empty() ? 0 : item[0]) << path;
+            if (end == std::string::npos) {
+                break;
+            }
+            at = end + 1;
+        }
+    }
 }
 
 TEST(ProcessesTest, MissingProgramFailsToStart) {

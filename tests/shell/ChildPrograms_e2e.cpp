@@ -266,9 +266,11 @@ protected:
         return got;
     }
     // A name as it reaches a program where it begins a word: one that
-    // looks like an option through the current folder.
+    // looks like an option, a command or a list file through the current
+    // folder.
     static std::string AsArgument(const std::string& name) {
-        return !name.empty() && name[0] == '-' ? Leg("./", ".\\") + name : name;
+        return !name.empty() && std::string("-+@!").find(name[0]) != std::string::npos ? Leg("./", ".\\") + name
+                                                                                       : name;
     }
     // Nothing a name holds was carried out.
     void ExpectNothingMade() {

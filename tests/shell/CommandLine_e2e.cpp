@@ -234,5 +234,24 @@ TEST_F(CommandLineE2E, AMacroNameWithShellCharactersIsOneArgument) {
     EXPECT_FALSE(Exists("work/a;date"));
 }
 
+// Ctrl-J puts the cursor's name into the line as a name: one that begins
+// with "+" would be a command to vi, run as the user.
+TEST_F(CommandLineE2E, CtrlJPutsANameViReadsAsACommandAsAFile) {
+    if (OnWindowsLeg() || std::system("command -v vi >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "drives Debian's vi";
+    }
+    Write("work/+!sh run", "the file\n");
+    Write("work/run", "touch pwned\n");
+    Start("PauseAfterRun=on\r\n");
+    host->PressKey("Down");
+    host->SendText("vi -es ");
+    host->PressKey("Ctrl+J");
+    EXPECT_TRUE(Shows("vi -es './+!!sh run'")) << host->ScreenText();
+    Type("+q");
+    ASSERT_TRUE(Continue());
+    EXPECT_FALSE(Exists("work/pwned"));
+    EXPECT_EQ("the file\n", Read("work/+!sh run"));
+}
+
 }  // namespace
 }  // namespace qvtest

@@ -387,6 +387,12 @@ TEST_F(CommandMacrosTest, ANameIsNeverReadAsAnOptionNorAsAnotherProgram) {
         {"!", "tool", 0, bareProgram, true},
         {"", "tool", 0, bareProgram, true},
         {"!", "-x", 0, Dotted("-x"), true},
+        // "+" is a command to vi, less and more; "@" and "!" list files to
+        // 7-Zip, rar and arj.
+        {"edit ! +q", "+!sh run", 0, "edit \"" + Dotted("+!sh run") + "\" +q", false},
+        {"edit !", "@list", 0, "edit " + Dotted("@list"), true},
+        {"edit !l", "!list", 0, "edit " + Dotted("!list"), false},
+        {"edit !", "a+b@c!", 0, "edit \"a+b@c!\"", false},
         {"!f", "tool", 0, Left("tool"), false},
     };
     for (const auto& c : cases) {

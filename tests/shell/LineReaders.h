@@ -75,13 +75,13 @@ inline TArguments ReadDirectly(const Westring& line) {
 // Names that a reader of a line would act on, each as the layer lists it
 // (the characters Windows cannot hold as their stand-ins): "%" references of
 // a variable the tests set (QV_M), macros, the shell's substitutions and
-// quotes, a leading "-", and where file systems hold them a line feed and
+// quotes, a leading "-", "+" or "@", and where file systems hold them a line feed and
 // the characters Windows cannot hold.
 inline std::vector<Westring> HostileNames() {
     std::vector<std::u32string> names = {
         U"%QV_M%", U"a b%QV_M%.txt", U"50%",  U"%QV_M",   U"wow!",      U"!f",         U"$(touch PWNED)",
         U"`id`",   U"it's",          U"-rf",  U"$HOME",   U"'%QV_M%'", U"x\"%QV_M%\"y",
-        U"\"\"",   U"a;b&c",
+        U"\"\"",   U"a;b&c",         U"+q!f", U"@list",
     };
     if (ProgramsReadSlashNames) {
         for (const char32_t* name :

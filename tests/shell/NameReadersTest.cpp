@@ -71,9 +71,9 @@ protected:
     TArguments Expected(const TTemplate& t, const Westring& name) const {
         TArguments expected;
         for (const char* pattern : t.arguments) {
-            // A name that begins a word and looks like an option goes
-            // through the current folder.
-            if (pattern[0] == 'N' && name.Length() > 0 && name[0] == '-') {
+            // A name that begins a word and looks like an option, a
+            // command or a list file goes through the current folder.
+            if (pattern[0] == 'N' && name.Length() > 0 && Westring("-+@!").Find(name[0]) >= 0) {
                 expected.push_back(shelltest::WithName("N", Westring(ProgramsReadSlashNames ? "./" : ".\\") + name) +
                                    shelltest::WithName(pattern + 1, name));
                 continue;

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/shell/ShellE2E.h"
+#include "tests/support/ShellCommand.h"
 
 namespace qvtest {
 namespace {
@@ -216,6 +219,77 @@ TEST_F(UserMenuE2E, AMenuThatIncludesItselfOpensWithTheMessage) {
     ASSERT_TRUE(Gone(" User  Menu "));
 }
 
+// A name whose first character a program reads as a command ("+" to vi) or
+// as a list file ("@" to 7-Zip, "!" to arj) reaches it from a menu entry as
+// "./name": the file itself, its run leaving everything else alone.
+TEST_F(UserMenuE2E, NamesThatProgramsReadAsCommandsOrListsReachThemAsFiles) {
+    if (OnWindowsLeg()) {
+        GTEST_SKIP() << "drives Debian's vi, 7z and arj";
+    }
+    const struct {
+        const char* program;
+        const char* name;
+        const char* line;     // the entry's command, "!" or "!l" naming the file
+        const char* archive;  // made by the entry: holds the file alone
+        const char* lister;   // lists it
+    } cases[] = {
+        {"vi", "+!sh run", "vi -es ! +q", nullptr, nullptr},
+        {"7z", "@x", "7z a -y -bd made.7z !l", "made.7z", "7z l made.7z"},
+        {"arj", "!x", "arj a -y made.arj !", "made.arj", "arj l made.arj"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::system((std::string("command -v ") + c.program + " >/dev/null 2>&1").c_str()) != 0) {
+            std::printf("skipped %s: not installed\n", c.program);
+            continue;
+        }
+        std::system(("rm -rf '" + PathOf("work") + "'/*").c_str());
+        // The file is the panel's first; what its name would run or list
+        // lies beside it.
+        Write(std::string("work/") + c.name, "the file\n");
+        Write("work/run", "touch pwned\n");
+        Write("work/x", "secret.txt\n");
+        Write("work/secret.txt", "secret\n");
+        Write("test.mnu", std::string("R: Run\r\n  ") + c.line + "\r\n  " + WriteWord("done", "done.txt") + "\r\n");
+        Start("PauseAfterRun=off\r\n");
+        host->PressKey("Down");
+        ASSERT_TRUE(OpenMenu());
+        host->SendText("r");
+        ASSERT_TRUE(Ran("done.txt", Written("done")));
+        EXPECT_FALSE(Exists("work/pwned"));
+        if (c.archive != nullptr) {
+            const std::string listing = RunShell("cd '" + PathOf("work") + "' && " + c.lister + " 2>&1");
+            EXPECT_NE(std::string::npos, listing.find(c.name)) << listing;
+            EXPECT_EQ(std::string::npos, listing.find("secret.txt")) << listing;
+        }
+    }
+}
+
+// Started with no PATH at all (a wrapper that cleared the environment), the
+// program and its children search the system's default path: neither a
+// typed "ls" nor a menu entry's runs an "ls" that another user put into the
+// current folder, which an empty search path would have them take.
+TEST_F(UserMenuE2E, WithoutASearchPathNoProgramOfTheCurrentFolderRuns) {
+    if (OnWindowsLeg()) {
+        GTEST_SKIP() << "Windows keeps its own search rules";
+    }
+    Write("work/ls", "#!/bin/sh\necho planted > pwned\n");
+    ASSERT_EQ(0, chmod(PathOf("work/ls").c_str(), 0755));
+    Write("test.mnu", "L: List\r\n  ls -d . > menu.txt\r\n");
+    ScriptedHost::Options options =
+        ProbeOptions("quorvane", {"-l", "T:\\work", "-r", "T:\\work", Ini("PauseAfterRun=off\r\n")});
+    options.args.insert(options.args.begin(), {"-u", "PATH", options.program});
+    options.program = "/usr/bin/env";
+    Launch(options);
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
+    Type("ls -d . > typed.txt");
+    EXPECT_TRUE(Eventually([&] { return Read("work/typed.txt") == ".\n"; })) << Read("work/typed.txt");
+    ASSERT_TRUE(OpenMenu());
+    host->SendText("l");
+    EXPECT_TRUE(Ran("menu.txt", ".\n"));
+    EXPECT_FALSE(Exists("work/pwned"));
+}
+
 // Root works below folders that others may write. A menu file there (or one
 // it includes) that another user owns, or that others may write or whose
 // folder they may write, gives none of its entries: the user is told which
@@ -285,6 +359,85 @@ TEST_F(UserMenuE2E, AMenuFileAnotherUserMayHaveWrittenIsSkippedAndSaidSo) {
     ASSERT_TRUE(Gone(" User  Menu "));
     EXPECT_EQ(std::set<std::string>({"test.mnu"}), Listing("work/proj/deep"));
     ASSERT_EQ(0, chmod(PathOf("work/proj/deep").c_str(), 0755));
+}
+
+// Root stands in folders of another user (uid 1001, their folders 0755):
+// a menu file is used only when the folder holding its name is root's or
+// the user's and nobody else may write it, every link on the way is theirs
+// too, and the file read is the one judged. A file of root's own that the
+// other user put there by a rename (one root once copied out for them), or
+// a link of theirs to one, would otherwise run its entries as root.
+TEST_F(UserMenuE2E, AMenuFileReachedThroughAnotherUsersFolderOrLinkIsSkipped) {
+    if (OnWindowsLeg()) {
+        GTEST_SKIP() << "wine gives every file of the test the user as its owner";
+    }
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    const uid_t other = 1001;
+    WriteMainMenu();
+    const std::string planted = "E: Planted\r\n  " + WriteWord("pwned", "pwned.txt") + "\r\n";
+    auto folder = [&](const std::string& name, uid_t owner) {
+        MakeFolder(name);
+        ASSERT_EQ(0, chmod(PathOf(name).c_str(), 0755));
+        ASSERT_EQ(0, chown(PathOf(name).c_str(), owner, owner));
+    };
+    auto link = [&](const std::string& name, const std::string& target, uid_t owner) {
+        ASSERT_EQ(0, symlink(target.c_str(), PathOf(name).c_str()));
+        ASSERT_EQ(0, lchown(PathOf(name).c_str(), owner, owner));
+    };
+    // Root's files of the other user's words: in root's folders and in theirs.
+    folder("work/rootdir", 0);
+    Write("work/rootdir/notes.mnu", planted);
+    folder("work/rootmenu", 0);
+    Write("work/rootmenu/test.mnu", planted);
+    folder("work/theirs", other);
+    Write("work/theirs/test.mnu", planted);
+    Write("work/theirs/notes.mnu", planted);
+    folder("work/theirlink", other);
+    link("work/theirlink/test.mnu", "../rootdir/notes.mnu", other);
+    folder("work/rootlink", 0);
+    link("work/rootlink/test.mnu", "../theirs/notes.mnu", 0);
+    folder("work/foreignlink", 0);
+    link("work/foreignlink/test.mnu", PathOf("work/rootdir/notes.mnu"), other);
+    link("work/via", "rootmenu", other);
+    const struct {
+        const char* folder;
+        const char* why;
+    } cases[] = {
+        {"theirs", "its folder belongs to another user"},
+        {"theirlink", "its folder belongs to another user"},
+        {"rootlink", "its folder belongs to another user"},
+        {"foreignlink", "a link on its way belongs to another user"},
+        {"via", "a link on its way belongs to another user"},
+    };
+    StartPausing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Type(std::string("cd ") + c.folder);
+        ASSERT_TRUE(PromptIs(std::string("T:\\work\\") + c.folder)) << host->ScreenText();
+        host->PressKey("F2");
+        ASSERT_TRUE(Shows(std::string("Menu file not used: ") + c.why)) << host->ScreenText();
+        EXPECT_TRUE(Shows(std::string(c.folder) + "\\test.mnu")) << host->ScreenText();
+        host->PressKey("Enter");
+        // The search goes on upwards, to root's own menu.
+        ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+        EXPECT_TRUE(Shows("Alpha")) << host->ScreenText();
+        EXPECT_EQ(-1, RowOf(host->Snapshot(), "Planted"));
+        host->PressKey("Esc");
+        ASSERT_TRUE(Gone(" User  Menu ")) << host->ScreenText();
+        Type("cd ..");
+        ASSERT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
+    }
+    // Root's own menu in root's folder is read as before.
+    Type("cd rootmenu");
+    ASSERT_TRUE(PromptIs("T:\\work\\rootmenu")) << host->ScreenText();
+    host->PressKey("F2");
+    ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("Planted")) << host->ScreenText();
+    host->PressKey("Esc");
+    ASSERT_TRUE(Gone(" User  Menu ")) << host->ScreenText();
+    EXPECT_FALSE(Exists("work/pwned.txt"));
 }
 
 }  // namespace

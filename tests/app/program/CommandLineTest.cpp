@@ -141,14 +141,22 @@ TEST_F(CommandLineTest, InsertNameQuotesEscapesAndRespectsTheLimit) {
     CInterpreterScope cmd("C:\\Windows\\system32\\cmd.exe");
     // A name that looks like an option goes through the current folder:
     // quotes would not keep a program from reading it as one.
-    const char* const Dashed = ProgramsReadSlashNames ? "x ./-dash " : "x .\\-dash ";
+    // So does one that vi, less and more read as a command ("+"), 7-Zip and
+    // rar as a list file ("@"), arj as one ("!").
+    const std::string dot = ProgramsReadSlashNames ? "./" : ".\\";
+    const std::string Dashed = "x " + dot + "-dash ";
+    const std::string Plussed = "x \"" + dot + "+!!sh run\" ";
+    const std::string Atted = "x " + dot + "@list ";
+    const std::string Banged = "x " + dot + "!!list ";
     struct TCase {
         const char* name;
-        const char* expected;
+        std::string expected;
     };
     const TCase cases[] = {
         {"plain.txt", "x plain.txt "}, {"my file", "x \"my file\" "}, {"-dash", Dashed},
         {"100%", "x \"100%%\" "},       {"wow!", "x wow!! "},          {"C:\\dir\\", "x C:\\dir\\"},
+        {"+!sh run", Plussed},          {"@list", Atted},               {"!list", Banged},
+        {"a+b", "x \"a+b\" "},
     };
     for (const TCase& c : cases) {
         Westring line("x ");
@@ -294,9 +302,11 @@ TEST_F(CommandLineTest, AnInsertedNameReachesTheProgramPastEveryReader) {
                 ASSERT_EQ(0, ExpandCommandMacrosInString(run, Westring(), 0, MacroModeCursor)) << Utf8(line);
                 std::vector<std::string> expected;
                 for (const char* pattern : c.arguments) {
-                    // A name that begins a word and looks like an option
-                    // goes through the current folder.
-                    const bool dotted = pattern[0] == 'N' && name.Length() > 0 && name[0] == '-';
+                    // A name that begins a word and looks like an option,
+                    // a command or a list file goes through the current
+                    // folder.
+                    const bool dotted = pattern[0] == 'N' && name.Length() > 0 &&
+                                        Westring("-+@!").Find(name[0]) >= 0;
                     expected.push_back(
                         dotted ? shelltest::WithName("N", Westring(ProgramsReadSlashNames ? "./" : ".\\") + name) +
                                      shelltest::WithName(pattern + 1, name)
