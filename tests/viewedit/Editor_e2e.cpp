@@ -11,7 +11,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +21,7 @@
 
 #include "console/KeyCodes.h"
 #include "console/MenuCodes.h"
+#include "tests/platform/PosixAclValue.h"
 #include "tests/support/ProgramTest.h"
 
 namespace {
@@ -818,7 +818,6 @@ TEST_F(EditorE2E, AResizeKeepsTheTextAndTheCursorAndDrawsTheWholeScreen) {
         << host->ScreenText();
 }
 
-
 // The editor on a file of T: on a screen wide enough that a question with
 // two paths stands on one row.
 class SaveFolderE2E : public EditorE2E {
@@ -885,8 +884,9 @@ TEST_F(SaveFolderE2E, ASaveWritesOnlyIntoTheFolderTheTextWasLoadedFrom) {
             MakeFolder("shared/own");
             ASSERT_EQ(chmod(PathOf("shared/own").c_str(), 0777), 0);
         }
-        const std::string said = std::string("The name now leads into another folder than the one the file was loaded "
-                                             "from: ") + c.leads + ".";
+        const std::string said =
+            std::string("The name now leads into another folder than the one the file was loaded from: ") + c.leads +
+            ".";
         const std::string asked = "Save the text in the folder it was loaded from, now T:\\shared\\moved?";
         host->PressKey("F2");
         ASSERT_TRUE(Shows(said)) << host->ScreenText();
@@ -939,8 +939,7 @@ TEST_F(SaveFolderE2E, AFileMadeAnewGetsTheModeOfTheFileLoaded) {
         }
         host->PressKey("F2");
         if (c.anotherFile) {
-            ASSERT_TRUE(Shows("File is now another file than the one loaded. Overwrite anyway?"))
-                << host->ScreenText();
+            ASSERT_TRUE(Shows("File is now another file than the one loaded. Overwrite anyway?")) << host->ScreenText();
             host->PressKey("Enter");
         }
         ASSERT_TRUE(Eventually([&] { return Read("secret.txt") == "new mine\n"; })) << host->ScreenText();
@@ -949,25 +948,6 @@ TEST_F(SaveFolderE2E, AFileMadeAnewGetsTheModeOfTheFileLoaded) {
         EXPECT_EQ(host->WaitExit(), 0);
     }
 }
-
-// POSIX ACLs as the kernel keeps them in their extended attributes: a
-// version word, then entries of a tag, permissions and an id, in order.
-std::string AclValue(const std::vector<std::array<uint32_t, 3>>& entries) {
-    std::string value;
-    auto put = [&](uint32_t n, int bytes) {
-        for (int i = 0; i < bytes; i++)
-            value += char((n >> (8 * i)) & 0xFF);
-    };
-    put(2, 4);
-    for (const auto& e : entries) {
-        put(e[0], 2);
-        put(e[1], 2);
-        put(e[2], 4);
-    }
-    return value;
-}
-
-const uint32_t AclUserObj = 0x01, AclUser = 0x02, AclGroupObj = 0x04, AclMask = 0x10, AclOther = 0x20, AclNoId = ~0u;
 
 std::string Xattr(const std::string& path, const char* name) {
     char value[512];
@@ -980,19 +960,20 @@ std::string Xattr(const std::string& path, const char* name) {
 // file without one gets none, not even the default of its folder, which
 // the new file would take where it is made.
 TEST_F(SaveFolderE2E, ASaveKeepsTheAccessControlListOfTheFile) {
-    const std::string fileAcl = AclValue({{AclUserObj, 6, AclNoId},
-                                          {AclUser, 6, 1001},
-                                          {AclGroupObj, 0, AclNoId},
-                                          {AclMask, 6, AclNoId},
-                                          {AclOther, 0, AclNoId}});
-    const std::string folderDefault = AclValue({{AclUserObj, 7, AclNoId},
-                                                {AclUser, 6, 1002},
-                                                {AclGroupObj, 4, AclNoId},
-                                                {AclMask, 6, AclNoId},
-                                                {AclOther, 0, AclNoId}});
+    using namespace qvtest;
+    const std::string fileAcl = PosixAclValue({{AclUserObj, 6, AclNoId},
+                                               {AclUser, 6, 1001},
+                                               {AclGroupObj, 0, AclNoId},
+                                               {AclMask, 6, AclNoId},
+                                               {AclOther, 0, AclNoId}});
+    const std::string folderDefault = PosixAclValue({{AclUserObj, 7, AclNoId},
+                                                     {AclUser, 6, 1002},
+                                                     {AclGroupObj, 4, AclNoId},
+                                                     {AclMask, 6, AclNoId},
+                                                     {AclOther, 0, AclNoId}});
     struct Case {
         const char* what;
-        const std::string* fileAcl;    // the file's own list, or none
+        const std::string* fileAcl;     // the file's own list, or none
         const std::string* defaultAcl;  // the folder's default list, or none
         mode_t mode;
     } const cases[] = {
