@@ -590,6 +590,8 @@ struct TEditorSnapshot {
     int64_t loadSize;
     TFileIdentity loadIdentity;
     Westring loadTarget;
+    CFolderWalk loadFolder;
+    int64_t loadPermissions;
 };
 
 void CopyLines(QVEditorLineStore& from, QVEditorLineStore& to) {
@@ -641,6 +643,11 @@ bool QVEditor::ReloadWithEncoding() {
     old->loadSize = loadSize;
     old->loadIdentity = loadIdentity;
     old->loadTarget = loadTarget;
+    // Not held again, the folder is given up on a failed reload: the save
+    // then asks about whatever the path leads to.
+    if (loadFolder.IsOpen())
+        old->loadFolder.OpenAgain(loadFolder);
+    old->loadPermissions = loadPermissions;
     const bool discarding = modified != 0;
     bool loaded = LoadFile(textFile, true, -1, 0);
     textFile.Close();
@@ -661,6 +668,11 @@ bool QVEditor::ReloadWithEncoding() {
         loadSize = old->loadSize;
         loadIdentity = old->loadIdentity;
         loadTarget = old->loadTarget;
+        // The folder the text was loaded from stays the one a save writes into.
+        loadFolder.Close();
+        if (old->loadFolder.IsOpen() && loadFolder.OpenAgain(old->loadFolder) != 0)
+            loadFolder.Close();
+        loadPermissions = old->loadPermissions;
         Refetch();
         cursorIndex = old->cursorIndex;
         redraw = 1;
