@@ -331,8 +331,8 @@ bool QVEditor::ConfirmFolderOfSave(const Westring& target, const Westring& saveP
                           : Westring("The name no longer leads into the folder the file was loaded from.");
     const Westring heldAt = FolderNamedNow(loadFolder.Handle());
     if (heldAt.IsEmpty()) {
-        ShowMessageBox(said + Westring(" That folder is gone: the text was not saved, and is still only in the editor."),
-                       savePath, 0);
+        const Westring refused(" That folder is gone: the text was not saved, and is still only in the editor.");
+        ShowMessageBox(said + refused, savePath, 0);
         return false;
     }
     said += Westring(" Save the text in the folder it was loaded from, now ") + heldAt + Westring("?");
@@ -371,8 +371,8 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
     // since: the path is only asked whether it still leads there, and the
     // user is told when it does not. A name of its own (Save As) is the
     // folder the path leads to now.
-    const bool held =
-        loadFolder.IsOpen() && savePath.EqualsExact(path) && target.EqualsExact(loadTarget.IsEmpty() ? path : loadTarget);
+    const bool held = loadFolder.IsOpen() && savePath.EqualsExact(path) &&
+                      target.EqualsExact(loadTarget.IsEmpty() ? path : loadTarget);
     if (held && !ConfirmFolderOfSave(target, savePath))
         return ~0u;
     auto examine = [&] { return held ? replacing.Examine(loadFolder) : replacing.Examine(); };

@@ -849,19 +849,27 @@ protected:
 // The save writes only into the folder the text was loaded from, held open
 // since the load. Another user who may write the folder above renames that
 // folder away and puts an empty folder of theirs, or a link into another
-// folder of the user's, at its name: F2 says where the name leads now and
-// where the folder loaded from is; Cancel writes nothing anywhere and keeps
-// the text in the editor, OK writes it into the folder loaded from, the
-// file's mode kept, and nothing into the folder at the name.
+// folder of the user's, or nothing at its name: F2 says where the name leads
+// now and where the folder loaded from is; Cancel writes nothing anywhere
+// and keeps the text in the editor, OK writes it into the folder loaded
+// from, the file's mode kept, and nothing into the folder at the name. A
+// folder loaded from that is gone takes no text: the save is refused.
 TEST_F(SaveFolderE2E, ASaveWritesOnlyIntoTheFolderTheTextWasLoadedFrom) {
+    enum Swap { EmptyFolder, LinkToOther, Nothing, RemovedAndEmptyFolder };
+    const std::string leadsInto = "The name now leads into another folder than the one the file was loaded from: ";
     struct Case {
         const char* what;
-        bool link;  // the name becomes a link to T:\other, else an empty folder
-        const char* leads;
+        Swap swap;
+        std::string said;
     } const cases[] = {
-        {"the folder renamed away and an empty one made at its name", false, "T:\\shared\\own"},
-        {"the folder renamed away and a link into another folder at its name", true, "T:\\other"},
+        {"the folder renamed away and an empty one made at its name", EmptyFolder, leadsInto + "T:\\shared\\own."},
+        {"the folder renamed away and a link into another folder at its name", LinkToOther, leadsInto + "T:\\other."},
+        {"the folder renamed away and nothing at its name", Nothing,
+         "The name no longer leads into the folder the file was loaded from."},
+        {"the folder removed and an empty one made at its name", RemovedAndEmptyFolder,
+         leadsInto + "T:\\shared\\own. That folder is gone: the text was not saved, and is still only in the editor."},
     };
+    const std::string asked = "Save the text in the folder it was loaded from, now T:\\shared\\moved?";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(PathOf("shared"));
@@ -877,26 +885,39 @@ TEST_F(SaveFolderE2E, ASaveWritesOnlyIntoTheFolderTheTextWasLoadedFrom) {
         ASSERT_EQ(chmod(PathOf("other/notes.txt").c_str(), 0600), 0);
         EditWide("shared\\own\\notes.txt");
         TypeNew();
-        ASSERT_EQ(rename(PathOf("shared/own").c_str(), PathOf("shared/moved").c_str()), 0);
-        if (c.link) {
+        if (c.swap == RemovedAndEmptyFolder)
+            std::filesystem::remove_all(PathOf("shared/own"));
+        else
+            ASSERT_EQ(rename(PathOf("shared/own").c_str(), PathOf("shared/moved").c_str()), 0);
+        if (c.swap == LinkToOther) {
             ASSERT_EQ(symlink(PathOf("other").c_str(), PathOf("shared/own").c_str()), 0);
-        } else {
+        } else if (c.swap != Nothing) {
             MakeFolder("shared/own");
             ASSERT_EQ(chmod(PathOf("shared/own").c_str(), 0777), 0);
         }
-        const std::string said =
-            std::string("The name now leads into another folder than the one the file was loaded from: ") + c.leads +
-            ".";
-        const std::string asked = "Save the text in the folder it was loaded from, now T:\\shared\\moved?";
+        auto nothingWritten = [&] {
+            EXPECT_TRUE(Modified());
+            EXPECT_EQ("other text\n", Read("other/notes.txt"));
+            EXPECT_EQ(0600u, ModeOf("other/notes.txt"));
+            EXPECT_FALSE(c.swap != LinkToOther && Exists("shared/own/notes.txt")) << "written at the name";
+        };
         host->PressKey("F2");
-        ASSERT_TRUE(Shows(said)) << host->ScreenText();
+        ASSERT_TRUE(Shows(c.said)) << host->ScreenText();
+        if (c.swap == RemovedAndEmptyFolder) {
+            host->PressKey("Enter");
+            ASSERT_TRUE(Gone(c.said)) << host->ScreenText();
+            nothingWritten();
+            host->PressKey("Esc");
+            ASSERT_TRUE(Shows("There are unsaved changes")) << host->ScreenText();
+            host->PressKey("d");
+            EXPECT_EQ(host->WaitExit(), 0);
+            continue;
+        }
         ASSERT_TRUE(Shows(asked)) << host->ScreenText();
         host->PressKey("Esc");
         ASSERT_TRUE(Gone(asked)) << host->ScreenText();
-        EXPECT_TRUE(Modified());
+        nothingWritten();
         EXPECT_EQ("own text\n", Read("shared/moved/notes.txt"));
-        EXPECT_EQ("other text\n", Read("other/notes.txt"));
-        EXPECT_FALSE(!c.link && Exists("shared/own/notes.txt")) << "written into the folder at the name";
 
         host->PressKey("F2");
         ASSERT_TRUE(Shows(asked)) << host->ScreenText();
@@ -906,8 +927,7 @@ TEST_F(SaveFolderE2E, ASaveWritesOnlyIntoTheFolderTheTextWasLoadedFrom) {
         EXPECT_TRUE(WaitModified(false)) << host->ScreenText();
         EXPECT_EQ(0600u, ModeOf("shared/moved/notes.txt"));
         EXPECT_EQ("other text\n", Read("other/notes.txt"));
-        EXPECT_EQ(0600u, ModeOf("other/notes.txt"));
-        EXPECT_FALSE(!c.link && Exists("shared/own/notes.txt")) << "written into the folder at the name";
+        EXPECT_FALSE(c.swap != LinkToOther && Exists("shared/own/notes.txt")) << "written at the name";
         host->PressKey("Esc");
         EXPECT_EQ(host->WaitExit(), 0);
     }
