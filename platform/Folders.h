@@ -25,6 +25,8 @@ struct FOLDER_ITEM {
     BOOL mountPoint = FALSE;        // a folder where another mount begins (a bind mount of the
                                     // same volume too); a volume mount point on Windows is a
                                     // reparse point, met as a link
+    DWORD permissions = 0;          // the permission bits where the system gives files some
+                                    // (0 on Windows, whose files take what their folder passes on)
 };
 
 // What a step that met a link answers (681); not every SDK names it.
@@ -89,6 +91,9 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
 #define FOLDER_REPLACE_READ_ONLY 0x4      // a read-only file is replaced too (and stays read-only)
 #define FOLDER_REPLACE_AS_ENTRY 0x8       // whatever the entry is (a link, another file), it is replaced
                                           // as an entry by a new file, never written into or through
+#define FOLDER_REPLACE_PERMISSIONS 0x10   // a file made anew (no replaced item, or AS_ENTRY) takes the
+                                          // permission bits `lpReplacementItem->permissions` (no set-id
+                                          // bit), never a new file's wider ones
 // Puts the file `lpReplacement` of an open folder, one the caller made there
 // (`lpReplacementItem` says which: it must still be that file), in the place
 // of the entry `lpReplaced` of the same folder, with no link followed at
@@ -98,9 +103,11 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
 // ERROR_ACCESS_DENIED); the new file takes its owner, group, permissions and
 // extended attributes, as ReplaceFileW. A file with more than one name, or
 // whose owner cannot be kept, gets the new bytes written into itself after a
-// checked copy of its old ones. Without `lpReplacedItem` the name must be
+// checked copy of its old ones; its access control list comes along, as a
+// copy carries it, with the permission bits set first so that they never
+// widen the list's mask. Without `lpReplacedItem` the name must be
 // free (ERROR_FILE_EXISTS) and the new file gets the permissions a new file
-// gets. FOLDER_REPLACE_PRIVATE takes every right of anyone but the owner
+// gets, or with FOLDER_REPLACE_PERMISSIONS those the caller names. FOLDER_REPLACE_PRIVATE takes every right of anyone but the owner
 // away. The name takes the new file only in place of the entry identified
 // (or of none): what holds it after the one-step rename is looked at, and
 // anything else there (either name taken by another entry meanwhile) is put
@@ -114,6 +121,11 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
 // own table of open files). FALSE with ERROR_NOT_SUPPORTED where there is
 // none; the caller then names the folder by its path.
 BOOL GetHeldFolderPathW(HANDLE hFolder, std::basic_string<WCHAR>* lpPath);
+// The path that leads to the open folder `hFolder` now, in its ordinary form,
+// for telling the user where a folder went: what the system knows of the
+// folder's names at this moment, never a path to act on. FALSE where it has
+// none (the folder removed, or on no drive of the map).
+BOOL GetFolderPathNowW(HANDLE hFolder, std::basic_string<WCHAR>* lpPath);
 // Whether the entry `lpName` of an open folder (its link not followed), or the
 // open folder itself with a null name, belongs to the calling user and gives
 // nobody else any right to it: what the program may take for its own.

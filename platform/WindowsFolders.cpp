@@ -714,14 +714,9 @@ BOOL CreateProcessInFolderW(HANDLE hFolder, LPCWSTR lpApplicationName, LPWSTR lp
     // the child has started there, nobody can rename it or put another in
     // its place, so the path read from the handle is that folder's.
     WString path;
-    if (!FolderPath(hFolder, path)) {
-        return FALSE;
-    }
     // A current directory is taken in its ordinary form.
-    if (path.compare(0, 8, W32TEXT("\\\\?\\UNC\\")) == 0) {
-        path = W32TEXT("\\\\") + path.substr(8);
-    } else if (path.compare(0, 4, W32TEXT("\\\\?\\")) == 0) {
-        path = path.substr(4);
+    if (!GetFolderPathNowW(hFolder, &path)) {
+        return FALSE;
     }
     return CreateProcessW(lpApplicationName, lpCommandLine, lpProcessAttributes, lpThreadAttributes, bInheritHandles,
                           dwCreationFlags, lpEnvironment, path.c_str(), lpStartupInfo, lpProcessInformation);
@@ -788,6 +783,20 @@ BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLON
 BOOL GetHeldFolderPathW(HANDLE, std::basic_string<WCHAR>*) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
+}
+
+BOOL GetFolderPathNowW(HANDLE hFolder, std::basic_string<WCHAR>* lpPath) {
+    WString path;
+    if (lpPath == nullptr || !FolderPath(hFolder, path)) {
+        return FALSE;
+    }
+    if (path.compare(0, 8, W32TEXT("\\\\?\\UNC\\")) == 0) {
+        path = W32TEXT("\\\\") + path.substr(8);
+    } else if (path.compare(0, 4, W32TEXT("\\\\?\\")) == 0) {
+        path = path.substr(4);
+    }
+    *lpPath = path;
+    return TRUE;
 }
 
 #endif

@@ -20,6 +20,10 @@ public:
     CCheckedCopy(const CCheckedCopy&) = delete;
     CCheckedCopy& operator=(const CCheckedCopy&) = delete;
 
+    // The file is the entry of the folder `folder` stands in, opened again
+    // through that walk (never by the path) for every read and write: for a
+    // caller that examined it there. 0 or the error.
+    uint32_t UseFolder(const CFolderWalk& folder) { return fileFolder.OpenAgain(folder); }
     // Copies the file and compares the copy with it; 0 or the Windows error
     // (the contents differ: ERROR_WRITE_FAULT).
     uint32_t Take();

@@ -20,6 +20,7 @@
 #include "base/containers/MemoryPool.h"
 #include "base/io/TextFile.h"
 #include "base/os/FileIdentity.h"
+#include "base/os/FolderWalk.h"
 #include "base/strings/CellString.h"
 #include "base/strings/StringStore.h"
 #include "base/strings/Timestamp.h"
@@ -129,6 +130,14 @@ public:
     uint32_t WriteTextCopy(const Westring& copyPath);
     // The line end a line takes when it gets one (a split, an insertion).
     uint32_t FileLineEnd() const;
+    // Holds the folder of `filePath`, the file just loaded or saved there
+    // (loadIdentity), or a new file's name.
+    void HoldLoadFolder(const Westring& filePath);
+    // Before a save of the file loaded: whether the folder at the path is
+    // still the folder held. When it is not, the user is told where the path
+    // leads now and where the folder loaded from is, and asked whether the
+    // text goes there; false when it does not (nothing is written).
+    bool ConfirmFolderOfSave(const Westring& target, const Westring& savePath);
     bool SaveAs(Westring& name);
     bool ReloadWithEncoding();
     void SelectFileEncoding();
@@ -214,6 +223,14 @@ public:
     // (empty when the name was no link): a save goes through a link only
     // while it still leads there, never through one put at the name since.
     Westring loadTarget;
+    // The folder that held the loaded file (or the new file's name) at the
+    // load, kept open since: the save writes into that folder only, whatever
+    // the path leads to by then. Not open when the file's name no longer
+    // held the file loaded by the time it was opened.
+    CFolderWalk loadFolder;
+    // The permission bits of the file loaded, -1 for none: a file made anew
+    // in its place gets them, never a new file's wider ones.
+    int64_t loadPermissions = -1;
 
     static constexpr uint32_t SavedPointLost = 0xFFFFFFFF;
 

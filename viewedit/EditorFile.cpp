@@ -97,6 +97,7 @@ bool QVEditor::LoadFile(CTextFile& file, bool forceFormat, int startOffset, int 
         progress.reset(new FileReadProgress(&done, &total, "Reading File"));
         pool.Reset();
     }
+    HoldLoadFolder(loadTarget.IsEmpty() ? path : loadTarget);
     modified = 0;
     bool placed = startOffset < 0;
     int placedIndex = 0;
@@ -288,6 +289,56 @@ bool QVEditor::ConfirmLossySave() {
     }
 }
 
+void QVEditor::HoldLoadFolder(const Westring& filePath) {
+    loadFolder.Close();
+    loadPermissions = -1;
+    if (loadFolder.OpenRoot(ExtractDirectory(filePath)) != 0)
+        return;
+    if (loadIdentity == TFileIdentity())
+        return;  // a new file: its name's folder, whatever the name holds
+    // The folder opened is the loaded file's only while its name holds that
+    // file: one swapped in between is not held, and the save asks about
+    // whatever it finds.
+    TFolderItem item;
+    if (loadFolder.Examine(ExtractFileName(filePath), item) != 0 || item.identity != loadIdentity) {
+        loadFolder.Close();
+        return;
+    }
+    loadPermissions = int64_t(item.permissions);
+}
+
+namespace {
+
+// Where an open folder stands now, for the user; empty when it has no name
+// the program can give.
+Westring FolderNamedNow(HANDLE folder) {
+    std::basic_string<WCHAR> now;
+    return GetFolderPathNowW(folder, &now) ? Westring(now.c_str()) : Westring();
+}
+
+}  // namespace
+
+bool QVEditor::ConfirmFolderOfSave(const Westring& target, const Westring& savePath) {
+    // Links on the way are followed: the path is asked where it leads now,
+    // and only whether that is the folder held.
+    CFolderWalk atPath;
+    const bool leads = atPath.OpenRoot(ExtractDirectory(target)) == 0;
+    if (leads && atPath.Identity() == loadFolder.Identity())
+        return true;
+    const Westring leadsTo = leads ? FolderNamedNow(atPath.Handle()) : Westring();
+    Westring said = leads ? Westring("The name now leads into another folder than the one the file was loaded from") +
+                                (leadsTo.IsEmpty() ? Westring() : Westring(": ") + leadsTo) + Westring(".")
+                          : Westring("The name no longer leads into the folder the file was loaded from.");
+    const Westring heldAt = FolderNamedNow(loadFolder.Handle());
+    if (heldAt.IsEmpty()) {
+        const Westring refused(" That folder is gone: the text was not saved, and is still only in the editor.");
+        ShowMessageBox(said + refused, savePath, 0);
+        return false;
+    }
+    said += Westring(" Save the text in the folder it was loaded from, now ") + heldAt + Westring("?");
+    return ShowMessageBox(said, savePath, MessageBoxOkCancel) == 'y';
+}
+
 uint32_t QVEditor::SaveFile(const Westring& savePath) {
     StoreBuffer();
     // Asked before anything touches the file on disk.
@@ -316,7 +367,20 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
     // replaced by a file as read-only as it was.
     int how = readOnly ? CReplacingFile::EvenReadOnly : 0;
     CReplacingFile replacing(target, how);
-    uint32_t error = replacing.Examine();
+    // The file loaded goes back into the folder it was loaded from, held
+    // since: the path is only asked whether it still leads there, and the
+    // user is told when it does not. A name of its own (Save As) is the
+    // folder the path leads to now.
+    const bool held = loadFolder.IsOpen() && savePath.EqualsExact(path) &&
+                      target.EqualsExact(loadTarget.IsEmpty() ? path : loadTarget);
+    if (held && !ConfirmFolderOfSave(target, savePath))
+        return ~0u;
+    auto examine = [&] { return held ? replacing.Examine(loadFolder) : replacing.Examine(); };
+    uint32_t error = examine();
+    // A file made anew for the one loaded (its name gone, or another entry
+    // replaced) is no more open than the file loaded was.
+    if (loadPermissions >= 0 && !newFile)
+        replacing.SetNewFilePermissions(DWORD(loadPermissions));
     const bool exists = error == 0 && replacing.Exists();
     bool other = false;
     if (exists) {
@@ -360,7 +424,9 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
             // be written: the text goes into the file, after a checked copy
             // of its old contents that a failed write puts back.
             oldContents.reset(new CCheckedCopy(target, now.identity));
-            error = oldContents->Take();
+            error = oldContents->UseFolder(replacing.Folder());
+            if (error == 0)
+                error = oldContents->Take();
             HANDLE handle = INVALID_HANDLE_VALUE;
             if (error == 0)
                 handle = oldContents->OpenFile(true, error);
@@ -392,14 +458,18 @@ uint32_t QVEditor::SaveFile(const Westring& savePath) {
         // What the name holds now is the file this save wrote (written in
         // place: the same file, looked at again).
         const TFileIdentity written = inPlace ? replacing.Found().identity : TFileIdentity();
-        if (inPlace && (replacing.Examine() != 0 || replacing.Found().identity != written)) {
+        if (inPlace && (examine() != 0 || replacing.Found().identity != written)) {
             loadIdentity = written;
         } else {
             const TFolderItem& saved = replacing.Found();
             loadIdentity = saved.identity;
             loadTime = TTimestamp::FromFileTime(saved.lastWrite);
             loadSize = int64_t(saved.size);
+            loadPermissions = int64_t(saved.permissions);
         }
+        // The folder written into is the one the next save writes into.
+        if (!held && loadFolder.OpenAgain(replacing.Folder()) != 0)
+            loadFolder.Close();
     }
     if (error == ERROR_FOLDER_ITEM_CHANGED && !inPlace) {
         // The name did not take the file written: another entry was put at
@@ -520,6 +590,8 @@ struct TEditorSnapshot {
     int64_t loadSize;
     TFileIdentity loadIdentity;
     Westring loadTarget;
+    CFolderWalk loadFolder;
+    int64_t loadPermissions;
 };
 
 void CopyLines(QVEditorLineStore& from, QVEditorLineStore& to) {
@@ -571,6 +643,11 @@ bool QVEditor::ReloadWithEncoding() {
     old->loadSize = loadSize;
     old->loadIdentity = loadIdentity;
     old->loadTarget = loadTarget;
+    // Not held again, the folder is given up on a failed reload: the save
+    // then asks about whatever the path leads to.
+    if (loadFolder.IsOpen())
+        old->loadFolder.OpenAgain(loadFolder);
+    old->loadPermissions = loadPermissions;
     const bool discarding = modified != 0;
     bool loaded = LoadFile(textFile, true, -1, 0);
     textFile.Close();
@@ -591,6 +668,11 @@ bool QVEditor::ReloadWithEncoding() {
         loadSize = old->loadSize;
         loadIdentity = old->loadIdentity;
         loadTarget = old->loadTarget;
+        // The folder the text was loaded from stays the one a save writes into.
+        loadFolder.Close();
+        if (old->loadFolder.IsOpen() && loadFolder.OpenAgain(old->loadFolder) != 0)
+            loadFolder.Close();
+        loadPermissions = old->loadPermissions;
         Refetch();
         cursorIndex = old->cursorIndex;
         redraw = 1;

@@ -41,13 +41,20 @@ void CReplacingFile::RemoveTemporaryFile() {
 }
 
 DWORD CReplacingFile::Examine() {
+    return ExamineOpened(finalName.IsEmpty() ? 0 : folder.OpenRoot(ExtractDirectory(finalPath)));
+}
+
+DWORD CReplacingFile::Examine(const CFolderWalk& held) {
+    return ExamineOpened(finalName.IsEmpty() ? 0 : folder.OpenAgain(held));
+}
+
+DWORD CReplacingFile::ExamineOpened(DWORD opened) {
     examined = true;
     exists = false;
     found = TFolderItem();
     if (finalName.IsEmpty()) {
         return ERROR_INVALID_NAME;
     }
-    DWORD opened = folder.OpenRoot(ExtractDirectory(finalPath));
     if (opened != 0) {
         return opened;
     }
@@ -192,11 +199,15 @@ DWORD CReplacingFile::Replace() {
     Utf16String to(finalName);
     Utf16String from(tempName);
     const FOLDER_ITEM old = PlatformItem(found);
-    const FOLDER_ITEM fresh = PlatformItem(made);
     DWORD how = FOLDER_REPLACE_WRITE_THROUGH;
     how |= (flags & Private) != 0 ? FOLDER_REPLACE_PRIVATE : 0;
     how |= (flags & EvenReadOnly) != 0 ? FOLDER_REPLACE_READ_ONLY : 0;
     how |= (flags & AsEntry) != 0 ? FOLDER_REPLACE_AS_ENTRY : 0;
+    FOLDER_ITEM fresh = PlatformItem(made);
+    if (newFileModelled) {
+        how |= FOLDER_REPLACE_PERMISSIONS;
+        fresh.permissions = newFilePermissions;
+    }
     if (!ReplaceFolderItemW(folder.Handle(), to.Data(), exists ? &old : nullptr, from.Data(), &fresh, how)) {
         error = GetLastError();
     }

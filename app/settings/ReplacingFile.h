@@ -47,6 +47,11 @@ public:
     // name must hold the file `fileIdentity` (null: nothing, the file is
     // new), else ERROR_FOLDER_ITEM_CHANGED and nothing is written.
     DWORD Examine(const CFolderWalk& opened, const TFileIdentity* fileIdentity);
+    // The same as Examine() in the folder `held`, which the caller keeps open
+    // since it read the old file there: that folder is opened again through
+    // the walk, never by its path, whatever the path leads to now. A name
+    // that holds nothing, or another file, is found as Examine() finds it.
+    DWORD Examine(const CFolderWalk& held);
     // After a Replace that worked: the file the name holds now.
     bool Exists() const { return exists; }
     const TFolderItem& Found() const { return found; }
@@ -88,6 +93,15 @@ public:
 
     // Changes the flags before Open.
     void SetFlags(int newFlags) { flags = newFlags; }
+    // A file made anew for one the caller had (the name free, or AsEntry)
+    // gets these permission bits (a TFolderItem's), never the wider ones of
+    // a new file. Before Replace.
+    void SetNewFilePermissions(DWORD permissions) {
+        newFilePermissions = permissions;
+        newFileModelled = true;
+    }
+    // The folder examined, open while the object lives.
+    const CFolderWalk& Folder() const { return folder; }
 
     DWORD Error() const { return error; }
     const Westring& TempPath() const { return tempPath; }
@@ -95,6 +109,9 @@ public:
 
 private:
     void RemoveTemporaryFile();
+    // Examine's look at the name in the folder just opened (`opened`: 0 or
+    // the error of that open).
+    DWORD ExamineOpened(DWORD opened);
     // The temporary file's handle goes to `file` when this object writes.
     void AttachPending();
 
@@ -112,4 +129,6 @@ private:
     HANDLE pending = nullptr;  // the temporary file, made and not yet written
     DWORD error;
     bool created;  // the temporary file exists and is this write's own
+    DWORD newFilePermissions = 0;
+    bool newFileModelled = false;
 };

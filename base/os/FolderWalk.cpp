@@ -31,6 +31,7 @@ TFolderItem FolderItemOf(const FOLDER_ITEM& item) {
     out.special = item.special != FALSE;
     out.links = item.links;
     out.mountPoint = item.mountPoint != FALSE;
+    out.permissions = item.permissions;
     return out;
 }
 

@@ -30,6 +30,7 @@ struct TFolderItem {
     bool special = false;  // a FIFO, socket or device
     DWORD links = 1;       // names of the file, where the system told
     bool mountPoint = false;  // a folder where another mount begins (a bind mount too)
+    DWORD permissions = 0;    // the permission bits, where the system gives files some
 
     bool IsFolder() const { return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY; }
     bool IsLink() const { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }

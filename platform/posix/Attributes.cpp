@@ -524,6 +524,19 @@ mode_t CarryAcls(int from, int to, mode_t mode, bool folder) {
     return (mode & ~static_cast<mode_t>(S_IRWXG)) | (bits << 3);
 }
 
+void KeepAcl(int from, int to, mode_t mode) {
+    std::vector<char> value;
+    if (!ReadAcl(from, kAccessAcl, value)) {
+        // None to keep: nor one the new file took from its folder's default.
+        (void)::fremovexattr(to, kAccessAcl);
+        return;
+    }
+    const mode_t kept = CarryAcls(from, to, mode, false);
+    if (kept != mode) {
+        ::fchmod(to, kept);
+    }
+}
+
 BOOL WriteAttributes(const std::string& posix, DWORD attributes) {
     return WriteAttributesAt(AT_FDCWD, posix, attributes);
 }

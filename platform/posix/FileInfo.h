@@ -68,6 +68,12 @@ BOOL WriteAttributesAt(int dirfd, const std::string& name, DWORD attributes);
 // do. Answers the mode `to` is to take: `mode`, or where the ACL could not be
 // kept, `mode` with the group bits that the source's group entry allows.
 mode_t CarryAcls(int from, int to, mode_t mode, bool folder);
+// Gives the open file `to`, whose permission bits were just set to `mode`
+// (so that they do not widen the list's mask afterwards), exactly the access
+// control list of the open file `from` as CarryAcls carries it: none where
+// `from` has none, not even one `to` took from its folder's default. A
+// replacement keeps the old file's list so.
+void KeepAcl(int from, int to, mode_t mode);
 // Copies the user's extended attributes (the attribute bits among them) from
 // one open file to another (copies, moves across file systems, replaced
 // files), no path walked again; failure to keep them is not an error there.

@@ -95,6 +95,7 @@ void FillItemFromStat(const char* name, const struct stat& st, FOLDER_ITEM& item
     item.volume = static_cast<DWORD>(device ^ (device >> 32));
     item.index = static_cast<ULONGLONG>(st.st_ino);
     item.links = static_cast<DWORD>(st.st_nlink);
+    item.permissions = static_cast<DWORD>(st.st_mode & 07777);
 }
 
 void FillItem(const std::string& name, const struct stat& st, FOLDER_ITEM& item) {
@@ -920,7 +921,12 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
     }
     const bool asEntry = (dwFlags & FOLDER_REPLACE_AS_ENTRY) != 0;
     if (lpReplacedItem == nullptr || asEntry) {
-        ::fchmod(fresh.fd, privately ? 0600 : 0666 & ~ProcessUmask());
+        // A file made anew for one the caller had takes that one's bits,
+        // never a new file's, which may grant more.
+        const mode_t asMade = (dwFlags & FOLDER_REPLACE_PERMISSIONS) != 0
+                                  ? static_cast<mode_t>(lpReplacementItem->permissions & 0777)
+                                  : 0666 & ~ProcessUmask();
+        ::fchmod(fresh.fd, privately ? asMade & 0600 : asMade);
         if (writeThrough) {
             ::fsync(fresh.fd);
         }
@@ -995,6 +1001,12 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
     ::fchmod(fresh.fd, mode);
     if (target.fd >= 0) {
         CopyUserXattrs(target.fd, fresh.fd);
+        // The old file's access control list, as a copy carries it, after
+        // the bits: set afterwards, they would make its mask what the group
+        // bits say. A file its owner's alone keeps none.
+        if (!privately) {
+            KeepAcl(target.fd, fresh.fd, mode);
+        }
     }
     if (writeThrough) {
         ::fsync(fresh.fd);
@@ -1408,6 +1420,30 @@ BOOL GetHeldFolderPathW(HANDLE hFolder, std::basic_string<WCHAR>* lpPath) {
     if (::stat(held.c_str(), &reached) != 0 || ::fstat(folder->fd, &self) != 0 || reached.st_dev != self.st_dev ||
         reached.st_ino != self.st_ino || !ToWindowsPath(held, path)) {
         return Fail(ERROR_NOT_SUPPORTED);
+    }
+    *lpPath = path;
+    return TRUE;
+}
+
+BOOL GetFolderPathNowW(HANDLE hFolder, std::basic_string<WCHAR>* lpPath) {
+    std::shared_ptr<FileObject> folder = FolderObject(hFolder);
+    if (!folder || lpPath == nullptr) {
+        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    }
+    // The kernel's name for what the descriptor holds: where the folder
+    // stands now, whatever names led to it when it was opened.
+    const std::string self = "/proc/self/fd/" + std::to_string(folder->fd);
+    std::vector<char> target(4096);
+    const ssize_t n = ::readlink(self.c_str(), target.data(), target.size() - 1);
+    if (n <= 0 || target[0] != '/') {
+        return Fail(ERROR_NOT_SUPPORTED);
+    }
+    const std::string now(target.data(), static_cast<size_t>(n));
+    const std::string removed = " (deleted)";
+    WString path;
+    if ((now.size() > removed.size() && now.compare(now.size() - removed.size(), removed.size(), removed) == 0) ||
+        !ToWindowsPath(now, path)) {
+        return Fail(ERROR_PATH_NOT_FOUND);
     }
     *lpPath = path;
     return TRUE;

@@ -1,7 +1,7 @@
 // ReplaceFileW over POSIX: one rename() puts the replacement in the place of
 // the replaced file, so a reader sees the old contents or the new ones and
-// never a mixture; it takes the old file's permissions, owner, group and
-// extended attributes. A file with more than one name, or whose owner the
+// never a mixture; it takes the old file's permissions, owner, group,
+// extended attributes and access control list. A file with more than one name, or whose owner the
 // replacement cannot take, is written in place instead, so that every name
 // keeps seeing the file it names. A backup is a hard link to the old file
 // made beforehand.
@@ -199,6 +199,7 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
     if (previous.fd >= 0 && ::fstat(previous.fd, &seen) == 0 && seen.st_dev == old.st_dev &&
         seen.st_ino == old.st_ino) {
         w32::CopyUserXattrs(previous.fd, fresh.fd);
+        w32::KeepAcl(previous.fd, fresh.fd, old.st_mode & 07777);
     }
     if (writeThrough) {
         ::fsync(fresh.fd);

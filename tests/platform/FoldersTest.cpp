@@ -3,11 +3,13 @@
 #include "platform/win32.h"
 #include "platform/FolderListing.h"
 #include "platform/FolderNames.h"
+#include "tests/platform/PosixAclValue.h"
 #include "tests/platform/PosixPathOf.h"
 #include "tests/platform/RunningUnderWine.h"
 #include "tests/support/TempDir.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -439,23 +441,12 @@ TEST(Folders, ACopyWhoseOwnerIsNotTheSourcesDropsItsSetIdBits) {
 // group r, mask rw, others nothing (a file of mode 0640 that one more user
 // may write).
 std::string AclValue(uint16_t owner = 6) {
-    struct Entry {
-        uint16_t tag;
-        uint16_t perm;
-        uint32_t id;
-    } entries[] = {{0x01, owner, 0xFFFFFFFF}, {0x02, 6, 65534}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF},
-                   {0x20, 0, 0xFFFFFFFF}};
-    std::string value(4, '\0');
-    const uint32_t version = 2;
-    std::memcpy(&value[0], &version, 4);
-    for (const Entry& e : entries) {
-        char raw[8];
-        std::memcpy(raw, &e.tag, 2);
-        std::memcpy(raw + 2, &e.perm, 2);
-        std::memcpy(raw + 4, &e.id, 4);
-        value.append(raw, 8);
-    }
-    return value;
+    using namespace qvtest;
+    return PosixAclValue({{AclUserObj, owner, AclNoId},
+                          {AclUser, 6, 65534},
+                          {AclGroupObj, 4, AclNoId},
+                          {AclMask, 6, AclNoId},
+                          {AclOther, 0, AclNoId}});
 }
 
 std::string ReadXattr(const std::string& path, const char* name) {
@@ -544,9 +535,97 @@ TEST(Folders, AFoldersOwnerAndAttributesGoOnTheFolderHeldOpen) {
     chmod((posix + "/away").c_str(), 0755);
 }
 
+// A replacement keeps the old file's access control list exactly, as a copy
+// carries it: the list itself where it had one (its mask not widened by the
+// bits), none where it had none, not even the default of its folder that
+// the new file took where it was made. A file made anew for one the caller
+// had takes the bits named, not a new file's.
+TEST(Folders, AReplacementKeepsTheOldFilesAclAndAFileMadeAnewTheBitsNamed) {
+    TempDir dir;
+    const std::string posix = qvtest::PosixPathOf(dir.Path());
+    const std::string acl = AclValue();
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("listed")).c_str(), nullptr));
+    if (setxattr((posix + "/listed").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "the file system here keeps no POSIX ACLs (" << strerror(errno) << ")";
+    }
+    struct Case {
+        const char* name;
+        const char* folder;
+        bool old;           // a file is at the name, replaced as the file seen
+        bool oldAcl;        // that file has the list
+        DWORD permissions;  // named for a file made anew, 0 none
+        mode_t mode;
+        std::string access;
+    } const cases[] = {
+        {"a file with a list", "", true, true, 0, 0660, acl},
+        {"a file without one, in a folder with a default list", "/listed", true, false, 0, 0640, ""},
+        {"a free name, the bits named", "", false, false, 0600, 0600, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = posix + c.folder;
+        Folder folder(OpenFolderW((c.folder[0] ? dir.Join(W("listed")) : dir.Path()).c_str()));
+        ASSERT_NE(INVALID_HANDLE_VALUE, folder.handle) << GetLastError();
+        ::unlink((in + "/data.txt").c_str());
+        FOLDER_ITEM seen;
+        if (c.old) {
+            const int fd = ::open((in + "/data.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            // No list of its own, whatever the folder's default gave it.
+            ::removexattr((in + "/data.txt").c_str(), "system.posix_acl_access");
+            ASSERT_EQ(0, chmod((in + "/data.txt").c_str(), 0640));
+            if (c.oldAcl) {
+                ASSERT_EQ(0,
+                          setxattr((in + "/data.txt").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0));
+            }
+            ASSERT_TRUE(GetFolderItemW(folder.handle, W("data.txt").c_str(), &seen)) << GetLastError();
+        }
+        HANDLE made = CreateFileAtW(folder.handle, W("data.new").c_str(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+        ASSERT_NE(INVALID_HANDLE_VALUE, made) << GetLastError();
+        CloseHandle(made);
+        FOLDER_ITEM fresh;
+        ASSERT_TRUE(GetFolderItemW(folder.handle, W("data.new").c_str(), &fresh)) << GetLastError();
+        fresh.permissions = c.permissions;
+        const DWORD how = c.permissions != 0 ? FOLDER_REPLACE_PERMISSIONS : 0;
+        ASSERT_TRUE(ReplaceFolderItemW(folder.handle, W("data.txt").c_str(), c.old ? &seen : nullptr,
+                                       W("data.new").c_str(), &fresh, how))
+            << GetLastError();
+        struct stat st;
+        ASSERT_EQ(0, stat((in + "/data.txt").c_str(), &st));
+        EXPECT_EQ(c.mode, st.st_mode & 07777);
+        EXPECT_EQ(c.access, ReadXattr(in + "/data.txt", "system.posix_acl_access"));
+    }
+}
+
+// An open folder is named where it stands now, whatever name it was opened
+// by; a folder removed has no name.
+TEST(Folders, AFolderHeldOpenIsNamedWhereItStandsNow) {
+    TempDir dir;
+    const std::string posix = qvtest::PosixPathOf(dir.Path());
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("first")).c_str(), nullptr));
+    Folder folder(OpenFolderW(dir.Join(W("first")).c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, folder.handle) << GetLastError();
+    ASSERT_EQ(0, rename((posix + "/first").c_str(), (posix + "/second").c_str()));
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("first")).c_str(), nullptr));
+    std::basic_string<WCHAR> now;
+    ASSERT_TRUE(GetFolderPathNowW(folder.handle, &now)) << GetLastError();
+    EXPECT_EQ(U8(dir.Join(W("second"))), U8(now));
+    ASSERT_EQ(0, rmdir((posix + "/second").c_str()));
+    EXPECT_FALSE(GetFolderPathNowW(folder.handle, &now));
+}
+
 #else
 
 const char* const kLinuxOwners = "owners, set-id bits, modes and POSIX ACLs of Linux files";
+
+TEST(Folders, AReplacementKeepsTheOldFilesAclAndAFileMadeAnewTheBitsNamed) {
+    GTEST_SKIP() << kLinuxOwners;
+}
+
+TEST(Folders, AFolderHeldOpenIsNamedWhereItStandsNow) {
+    GTEST_SKIP() << "a folder held open on Windows cannot be renamed";
+}
 
 TEST(Folders, ACopyWhoseOwnerIsNotTheSourcesDropsItsSetIdBits) {
     GTEST_SKIP() << kLinuxOwners;

@@ -709,6 +709,75 @@ TEST_F(EditorTest, ASaveNeverWritesThroughALinkThatWasNotLoaded) {
     }
 }
 
+
+// What another user who may write the folder above does to the folder the
+// file was loaded from: renames it away and makes an empty folder of theirs
+// at its name, at the moment the save acts on what it examined.
+std::string s_swapFolder;
+std::string s_swapMoved;
+
+void SwapFolderForAnEmptyOne(const std::string& posix) {
+    if (posix.rfind(s_swapFolder + "/", 0) != 0)
+        return;
+    w32::BetweenCheckAndAct = nullptr;
+    ASSERT_EQ(::rename(s_swapFolder.c_str(), s_swapMoved.c_str()), 0);
+    ASSERT_EQ(::mkdir(s_swapFolder.c_str(), 0777), 0);
+}
+
+// The save writes only into the folder the file was loaded from, held since
+// the load: swapped between the load and the save, the folder at the name
+// is asked about and gets nothing (OK writes into the folder loaded from,
+// Cancel nowhere, the text kept in the editor); swapped at the moment the
+// save replaces the file, after the path was found to lead into the folder
+// held, the text still lands there.
+TEST_F(EditorTest, ASaveWritesOnlyIntoTheFolderTheFileWasLoadedFrom) {
+    enum When { BeforeTheSave, AtTheReplacement };
+    struct Case {
+        const char* what;
+        When when;
+        int answer;  // the key queued for the question, 0 none
+        bool saved;
+    } const cases[] = {
+        {"swapped between the load and the save, OK", BeforeTheSave, KEY_ENTER, true},
+        {"swapped between the load and the save, Cancel", BeforeTheSave, KEY_ESC, false},
+        {"swapped by the hook at the replacement", AtTheReplacement, 0, true},
+    };
+    const std::string own = qvtest::PosixPathOf(dir.Path()) + "/own";
+    const std::string moved = qvtest::PosixPathOf(dir.Path()) + "/moved";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(own);
+        std::filesystem::remove_all(moved);
+        ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("own\\notes.txt")), "old"));
+        ASSERT_EQ(::chmod((own + "/notes.txt").c_str(), 0600), 0);
+        Open("own\\notes.txt");
+        Keys({'N', 'E', 'W'});
+        if (c.when == BeforeTheSave) {
+            ASSERT_EQ(::rename(own.c_str(), moved.c_str()), 0);
+            ASSERT_EQ(::mkdir(own.c_str(), 0777), 0);
+        } else {
+            s_swapFolder = own;
+            s_swapMoved = moved;
+            w32::BetweenCheckAndAct = SwapFolderForAnEmptyOne;
+        }
+        if (c.answer != 0)
+            Key(c.answer);
+        const uint32_t error = editor->SaveFile(editor->path);
+        const bool swapped = w32::BetweenCheckAndAct == nullptr;
+        w32::BetweenCheckAndAct = nullptr;
+        EXPECT_TRUE(swapped) << "the save made no replacement";
+        EXPECT_EQ(c.saved, error == 0);
+        EXPECT_FALSE(std::filesystem::exists(own + "/notes.txt")) << "written into the folder at the name";
+        EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("moved\\notes.txt"))), c.saved ? "NEWold" : "old");
+        if (!c.saved)
+            EXPECT_TRUE(editor->modified) << "a refused save counted as done";
+        struct stat st;
+        ASSERT_EQ(::stat((moved + "/notes.txt").c_str(), &st), 0);
+        EXPECT_EQ(0600u, st.st_mode & 07777);
+    }
+}
+
 #endif
 
 }  // namespace

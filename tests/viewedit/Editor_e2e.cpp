@@ -8,8 +8,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 
 #include "console/KeyCodes.h"
 #include "console/MenuCodes.h"
+#include "tests/platform/PosixAclValue.h"
 #include "tests/support/ProgramTest.h"
 
 namespace {
@@ -813,6 +816,216 @@ TEST_F(EditorE2E, AResizeKeepsTheTextAndTheCursorAndDrawsTheWholeScreen) {
     host->PressKey("Ctrl+PgUp");
     EXPECT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.RowText(1).rfind("typed row 1", 0) == 0; }))
         << host->ScreenText();
+}
+
+// The editor on a file of T: on a screen wide enough that a question with
+// two paths stands on one row.
+class SaveFolderE2E : public EditorE2E {
+protected:
+    void SetUp() override {
+        EditorE2E::SetUp();
+        if (qvtest::OnWindowsLeg())
+            GTEST_SKIP() << "a folder held open on Windows cannot be renamed, nor its name given a link";
+    }
+    void EditWide(const std::string& name) {
+        ScriptedHost::Options options = Options({"-e", "T:\\" + name});
+        options.columns = 220;
+        options.rows = 30;
+        options.sizeFixed = true;
+        Launch(options);
+        ASSERT_TRUE(EditorShows(name)) << host->ScreenText();
+    }
+    mode_t ModeOf(const std::string& name) {
+        struct stat st;
+        return stat(PathOf(name).c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+    }
+    // Text typed at the start of the file, seen typed.
+    void TypeNew() {
+        host->SendText("new ");
+        ASSERT_TRUE(StatusHas("Col 5")) << host->ScreenText();
+    }
+};
+
+// The save writes only into the folder the text was loaded from, held open
+// since the load. Another user who may write the folder above renames that
+// folder away and puts an empty folder of theirs, or a link into another
+// folder of the user's, or nothing at its name: F2 says where the name leads
+// now and where the folder loaded from is; Cancel writes nothing anywhere
+// and keeps the text in the editor, OK writes it into the folder loaded
+// from, the file's mode kept, and nothing into the folder at the name. A
+// folder loaded from that is gone takes no text: the save is refused.
+TEST_F(SaveFolderE2E, ASaveWritesOnlyIntoTheFolderTheTextWasLoadedFrom) {
+    enum Swap { EmptyFolder, LinkToOther, Nothing, RemovedAndEmptyFolder };
+    const std::string leadsInto = "The name now leads into another folder than the one the file was loaded from: ";
+    struct Case {
+        const char* what;
+        Swap swap;
+        std::string said;
+    } const cases[] = {
+        {"the folder renamed away and an empty one made at its name", EmptyFolder, leadsInto + "T:\\shared\\own."},
+        {"the folder renamed away and a link into another folder at its name", LinkToOther, leadsInto + "T:\\other."},
+        {"the folder renamed away and nothing at its name", Nothing,
+         "The name no longer leads into the folder the file was loaded from."},
+        {"the folder removed and an empty one made at its name", RemovedAndEmptyFolder,
+         leadsInto + "T:\\shared\\own. That folder is gone: the text was not saved, and is still only in the editor."},
+    };
+    const std::string asked = "Save the text in the folder it was loaded from, now T:\\shared\\moved?";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(PathOf("shared"));
+        std::filesystem::remove_all(PathOf("other"));
+        MakeFolder("shared");
+        MakeFolder("shared/own");
+        MakeFolder("other");
+        Write("shared/own/notes.txt", "own text\n");
+        Write("other/notes.txt", "other text\n");
+        ASSERT_EQ(chmod(PathOf("shared").c_str(), 0777), 0);
+        ASSERT_EQ(chmod(PathOf("shared/own").c_str(), 0700), 0);
+        ASSERT_EQ(chmod(PathOf("shared/own/notes.txt").c_str(), 0600), 0);
+        ASSERT_EQ(chmod(PathOf("other/notes.txt").c_str(), 0600), 0);
+        EditWide("shared\\own\\notes.txt");
+        TypeNew();
+        if (c.swap == RemovedAndEmptyFolder)
+            std::filesystem::remove_all(PathOf("shared/own"));
+        else
+            ASSERT_EQ(rename(PathOf("shared/own").c_str(), PathOf("shared/moved").c_str()), 0);
+        if (c.swap == LinkToOther) {
+            ASSERT_EQ(symlink(PathOf("other").c_str(), PathOf("shared/own").c_str()), 0);
+        } else if (c.swap != Nothing) {
+            MakeFolder("shared/own");
+            ASSERT_EQ(chmod(PathOf("shared/own").c_str(), 0777), 0);
+        }
+        auto nothingWritten = [&] {
+            EXPECT_TRUE(Modified());
+            EXPECT_EQ("other text\n", Read("other/notes.txt"));
+            EXPECT_EQ(0600u, ModeOf("other/notes.txt"));
+            EXPECT_FALSE(c.swap != LinkToOther && Exists("shared/own/notes.txt")) << "written at the name";
+        };
+        host->PressKey("F2");
+        ASSERT_TRUE(Shows(c.said)) << host->ScreenText();
+        if (c.swap == RemovedAndEmptyFolder) {
+            host->PressKey("Enter");
+            ASSERT_TRUE(Gone(c.said)) << host->ScreenText();
+            nothingWritten();
+            host->PressKey("Esc");
+            ASSERT_TRUE(Shows("There are unsaved changes")) << host->ScreenText();
+            host->PressKey("d");
+            EXPECT_EQ(host->WaitExit(), 0);
+            continue;
+        }
+        ASSERT_TRUE(Shows(asked)) << host->ScreenText();
+        host->PressKey("Esc");
+        ASSERT_TRUE(Gone(asked)) << host->ScreenText();
+        nothingWritten();
+        EXPECT_EQ("own text\n", Read("shared/moved/notes.txt"));
+
+        host->PressKey("F2");
+        ASSERT_TRUE(Shows(asked)) << host->ScreenText();
+        host->PressKey("Enter");
+        EXPECT_TRUE(Eventually([&] { return Read("shared/moved/notes.txt") == "new own text\n"; }))
+            << host->ScreenText();
+        EXPECT_TRUE(WaitModified(false)) << host->ScreenText();
+        EXPECT_EQ(0600u, ModeOf("shared/moved/notes.txt"));
+        EXPECT_EQ("other text\n", Read("other/notes.txt"));
+        EXPECT_FALSE(c.swap != LinkToOther && Exists("shared/own/notes.txt")) << "written at the name";
+        host->PressKey("Esc");
+        EXPECT_EQ(host->WaitExit(), 0);
+    }
+}
+
+// A file made anew for the one loaded (its name gone since the load, or
+// another file put there and the question answered OK) gets the loaded
+// file's mode, never a new file's wider one.
+TEST_F(SaveFolderE2E, AFileMadeAnewGetsTheModeOfTheFileLoaded) {
+    struct Case {
+        const char* what;
+        bool anotherFile;  // another file at the name, else nothing
+    } const cases[] = {
+        {"the name gone", false},
+        {"another file at the name, replaced after the question", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(PathOf("secret.txt"));
+        std::filesystem::remove(PathOf("secret.old"));
+        Write("secret.txt", "mine\n");
+        ASSERT_EQ(chmod(PathOf("secret.txt").c_str(), 0600), 0);
+        EditWide("secret.txt");
+        TypeNew();
+        ASSERT_EQ(rename(PathOf("secret.txt").c_str(), PathOf("secret.old").c_str()), 0);
+        if (c.anotherFile) {
+            Write("secret.txt", "theirs\n");
+            ASSERT_EQ(chmod(PathOf("secret.txt").c_str(), 0644), 0);
+        }
+        host->PressKey("F2");
+        if (c.anotherFile) {
+            ASSERT_TRUE(Shows("File is now another file than the one loaded. Overwrite anyway?")) << host->ScreenText();
+            host->PressKey("Enter");
+        }
+        ASSERT_TRUE(Eventually([&] { return Read("secret.txt") == "new mine\n"; })) << host->ScreenText();
+        EXPECT_EQ(0600u, ModeOf("secret.txt"));
+        host->PressKey("Esc");
+        EXPECT_EQ(host->WaitExit(), 0);
+    }
+}
+
+std::string Xattr(const std::string& path, const char* name) {
+    char value[512];
+    const ssize_t n = lgetxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string() : std::string(value, size_t(n));
+}
+
+// A save keeps the file's access control list as a copy does: user 1001
+// keeps read and write, the owning group gets nothing, the mask stays. A
+// file without one gets none, not even the default of its folder, which
+// the new file would take where it is made.
+TEST_F(SaveFolderE2E, ASaveKeepsTheAccessControlListOfTheFile) {
+    using namespace qvtest;
+    const std::string fileAcl = PosixAclValue({{AclUserObj, 6, AclNoId},
+                                               {AclUser, 6, 1001},
+                                               {AclGroupObj, 0, AclNoId},
+                                               {AclMask, 6, AclNoId},
+                                               {AclOther, 0, AclNoId}});
+    const std::string folderDefault = PosixAclValue({{AclUserObj, 7, AclNoId},
+                                                     {AclUser, 6, 1002},
+                                                     {AclGroupObj, 4, AclNoId},
+                                                     {AclMask, 6, AclNoId},
+                                                     {AclOther, 0, AclNoId}});
+    struct Case {
+        const char* what;
+        const std::string* fileAcl;     // the file's own list, or none
+        const std::string* defaultAcl;  // the folder's default list, or none
+        mode_t mode;
+    } const cases[] = {
+        {"a file's own list", &fileAcl, nullptr, 0660},
+        {"a file without one in a folder with a default list", nullptr, &folderDefault, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(PathOf("acl"));
+        MakeFolder("acl");
+        Write("acl/list.txt", "listed\n");
+        ASSERT_EQ(chmod(PathOf("acl/list.txt").c_str(), c.mode), 0);
+        const std::string& set = c.fileAcl ? *c.fileAcl : *c.defaultAcl;
+        const std::string on = c.fileAcl ? PathOf("acl/list.txt") : PathOf("acl");
+        const char* name = c.fileAcl ? "system.posix_acl_access" : "system.posix_acl_default";
+        if (setxattr(on.c_str(), name, set.data(), set.size(), 0) != 0) {
+            if (errno == ENOTSUP)
+                GTEST_SKIP() << "the file system of the test folder keeps no access control lists";
+            FAIL() << "setxattr: " << errno;
+        }
+        ASSERT_EQ(c.mode, ModeOf("acl/list.txt"));
+        const std::string before = Xattr(PathOf("acl/list.txt"), "system.posix_acl_access");
+        ASSERT_EQ(c.fileAcl ? *c.fileAcl : std::string(), before);
+        EditWide("acl\\list.txt");
+        TypeNew();
+        host->PressKey("F2");
+        ASSERT_TRUE(Eventually([&] { return Read("acl/list.txt") == "new listed\n"; })) << host->ScreenText();
+        EXPECT_EQ(before, Xattr(PathOf("acl/list.txt"), "system.posix_acl_access"));
+        EXPECT_EQ(c.mode, ModeOf("acl/list.txt"));
+        host->PressKey("Esc");
+        EXPECT_EQ(host->WaitExit(), 0);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,13 @@
 #include "base/os/SystemError.h"
 #include "tests/app/settings/ConfigTestSupport.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/platform/PosixPathOf.h"
+#endif
+
 namespace qvtest {
 namespace {
 
@@ -196,6 +203,52 @@ TEST_F(ReplacingFileTest, HistoryRewritesThatFailKeepTheOldHistoryFile) {
     EXPECT_EQ(ReadFileBytes(DataFile("quorvane.hst")), "c\r\n");
     ClearHistoryStores();
 }
+
+#ifndef _WIN32
+
+// A caller that holds the folder it read the old file from (the editor, from
+// the load on) has the name examined and replaced in that folder, whatever
+// its path leads to by then: the folder renamed away and another made at its
+// name gets nothing. A file made anew there, its name gone, takes the bits
+// the caller names, not a new file's.
+TEST_F(ReplacingFileTest, TheFolderHeldIsWrittenWhateverItsPathLeadsToNow) {
+    const std::string posix = PosixPathOf(dir.Path());
+    ASSERT_TRUE(CreateDirectoryW(dir.Join(W("own")).c_str(), nullptr));
+    const Westring path = ToWestring(dir.Join(W("own\\notes.txt")));
+    ASSERT_TRUE(WriteFileBytes(dir.Join(W("own\\notes.txt")), "old"));
+    CFolderWalk held;
+    ASSERT_EQ(held.OpenRoot(ExtractDirectory(path)), 0u);
+    TFolderItem loaded;
+    ASSERT_EQ(held.Examine(Westring("notes.txt"), loaded), 0u);
+    ASSERT_EQ(0, rename((posix + "/own").c_str(), (posix + "/moved").c_str()));
+    ASSERT_EQ(0, mkdir((posix + "/own").c_str(), 0777));
+
+    CReplacingFile file(path);
+    ASSERT_EQ(file.Examine(held), 0u);
+    ASSERT_TRUE(file.Exists());
+    EXPECT_TRUE(file.Found().identity == loaded.identity);
+    ASSERT_EQ(file.Open(), 0u);
+    file.Write("new", 3);
+    ASSERT_EQ(file.Commit(), 0u);
+    EXPECT_EQ(ReadFileBytes(dir.Join(W("moved\\notes.txt"))), "new");
+    EXPECT_EQ(GetFileAttributesW(dir.Join(W("own\\notes.txt")).c_str()), INVALID_FILE_ATTRIBUTES);
+
+    ASSERT_EQ(0, unlink((posix + "/moved/notes.txt").c_str()));
+    CReplacingFile anew(path);
+    ASSERT_EQ(anew.Examine(held), 0u);
+    ASSERT_FALSE(anew.Exists());
+    anew.SetNewFilePermissions(0600);
+    ASSERT_EQ(anew.Open(), 0u);
+    anew.Write("again", 5);
+    ASSERT_EQ(anew.Commit(), 0u);
+    EXPECT_EQ(ReadFileBytes(dir.Join(W("moved\\notes.txt"))), "again");
+    struct stat st;
+    ASSERT_EQ(0, stat((posix + "/moved/notes.txt").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    EXPECT_EQ(GetFileAttributesW(dir.Join(W("own\\notes.txt")).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+#endif
 
 }  // namespace
 }  // namespace qvtest
