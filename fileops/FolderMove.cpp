@@ -6,6 +6,7 @@
 #include "base/os/PathNormalizer.h"
 #include "base/strings/Utf16String.h"
 #include "fileops/CopyEngine.h"
+#include "fileops/CopyProgressWindow.h"
 #include "fileops/CopyQuestions.h"
 #include "fileops/DeleteWorkers.h"
 #include "fileops/Descriptions.h"
@@ -137,6 +138,12 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
                 MoveDescription(from, name, to, toName, descriptions);
                 return 0;
             }
+            if (item.IsFolder() && to.LiesInside(item.identity)) {
+                // Its own subfolder cannot take a folder, whatever is
+                // answered: said as a copy says it, and the move stops.
+                StopProgressAndShowMessage(progress, Westring("Directory cannot be moved into itself"), fromPath);
+                return CopyResultStop;
+            }
             if (namedByPath && error == ERROR_NOT_SAME_DEVICE && from.Depth() == 0) {
                 return static_cast<int>(error);
             }
@@ -158,14 +165,7 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
                 return MergeFolders(from, to, item, there, progress, descriptions, options, namedByPath);
             }
             if (item.IsFolder() != there.IsFolder()) {
-                // A file never takes a folder's place, nor a folder a
-                // file's: no answer makes that move happen, so none but
-                // passing it by or stopping is offered.
-                StopProgress(progress);
-                const char* text =
-                    there.IsFolder() ? "Cannot replace a folder with a file" : "Cannot replace a file with a folder";
-                return ShowMessageBox(Westring(text), toPath, MessageBoxSkipCancel) == 's' ? static_cast<int>(error)
-                                                                                           : CopyResultStop;
+                return RefuseReplacingOtherKind(there.IsFolder(), toPath, static_cast<int>(error), progress);
             }
             if (!there.IsFolder()) {
                 StopProgress(progress);
