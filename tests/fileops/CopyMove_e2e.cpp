@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -2550,6 +2551,44 @@ TEST_F(CopyMoveTest, AFileMeetingAFolderOfItsNameIsSkippedOrEndsTheCommandAsAnsw
         EXPECT_EQ(!(move && round.movesOn), Exists("work/b.txt")) << "the source of b.txt";
         EXPECT_EQ(0, Temporaries("right"));
     }
+}
+
+// F6 with Overwrite onto a file of another folder, watched as another user
+// watches the source's folder: the moved file leaves it, and nothing comes
+// into it meanwhile, so the replaced file (in a folder only its owner may
+// read) is never to be read or taken there, not even for a moment.
+TEST_F(CopyMoveTest, AFileMovedOverOneInAnotherFolderNeverBringsThatFileIntoItsOwn) {
+    Write("work/report.txt", "public");
+    Write("right/report.txt", "private");
+    ASSERT_EQ(0, chmod(PathOf("right").c_str(), 0700));
+    StartPair();
+    GoTo("report.txt");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, PathOf("work").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    host->SendKey(KEY_F6);
+    AnswerDialog("Move/Rename", "");
+    Answer("File already exists, Overwrite?", "Enter", "U:\\report.txt");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return !Exists("work/report.txt"); })) << host->ScreenText();
+    std::vector<std::string> cameIn;
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+            cameIn.push_back(event->len > 0 ? event->name : "");
+            at += sizeof(struct inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(std::vector<std::string>{}, cameIn) << "entries came into the source's folder";
+    EXPECT_EQ("public", Read("right/report.txt"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf("right"))) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(std::vector<std::string>{"report.txt"}, left) << "something was left beside the moved file";
+    chmod(PathOf("right").c_str(), 0755);
 }
 
 }  // namespace
