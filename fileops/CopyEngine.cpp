@@ -504,9 +504,16 @@ BOOL PlaceOver(HANDLE folder, LPCWSTR temp, LPCWSTR name, bool overwrite, const 
     return RenameFolderItemW(folder, temp, name, overwrite ? TRUE : FALSE);
 }
 
-// What a failed PlaceOver gives the copy: a name that no longer holds the
-// file agreed to is asked about again (DestinationReplaced).
-int PlaceFailure(DWORD error, const TFileIdentity* agreed) {
+// What a failed PlaceOver of `temp` in `folder` gives the copy: a name that
+// no longer holds the file agreed to is asked about again
+// (DestinationReplaced). The temporary goes, unless the names could not be
+// put back as they were: what stands at the temporary name then may be the
+// file the copy was to replace, and stays.
+int PlaceFailure(HANDLE folder, const Westring& temp, const TFileIdentity* agreed) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FOLDER_ITEM_NOT_RESTORED) {
+        RemoveTemporaryAt(folder, temp);
+    }
     if (agreed != nullptr && error == ERROR_FOLDER_ITEM_CHANGED) {
         return DestinationReplaced;
     }
@@ -611,9 +618,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     Utf16String wideTemp(temp);
     Utf16String wideName(into.name);
     if (!PlaceOver(into.Handle(), wideTemp.Data(), wideName.Data(), overwrite, agreed)) {
-        DWORD error = GetLastError();
-        RemoveTemporaryAt(into.Handle(), temp);
-        return PlaceFailure(error, agreed);
+        return PlaceFailure(into.Handle(), temp, agreed);
     }
     CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
     if (!move) {
@@ -665,9 +670,7 @@ int CopyLink(const TSource& source, const Westring& destination, bool overwrite,
     Utf16String wideTemp(temp);
     Utf16String wideName(into.name);
     if (!PlaceOver(into.Handle(), wideTemp.Data(), wideName.Data(), overwrite, agreed)) {
-        DWORD failed = GetLastError();
-        RemoveTemporaryAt(into.Handle(), temp);
-        return PlaceFailure(failed, agreed);
+        return PlaceFailure(into.Handle(), temp, agreed);
     }
     CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
     if (move) {

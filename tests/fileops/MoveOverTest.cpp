@@ -3,7 +3,9 @@
 // the source's folder, not even for a moment (another user watching that
 // folder would read it; one who may write there would take it away), and a
 // step that puts things back and fails is said, never taken for success.
-// The other user acts at the layer's moments between a look and a step.
+// F5 with Overwrite meets the same failed step back, and removes nothing
+// but its own temporary. The other user acts at the layer's moments between
+// a look and a step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,8 +151,15 @@ protected:
     // moment (if any) is made.
     static void AtEachStep(const std::string& posix) {
         static bool acting = false;
-        if (acting || posix.rfind(Root + "/priv/", 0) != 0) {
-            return;  // the other user's own writes, or no step of the move
+        std::string path = posix;
+        for (size_t twice; (twice = path.find("//")) != std::string::npos;) {
+            path.erase(twice, 1);
+        }
+        const std::string watched = Root + Replaced;
+        if (acting || path != watched || Names(watched.substr(0, watched.rfind('/'))).size() < 2) {
+            // The other user's own writes, a look at the name before the
+            // file to put there has come beside it, or no step at all.
+            return;
         }
         bool holdsPrivate = false;
         for (const std::string& name : Names(Root + "/pub")) {
@@ -167,6 +176,7 @@ protected:
 
     static MoveOverTest* Current;
     static std::string Root;
+    static std::string Replaced;  // the name replaced, under Root
     static ino_t PrivateInode;
     static int Asked;
     static std::string Said;
@@ -178,6 +188,7 @@ protected:
 };
 MoveOverTest* MoveOverTest::Current = nullptr;
 std::string MoveOverTest::Root;
+std::string MoveOverTest::Replaced = "/priv/report.txt";
 ino_t MoveOverTest::PrivateInode = 0;
 int MoveOverTest::Asked = 0;
 std::string MoveOverTest::Said;
@@ -294,6 +305,68 @@ TEST_F(MoveOverTest, AStepBackThatFailsIsSaidNeverTakenForSuccess) {
         for (size_t i = 0; i < Seen.size(); i++) {
             EXPECT_FALSE(Seen[i]) << "the private file stood in pub/ at moment " << i;
         }
+    }
+}
+
+// The same step back on the road of F5 with Overwrite, for a file and for a
+// file in a tree copied into a folder of its name: the copy, made under a
+// temporary name beside the file, is exchanged with it, the file turns out
+// to be a newer one the user's editor saved meanwhile, and the name is taken
+// away before the exchange back. The newer file, left at the temporary name,
+// is kept (a failed copy removes only its own temporary), and the failure is
+// said.
+TEST_F(MoveOverTest, ACopyWhoseStepBackFailsKeepsWhatStandsAtItsTemporaryName) {
+    struct Case {
+        const char* what;
+        bool tree;
+    } const cases[] = {{"a file", false}, {"a file in a tree", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare(c.tree ? "tree" : "file");
+        const std::string in = c.tree ? "/tree" : "";
+        if (c.tree) {
+            for (const char* side : {"/pub", "/priv"}) {
+                ASSERT_EQ(0, ::mkdir((Root + side + in).c_str(), 0755));
+                ASSERT_EQ(0, ::rename((Root + side + "/report.txt").c_str(),
+                                      (Root + side + in + "/report.txt").c_str()));
+            }
+        }
+        Replaced = "/priv" + in + "/report.txt";
+        const std::string replaced = Root + Replaced;
+        Steps = {[=] {
+                     ASSERT_TRUE(qvtest::WriteFileBytes(qvtest::W(replaced + ".new"), "newer\n"));
+                     ASSERT_EQ(0, ::rename((replaced + ".new").c_str(), replaced.c_str()));
+                 },
+                 [=] { ASSERT_EQ(0, ::rename(replaced.c_str(), (replaced + ".aside").c_str())); }};
+        ResetFileOpAnswers();
+        FileOpAnswers.overwrite = OverwriteAll;
+        FileOpAnswers.mergeAll = true;
+        StdFile none;
+        w32::BetweenCheckAndAct = &AtEachStep;
+        int result = 0;
+        if (c.tree) {
+            result = CopyFileOrTree(Westring((folder + qvtest::W("\\pub\\tree")).c_str()),
+                                    Westring((folder + qvtest::W("\\priv\\tree")).c_str()), false, false, nullptr,
+                                    none, 0);
+        } else {
+            CFolderWalk from;
+            ASSERT_EQ(0u, from.OpenRoot(Westring((folder + qvtest::W("\\pub")).c_str())));
+            TFolderItem listed;
+            ASSERT_EQ(0u, from.Examine(Westring("report.txt"), listed));
+            result = CopyFolderEntry(from, listed, Westring((folder + qvtest::W("\\priv\\report.txt")).c_str()), 1,
+                                     1, nullptr, none, 0);
+        }
+        w32::BetweenCheckAndAct = nullptr;
+        Replaced = "/priv/report.txt";
+        EXPECT_GE(Seen.size(), 2u) << "the layer never reached the step back";
+        EXPECT_NE(0, result) << "reported as done";
+        EXPECT_NE(std::string::npos, Said.find("Names could not be put back as they were")) << Said;
+        std::string all;
+        for (const std::string& name : Names(replaced.substr(0, replaced.rfind('/')))) {
+            all += Text(replaced.substr(0, replaced.rfind('/') + 1) + name);
+        }
+        EXPECT_NE(std::string::npos, all.find("newer\n")) << "the user's newer file was removed";
+        EXPECT_EQ("public\n", Text(replaced + ".aside"));
     }
 }
 
