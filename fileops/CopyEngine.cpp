@@ -85,6 +85,9 @@ const int SourceReplaced = -4;
 // The destination's name holds another entry than the one the answer to
 // "Overwrite?" covered (or none): it stays, and is asked about again.
 const int DestinationReplaced = -5;
+// A folder stands at the name a file or a link would take: no answer makes
+// that happen (RefuseReplacingOtherKind).
+const int FolderInTheWay = -6;
 
 TSourceData DataOf(const TFolderItem& item) {
     TSourceData data;
@@ -501,9 +504,16 @@ BOOL PlaceOver(HANDLE folder, LPCWSTR temp, LPCWSTR name, bool overwrite, const 
     return RenameFolderItemW(folder, temp, name, overwrite ? TRUE : FALSE);
 }
 
-// What a failed PlaceOver gives the copy: a name that no longer holds the
-// file agreed to is asked about again (DestinationReplaced).
-int PlaceFailure(DWORD error, const TFileIdentity* agreed) {
+// What a failed PlaceOver of `temp` in `folder` gives the copy: a name that
+// no longer holds the file agreed to is asked about again
+// (DestinationReplaced). The temporary goes, unless the names could not be
+// put back as they were: what stands at the temporary name then may be the
+// file the copy was to replace, and stays.
+int PlaceFailure(HANDLE folder, const Westring& temp, const TFileIdentity* agreed) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FOLDER_ITEM_NOT_RESTORED) {
+        RemoveTemporaryAt(folder, temp);
+    }
     if (agreed != nullptr && error == ERROR_FOLDER_ITEM_CHANGED) {
         return DestinationReplaced;
     }
@@ -538,8 +548,11 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
             return r == SourceReplaced ? SourceChanged(source.Path(), progress) : r;
         }
         bool self = IsSourceItself(source, follow, destination);
-        if (self || !overwrite || (old & AttrDirectory) != 0) {
-            return self || (old & AttrDirectory) != 0 ? ERROR_ACCESS_DENIED : ERROR_FILE_EXISTS;
+        if (!self && (old & AttrDirectory) != 0) {
+            return FolderInTheWay;
+        }
+        if (self || !overwrite) {
+            return self ? ERROR_ACCESS_DENIED : ERROR_FILE_EXISTS;
         }
     }
     // A probe of share modes (Windows): it opens and closes, nothing more.
@@ -605,9 +618,7 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
     Utf16String wideTemp(temp);
     Utf16String wideName(into.name);
     if (!PlaceOver(into.Handle(), wideTemp.Data(), wideName.Data(), overwrite, agreed)) {
-        DWORD error = GetLastError();
-        RemoveTemporaryAt(into.Handle(), temp);
-        return PlaceFailure(error, agreed);
+        return PlaceFailure(into.Handle(), temp, agreed);
     }
     CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
     if (!move) {
@@ -625,8 +636,13 @@ int CopyFileData(const TSource& source, bool follow, const Westring& destination
 int CopyLink(const TSource& source, const Westring& destination, bool overwrite, bool move, StdFile& descriptions,
              const TFileIdentity* agreed) {
     TFolderItem there;
-    if (!overwrite && ExamineDestination(destination, source.destinationFolder, there) == 0) {
-        return ERROR_FILE_EXISTS;
+    if (ExamineDestination(destination, source.destinationFolder, there) == 0) {
+        if (there.IsFolder()) {
+            return FolderInTheWay;
+        }
+        if (!overwrite) {
+            return ERROR_FILE_EXISTS;
+        }
     }
     COpenedFolder into;
     DWORD opened = into.Open(destination, source.destinationFolder);
@@ -654,9 +670,7 @@ int CopyLink(const TSource& source, const Westring& destination, bool overwrite,
     Utf16String wideTemp(temp);
     Utf16String wideName(into.name);
     if (!PlaceOver(into.Handle(), wideTemp.Data(), wideName.Data(), overwrite, agreed)) {
-        DWORD failed = GetLastError();
-        RemoveTemporaryAt(into.Handle(), temp);
-        return PlaceFailure(failed, agreed);
+        return PlaceFailure(into.Handle(), temp, agreed);
     }
     CopyDescription(source.folder, source.Name(), into.walk, into.name, descriptions);
     if (move) {
@@ -800,7 +814,9 @@ int CopyFileOrTree(const Westring& source, const Westring& destination, bool ove
     if (item.name.IsEmpty()) {
         return CopyRootTree(source, destination, move, progress, descriptions, options);
     }
-    return CopyItem(TSource{folder, item}, destination, overwrite, move, progress, descriptions, options, nullptr);
+    const int r =
+        CopyItem(TSource{folder, item}, destination, overwrite, move, progress, descriptions, options, nullptr);
+    return r == FolderInTheWay ? ERROR_ACCESS_DENIED : r;
 }
 
 int CopyOneFile(const Westring& source, const Westring& destination, int index, int count,
@@ -912,6 +928,9 @@ int CopyOneStep(const TSource& source, const Westring& destination, int index, i
         if (r == ERROR_CRC || r == ErrorSectorNotFound || r == CopyResultDeclined) {
             return r;
         }
+        if (r == FolderInTheWay) {
+            return RefuseReplacingOtherKind(true, destination, ERROR_ACCESS_DENIED, progress);
+        }
         if (r == CopyResultStop || r == RenameInterrupted) {
             return CopyResultStop;
         }
@@ -991,6 +1010,9 @@ int MoveByCopy(const TSource& source, const Westring& destination, int index, in
         }
         if (r == 0 || r == ERROR_CRC || r == ErrorSectorNotFound || r == CopyResultDeclined) {
             return r;
+        }
+        if (r == FolderInTheWay) {
+            return RefuseReplacingOtherKind(true, destination, ERROR_ACCESS_DENIED, progress);
         }
         if (r == CopyResultStop) {
             return CopyResultStop;

@@ -140,6 +140,13 @@ int RefuseSelfCopy(const Westring& source, int code) {
     return key == 27 ? CopyResultStop : code;
 }
 
+int RefuseReplacingOtherKind(bool folderThere, const Westring& destination, int skipped,
+                             CCopyProgressWindow* progress) {
+    StopProgress(progress);
+    const char* text = folderThere ? "Cannot replace a folder with a file" : "Cannot replace a file with a folder";
+    return ShowMessageBox(Westring(text), destination, MessageBoxSkipCancel) == 's' ? skipped : CopyResultStop;
+}
+
 int AskEachAnswer(const char* question, const Westring& source, int& answer, int code) {
     if (answer == AnswerNone) {
         return code;

@@ -52,6 +52,12 @@ int AskReplacing(const FILETIME& sourceWrite, const TFolderItem& there, const We
                  bool offerAllOlder, TReplaceAsked& asked, CCopyProgressWindow* progress);
 // "File cannot overwrite itself"; the code, or -1 on Esc.
 int RefuseSelfCopy(const Westring& source, int code);
+// A file never takes a folder's place, nor a folder a file's: no answer
+// makes that copy or move happen, so none but passing it by or stopping is
+// offered. `folderThere` tells which of the two stands at `destination`.
+// Skip gives `skipped`, Cancel (or Esc) CopyResultStop.
+int RefuseReplacingOtherKind(bool folderThere, const Westring& destination, int skipped,
+                             CCopyProgressWindow* progress);
 // The questions of an item the copy refused for the open-for-writing or the
 // encryption rule: 1 retry with the option, else the result.
 int AskEachAnswer(const char* question, const Westring& source, int& answer, int code);

@@ -24,6 +24,9 @@ const TErrorRow ErrorRows[] = {
     // The file is not the one that was asked for any more, or changed while
     // it was read: a copy of it would be neither what it was nor what it is.
     {1006, "File changed during the copy", true, false},
+    // A step that was to put names back as they were failed: what stands
+    // at the destination's name is not what the user agreed to, or not only.
+    {ERROR_FOLDER_ITEM_NOT_RESTORED, "Names could not be put back as they were", false, true},
 };
 
 // The skipped item's name: the part after the active panel's directory when

@@ -1,11 +1,13 @@
 #include "fileops/FolderMove.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "base/io/StdFile.h"
 #include "base/os/PathNormalizer.h"
 #include "base/strings/Utf16String.h"
 #include "fileops/CopyEngine.h"
+#include "fileops/CopyProgressWindow.h"
 #include "fileops/CopyQuestions.h"
 #include "fileops/DeleteWorkers.h"
 #include "fileops/Descriptions.h"
@@ -96,6 +98,108 @@ int MergeFolders(CFolderWalk& from, CFolderWalk& to, const TFolderItem& item, co
     return removed < 0 ? CopyResultStop : CopyResultDeclined;
 }
 
+// A free name in the destination's folder that the moved entry takes
+// before it is put over the file it replaces. It is of no pattern the sweep
+// of dead runs' leftovers removes: an entry that could not be put back
+// stays there for the user to find.
+Westring MovingName(int attempt) {
+    char name[32];
+    snprintf(name, sizeof name, ".~moving.%03d", attempt);
+    return Westring(name);
+}
+
+// A step back that failed: the entry stays where the steps left it, which
+// is said with why (`why`: the failure of that step, or
+// ERROR_FOLDER_ITEM_CHANGED when another entry had taken the name it was to
+// go back from, ERROR_FOLDER_ITEM_NOT_RESTORED when the exchange could not
+// be undone). OK leaves the entry not moved, Cancel stops the move.
+int SayNotPutBack(const Westring& where, DWORD why, CCopyProgressWindow* progress) {
+    StopProgress(progress);
+    const bool taken = why == ERROR_FOLDER_ITEM_CHANGED;
+    // Where another program moved names between the steps, the entry may
+    // have been taken on from where it was last seen.
+    const bool sure = !taken && why != ERROR_FOLDER_ITEM_NOT_RESTORED;
+    const Westring reason =
+        taken ? Westring("another entry took its name") : DescribeFileError(static_cast<int>(why)).text;
+    const Westring text = Westring("Not moved, and could not be put back (") + reason +
+                          Westring(sure ? "); it is now" : "); it was last at");
+    return ShowMessageBox(text, where, MessageBoxOkCancel) == 27 ? CopyResultStop : CopyResultDeclined;
+}
+
+// Moves the entry `item` of the folder `from` over `toName` of the folder
+// `to`, in the place of the file `agreed` and of nothing else. Across two
+// folders the entry first takes a free name in the destination's folder and
+// is put over the file from there, in one checked step of that folder: the
+// replaced file never stands in the source's folder, not even for a moment.
+// When the entry cannot be put there, it goes back to its own name, only
+// while that is free. 0, the error of the step that failed with everything
+// back where it was (ERROR_FOLDER_ITEM_CHANGED: the name no longer holds the
+// file agreed to), or, when a step back failed, NotPutBack with `stranded`
+// the path of what was left and `why` the failure of that step.
+const DWORD NotPutBack = 0x20000002;
+DWORD MoveOverThroughDestination(CFolderWalk& from, CFolderWalk& to, const TFolderItem& item, const Westring& toName,
+                                 const FOLDER_ITEM& agreed, Westring& stranded, DWORD& why) {
+    Utf16String wideName(item.name);
+    Utf16String wideToName(toName);
+    if (from.Identity() == to.Identity()) {
+        return MoveFolderItemOverW(from.Handle(), wideName.Data(), to.Handle(), wideToName.Data(), &agreed)
+                   ? 0
+                   : GetLastError();
+    }
+    Westring temp;
+    Utf16String wideTemp;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < TemporaryNameAttempts && IsNameTaken(error); attempt++) {
+        temp = MovingName(attempt);
+        wideTemp = Utf16String(temp);
+        error =
+            MoveFolderItemW(from.Handle(), wideName.Data(), to.Handle(), wideTemp.Data(), FALSE) ? 0 : GetLastError();
+    }
+    if (error != 0) {
+        return error;  // nothing moved
+    }
+    // What took the free name is the entry examined, or whatever stood at
+    // its name at that moment: only the entry examined goes on.
+    TFolderItem moved;
+    error = to.Examine(temp, moved);
+    if (error != 0) {
+        stranded = to.PathOf(temp);
+        why = ERROR_FOLDER_ITEM_CHANGED;
+        return NotPutBack;
+    }
+    // What goes back is what the free name took, and only that.
+    const TFileIdentity took = moved.identity;
+    if (!(took == item.identity)) {
+        error = ERROR_FOLDER_ITEM_CHANGED;
+    } else {
+        error = MoveFolderItemOverW(to.Handle(), wideTemp.Data(), to.Handle(), wideToName.Data(), &agreed)
+                    ? 0
+                    : GetLastError();
+        if (error == 0) {
+            return 0;
+        }
+        if (error == ERROR_FOLDER_ITEM_NOT_RESTORED) {
+            // The two names of the destination's folder are not as they
+            // were: nothing more is moved by name there.
+            stranded = to.PathOf(toName);
+            why = error;
+            return NotPutBack;
+        }
+    }
+    TFolderItem back;
+    if (to.Examine(temp, back) != 0 || !(back.identity == took)) {
+        stranded = to.PathOf(temp);
+        why = ERROR_FOLDER_ITEM_CHANGED;
+        return NotPutBack;
+    }
+    if (!MoveFolderItemW(to.Handle(), wideTemp.Data(), from.Handle(), wideName.Data(), FALSE)) {
+        stranded = to.PathOf(temp);
+        why = GetLastError();
+        return NotPutBack;
+    }
+    return error;
+}
+
 }  // namespace
 
 bool StillAtItsPath(const CFolderWalk& walk) {
@@ -125,10 +229,15 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
         TFolderItem item;
         DWORD error = from.Examine(name, item);
         if (error == 0) {
-            const BOOL moved =
-                replace ? MoveFolderItemOverW(from.Handle(), fromName.Data(), to.Handle(), wideToName.Data(), &agreed)
-                        : MoveFolderItemW(from.Handle(), fromName.Data(), to.Handle(), wideToName.Data(), FALSE);
-            error = moved ? 0 : GetLastError();
+            Westring stranded;
+            DWORD why = 0;
+            error = replace ? MoveOverThroughDestination(from, to, item, toName, agreed, stranded, why)
+                    : MoveFolderItemW(from.Handle(), fromName.Data(), to.Handle(), wideToName.Data(), FALSE)
+                        ? 0
+                        : GetLastError();
+            if (error == NotPutBack) {
+                return SayNotPutBack(stranded, why, progress);
+            }
             if (UserAbortState == UserAbortRequested) {
                 return CopyResultStop;
             }
@@ -136,6 +245,12 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
                 // In the folders the move opened, never by their paths again.
                 MoveDescription(from, name, to, toName, descriptions);
                 return 0;
+            }
+            if (item.IsFolder() && to.LiesInside(item.identity)) {
+                // Its own subfolder cannot take a folder, whatever is
+                // answered: said as a copy says it, and the move stops.
+                StopProgressAndShowMessage(progress, Westring("Directory cannot be moved into itself"), fromPath);
+                return CopyResultStop;
             }
             if (namedByPath && error == ERROR_NOT_SAME_DEVICE && from.Depth() == 0) {
                 return static_cast<int>(error);
@@ -158,14 +273,7 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
                 return MergeFolders(from, to, item, there, progress, descriptions, options, namedByPath);
             }
             if (item.IsFolder() != there.IsFolder()) {
-                // A file never takes a folder's place, nor a folder a
-                // file's: no answer makes that move happen, so none but
-                // passing it by or stopping is offered.
-                StopProgress(progress);
-                const char* text =
-                    there.IsFolder() ? "Cannot replace a folder with a file" : "Cannot replace a file with a folder";
-                return ShowMessageBox(Westring(text), toPath, MessageBoxSkipCancel) == 's' ? static_cast<int>(error)
-                                                                                           : CopyResultStop;
+                return RefuseReplacingOtherKind(there.IsFolder(), toPath, static_cast<int>(error), progress);
             }
             if (!there.IsFolder()) {
                 StopProgress(progress);

@@ -607,7 +607,10 @@ int CTreeCopy::PlaceTemporary(const Westring& temp, const Westring& toName, cons
         return 0;
     }
     DWORD error = GetLastError();
-    RemoveOwnTemporary(temp);
+    if (error != ERROR_FOLDER_ITEM_NOT_RESTORED) {
+        // Else what stands at the temporary name may be the file to replace.
+        RemoveOwnTemporary(temp);
+    }
     if (replaced != nullptr && error == ERROR_FOLDER_ITEM_CHANGED) {
         return PlaceChanged;
     }

@@ -35,6 +35,11 @@ struct FOLDER_ITEM {
 #endif
 // Returned when an entry is no longer the one the caller identified.
 #define ERROR_FOLDER_ITEM_CHANGED ERROR_FILE_INVALID
+// Returned when a step that was to put entries back as they were failed
+// (another program took one of the names between the steps): the entries
+// stand where the steps before left them. A code of the application's own
+// range (bit 29), which no system call gives.
+#define ERROR_FOLDER_ITEM_NOT_RESTORED 0x20000001L
 
 // The folder a path leads to, where a walk starts: the path is the one the
 // user stands in, so links on the way are followed (a file there gives
@@ -112,7 +117,9 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
 // (or of none): what holds it after the one-step rename is looked at, and
 // anything else there (either name taken by another entry meanwhile) is put
 // back and gives ERROR_FOLDER_ITEM_CHANGED. On failure the old file is as it
-// was and the replacement stays (the caller removes it).
+// was and the replacement stays (the caller removes it), unless another
+// program took one of the names between the step and the step back
+// (ERROR_FOLDER_ITEM_NOT_RESTORED: the entries stand where they were left).
 BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* lpReplacedItem, LPCWSTR lpReplacement,
                         const FOLDER_ITEM* lpReplacementItem, DWORD dwFlags);
 // A path by which a program this process starts reaches exactly the open
@@ -149,11 +156,16 @@ BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bRepla
 // on the same volume (ERROR_NOT_SAME_DEVICE across volumes); a link is moved
 // as itself.
 BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo, BOOL bReplace);
-// The same, in the place of the entry `lpReplacedItem` identifies (volume
-// and file index; a link is an entry of its own) and of nothing else: what
-// an answer to "Overwrite?" covers. Anything else the name holds when the
-// move is made stays, and so does the entry moved (ERROR_FOLDER_ITEM_CHANGED);
-// a folder is neither replaced nor moved over a file (ERROR_ACCESS_DENIED).
+// The same inside one open folder (both handles that folder, else
+// ERROR_INVALID_PARAMETER where the system would show the replaced file in
+// the other folder for a moment; a move across folders puts the entry into
+// the destination's folder under a free name first), in the place of the
+// entry `lpReplacedItem` identifies (volume and file index; a link is an
+// entry of its own) and of nothing else: what an answer to "Overwrite?"
+// covers. Anything else the name holds when the move is made stays, and so
+// does the entry moved (ERROR_FOLDER_ITEM_CHANGED); a folder is neither
+// replaced nor moved over a file (ERROR_ACCESS_DENIED); when entries could
+// not be put back as they were, ERROR_FOLDER_ITEM_NOT_RESTORED.
 BOOL MoveFolderItemOverW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo,
                          const FOLDER_ITEM* lpReplacedItem);
 // Gives an entry of an open folder the attributes (FILE_ATTRIBUTE_*); a link

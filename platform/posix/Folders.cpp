@@ -806,55 +806,118 @@ bool HoldsFile(int fd, const std::string& name, const FOLDER_ITEM& item) {
     return ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, item);
 }
 
+}  // namespace
+
+bool w32::RefuseRenameExchange = false;
+
+namespace {
+
 bool ExchangeUnsupported(int err) {
-    return err == EINVAL || err == ENOSYS || err == ENOTSUP;
+    return RefuseRenameExchange || err == EINVAL || err == ENOSYS || err == ENOTSUP;
 }
 
-// Puts the entry `from` of the folder `fromFd` at the name `to` of the
-// folder `toFd`, in the place of the entry `replaced` and of no other: the
-// two names are exchanged in one step, and what each then holds is looked
-// at. Only when `to` holds `placed` (when given: the file the caller means
-// to put there) and `from` holds `replaced` does the exchange stand, and
-// the replaced entry goes; otherwise the two are exchanged back, so each
-// name holds again what it held, and the answer is ERROR_FOLDER_ITEM_CHANGED.
-// Whatever another user puts at either name at any moment, no entry but
-// `replaced` is removed and nothing but `placed` takes the name; a folder is
-// never replaced (ERROR_ACCESS_DENIED). TRUE, or FALSE and the last error.
-BOOL ExchangeChecked(int fromFd, const std::string& from, int toFd, const std::string& to, const FOLDER_ITEM* placed,
+// Gives the file `name` of the folder `fd`, which must be `item`, a second
+// name of its own there (the first of "<name>.~keep<n>" that is free) and
+// says it in `keep`: false when that cannot be done (a file system without
+// hard links too), or when the name meanwhile held another file (that second
+// name goes again).
+bool KeepSecondName(int fd, const std::string& name, const FOLDER_ITEM& item, std::string& keep) {
+    for (int n = 0; n < 1000; n++) {
+        keep = name + ".~keep" + std::to_string(n);
+        if (::linkat(fd, name.c_str(), fd, keep.c_str(), 0) == 0) {
+            if (HoldsFile(fd, keep, item)) {
+                return true;
+            }
+            ::unlinkat(fd, keep.c_str(), 0);
+            return false;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The rename that replaces, where names cannot be exchanged: both names are
+// looked at just before it, the closest it can come. The old file keeps a
+// second name meanwhile where the file system allows it, so that when the
+// rename put anything but `placed` at the name (another entry took `from`
+// after the look), the old file goes back and the other entry back to
+// `from`. What cannot be put back is said (ERROR_FOLDER_ITEM_NOT_RESTORED),
+// never a failure after the old file was already replaced.
+BOOL ReplaceWithoutExchange(int fd, const std::string& from, const std::string& to, const FOLDER_ITEM& placed,
+                            const FOLDER_ITEM& replaced, const std::string& toPath) {
+    struct stat there;
+    if (::fstatat(fd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(there, replaced) ||
+        !HoldsFile(fd, from, placed)) {
+        return Fail(ERROR_FOLDER_ITEM_CHANGED);
+    }
+    if (S_ISDIR(there.st_mode)) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    std::string keep;
+    const bool kept = KeepSecondName(fd, to, replaced, keep);
+    BeforeAct(toPath);
+    if (::renameat(fd, from.c_str(), fd, to.c_str()) != 0) {
+        const int err = errno;
+        if (kept) {
+            ::unlinkat(fd, keep.c_str(), 0);
+        }
+        return err == EISDIR ? Fail(ERROR_ACCESS_DENIED) : FailErrno(err);
+    }
+    if (HoldsFile(fd, to, placed)) {
+        if (kept) {
+            ::unlinkat(fd, keep.c_str(), 0);
+        }
+        return TRUE;
+    }
+    if (!kept || ::linkat(fd, to.c_str(), fd, from.c_str(), 0) != 0 ||
+        ::renameat(fd, keep.c_str(), fd, to.c_str()) != 0) {
+        return Fail(ERROR_FOLDER_ITEM_NOT_RESTORED);
+    }
+    return Fail(ERROR_FOLDER_ITEM_CHANGED);
+}
+
+// Puts the entry `from` of the folder `folderFd` at the name `to` of the
+// same folder, in the place of the entry `replaced` and of no other: the two
+// names are exchanged in one step, and what each then holds is looked at.
+// Only when `to` holds `placed` (the file the caller means to put there, as
+// it looked at it) and `from` holds `replaced` does the exchange stand, and
+// the replaced entry goes; otherwise the two are exchanged back, so each name
+// holds again what it held, and the answer is ERROR_FOLDER_ITEM_CHANGED (or
+// ERROR_FOLDER_ITEM_NOT_RESTORED when even that exchange failed: another
+// user took one of the names between the two). Whatever another user puts
+// at either name at any moment, no entry but `replaced` is removed and
+// nothing but `placed` takes the name; a folder is never replaced
+// (ERROR_ACCESS_DENIED). The replaced entry stands under the other name of
+// its own folder for a moment, never in another folder. TRUE, or FALSE and
+// the last error.
+BOOL ExchangeChecked(int folderFd, const std::string& from, const std::string& to, const FOLDER_ITEM& placed,
                      const FOLDER_ITEM& replaced, const std::string& toPath) {
     BeforeAct(toPath);
-    if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE) != 0) {
+    if (RefuseRenameExchange || ::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_EXCHANGE) != 0) {
         const int err = errno;
-        if (err == ENOENT) {
+        if (!RefuseRenameExchange && err == ENOENT) {
             // One of the names holds nothing now: not what was examined.
             return Fail(ERROR_FOLDER_ITEM_CHANGED);
         }
         if (!ExchangeUnsupported(err)) {
             return FailErrno(err);
         }
-        // A file system that cannot exchange names: the names are looked at
-        // once more just before the replacing rename, the closest it can
-        // come.
-        struct stat there;
-        if (::fstatat(toFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(there, replaced) ||
-            (placed != nullptr && !HoldsFile(fromFd, from, *placed))) {
-            return Fail(ERROR_FOLDER_ITEM_CHANGED);
-        }
-        if (S_ISDIR(there.st_mode)) {
-            return Fail(ERROR_ACCESS_DENIED);
-        }
-        if (::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0) {
-            return errno == EISDIR ? Fail(ERROR_ACCESS_DENIED) : FailErrno();
-        }
-        return placed == nullptr || HoldsFile(toFd, to, *placed) ? TRUE : Fail(ERROR_FOLDER_ITEM_CHANGED);
+        return ReplaceWithoutExchange(folderFd, from, to, placed, replaced, toPath);
     }
     struct stat out;
-    const bool took = ::fstatat(fromFd, from.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(out, replaced);
-    if (!took || S_ISDIR(out.st_mode) || (placed != nullptr && !HoldsFile(toFd, to, *placed))) {
-        ::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE);
+    const bool took = ::fstatat(folderFd, from.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(out, replaced);
+    if (!took || S_ISDIR(out.st_mode) || !HoldsFile(folderFd, to, placed)) {
+        // The moment between the look and the step back, where another
+        // user may take one of the names: the tests act there.
+        BeforeAct(toPath);
+        if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_EXCHANGE) != 0) {
+            return Fail(ERROR_FOLDER_ITEM_NOT_RESTORED);
+        }
         return Fail(took && S_ISDIR(out.st_mode) ? ERROR_ACCESS_DENIED : ERROR_FOLDER_ITEM_CHANGED);
     }
-    ::unlinkat(fromFd, from.c_str(), 0);
+    ::unlinkat(folderFd, from.c_str(), 0);
     return TRUE;
 }
 
@@ -882,7 +945,18 @@ BOOL MoveFolderItemOverW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, L
     if (lpReplacedItem == nullptr) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    // A folder moves only to a free name.
+    // One folder only: across two, the exchange would show the replaced
+    // file in the other folder for a moment.
+    struct stat fromFolder;
+    struct stat toFolder;
+    if (::fstat(folder->fd, &fromFolder) != 0 || ::fstat(target->fd, &toFolder) != 0) {
+        return FailErrno();
+    }
+    if (fromFolder.st_dev != toFolder.st_dev || fromFolder.st_ino != toFolder.st_ino) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    // A folder moves only to a free name; what is moved is the entry looked
+    // at here, and nothing put at its name after the look.
     struct stat st;
     if (::fstatat(folder->fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return FailErrno();
@@ -890,8 +964,9 @@ BOOL MoveFolderItemOverW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, L
     if (S_ISDIR(st.st_mode)) {
         return Fail(ERROR_ACCESS_DENIED);
     }
-    return ExchangeChecked(folder->fd, from, target->fd, to, nullptr, *lpReplacedItem,
-                           ChildPath(target->posixPath, to));
+    FOLDER_ITEM moved;
+    FillItem(std::string(), st, moved);
+    return ExchangeChecked(target->fd, from, to, moved, *lpReplacedItem, ChildPath(target->posixPath, to));
 }
 
 BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* lpReplacedItem, LPCWSTR lpReplacement,
@@ -931,7 +1006,7 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
             ::fsync(fresh.fd);
         }
         if (asEntry) {
-            if (!ExchangeChecked(folder->fd, replacement, folder->fd, replaced, lpReplacementItem, *lpReplacedItem,
+            if (!ExchangeChecked(folder->fd, replacement, replaced, *lpReplacementItem, *lpReplacedItem,
                                  ChildPath(folder->posixPath, replaced))) {
                 return FALSE;
             }
@@ -1014,7 +1089,7 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
     // One exchange, which never follows a link, checked on both names after
     // it: the name takes the file written only in place of the file
     // examined, whatever another user puts at either name meanwhile.
-    if (!ExchangeChecked(folder->fd, replacement, folder->fd, replaced, lpReplacementItem, *lpReplacedItem,
+    if (!ExchangeChecked(folder->fd, replacement, replaced, *lpReplacementItem, *lpReplacedItem,
                          ChildPath(folder->posixPath, replaced))) {
         return FALSE;
     }

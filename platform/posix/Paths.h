@@ -111,6 +111,10 @@ struct ParentFolder {
 extern void (*BetweenCheckAndAct)(const std::string& posix);
 // Calls BetweenCheckAndAct with `posix` where it is set.
 void BeforeAct(const std::string& posix);
+// Set by the tests: the kernel's exchange of two names is taken as
+// unsupported, as on a file system without it, so that the replacing rename
+// of those file systems is run.
+extern bool RefuseRenameExchange;
 // The same for an open object: whether the entry `name` of the open folder
 // `dirfd` is that object itself (a link not followed).
 bool EntryIsObject(int dirfd, const std::string& name, int fd);

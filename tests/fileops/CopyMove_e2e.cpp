@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -2476,6 +2477,118 @@ TEST_F(CopyMoveTest, AFileSavedAtTheNameWhileOverwriteIsAskedIsAskedAboutAgain) 
     }
     std::error_code ignored;
     std::filesystem::remove_all(other, ignored);
+}
+
+// A folder moved into a folder of its own cannot be, whatever is answered:
+// the move names that cause as the copy does, with no Retry that cannot
+// help, and the tree stays as it was. Both a new name inside it and the
+// folder's own name in its subfolder.
+TEST_F(CopyMoveTest, AFolderMovedIntoItsOwnSubfolderIsSaidToBeSo) {
+    MakeFolder("work/keep");
+    MakeFolder("work/keep/inner");
+    Write("work/keep/f.txt", "f");
+    const std::vector<std::string> before = TreeState("work/keep");
+    StartPair();
+    for (const std::string target : {"T:\\work\\keep\\inner\\x", "T:\\work\\keep\\inner\\"}) {
+        SCOPED_TRACE(target);
+        GoTo("keep");
+        host->SendKey(KEY_F6);
+        AnswerDialog("Move/Rename", target);
+        ASSERT_TRUE(Shows("Directory cannot be moved into itself")) << host->ScreenText();
+        EXPECT_TRUE(Shows("T:\\work\\keep")) << host->ScreenText();
+        EXPECT_EQ(std::string::npos, host->Snapshot().TextRows().find("Retry")) << host->ScreenText();
+        EXPECT_EQ(std::string::npos, host->Snapshot().TextRows().find("Access Denied")) << host->ScreenText();
+        Answer("Directory cannot be moved into itself", "Enter");
+        Settle();
+        EXPECT_EQ(before, TreeState("work/keep"));
+    }
+}
+
+// A file copied or moved onto a folder of its name: "Cannot replace a
+// folder with a file", Skip or Cancel and no Retry. Skip passes that file by
+// and the next tagged one still goes; Cancel ends the command there, so
+// nothing after it goes. Two tagged files show the difference, which one
+// file alone cannot: a Skip taken for a Cancel, or the other way round,
+// leaves b.txt where the other answer moves it.
+TEST_F(CopyMoveTest, AFileMeetingAFolderOfItsNameIsSkippedOrEndsTheCommandAsAnswered) {
+    const struct {
+        const char* what;
+        int key;
+        const char* dialog;
+        const char* answer;
+        bool movesOn;  // b.txt arrives
+    } rounds[] = {
+        {"copy, Skip", KEY_F5, "Copy 2 files to", "s", true},
+        {"copy, Cancel", KEY_F5, "Copy 2 files to", "Esc", false},
+        {"move, Skip", KEY_F6, "Move 2 files to", "s", true},
+        {"move, Cancel", KEY_F6, "Move 2 files to", "Esc", false},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        const bool move = round.key == KEY_F6;
+        Write("work/a.txt", "a");
+        Write("work/b.txt", "b");
+        std::filesystem::remove_all(PathOf("right"));
+        MakeFolder("right");
+        MakeFolder("right/a.txt");
+        Write("right/a.txt/inside", "kept");
+        StartPair();
+        Tag("a.txt");
+        Tag("b.txt");
+        host->SendKey(round.key);
+        AnswerDialog(round.dialog, "");
+        ASSERT_TRUE(Shows("Cannot replace a folder with a file")) << host->ScreenText();
+        ASSERT_TRUE(Shows("U:\\a.txt")) << host->ScreenText();
+        EXPECT_EQ(std::string::npos, host->Snapshot().TextRows().find("Retry")) << host->ScreenText();
+        Answer("Cannot replace a folder with a file", round.answer);
+        Settle();
+        EXPECT_EQ("a", Read("work/a.txt"));
+        EXPECT_EQ("kept", Read("right/a.txt/inside"));
+        EXPECT_EQ(round.movesOn, Exists("right/b.txt"));
+        if (round.movesOn) {
+            EXPECT_EQ("b", Read("right/b.txt"));
+        }
+        EXPECT_EQ(!(move && round.movesOn), Exists("work/b.txt")) << "the source of b.txt";
+        EXPECT_EQ(0, Temporaries("right"));
+    }
+}
+
+// F6 with Overwrite onto a file of another folder, watched as another user
+// watches the source's folder: the moved file leaves it, and nothing comes
+// into it meanwhile, so the replaced file (in a folder only its owner may
+// read) is never to be read or taken there, not even for a moment.
+TEST_F(CopyMoveTest, AFileMovedOverOneInAnotherFolderNeverBringsThatFileIntoItsOwn) {
+    Write("work/report.txt", "public");
+    Write("right/report.txt", "private");
+    ASSERT_EQ(0, chmod(PathOf("right").c_str(), 0700));
+    StartPair();
+    GoTo("report.txt");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, PathOf("work").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    host->SendKey(KEY_F6);
+    AnswerDialog("Move/Rename", "");
+    Answer("File already exists, Overwrite?", "Enter", "U:\\report.txt");
+    Settle();
+    ASSERT_TRUE(Eventually([&] { return !Exists("work/report.txt"); })) << host->ScreenText();
+    std::vector<std::string> cameIn;
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+            cameIn.push_back(event->len > 0 ? event->name : "");
+            at += sizeof(struct inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(std::vector<std::string>{}, cameIn) << "entries came into the source's folder";
+    EXPECT_EQ("public", Read("right/report.txt"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf("right"))) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(std::vector<std::string>{"report.txt"}, left) << "something was left beside the moved file";
+    chmod(PathOf("right").c_str(), 0755);
 }
 
 }  // namespace

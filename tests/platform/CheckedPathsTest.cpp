@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         w32::BetweenCheckAndAct = nullptr;
+        w32::RefuseRenameExchange = false;
         s_swap = nullptr;
     }
     std::string Posix(const char* name) const { return qvtest::PosixPathOf(dir.Join(W(name))); }
@@ -492,8 +493,15 @@ TEST_F(CheckedPaths, AReplacingRenameTakesTheNameOnlyForTheEntriesExamined) {
     const std::string canary = Posix("victim") + "/secret";
     const std::string name = Posix("p") + "/text.txt";
     const std::string temp = Posix("p") + "/text.txt.~new";
-    for (const Case& c : cases) {
+    // On a file system that cannot exchange two names the same holds: the
+    // other user acts before the names are looked at for the rename.
+    const size_t count = sizeof cases / sizeof cases[0];
+    for (size_t round = 0; round < 2 * count; round++) {
+        const Case& c = cases[round % count];
+        const bool exchange = round < count;
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(exchange ? "names exchanged" : "no exchange");
+        w32::RefuseRenameExchange = !exchange;
         ::unlink(name.c_str());
         ::unlink(temp.c_str());
         ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("victim\\secret")), "secret"));
@@ -566,6 +574,7 @@ TEST_F(CheckedPaths, AReplacingRenameTakesTheNameOnlyForTheEntriesExamined) {
         }
         const DWORD error = GetLastError();
         w32::BetweenCheckAndAct = nullptr;
+        w32::RefuseRenameExchange = false;
         CloseHandle(folder);
         EXPECT_EQ(c.done, done != FALSE);
         EXPECT_EQ(qvtest::ReadFileBytes(dir.Join(W("victim\\secret"))), "secret") << "written through a link";
