@@ -84,13 +84,13 @@ TEST_F(HelpTest, SearchFindsALaterLineAndThenTheNextOne) {
     host->SendKey(KEY_ENTER, KEY_ENTER);
     ASSERT_TRUE(TopLineHas("Alt+F5          stored paths")) << host->ScreenText();
     host->SendKey(KEY_SHIFT_F7);
-    ASSERT_TRUE(TopLineHas("Alt+F5            the Stored Paths, saved")) << host->ScreenText();
+    ASSERT_TRUE(TopLineHas("Alt+F5            the Stored Paths: Ins stores")) << host->ScreenText();
     // Past the last one the page stays where it was.
     host->SendKey(KEY_SHIFT_F7);
     ASSERT_TRUE(Shows("String not found")) << host->ScreenText();
     host->SendKey(KEY_ENTER, KEY_ENTER);
     ASSERT_TRUE(Gone("String not found"));
-    EXPECT_NE(std::string::npos, TopLine().find("the Stored Paths, saved")) << host->ScreenText();
+    EXPECT_NE(std::string::npos, TopLine().find("the Stored Paths: Ins stores")) << host->ScreenText();
 }
 
 // The mouse wheel scrolls the page three lines a notch, down when turned
