@@ -169,7 +169,7 @@ private:
             Rebuild(node);
             return;
         }
-        if (key == KEY_CTRL_J) {
+        if (IsLineFeedKey(key)) {
             // The next match after the cursor's line, from the first after the last.
             if (search.IsEmpty() || !node)
                 return;
