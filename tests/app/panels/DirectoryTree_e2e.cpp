@@ -185,6 +185,40 @@ TEST_F(DirectoryTreeTest, ADirectoryRemovedOutsideLeavesTheTreeOnTheNextRead) {
     EXPECT_NE(Records(TreeFile()).find("2a\n3b\n3c\n"), std::string::npos) << Records(TreeFile());
 }
 
+// A folder removed outside while the tree still lists it: the chooser sends
+// the panel there, the program says "Invalid Directory", and the highest
+// folder gone (a, with the c chosen and b beside it) leaves the tree and its
+// file, so the next chooser does not list it.
+TEST_F(DirectoryTreeTest, AFolderFoundGoneLeavesTheTreeAndItsFile) {
+    Start();
+    OpenScannedChooser();
+    ASSERT_TRUE(host->PressKey("Esc"));
+    ASSERT_TRUE(Gone(" Directory Tree "));
+    ASSERT_NE(Records(TreeFile()).find("2a\n3b\n3c\n2d\n"), std::string::npos) << Records(TreeFile());
+    for (const char* folder : {"work/a/b", "work/a/c", "work/a"})
+        ASSERT_EQ(rmdir(PathOf(folder).c_str()), 0) << folder;
+    ASSERT_TRUE(host->PressKey("Alt+F10"));
+    ASSERT_TRUE(Shows("\u2514\u2500c")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("c"));
+    ASSERT_TRUE(Shows("Search: c")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("Enter"));
+    ASSERT_TRUE(Shows("Invalid Directory")) << host->ScreenText();
+    ASSERT_TRUE(Shows("T:\\work\\a\\c")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("Enter"));
+    ASSERT_TRUE(Gone("Invalid Directory")) << host->ScreenText();
+    EXPECT_TRUE(Eventually([&] { return Records(TreeFile()).find("1work\n2d\n") != std::string::npos; }))
+        << Records(TreeFile());
+    EXPECT_EQ(Records(TreeFile()).find("2a\n"), std::string::npos) << Records(TreeFile());
+    EXPECT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
+    // The next chooser: d alone under work.
+    ASSERT_TRUE(host->PressKey("Alt+F10"));
+    ASSERT_TRUE(Shows(" Directory Tree ")) << host->ScreenText();
+    ASSERT_TRUE(Shows("\u2514\u2500d")) << host->ScreenText();
+    const ScreenModel screen = host->Snapshot();
+    EXPECT_LT(RowOf(screen, "\u2500a "), 0) << screen.Dump();
+    EXPECT_LT(RowOf(screen, "\u2500c "), 0) << screen.Dump();
+}
+
 TEST_F(DirectoryTreeTest, DirectorySizesShowTheTotalAndKeepItInThePanel) {
     MakeFolder("work/sizes");
     Write("work/sizes/one", std::string(100, 'x'));
