@@ -13,13 +13,14 @@
 namespace {
 
 // Lines of a sibling chain and, for expanded nodes, of their children. The
-// mask carries, for each level above, whether its branch continues below.
-void FlattenLevel(CPanel* panel, TREENODE* first, uint32_t parentMask) {
+// mask carries, for each level above, whether its branch continues below:
+// a bit for each level a line can have (none lies deeper than the file holds).
+void FlattenLevel(CPanel* panel, TREENODE* first, uint64_t parentMask) {
     for (TREENODE* node = first; node; node = node->nextSibling) {
-        uint32_t mask = parentMask;
+        uint64_t mask = parentMask;
         // The drawing reads the branch of a line's own level from bit depth - 1.
-        if (node->depth > 0 && node->nextSibling)
-            mask |= uint32_t(1) << ((node->depth - 1) % 32);
+        if (node->depth > 0 && node->depth <= 64 && node->nextSibling)
+            mask |= uint64_t(1) << (node->depth - 1);
         entry* line = entry::Allocate(node->name.Length());
         if (!line)
             return;
