@@ -95,6 +95,27 @@ TEST_F(DirectoryTreeTest, ChooserScansSearchesAndSendsThePanelThere) {
     EXPECT_NE(records.find("1work\n2a\n3b\n3c\n2d\n"), std::string::npos) << records;
 }
 
+// Ctrl+Enter, and Ctrl-J which gives the same character, go on to the next
+// folder that starts with the search text, from the first after the last.
+TEST_F(DirectoryTreeTest, CtrlEnterAndCtrlJFindTheNextMatch) {
+    Start();
+    OpenScannedChooser();
+    auto cursorOn = [&](const std::string& line) {
+        return host->WaitFor([&](const ScreenModel& screen) {
+            const int row = RowOf(screen, line);
+            return row >= 0 && screen.RowAttributes(row, 1, 1)[0] == DefaultColours[ColourCommandLine];
+        });
+    };
+    ASSERT_TRUE(host->PressKey("a"));
+    ASSERT_TRUE(cursorOn("\u251C\u2500a ")) << host->ScreenText();
+    // After work\a nothing starts with "a": the search wraps to appdata.
+    ASSERT_TRUE(host->PressKey("Ctrl+Enter"));
+    EXPECT_TRUE(cursorOn("\u251C\u2500appdata")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("Ctrl+J"));
+    EXPECT_TRUE(cursorOn("\u251C\u2500a ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("Search: a ")) << host->ScreenText();
+}
+
 TEST_F(DirectoryTreeTest, TheTreeFileBeginsWithTheSerialTheInformationPageShows) {
     Start();
     OpenScannedChooser();
