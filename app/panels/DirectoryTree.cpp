@@ -33,14 +33,15 @@ public:
 
     // 0 with the chosen path, or -1.
     int Run(Westring& path) {
-        Layout();
         // A new size lays the main screen out under the chooser, and the
-        // chooser again over it at once.
+        // chooser again over it at once. (The loop first: the windows made
+        // before it are those under the chooser.)
         CModalLoop loop(CModalLoop::FollowsResizes);
         loop.SetRelayout([this](int, int) {
             Layout();
             Draw();
         });
+        Layout();
         for (;;) {
             Draw();
             TInputEvent event = TInputEvent();
