@@ -223,6 +223,8 @@ void QVEditor::Run(const Westring& filePath, int startOffset, int highlightLengt
     // Under a dialog of its own (a search, a replace) the editor is laid out
     // and drawn whole for a new size at once, the dialog placed over it.
     loop.SetRelayout([this](int columns, int rows) {
+        if (!window)
+            return;
         FollowScreenSize(columns, rows);
         DrawStatusLine();
         RedrawAll();
