@@ -208,6 +208,17 @@ const int KEY_CTRL_BREAK = KEY_CTRL_SCAN + KEY_EXTENDED + 0x46;
 const int KEY_CTRL_SHIFT_SCAN_ENTER = KEY_SHIFTED + KEY_CTRL_SCAN_ENTER;
 const int KEY_CTRL_SHIFT_SCAN_F = KEY_SHIFTED + KEY_CTRL_SCAN_F;
 const int KEY_CTRL_SHIFT_SCAN_J = KEY_SHIFTED + KEY_CTRL_SCAN_J;
+// The keys that give the line feed (10) as their character: Ctrl-J, and
+// Ctrl+Enter, which gives it too, whichever way the host reports them.
+constexpr int LineFeedKeys[] = {KEY_CTRL_J, KEY_CTRL_SCAN_ENTER, KEY_CTRL_SCAN_J};
+constexpr bool IsLineFeedKey(int code) {
+    for (int key : LineFeedKeys) {
+        if (key == code) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The grey keys: plain, and with Alt or Ctrl (Ctrl+Shift adds KEY_SHIFTED).
 const int KEY_GREY_STAR = KEY_GREY_FLAG + '*';

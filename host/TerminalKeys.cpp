@@ -400,7 +400,9 @@ KeyEvent KeyFromChar(char32_t ch, bool alt) {
         }
         key.code = kBackspace;
         key.ch = 8;
-    } else if (ch == '\r' || ch == '\n') {
+    } else if (ch == '\r') {
+        // A terminal sends carriage return for Enter; the line feed is
+        // Ctrl-J's own character, a key of its own (below).
         key.code = 13;
         key.ch = 13;
     } else {

@@ -37,6 +37,8 @@ public:
 private:
     // The window for the screen size in force, with its title and key hint.
     void Layout();
+    // The host's new size taken, the window laid out for it.
+    void FollowSize(int columns, int rows);
     int LineCount() const { return lines.Count(); }
     void DrawRow(int row);
     void DrawAll();
@@ -166,9 +168,21 @@ void CHelpWindow::Layout() {
     win->WriteRightDefault(KeyHintEnd + 1, ScreenRows - 7, " F7=Search  SF7=Search Again  Esc=Exit ");
 }
 
+void CHelpWindow::FollowSize(int columns, int rows) {
+    win.reset();
+    FollowHostScreenSize(rows, columns);
+    Layout();
+}
+
 void CHelpWindow::Run() {
     bool redraw = true;
     CModalLoop loop(CModalLoop::TakesResizes);
+    // Under its search dialog the page is laid out and drawn whole at once.
+    loop.SetRelayout([this](int columns, int rows) {
+        FollowSize(columns, rows);
+        DrawMarks();
+        DrawAll();
+    });
     for (;;) {
         DrawMarks();
         if (redraw) {
@@ -186,9 +200,7 @@ void CHelpWindow::Run() {
             key = loop.Read(input, -1);
             if (key == KEY_RESIZED) {
                 // The same page, in a window laid out for the new size.
-                win.reset();
-                FollowHostScreenSize(input.y, input.x);
-                Layout();
+                FollowSize(input.x, input.y);
                 redraw = true;
                 continue;
             }

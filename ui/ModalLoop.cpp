@@ -5,6 +5,8 @@
 #include "platform/win32.h"
 #include "ui/Win.h"
 
+#include <vector>
+
 TModalLoopHooks ModalLoopHooks = {nullptr, nullptr};
 
 namespace {
@@ -41,7 +43,8 @@ bool TakePendingScreenSize(int& columns, int& rows) {
 }
 
 CModalLoop::CModalLoop(EResizes resizes, EShiftKeys shiftKeys)
-    : outer(Innermost), resizes(resizes), shiftKeys(shiftKeys), seenSerial(PendingSerial) {
+    : outer(Innermost), resizes(resizes), shiftKeys(shiftKeys), firstWindow(Win::NextSerial()),
+      seenSerial(PendingSerial) {
     Innermost = this;
 }
 
@@ -51,7 +54,7 @@ CModalLoop::~CModalLoop() {
 
 bool CModalLoop::OverTheMainScreen() const {
     for (const CModalLoop* loop = this; !loop->IsOutermost(); loop = loop->outer) {
-        if (loop->resizes != FollowsResizes) {
+        if (loop->resizes != FollowsResizes && !loop->relayout) {
             return false;
         }
     }
@@ -64,10 +67,24 @@ void CModalLoop::FollowSize(int columns, int rows) {
             loop->drawingLock->Lock();
         }
     }
-    // The main screen is laid out for the size with nothing over it; the
-    // dialogs and menus are then placed again by their rules.
+    // The main screen is laid out for the size with nothing over it; then,
+    // from the outermost up, each screen that lays itself out does so over
+    // the windows made before it (placed again first), and the dialogs and
+    // menus over the last of them are placed again by their rules.
     Win::LiftAll();
     ModalLoopHooks.applyScreenSize(columns, rows);
+    std::vector<CModalLoop*> screens;
+    for (CModalLoop* loop = this; !loop->IsOutermost(); loop = loop->outer) {
+        if (loop->relayout) {
+            screens.push_back(loop);
+        }
+    }
+    for (size_t i = screens.size(); i-- > 0;) {
+        Win::PlaceLiftedAgain(screens[i]->firstWindow);
+        screens[i]->relayout(columns, rows);
+        // Laid out for this size: a loop that takes resizes need not see it.
+        screens[i]->seenSerial = PendingSerial;
+    }
     Win::PlaceLiftedAgain();
     for (CModalLoop* loop = this; loop != nullptr; loop = loop->outer) {
         if (loop->drawingLock != nullptr) {

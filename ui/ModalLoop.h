@@ -12,9 +12,14 @@
 //   (CModalLoop::FollowsResizes) with only the main loop's screen under it
 //   has the program's layout hook applied at once: the windows are lifted
 //   off the screen, the screen under them is laid out for the size, and
-//   they are placed again by their rules (see Win::LiftAll). Any other
-//   nested loop keeps its layout until it ends. Either way the size reaches
-//   the layout again as soon as control is back in the outermost loop.
+//   they are placed again by their rules (see Win::LiftAll). A screen whose
+//   own windows follow the size (the viewer, the editor, the help, the tree
+//   chooser) gives its loop a relayout (CModalLoop::SetRelayout): the
+//   dialogs and menus over it then follow resizes as over the main screen,
+//   each such screen laid out again on the main screen before what lies
+//   over it is placed again. Any other nested loop keeps its layout until
+//   it ends. Either way the size reaches the layout again as soon as
+//   control is back in the outermost loop.
 // - The host closing the input. Every read then returns KEY_CLOSED at once;
 //   a nested loop ends on it as on Esc, the outermost loop quits.
 // - Console control events (Ctrl-C, closing the console, log-off,
@@ -44,6 +49,9 @@
 // so that the key bar follows Alt and Ctrl held; dialogs and waits for a key
 // press never see it.
 #pragma once
+
+#include <cstdint>
+#include <functional>
 
 #include "console/InputEvent.h"
 
@@ -82,6 +90,11 @@ public:
     // The lock another thread takes to draw into this loop's windows (a
     // dialog's worker): held while the windows move for a new size.
     void SetDrawingLock(CMutex* lock) { drawingLock = lock; }
+    // How this loop's screen lays its windows out for a new size and draws
+    // them whole, while it or a dialog or menu over it waits (see above).
+    // The screen size in force is already the new one; the arguments are
+    // the size the host reported.
+    void SetRelayout(std::function<void(int columns, int rows)> layout) { relayout = std::move(layout); }
 
     // The innermost running loop, null when none runs.
     static CModalLoop* Current();
@@ -94,10 +107,12 @@ public:
 
 private:
     // Whether this loop and every one it runs inside, but the outermost,
-    // follow resizes: then only dialogs and menus lie over the main screen.
+    // follow resizes or lay themselves out: then only dialogs, menus and
+    // screens that follow the size lie over the main screen.
     bool OverTheMainScreen() const;
-    // Lays the main screen out for the size and places the windows over it
-    // again, under the drawing locks of the loops that run.
+    // Lays the main screen out for the size, then each screen over it that
+    // lays itself out, and places the other windows over them again, under
+    // the drawing locks of the loops that run.
     void FollowSize(int columns, int rows);
     // One event from the console, resize events merged; 0 when none came
     // within the time-out.
@@ -107,6 +122,9 @@ private:
     EResizes resizes;
     CMutex* drawingLock = nullptr;
     EShiftKeys shiftKeys;
+    std::function<void(int, int)> relayout;
+    // The windows made before this loop began lie under its screen.
+    uint64_t firstWindow;
     // The last reported size this loop was given (see PendingSerial).
     unsigned seenSerial;
     // An event read past a run of resize events, returned next.

@@ -83,11 +83,21 @@ uint8_t HotKeyAttribute(uint8_t attr) {
     return static_cast<uint8_t>(bg | hot);
 }
 
+// Counts the windows made: see Win::NextSerial.
+uint64_t& SerialCounter() {
+    static uint64_t made = 0;
+    return made;
+}
+
 }  // namespace
+
+uint64_t Win::NextSerial() {
+    return SerialCounter();
+}
 
 Win::Win(int x, int y, int a, int b, int attr, int frameAttribute, int noShadow)
     : savedCells(nullptr), placeX(x), placeY(y), placeA(a), placeB(b), wantsShadow(frameAttribute >= 0 && !noShadow),
-      cursorX(0), cursorY(0), attribute(0), shadow(0), frame(0), hidden(0) {
+      cursorX(0), cursorY(0), attribute(0), shadow(0), frame(0), hidden(0), serial(SerialCounter()++) {
     Place();
     originX = left;
     originY = top;
@@ -171,11 +181,11 @@ void Win::LiftAll() {
     }
 }
 
-void Win::PlaceLiftedAgain() {
+void Win::PlaceLiftedAgain(uint64_t madeBefore) {
     // A copy: each one placed again goes to the top, so they keep their order.
     const std::vector<Win*> windows = WindowStack();
     for (Win* window : windows) {
-        if (window->lifted) {
+        if (window->lifted && window->serial < madeBefore) {
             window->PlaceAgain();
         }
     }

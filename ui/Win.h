@@ -60,8 +60,14 @@ public:
     // a centred window centred in the new size, one placed at a column and
     // row at that column and row (cut at the edges). The console cursor
     // moves with the window it lay in.
+    // `madeBefore` limits the placing to the windows made before the one
+    // of that serial (see NextSerial): those under a screen that lays
+    // itself out anew.
     static void LiftAll();
-    static void PlaceLiftedAgain();
+    static void PlaceLiftedAgain(uint64_t madeBefore = UINT64_MAX);
+    // The serial the next window made gets; each window's is one more than
+    // the one made before it.
+    static uint64_t NextSerial();
 
     void SetOrigin(int x, int y);
     // The window cursor, and the console cursor to the same cell.
@@ -191,4 +197,5 @@ private:
     uint8_t hidden;
     uint8_t lifted = 0;
     uint8_t holdsCursor = 0;
+    uint64_t serial;
 };

@@ -220,6 +220,16 @@ void QVEditor::Run(const Westring& filePath, int startOffset, int highlightLengt
     storeOnLeave = false;
     CUnsavedTexts::CRegistration running(this);
     CModalLoop loop(CModalLoop::TakesResizes);
+    // Under a dialog of its own (a search, a replace) the editor is laid out
+    // and drawn whole for a new size at once, the dialog placed over it.
+    loop.SetRelayout([this](int columns, int rows) {
+        if (!window)
+            return;
+        FollowScreenSize(columns, rows);
+        DrawStatusLine();
+        RedrawAll();
+        redraw = 0;
+    });
     int repeatKey = 0;
     int repeatWait = 0;
     while (!leaving) {

@@ -142,6 +142,9 @@ int CViewer::Run(const Westring& path, int64_t startOffset, int highlightLength)
 
     ended = false;
     CModalLoop loop(CModalLoop::TakesResizes);
+    // Under a dialog of its own (a search, a go-to) the viewer is laid out
+    // and drawn whole for a new size at once, the dialog placed over it.
+    loop.SetRelayout([this](int columns, int rows) { FollowScreenSize(columns, rows); });
     int result = 0;
     int repeatKey = 0;
     int repeatWait = 0;

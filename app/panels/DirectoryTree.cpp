@@ -12,6 +12,8 @@
 #include "ui/ModalLoop.h"
 #include "ui/Win.h"
 
+#include <memory>
+
 namespace {
 
 const int SearchLimit = 20;
@@ -20,10 +22,10 @@ const int SearchLimit = 20;
 // other part of the program sees.
 class CTreeChooser {
 public:
-    CTreeChooser(CPanel* panel, CTree* tree, int mode) : panel(panel), tree(tree), mode(mode), height(ScreenRows - 10) {
-        if (height < 1)
-            height = 1;
+    CTreeChooser(CPanel* panel, CTree* tree, int mode) : panel(panel), tree(tree), mode(mode), height(ListHeight()) {
         lines.viewStyle = mode == TreeChooserPicker ? VIEW_TREE_CHOOSER : VIEW_TREE;
+        // The lines take the window's whole width, whatever the panels' is.
+        lines.widthKind = WIDTH_FULL;
         lines.isOn = 1;
         lines.linesInView = height;
         ShowTreeInPanel(&lines, tree, tree->FindNode(Westring(panel->path), true), height);
@@ -31,11 +33,15 @@ public:
 
     // 0 with the chosen path, or -1.
     int Run(Westring& path) {
-        const uint8_t menu = ColourOf(ColourMenu);
-        Win window(0, 2, ScreenColumns - 1, 2 + height + 3, menu, menu, 1);
-        this->window = &window;
-        window.WriteCentred(-1, " Directory Tree ", menu);
-        CModalLoop loop;
+        // A new size lays the main screen out under the chooser, and the
+        // chooser again over it at once. (The loop first: the windows made
+        // before it are those under the chooser.)
+        CModalLoop loop(CModalLoop::FollowsResizes);
+        loop.SetRelayout([this](int, int) {
+            Layout();
+            Draw();
+        });
+        Layout();
         for (;;) {
             Draw();
             TInputEvent event = TInputEvent();
@@ -63,6 +69,25 @@ public:
     }
 
 private:
+    static int ListHeight() { return ScreenRows - 10 < 1 ? 1 : ScreenRows - 10; }
+
+    // The window across the screen size in force, the list as high as it
+    // allows, the cursor's line kept in view.
+    void Layout() {
+        // The old window goes first: what it keeps is of the old layout.
+        window.reset();
+        height = ListHeight();
+        lines.linesInView = height;
+        const uint8_t menu = ColourOf(ColourMenu);
+        window.reset(new Win(0, 2, ScreenColumns - 1, 2 + height + 3, menu, menu, 1));
+        window->WriteCentred(-1, " Directory Tree ", menu);
+        int index = lines.CursorIndex();
+        if (lines.topIndex + height > lines.entryCount)
+            lines.topIndex = lines.entryCount > height ? lines.entryCount - height : 0;
+        lines.cursorRow = index - lines.topIndex;
+        MoveTo(index);
+    }
+
     TREENODE* CursorNode() const {
         entry* line = lines.CursorEntry();
         return line ? line->treeNode : nullptr;
@@ -169,7 +194,7 @@ private:
             Rebuild(node);
             return;
         }
-        if (key == KEY_CTRL_J) {
+        if (IsLineFeedKey(key)) {
             // The next match after the cursor's line, from the first after the last.
             if (search.IsEmpty() || !node)
                 return;
@@ -239,7 +264,7 @@ private:
     int height;
     CPanel lines;
     Westring search;
-    Win* window = nullptr;
+    std::unique_ptr<Win> window;
 };
 
 }  // namespace

@@ -339,9 +339,23 @@ CellString FormatEntryInStyle(CPanel* panel, int index, uint8_t colour, int scro
     TPanelSlot slot = GetPanelColumnPosition(0, style == VIEW_TREE_CHOOSER ? VIEW_TREE : style);
     int field = slot.nameWidth;
     if (style == VIEW_TREE || style == VIEW_TREE_CHOOSER) {
-        int width = style == VIEW_TREE_CHOOSER ? 70 : slot.nameWidth;
-        AppendTreePrefix(line, item, colour);
-        line += NameField(panel, item, colour, width - 2 * item->sizeFromTree, scrollOffset);
+        // Across the panel, or the chooser's window (a private panel as wide
+        // as the screen).
+        const int width = GetPanelWidth(panel) - 2;
+        CellString prefix;
+        AppendTreePrefix(prefix, item, colour);
+        // However deep a folder lies, its name keeps its length, or half the
+        // line when longer: the indentation gives way from the left, the
+        // levels nearest the name staying, and a mark says it was cut.
+        const int nameLength = Str32Length(item->name) + 1;
+        const int indentRoom = width - (nameLength < width / 2 ? nameLength : width / 2);
+        if (prefix.Length() > indentRoom) {
+            prefix = indentRoom > 0 ? prefix.Mid(prefix.Length() - indentRoom, -1) : CellString();
+            if (prefix.Length() > 0)
+                prefix.Data()[0].character = TreeIndentCut;
+        }
+        line += prefix;
+        line += NameField(panel, item, colour, width - prefix.Length(), scrollOffset);
         return line.Left(width);
     }
     CellString name = NameField(panel, item, colour, field, scrollOffset);

@@ -32,6 +32,8 @@ constexpr char32_t ThumbBottom = 0x25BC;
 constexpr char32_t LinkArrow = 0x00BB;
 constexpr char32_t CutMarker = 0x0010;   // also opens a directory's size text
 constexpr char32_t DirSizeEnd = 0x0011;  // closes it
+// The first cell of a tree line whose indentation gave way to the name.
+constexpr char32_t TreeIndentCut = 0x0011;
 
 // An entry line as the given view style draws it.
 CellString FormatEntryInStyle(CPanel* panel, int index, uint8_t colour, int scrollOffset, int style);

@@ -6,19 +6,21 @@
 #include "app/panels/PanelDraw.h"
 #include "app/panels/TreeSet.h"
 #include "app/settings/Config.h"
+#include "base/os/FileAttributes.h"
 #include "base/os/PathNormalizer.h"
 #include "platform/win32.h"
 
 namespace {
 
 // Lines of a sibling chain and, for expanded nodes, of their children. The
-// mask carries, for each level above, whether its branch continues below.
-void FlattenLevel(CPanel* panel, TREENODE* first, uint32_t parentMask) {
+// mask carries, for each level above, whether its branch continues below:
+// a bit for each level a line can have (none lies deeper than the file holds).
+void FlattenLevel(CPanel* panel, TREENODE* first, uint64_t parentMask) {
     for (TREENODE* node = first; node; node = node->nextSibling) {
-        uint32_t mask = parentMask;
+        uint64_t mask = parentMask;
         // The drawing reads the branch of a line's own level from bit depth - 1.
-        if (node->depth > 0 && node->nextSibling)
-            mask |= uint32_t(1) << ((node->depth - 1) % 32);
+        if (node->depth > 0 && node->depth <= 64 && node->nextSibling)
+            mask |= uint64_t(1) << (node->depth - 1);
         entry* line = entry::Allocate(node->name.Length());
         if (!line)
             return;
@@ -272,6 +274,31 @@ TREENODE* AddPanelTreeChild(CPanel* panel, const Westring& parentPath, const Wes
     TREENODE::AppendChild(parent, node);
     panel->tree->changed = 1;
     return node;
+}
+
+bool DropGoneTreeDirectory(CPanel* panel, const Westring& path) {
+    CTree* tree = panel ? panel->tree : nullptr;
+    if (!tree || !tree->root || tree->isPrivate)
+        return false;
+    // Gone: not found, or no directory there any longer. A folder that
+    // cannot be read (access denied, a drive not ready) is still there.
+    auto gone = [](const TREENODE* node) {
+        DWORD attributes = 0;
+        const DWORD error = ReadFileAttributes(CTree::NodePath(node), attributes);
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+               (error == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0);
+    };
+    TREENODE* node = tree->FindNode(RemoveTrailingBackslash(path), false);
+    if (!node || !node->parent || !gone(node))
+        return false;
+    while (node->parent->parent && gone(node->parent))
+        node = node->parent;
+    node->Unlink();
+    delete node;
+    RefillTreeViews(tree);
+    tree->changed = 1;
+    tree->Save();
+    return true;
 }
 
 void ShowPanelTree(CPanel* panel) {

@@ -37,6 +37,12 @@ void RenameTreeNode(const Westring& oldPath, const Westring& newPath, int panelI
 // returned as it is.
 TREENODE* AddPanelTreeChild(CPanel* panel, const Westring& parentPath, const Westring& name);
 
+// After the panel could not go to a directory of its tree: when the
+// directory is gone (or is no directory), its node leaves the tree, with the
+// node of the highest folder above it that is gone too; the tree views and
+// the tree data file follow. False when nothing was dropped.
+bool DropGoneTreeDirectory(CPanel* panel, const Westring& path);
+
 // Fills a tree-view panel with the tree of the other panel's drive (getting
 // and scanning that tree when the other panel has none, rescanning it when
 // the panel's rescan flag asks for it).

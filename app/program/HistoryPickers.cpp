@@ -63,8 +63,10 @@ int ShowCommandHistory(int side, Westring& commandLine, int& cursor) {
         Dialog dialog(-1, -3, width + 2, height + 2, ColourOf(ColourMenu));
         dialog.WriteCentred(-1, " History ", ColourOf(ColourMenu));
         int list = dialog.AddListBoxWestring(0, 0, 1, width, height, CommandHistory, &selection, KEY_ENTER);
-        for (int key :
-             {KEY_CTRL_J, KEY_DELETE, KEY_F1, KEY_F7, KEY_SHIFT_F7, KEY_ALT_F7, KEY_SHIFT_ENTER, KEY_KEYPAD_ENTER}) {
+        for (int key : LineFeedKeys) {
+            dialog.AddExitKey(key);
+        }
+        for (int key : {KEY_DELETE, KEY_F1, KEY_F7, KEY_SHIFT_F7, KEY_ALT_F7, KEY_SHIFT_ENTER, KEY_KEYPAD_ENTER}) {
             dialog.AddExitKey(key);
         }
         for (bool removed = false; !removed;) {
@@ -77,7 +79,8 @@ int ShowCommandHistory(int side, Westring& commandLine, int& cursor) {
                 ExecuteCommandOrEntry(Panels, side, chosen.Data(), key == KEY_ENTER ? 0 : 1);
                 return 2;
             }
-            if (key == KEY_CTRL_J) {
+            if (IsLineFeedKey(key)) {
+                // Fetched, not run: the command waits on the line.
                 commandLine = chosen;
                 cursor = chosen.Length();
                 return 1;

@@ -68,6 +68,8 @@ bool IsDirectoryEntry(const entry* item) {
 bool GoToDirectory(CPanel* panel, const Westring& path) {
     if (!ResolvePanelPath(panel, path)) {
         ShowMessageBox(Westring("Invalid Directory"), path, 0);
+        // A directory removed outside goes from the tree that still listed it.
+        DropGoneTreeDirectory(panel, path);
         return false;
     }
     panel->topIndex = 0;

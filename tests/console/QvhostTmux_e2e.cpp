@@ -198,6 +198,8 @@ TEST_F(QvhostInTmux, TerminalKeysArriveWithTheirCodes) {
         {"C-S-F5", "key 30062 char 0 shift 6"},
         {"M-S-F7", "key 3006E char 0 shift 5"},
         {"Enter", "key D char D shift 0"},
+        // A line feed is Ctrl-J, never Enter.
+        {"C-j", "key A char A shift 2"},
         {"x", "key 78 char 78 shift 0"},
         {"M-x", "key 1002D char 78 shift 1"},
         {"C-a", "key 1 char 1 shift 2"},
@@ -293,6 +295,8 @@ TEST_F(QvhostInTmux, ExtendedKeyReportsTellCtrlKeysFromThePlainOnes) {
     const Case cases[] = {
         {"C-Tab", "key 10094 char 0 shift 2"},
         {"C-Enter", "key 9001C char 0 shift 2"},
+        {"C-j", "key A char A shift 2"},
+        {"Enter", "key D char D shift 0"},
         {"C-1", "key 40031 char 0 shift 2"},
         {"C-S-1", "key 60031 char 0 shift 6"},
         {"M-BSpace", "key 1000E char 0 shift 1"},
@@ -687,6 +691,50 @@ TEST_F(QvhostWithProgram, ModifiedKeysReachAChildAndTheCommandsTheyName) {
     EXPECT_TRUE(WaitForPane("a^Bb\n")) << Pane();
     EXPECT_EQ(Pane().find("^@"), std::string::npos) << Pane();
     Tmux("send-keys -t 0 C-d");
+}
+
+// Enter runs a command; Ctrl-J (a line feed from the terminal) and, where
+// the terminal reports it, Ctrl+Enter fetch one: the history list puts the
+// selected command on the line, and on the line after typed letters they
+// fetch the history's entry that starts with them.
+TEST_F(QvhostWithProgram, CtrlJAndCtrlEnterFetchACommandThatEnterRuns) {
+    struct Case {
+        const char* config;
+        const char* fetch;
+    };
+    const Case cases[] = {{"", "C-j"}, {"set -s extended-keys on\n", "C-Enter"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fetch);
+        tmuxConfig = c.config;
+        fs::create_directories(dir + "/panel");
+        fs::remove(dir + "/panel/ran");
+        StartProgram(100, 30);
+        ASSERT_TRUE(WaitForPane("target-sub")) << Pane();
+        Tmux("send-keys -t 0 -l 'touch ran'");
+        Tmux("send-keys -t 0 Enter");
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(dir + "/panel/ran"); })) << Pane();
+        ASSERT_TRUE(WaitFor([&] { return Pane().find(">touch ran") == std::string::npos; })) << Pane();
+        ASSERT_TRUE(fs::remove(dir + "/panel/ran"));
+        // The history list: the newest command goes onto the line.
+        Tmux("send-keys -t 0 M-F8");
+        ASSERT_TRUE(WaitForPane(" History ")) << Pane();
+        Tmux(std::string("send-keys -t 0 ") + c.fetch);
+        ASSERT_TRUE(WaitFor([&] { return Pane().find(" History ") == std::string::npos; })) << Pane();
+        EXPECT_TRUE(WaitForPane(">touch ran")) << Pane();
+        EXPECT_FALSE(fs::exists(dir + "/panel/ran")) << Pane();
+        // Esc empties the line (a key at once after it would be Alt with it).
+        Tmux("send-keys -t 0 Escape");
+        ASSERT_TRUE(WaitFor([&] { return Pane().find(">touch ran") == std::string::npos; })) << Pane();
+        // Letters, then the key: the entry that starts with them.
+        Tmux("send-keys -t 0 -l tou");
+        ASSERT_TRUE(WaitForPane(">tou")) << Pane();
+        Tmux(std::string("send-keys -t 0 ") + c.fetch);
+        EXPECT_TRUE(WaitForPane(">touch ran")) << Pane();
+        EXPECT_FALSE(fs::exists(dir + "/panel/ran")) << Pane();
+        // And Enter runs what was fetched.
+        Tmux("send-keys -t 0 Enter");
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(dir + "/panel/ran"); })) << Pane();
+    }
 }
 
 TEST_F(QvhostWithProgram, ADoubleClickOnADirectoryEntersIt) {

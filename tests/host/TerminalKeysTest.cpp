@@ -326,6 +326,40 @@ TEST(TerminalKeys, LegacyFormsOfTheSameKeys) {
     EXPECT_EQ(KeyFromTerminalKey(0, "KEY_BACKSPACE", 1).code, 0x1000E);
 }
 
+// Enter is a carriage return and Ctrl-J a line feed, whichever way the
+// terminal sends them: the history list fetches a command for Ctrl-J and
+// Ctrl+Enter, where Enter runs it.
+TEST(TerminalKeys, CarriageReturnIsEnterAndLineFeedIsCtrlJInEveryForm) {
+    struct Case {
+        const char* what;
+        KeyEvent key;
+        int32_t code, ch, shift;
+    };
+    const Case cases[] = {
+        {"carriage return", KeyFromChar(U'\r', false), KEY_ENTER, 13, 0},
+        {"line feed", KeyFromChar(U'\n', false), KEY_CTRL_J, 10, SHIFT_CTRL},
+        {"Escape, line feed", KeyFromChar(U'\n', true), KEY_CTRL_J, 10, SHIFT_CTRL | SHIFT_ALT},
+        {"CSI 13;5u", KeyFromSequence("\033[13;5u"), KEY_CTRL_SCAN_ENTER, 0, SHIFT_CTRL},
+        {"CSI 27;5;13~", KeyFromSequence("\033[27;5;13~"), KEY_CTRL_SCAN_ENTER, 0, SHIFT_CTRL},
+        {"CSI 13;6u", KeyFromSequence("\033[13;6u"), KEY_CTRL_SHIFT_SCAN_ENTER, 0, SHIFT_CTRL | SHIFT_SHIFT},
+        {"CSI 106;5u", KeyFromSequence("\033[106;5u"), KEY_CTRL_J, 10, SHIFT_CTRL},
+        {"CSI 27;5;106~", KeyFromSequence("\033[27;5;106~"), KEY_CTRL_J, 10, SHIFT_CTRL},
+        {"CSI 27;6;74~", KeyFromSequence("\033[27;6;74~"), KEY_SHIFT_CTRL_J, 10, SHIFT_CTRL | SHIFT_SHIFT},
+        {"CSI 13u", KeyFromSequence("\033[13u"), KEY_ENTER, 13, 0},
+        {"Ctrl+Enter by name", KeyFromName("Ctrl+Enter"), KEY_CTRL_SCAN_ENTER, 0, SHIFT_CTRL},
+        {"Ctrl+J by name", KeyFromName("Ctrl+J"), KEY_CTRL_J, 10, SHIFT_CTRL},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.key.code, c.code) << c.what;
+        EXPECT_EQ(c.key.ch, c.ch) << c.what;
+        EXPECT_EQ(c.key.shift, c.shift) << c.what;
+    }
+    // Both are keys the history list fetches with; Enter is not.
+    EXPECT_TRUE(IsLineFeedKey(KeyFromChar(U'\n', false).code));
+    EXPECT_TRUE(IsLineFeedKey(KeyFromSequence("\033[13;5u").code));
+    EXPECT_FALSE(IsLineFeedKey(KeyFromChar(U'\r', false).code));
+}
+
 TEST(TerminalKeys, EveryExtendedReportTaughtToTheTerminalIsAKey) {
     // Both forms of every key and modifier, and the same key from either.
     const std::vector<std::string>& sequences = ExtendedKeySequences();

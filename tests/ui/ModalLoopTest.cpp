@@ -9,6 +9,7 @@
 
 #include "tests/ui/UiConsole.h"
 #include "ui/Dialog.h"
+#include "ui/Win.h"
 
 namespace {
 
@@ -156,6 +157,51 @@ TEST_F(ModalLoopTest, ASizeTakenWhileADialogRanReachesTheLoopUnderItOnce) {
     }
     EXPECT_EQ(outer.Read(event, 0), KEY_RESIZED);
     EXPECT_EQ(AppliedSizes.size(), 1u);
+}
+
+// A screen that lays itself out (the viewer) is laid out under a dialog
+// at once: after the main screen, over the windows made before it, which
+// are back in place, and under the dialog's, which are placed again after
+// it. Its loop is then not told of the size again.
+TEST_F(ModalLoopTest, AScreenThatLaysItselfOutFollowsAResizeUnderADialog) {
+    CModalLoop outer;
+    Win under(0, 0, 9, 4, 7, 7, 1);
+    TInputEvent event = {};
+    CModalLoop viewer(CModalLoop::TakesResizes);
+    struct Seen {
+        int columns, rows;
+        size_t mainLayouts;
+        bool underHidden, overHidden;
+    };
+    std::vector<Seen> seen;
+    Win* over = nullptr;
+    viewer.SetRelayout([&](int columns, int rows) {
+        seen.push_back({columns, rows, AppliedSizes.size(), under.IsHidden(), over && over->IsHidden()});
+    });
+    {
+        CModalLoop dialog(CModalLoop::FollowsResizes);
+        Win box(-1, -2, 20, 6, 7, 7, 1);
+        over = &box;
+        Resize(100, 30);
+        Resize(120, 40);
+        Key('d', 'd');
+        ASSERT_TRUE(Received(3));
+        EXPECT_EQ(dialog.Read(event, 5000), 'd');
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].columns, 120);
+        EXPECT_EQ(seen[0].rows, 40);
+        EXPECT_EQ(seen[0].mainLayouts, 1u);
+        EXPECT_FALSE(seen[0].underHidden);
+        EXPECT_TRUE(seen[0].overHidden);
+        EXPECT_FALSE(box.IsHidden());
+        over = nullptr;
+    }
+    Key('v', 'v');
+    EXPECT_EQ(viewer.Read(event, 5000), 'v');
+    EXPECT_EQ(seen.size(), 1u);
+    // The main loop lays the main screen out once more when it is back.
+    EXPECT_EQ(outer.Read(event, 0), KEY_RESIZED);
+    EXPECT_EQ(AppliedSizes.size(), 2u);
 }
 
 TEST_F(ModalLoopTest, WaitingAsksTheConsoleControlHookWithTheLoopsPlace) {

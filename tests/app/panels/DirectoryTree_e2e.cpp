@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/settings/Colours.h"
+#include "base/strings/Utf8Codec.h"
 #include "console/KeyCodes.h"
 #include "console/MenuCodes.h"
 #include "tests/support/ProgramTest.h"
@@ -92,6 +93,27 @@ TEST_F(DirectoryTreeTest, ChooserScansSearchesAndSendsThePanelThere) {
     std::string records = Records(TreeFile());
     EXPECT_EQ(records.compare(0, 4, "0T:\n"), 0) << records;
     EXPECT_NE(records.find("1work\n2a\n3b\n3c\n2d\n"), std::string::npos) << records;
+}
+
+// Ctrl+Enter, and Ctrl-J which gives the same character, go on to the next
+// folder that starts with the search text, from the first after the last.
+TEST_F(DirectoryTreeTest, CtrlEnterAndCtrlJFindTheNextMatch) {
+    Start();
+    OpenScannedChooser();
+    auto cursorOn = [&](const std::string& line) {
+        return host->WaitFor([&](const ScreenModel& screen) {
+            const int row = RowOf(screen, line);
+            return row >= 0 && screen.RowAttributes(row, 1, 1)[0] == DefaultColours[ColourCommandLine];
+        });
+    };
+    ASSERT_TRUE(host->PressKey("a"));
+    ASSERT_TRUE(cursorOn("\u251C\u2500a ")) << host->ScreenText();
+    // After work\a nothing starts with "a": the search wraps to appdata.
+    ASSERT_TRUE(host->PressKey("Ctrl+Enter"));
+    EXPECT_TRUE(cursorOn("\u251C\u2500appdata")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("Ctrl+J"));
+    EXPECT_TRUE(cursorOn("\u251C\u2500a ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("Search: a ")) << host->ScreenText();
 }
 
 TEST_F(DirectoryTreeTest, TheTreeFileBeginsWithTheSerialTheInformationPageShows) {
@@ -182,6 +204,40 @@ TEST_F(DirectoryTreeTest, ADirectoryRemovedOutsideLeavesTheTreeOnTheNextRead) {
     EXPECT_TRUE(Eventually([&] { return Records(TreeFile()).find("2d\n") == std::string::npos; }))
         << Records(TreeFile());
     EXPECT_NE(Records(TreeFile()).find("2a\n3b\n3c\n"), std::string::npos) << Records(TreeFile());
+}
+
+// A folder removed outside while the tree still lists it: the chooser sends
+// the panel there, the program says "Invalid Directory", and the highest
+// folder gone (a, with the c chosen and b beside it) leaves the tree and its
+// file, so the next chooser does not list it.
+TEST_F(DirectoryTreeTest, AFolderFoundGoneLeavesTheTreeAndItsFile) {
+    Start();
+    OpenScannedChooser();
+    ASSERT_TRUE(host->PressKey("Esc"));
+    ASSERT_TRUE(Gone(" Directory Tree "));
+    ASSERT_NE(Records(TreeFile()).find("2a\n3b\n3c\n2d\n"), std::string::npos) << Records(TreeFile());
+    for (const char* folder : {"work/a/b", "work/a/c", "work/a"})
+        ASSERT_EQ(rmdir(PathOf(folder).c_str()), 0) << folder;
+    ASSERT_TRUE(host->PressKey("Alt+F10"));
+    ASSERT_TRUE(Shows("\u2514\u2500c")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("c"));
+    ASSERT_TRUE(Shows("Search: c")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("Enter"));
+    ASSERT_TRUE(Shows("Invalid Directory")) << host->ScreenText();
+    ASSERT_TRUE(Shows("T:\\work\\a\\c")) << host->ScreenText();
+    ASSERT_TRUE(host->PressKey("Enter"));
+    ASSERT_TRUE(Gone("Invalid Directory")) << host->ScreenText();
+    EXPECT_TRUE(Eventually([&] { return Records(TreeFile()).find("1work\n2d\n") != std::string::npos; }))
+        << Records(TreeFile());
+    EXPECT_EQ(Records(TreeFile()).find("2a\n"), std::string::npos) << Records(TreeFile());
+    EXPECT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
+    // The next chooser: d alone under work.
+    ASSERT_TRUE(host->PressKey("Alt+F10"));
+    ASSERT_TRUE(Shows(" Directory Tree ")) << host->ScreenText();
+    ASSERT_TRUE(Shows("\u2514\u2500d")) << host->ScreenText();
+    const ScreenModel screen = host->Snapshot();
+    EXPECT_LT(RowOf(screen, "\u2500a "), 0) << screen.Dump();
+    EXPECT_LT(RowOf(screen, "\u2500c "), 0) << screen.Dump();
 }
 
 TEST_F(DirectoryTreeTest, DirectorySizesShowTheTotalAndKeepItInThePanel) {
@@ -361,6 +417,56 @@ TEST_F(DirectoryTreeTest, TreeViewShowsTheOtherDriveAndSendsThatPanel) {
     ASSERT_TRUE(host->WaitFor([&](const ScreenModel& screen) {
         return RowOf(screen, "\u2500y") < 0 && RowOf(screen, "\u251C+x") >= 0;
     })) << host->ScreenText();
+}
+
+// A chain of 40 folders, T:\work\deep\lvl0 to lvl39: the chooser's search
+// puts the cursor on the deepest, which shows its name in the cursor's
+// colour with its parent's on the row above; the tree view shows the names
+// of the last three. At the least screen and at a larger one.
+TEST_F(DirectoryTreeTest, DeepFoldersShowTheirNamesInTheChooserAndTheTreeView) {
+    std::string chain = "work/deep";
+    MakeFolder(chain);
+    for (int i = 0; i < 40; i++) {
+        chain += "/lvl" + std::to_string(i);
+        MakeFolder(chain);
+    }
+    const int sizes[][2] = {{80, 25}, {160, 45}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+        auto options = Options({"-l", "T:\\work", "-r", "T:\\work"});
+        options.columns = size[0];
+        options.rows = size[1];
+        options.sizeFixed = true;
+        Launch(options);
+        ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
+        ASSERT_TRUE(host->PressKey("Alt+F10"));
+        ASSERT_TRUE(Shows("Search:")) << host->ScreenText();
+        // A scan; the second run finds the tree in its file.
+        if (&size == &sizes[0])
+            ASSERT_TRUE(host->PressKey("Ctrl+R"));
+        ASSERT_TRUE(Shows("\u2514\u2500deep")) << host->ScreenText();
+        host->SendText("lvl39");
+        ASSERT_TRUE(Shows("Search: lvl39")) << host->ScreenText();
+        EXPECT_TRUE(host->WaitFor([&](const ScreenModel& screen) {
+            const int row = RowOf(screen, "lvl39");
+            if (row < 0 || RowOf(screen, "lvl38") != row - 1)
+                return false;
+            const std::string text = screen.RowText(row);
+            const int column = static_cast<int>(Utf8ToUtf32(text.substr(0, text.find("lvl39"))).size());
+            return screen.RowAttributes(row, column, 1)[0] == DefaultColours[ColourCommandLine];
+        })) << host->ScreenText();
+        ASSERT_TRUE(host->PressKey("Esc"));
+        ASSERT_TRUE(Gone(" Directory Tree "));
+        // The tree view of the left panel: the chain is the last branch.
+        host->SendKey(MENU_LEFT_TREE);
+        ASSERT_TRUE(Shows(" TREE ")) << host->ScreenText();
+        ASSERT_TRUE(host->PressKey("End"));
+        EXPECT_TRUE(host->WaitFor([&](const ScreenModel& screen) {
+            const int row = RowOf(screen, "lvl39");
+            return row > 2 && RowOf(screen, "lvl38") == row - 1 && RowOf(screen, "lvl37") == row - 2 &&
+                   screen.RowText(row).find("lvl39") < screen.RowText(row).find("\u2551", 3);
+        })) << host->ScreenText();
+    }
 }
 
 // Esc while the chooser rescans leaves the drive without a tree: the chooser

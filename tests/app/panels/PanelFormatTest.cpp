@@ -131,6 +131,43 @@ TEST_F(PanelFormat, DirectoryWithATreeSizeAndALinkShowTheirOwnTexts) {
     EXPECT_EQ(Line(1, VIEW_FULL).substr(0, link.size()), link);
 }
 
+// A tree line of a folder at the end of a chain (no sibling below any level)
+// across the panel, or across the chooser's window (a panel as wide as the
+// screen): the name keeps its length, or half the line when longer, and the
+// indentation gives way from the left, a mark in its first cell.
+TEST_F(PanelFormat, DeepTreeLinesKeepTheirNamesInTheRoomThereIs) {
+    const std::string longName(255, 'n');
+    auto blanks = [](int n) { return std::string(size_t(n), ' '); };
+    const std::string branch = "└─";
+    struct Case {
+        const char* what;
+        int columns;
+        int widthKind;
+        int style;
+        uint8_t depth;
+        std::string name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"shallow, panel", 80, WIDTH_HALF, VIEW_TREE, 3, "lvl3", blanks(4) + branch + "lvl3" + blanks(28)},
+        {"deep, panel", 80, WIDTH_HALF, VIEW_TREE, 39, "lvl39", "\x11" + blanks(29) + branch + "lvl39 "},
+        {"deep, wide panel", 160, WIDTH_HALF, VIEW_TREE, 39, "lvl39", "\x11" + blanks(69) + branch + "lvl39 "},
+        {"deep, chooser", 80, WIDTH_FULL, VIEW_TREE, 39, "lvl39", "\x11" + blanks(69) + branch + "lvl39 "},
+        {"deep, wide chooser", 160, WIDTH_FULL, VIEW_TREE, 39, "lvl39", blanks(76) + branch + "lvl39" + blanks(75)},
+        {"long name, picker", 80, WIDTH_FULL, VIEW_TREE_CHOOSER, 3, longName,
+         blanks(4) + branch + longName.substr(0, 71) + "\x10"},
+        {"long name, deep, picker", 80, WIDTH_FULL, VIEW_TREE_CHOOSER, 30, longName,
+         "\x11" + blanks(36) + branch + longName.substr(0, 38) + "\x10"},
+    };
+    for (const Case& c : cases) {
+        ScreenColumns = c.columns;
+        panel.widthKind = c.widthKind;
+        Fill(panel, {{c.name.c_str(), Dir, 0, 0}});
+        panel.entries[0]->sizeFromTree = c.depth;
+        EXPECT_EQ(Line(0, c.style), c.line) << c.what;
+    }
+}
+
 TEST_F(PanelFormat, MarkersTakeTheLastCellOfTheNameField) {
     Fill(panel, {{"filelink", Link, 1, 0},
                  {"hiddendir", Dir | FILE_ATTRIBUTE_HIDDEN, 0, 0},

@@ -451,6 +451,24 @@ TEST_F(TreeRename, AddPanelTreeChildAppendsOnceAndMarksTheTree) {
 // The tree view's lines.
 class TreeLines : public TreeRename {};
 
+// Past 32 levels a branch that goes on is marked at its own level, not at
+// one 32 levels up: the line below the 35th level of a chain draws its bar
+// there and nowhere else.
+TEST_F(TreeLines, BranchMasksHoldEveryLevelOfADeepTree) {
+    std::string records = Serial(7) + "0C:\n";
+    for (int depth = 1; depth <= 35; depth++)
+        records += char('0' + depth) + ("l" + std::to_string(depth)) + "\n";
+    records += char('0' + 36) + std::string("deep\n") + char('0' + 35) + "sibling\n";
+    LoadFrom(tree, records);
+    tree.SortAll();
+    FlattenTree(&pair[0], &tree);
+    ASSERT_EQ(pair[0].entryCount, 38);
+    EXPECT_EQ(Utf8(pair[0].entries[36]->name), "deep");
+    EXPECT_EQ(pair[0].entries[36]->size, uint64_t(1) << 34);
+    EXPECT_EQ(pair[0].entries[35]->size, uint64_t(1) << 34);
+    EXPECT_EQ(pair[0].entries[37]->size, 0u);
+}
+
 TEST_F(TreeLines, FlattenShowsExpandedNodesWithTheirBranchMasks) {
     LoadFrom(tree, Serial(7) + "0C:\n1a\n2b\n3c\n2f\n1d\n2e\n");
     tree.SortAll();

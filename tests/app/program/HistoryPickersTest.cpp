@@ -74,6 +74,28 @@ TEST_F(HistoryPickersTest, CtrlJPutsTheChosenCommandIntoTheLine) {
     EXPECT_EQ(cursor, 3);
 }
 
+// Every key whose character is the line feed fetches the command onto the
+// line without running it, however the host reports the key.
+TEST_F(HistoryPickersTest, CtrlEnterFetchesAsCtrlJDoes) {
+    struct Case {
+        const char* what;
+        int code, character, shift;
+    };
+    const Case cases[] = {
+        {"Ctrl-J", KEY_CTRL_J, KEY_CTRL_J, SHIFT_CTRL},
+        {"Ctrl+Enter", KEY_CTRL_SCAN_ENTER, 0, SHIFT_CTRL},
+        {"Ctrl+J by scan code", KEY_CTRL_SCAN_J, 0, SHIFT_CTRL},
+    };
+    Commands({"make", "ls -l", "cd src"});
+    for (const Case& c : cases) {
+        Key(KEY_UP);
+        Key(c.code, c.character, c.shift);
+        EXPECT_EQ(Pick(), 1) << c.what;
+        EXPECT_EQ(Text(line), "ls -l") << c.what;
+        EXPECT_EQ(cursor, 5) << c.what;
+    }
+}
+
 TEST_F(HistoryPickersTest, AnEmptyHistoryShowsNothing) {
     EXPECT_EQ(Pick(), 0);
     EXPECT_EQ(Text(line), "typed");

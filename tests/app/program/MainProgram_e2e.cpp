@@ -720,4 +720,75 @@ TEST_F(MainProgramTest, APullDownMenuStaysUnderItsTitleAtEachSize) {
     })) << host.Snapshot().Dump();
 }
 
+// The windows that lie over a screen of their own or lay themselves out
+// across the screen follow a resize while they are open: the tree chooser
+// spans the new width with its search line where the new height puts it,
+// and the viewer and the editor are drawn whole under their search, go-to
+// and replace dialogs. Each is opened at 80 x 25, grown to 160 x 45 and
+// shrunk back, the key bar on the last row at each size, the window shown
+// throughout; once it is closed the main screen is whole.
+TEST_F(MainProgramTest, WindowsOverTheTreeTheViewerAndTheEditorFollowAResize) {
+    std::string text;
+    for (int i = 1; i <= 200; ++i) {
+        text += "line " + std::to_string(i) + " of the file\n";
+    }
+    Write("work/text.txt", text);
+    struct Case {
+        const char* what;
+        std::vector<const char*> keys;
+        const char* opened;  // on the screen once the keys before the last are done
+        const char* shown;   // the window itself
+        int closeKeys;       // Esc presses that close it and what it lies over
+    };
+    const Case cases[] = {
+        {"tree chooser", {"Alt+F10"}, nullptr, " Directory Tree ", 1},
+        {"viewer search", {"F3", "F7"}, "line 1 of the file", "Search for:", 2},
+        {"viewer go-to", {"F3", "Alt+l"}, "line 1 of the file", "Line to go to:", 2},
+        {"editor search", {"F4", "F7"}, "line 1 of the file", "Search for:", 2},
+        {"editor replace", {"F4", "F8"}, "line 1 of the file", "Replace with:", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedHost& host = LaunchSized(80, 25);
+        ASSERT_TRUE(WaitForKeyBar(host)) << host.Snapshot().Dump();
+        // The cursor on the file, the only entry after "..": the status row names it.
+        host.PressKey("End");
+        ASSERT_TRUE(host.WaitFor([](const ScreenModel& s) { return s.RowText(21).find("text.txt") != std::string::npos; }))
+            << host.Snapshot().Dump();
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+            host.PressKey(c.keys[k]);
+            if (k + 1 < c.keys.size()) {
+                ASSERT_TRUE(Shows(c.opened)) << host.Snapshot().Dump();
+            }
+        }
+        ASSERT_TRUE(Shows(c.shown)) << host.Snapshot().Dump();
+        const bool tree = c.opened == nullptr;
+        const int sizes[][2] = {{160, 45}, {80, 25}};
+        for (const auto& size : sizes) {
+            const int columns = size[0];
+            const int rows = size[1];
+            host.SendResize(columns, rows);
+            // Laid out for the size: the chooser's search line six rows above
+            // the bottom, its frame to the last column; the text of the file
+            // down to the rows above the key bar.
+            const std::string bottomLine = "line " + std::to_string(rows - 2) + " of the file";
+            EXPECT_TRUE(host.WaitFor([&](const ScreenModel& s) {
+                const bool laidOut = tree ? RowOf(s, "Search:") == rows - 6 && s.At(columns - 1, 2).ch == U'\u2557'
+                                          : RowOf(s, bottomLine) == rows - 2;
+                return s.Columns() == columns && s.Rows() == rows && s.RowText(rows - 1).rfind("1", 0) == 0 &&
+                       RowOf(s, c.shown) >= 0 && laidOut;
+            })) << columns << "x" << rows << "\n"
+                << host.Snapshot().Dump();
+        }
+        host.SendResize(160, 45);
+        for (int i = 0; i < c.closeKeys; ++i) {
+            host.PressKey("Esc");
+        }
+        ASSERT_TRUE(Gone(c.shown)) << host.Snapshot().Dump();
+        EXPECT_TRUE(host.WaitFor([](const ScreenModel& s) {
+            return s.Columns() == 160 && s.Rows() == 45 && MainScreenWhole(s, 10) && RowOf(s, "line 1 of") < 0;
+        })) << host.Snapshot().Dump();
+    }
+}
+
 }  // namespace
