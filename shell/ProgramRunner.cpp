@@ -11,6 +11,7 @@
 #include "console/Console.h"
 #include "console/TerminalEmulator.h"
 #include "fileops/FileErrors.h"
+#include "platform/PseudoConsoleInput.h"
 #include "ui/ConsoleControl.h"
 #include "ui/MessageBox.h"
 #include "base/strings/QuoteFileName.h"
@@ -614,6 +615,14 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     ReadChildOutputChunk(output, buffer, bufferSize);
     PresentChildOutput();
     delete[] buffer;
+    // The child has ended: a key typed from now on is the panels', and so
+    // is every key it was handed but never read, in the order they came.
+    if (Console != nullptr) {
+        Console->EndKeyHandover();
+        std::string unread;
+        TakeBackPseudoConsoleInput(console, unread);
+        Console->GiveBackUnreadKeys(unread);
+    }
     SetRunningConsole(nullptr);
     TOutputDrain drain;
     drain.output = output;
