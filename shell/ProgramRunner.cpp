@@ -798,9 +798,9 @@ int RunProgram(const Westring& commandText, int flags) {
     int result = -1;
     for (;;) {
         UserAbortState = UserAbortPolling;
-        if (Console != nullptr) {
-            Console->FlushEvents();
-        }
+        // Keys typed since the command was given stay queued: they were
+        // typed ahead for the program, which is handed them once it runs,
+        // and those it never reads come back to the panels afterwards.
         SetConsoleCtrlHandler(nullptr, FALSE);
         Estring pathAppend;
         Config.PathAppend.ToUtf8(pathAppend);

@@ -99,6 +99,22 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
+    // What the keys sent before set going is over (the program takes keys
+    // in order): a run of the probe typed after them has come, the
+    // `runs`th, and gone. Nothing of the screen would tell that a thing
+    // did not happen.
+    ::testing::AssertionResult RunAfterwards(size_t runs) {
+        Type("T:\\qvargv afterwards");
+        ::testing::AssertionResult back = Continue();
+        if (!back) {
+            return back;
+        }
+        back = Runs(runs + 1);
+        if (back && Records()[runs] != Record{Records()[runs][0], "afterwards"}) {
+            return ::testing::AssertionFailure() << "run " << runs << " was not the one typed afterwards";
+        }
+        return back;
+    }
     static std::string ReadLocal(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -449,14 +465,15 @@ TEST_F(ChildProgramsE2E, AnInputPromptIsAskedOnceAndItsAnswerRuns) {
     // the answer is quoted for the road the line takes.
     host->PressKey("F2");
     ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+    const size_t titles = TitleMark();
     host->SendText("W");
     ASSERT_TRUE(Shows("Who?")) << host->ScreenText();
     host->SendText("x y");
     host->PressKey("Enter");
     ASSERT_TRUE(Runs(4));
-    // No second prompt.
-    EXPECT_TRUE(Gone("Who?")) << host->ScreenText();
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    // No second prompt, once the entry is over.
+    ASSERT_TRUE(ProgramEnded(titles, "qvargv")) << host->Dump();
+    EXPECT_EQ(-1, RowOf(host->Snapshot(), "Who?")) << host->ScreenText();
     records = Records();
     EXPECT_EQ((Record{"x y"}), Record(records[3].begin() + 1, records[3].end()));
 }
@@ -592,7 +609,7 @@ TEST_F(ChildProgramsE2E, EnterRunsAnExecutableScriptWhateverItsName) {
     EXPECT_EQ("ran\n", Read("work/ran.txt"));
     host->PressKey("Down");  // still.sh
     host->PressKey("Enter");
-    ASSERT_TRUE(KeyBarShown());
+    ASSERT_TRUE(RunAfterwards(0));
     EXPECT_FALSE(Exists("work/still.txt"));
 }
 
@@ -633,8 +650,8 @@ TEST_F(ChildProgramsE2E, AListFileRefusesANameItsLinesWouldSplit) {
     ASSERT_TRUE(Shows("A list file cannot hold this name")) << host->ScreenText();
     host->PressKey("Enter");
     ASSERT_TRUE(Gone("A list file cannot hold this name")) << host->ScreenText();
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
-    EXPECT_TRUE(Records().empty());
+    ASSERT_TRUE(RunAfterwards(0));
+    EXPECT_EQ(1u, Records().size());
     EXPECT_EQ("keep", Read("work/keep.txt"));
 }
 
@@ -693,7 +710,8 @@ TEST_F(ChildProgramsE2E, HelpIsFoundWhenTheCurrentDriveIsAnother) {
 // command for the panels that names the entry the cursor keys in it go to
 // (".." first, then a1, b2): qvargv records that entry once the panels have
 // the keys. The keys of each case follow the end of the one before at once,
-// while its qvargv may still be ending.
+// while its qvargv may still be ending; some follow the command at once,
+// before the probe has started.
 TEST_F(ChildProgramsE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
     if (LinuxOnly()) {
         GTEST_SKIP() << "a Windows pseudo console keeps the input its program left unread: no call gives it back";
@@ -710,11 +728,14 @@ TEST_F(ChildProgramsE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
     const size_t panelBytes = 9 + panels.size() + 1;
     const struct {
         std::vector<std::string> read;  // the lines the probe reads first
+        bool atOnce;                    // typed with the command, before the probe has started
         const char* note;
     } cases[] = {
-        {{}, "a program that reads nothing"},
-        {{"hello"}, "a program that reads a line"},
-        {{"one", "two"}, "a program that reads two lines"},
+        {{}, false, "a program that reads nothing"},
+        {{"hello"}, false, "a program that reads a line"},
+        {{"one", "two"}, false, "a program that reads two lines"},
+        {{"early"}, true, "keys typed before the program started"},
+        {{}, true, "keys typed before a program that reads nothing started"},
     };
     for (const auto& c : cases) {
         std::remove(PathOf("qvkeys.log").c_str());
@@ -724,8 +745,10 @@ TEST_F(ChildProgramsE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
         }
         const size_t runs = Records().size();
         Type("T:\\qvkeys " + std::to_string(bytes) + " " + std::to_string(c.read.size()));
-        ASSERT_TRUE(Eventually([&] { return ReadLocal(PathOf("qvkeys.log")) == "started\n"; }))
-            << c.note << ":\n" << host->ScreenText();
+        if (!c.atOnce) {
+            ASSERT_TRUE(Eventually([&] { return ReadLocal(PathOf("qvkeys.log")) == "started\n"; }))
+                << c.note << ":\n" << host->ScreenText();
+        }
         std::string log = "started\n";
         for (const std::string& line : c.read) {
             Type(line);
