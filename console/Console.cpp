@@ -1159,13 +1159,20 @@ void CConsole::GiveBackUnreadKeys(const std::string& unread) {
     }
 }
 
-void CConsole::EndKeyHandover() {
+void CConsole::EndKeyHandover(const std::function<void()>& whileWaiting) {
     // The feeder hands over what came before the stop, then ends: a key
     // that comes later is never written to the child.
-    if (keyFeederThread.IsValid()) {
-        queue.Push(nullptr);
-        keyFeederThread.WaitAndClose();
+    if (!keyFeederThread.IsValid()) {
+        return;
     }
+    queue.Push(nullptr);
+    if (whileWaiting) {
+        // Its last write may wait for room that only the caller makes.
+        while (WaitForSingleObject(keyFeederThread.Get(), 10) == WAIT_TIMEOUT) {
+            whileWaiting();
+        }
+    }
+    keyFeederThread.WaitAndClose();
 }
 
 unsigned __stdcall CConsole::KeyFeederThread(void* self) {

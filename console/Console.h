@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -222,14 +223,17 @@ public:
     // Without a key feeder: takes what waits in the queue as the feeder
     // would, without waiting. Nothing while a key feeder runs.
     void ServeTerminalEvents();
-    // The child on the attached terminal has ended: the key feeder stops,
-    // so that the keys that come from now on wait for the panels. Then
-    // GiveBackUnreadKeys with what the child left of its input (as its
+    // The child on the attached terminal has ended: the key feeder stops
+    // once it has handed over the keys queued before, so that the keys that
+    // come from now on wait for the panels. Its last write may wait for room
+    // in the child's input: while the feeder has not ended, whileWaiting
+    // (when given) is called every few milliseconds to take that input away.
+    // Then GiveBackUnreadKeys with what the child left of its input (as its
     // terminal gave it back; empty when it cannot) puts the keys whose bytes
     // lie whole among it back at the head of the queue, in the order they
     // came. A key typed ahead is the child's when it reads it, else the
     // panels'.
-    void EndKeyHandover();
+    void EndKeyHandover(const std::function<void()>& whileWaiting = nullptr);
     void GiveBackUnreadKeys(const std::string& unread);
 
     // Framing. Public for the tests of the wire format. The request is

@@ -15,11 +15,12 @@ inline bool TakeBackPseudoConsoleInput(HPCON, std::string&) {
     return false;
 }
 #else
-// Stops passing the console's input handle on to its terminal, and gives
-// what the terminal holds unread followed by what still waits in the input
-// handle, in the order it was written: the bytes as the terminal's input
-// processing left them (a carriage return may have become a line feed; a
-// line the child edited holds the edit). False, with nothing taken, for a
-// console that is not open.
+// Stops passing the console's input handle on to its terminal, and adds to
+// `unread` what the terminal holds unread followed by what waits in the
+// input handle, in the order it was written: the bytes as the terminal's
+// input processing left them (a carriage return may have become a line
+// feed; a line the child edited holds the edit). Called again, it adds what
+// has come into the input handle since: a writer that waits for room there
+// gets it. False, with nothing taken, for a console that is not open.
 bool TakeBackPseudoConsoleInput(HPCON console, std::string& unread);
 #endif

@@ -617,9 +617,13 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     delete[] buffer;
     // The child has ended: a key typed from now on is the panels', and so
     // is every key it was handed but never read, in the order they came.
+    // The input is taken from the console before the feeder stops, and while
+    // it stops, so that a write of the feeder's never waits for room the
+    // ended child would have made; then what the feeder wrote last.
     if (Console != nullptr) {
-        Console->EndKeyHandover();
         std::string unread;
+        TakeBackPseudoConsoleInput(console, unread);
+        Console->EndKeyHandover([&] { TakeBackPseudoConsoleInput(console, unread); });
         TakeBackPseudoConsoleInput(console, unread);
         Console->GiveBackUnreadKeys(unread);
     }
