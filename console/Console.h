@@ -220,8 +220,9 @@ public:
     void AttachTerminal(int fd);
     void DetachTerminal();
     TerminalEmulator* AttachedTerminal() const { return terminal; }
-    // Without a key feeder: takes what waits in the queue as the feeder
-    // would, without waiting. Nothing while a key feeder runs.
+    // For a child that takes no keys: takes what waits in the queue as the
+    // feeder would, without waiting. Nothing for a child that takes keys
+    // (its keys wait for the feeder, or after its end for the panels).
     void ServeTerminalEvents();
     // The child on the attached terminal has ended: the key feeder stops
     // once it has handed over the keys queued before, so that the keys that

@@ -97,9 +97,10 @@ protected:
     bool FirstScreenShown();
     // The command-line prompt names the directory (the active panel's).
     bool PromptIs(const std::string& directory, int timeoutMs = WaitMs);
-    // A program started from the panels (the command line, an association,
-    // the user menu) has ended and the panels take keys again: the console
-    // title named it (held `name`) while it ran and has been put back since.
+    // A program that takes keys, started from the panels (the command line,
+    // an association, the user menu), has ended and the panels take keys
+    // again: the console title named it (held `name`) while it ran and has
+    // been put back since.
     // The screen cannot tell: the panels may stand on it all the while, and
     // a key the program is handed before it ends is its own. The mark is
     // TitleMark(), taken before the key that starts the program.
