@@ -113,6 +113,21 @@ CConsole::TEvent* CConsole::CEventQueue::Pop(DWORD timeout) {
     return item;
 }
 
+void CConsole::CEventQueue::PushFront(const std::vector<TEvent>& items) {
+    if (items.empty()) {
+        return;
+    }
+    mutex.Lock(INFINITE);
+    if (!(Count() > 0 && At(0) != nullptr && At(0)->kind == TEvent::KindClosed)) {
+        for (size_t i = items.size(); i-- > 0;) {
+            InsertAt(new TEvent(items[i]), 0);
+            headSequence--;
+        }
+    }
+    mutex.Unlock();
+    event.Set();
+}
+
 uint64_t CConsole::CEventQueue::Received() {
     mutex.Lock(INFINITE);
     uint64_t count = pushed;
@@ -1098,14 +1113,15 @@ TCell* CConsole::SaveRect(int x, int y, int width, int height) {
 void CConsole::AttachTerminal(int fd) {
     DetachTerminal();
     // A child's output shows as it comes, also during a first screen. The
-    // screen under a child that takes keys goes out with the flusher's next
-    // round: the user sees at once where the keys now go. The screen under
+    // screen under a child that takes keys goes out at once: the user sees
+    // where the keys now go, and the title naming the child stands before
+    // any key can reach it. The screen under
     // one that takes none (an archiver) goes out when it first writes, or
     // once it has been quiet for a moment: a child done by then (an archiver
     // taking one member) costs the host one screen, not the output area and
     // then the panels again.
     if (fd > 0) {
-        ReleaseHeldOutput();
+        Flush();
     } else {
         TRequestHold hold(requestLock);
         outputHeld = true;
@@ -1114,6 +1130,7 @@ void CConsole::AttachTerminal(int fd) {
         WakeFlusher();
     }
     terminal = new TerminalEmulator(*this, fd);
+    eventsServedByWaiter = fd <= 0;
     // A child that takes no keys needs no thread to hand them over: starting
     // one costs more than the whole of a short child's run on a small machine.
     if (fd > 0) {
@@ -1125,12 +1142,8 @@ void CConsole::DetachTerminal() {
     if (terminal == nullptr) {
         return;
     }
-    if (keyFeederThread.IsValid()) {
-        queue.Push(nullptr);
-        keyFeederThread.WaitAndClose();
-    } else {
-        ServeTerminalEvents();
-    }
+    EndKeyHandover();
+    ServeTerminalEvents();
     delete terminal;
     terminal = nullptr;
     // A new size that came while attached is the main loop's to lay out.
@@ -1138,6 +1151,28 @@ void CConsole::DetachTerminal() {
         queue.Push(pendingResize);
         pendingResize = nullptr;
     }
+}
+
+void CConsole::GiveBackUnreadKeys(const std::string& unread) {
+    if (terminal != nullptr) {
+        queue.PushFront(terminal->TakeUnreadKeys(unread));
+    }
+}
+
+void CConsole::EndKeyHandover(const std::function<void()>& whileWaiting) {
+    // The feeder hands over what came before the stop, then ends: a key
+    // that comes later is never written to the child.
+    if (!keyFeederThread.IsValid()) {
+        return;
+    }
+    queue.Push(nullptr);
+    if (whileWaiting) {
+        // Its last write may wait for room that only the caller makes.
+        while (WaitForSingleObject(keyFeederThread.Get(), 10) == WAIT_TIMEOUT) {
+            whileWaiting();
+        }
+    }
+    keyFeederThread.WaitAndClose();
 }
 
 unsigned __stdcall CConsole::KeyFeederThread(void* self) {
@@ -1159,7 +1194,7 @@ void CConsole::KeyFeederLoop() {
 }
 
 void CConsole::ServeTerminalEvents() {
-    if (terminal == nullptr || keyFeederThread.IsValid()) {
+    if (terminal == nullptr || !eventsServedByWaiter) {
         return;
     }
     // The close event stays at the head of the queue: it ends the round.
@@ -1173,7 +1208,7 @@ void CConsole::ServeTerminalEvents() {
 bool CConsole::FeedTerminal(TEvent* item) {
     const bool closed = item->kind == TEvent::KindClosed;
     if (item->kind == TEvent::KindKey) {
-        terminal->EncodeKey(item->code);
+        terminal->EncodeKey(item->code, item);
     }
     if (item->kind == TEvent::KindResized) {
         if (TerminalHooks.resized != nullptr) {

@@ -16,7 +16,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "base/containers/ObjectStore.h"
@@ -84,6 +86,10 @@ public:
         // Drops what waits with a sequence number below the mark (but a close
         // event, which stays).
         void Flush(uint64_t mark);
+        // Puts events taken earlier back before every event waiting, in
+        // their order, with the numbers they had (behind a close event,
+        // which stays at the head, nothing goes).
+        void PushFront(const std::vector<TEvent>& items);
 
     private:
         CMutex mutex;
@@ -214,9 +220,22 @@ public:
     void AttachTerminal(int fd);
     void DetachTerminal();
     TerminalEmulator* AttachedTerminal() const { return terminal; }
-    // Without a key feeder: takes what waits in the queue as the feeder
-    // would, without waiting. Nothing while a key feeder runs.
+    // For a child that takes no keys: takes what waits in the queue as the
+    // feeder would, without waiting. Nothing for a child that takes keys
+    // (its keys wait for the feeder, or after its end for the panels).
     void ServeTerminalEvents();
+    // The child on the attached terminal has ended: the key feeder stops
+    // once it has handed over the keys queued before, so that the keys that
+    // come from now on wait for the panels. Its last write may wait for room
+    // in the child's input: while the feeder has not ended, whileWaiting
+    // (when given) is called every few milliseconds to take that input away.
+    // Then GiveBackUnreadKeys with what the child left of its input (as its
+    // terminal gave it back; empty when it cannot) puts the keys whose bytes
+    // lie whole among it back at the head of the queue, in the order they
+    // came. A key typed ahead is the child's when it reads it, else the
+    // panels'.
+    void EndKeyHandover(const std::function<void()>& whileWaiting = nullptr);
+    void GiveBackUnreadKeys(const std::string& unread);
 
     // Framing. Public for the tests of the wire format. The request is
     // gathered, not yet written (see Flush).
@@ -282,6 +301,9 @@ private:
     StdFile input;
     CWinHandle readerThread;
     CWinHandle keyFeederThread;
+    // The attached child takes no keys: whoever waits for it serves the
+    // events (ServeTerminalEvents).
+    bool eventsServedByWaiter = false;
     TEvent* pendingResize = nullptr;  // the last new size while attached
     // Taken for every request: a plain process-local lock, since drawing a
     // screen takes it thousands of times.

@@ -1111,21 +1111,24 @@ void TerminalEmulator::CsiRegion(const int* p, int n) {
     }
 }
 
-void TerminalEmulator::Reply(const char* bytes, int length) {
+void TerminalEmulator::Reply(const char* bytes, int length, const CConsole::TEvent* key) {
     if (fd <= 0) {
         return;
     }
+    std::lock_guard<std::mutex> hold(replyLock);
+    const char* from = bytes;
     while (length > 0) {
         int written = _write(fd, bytes, static_cast<unsigned int>(length));
         if (written <= 0) {
-            return;  // the child has gone: nobody reads what it would have got
+            break;  // the child has gone: nobody reads what it would have got
         }
         bytes += written;
         length -= written;
     }
+    handover.Sent(key, from, static_cast<size_t>(bytes - from));
 }
 
-void TerminalEmulator::EncodeKey(int keyCode) {
+void TerminalEmulator::EncodeKey(int keyCode, const CConsole::TEvent* key) {
     if (fd <= 0) {
         return;
     }
@@ -1161,7 +1164,10 @@ void TerminalEmulator::EncodeKey(int keyCode) {
             }
         }
     }
-    if (!bytes.empty()) {
-        Reply(bytes.data(), static_cast<int>(bytes.size()));
+    // A key without bytes is noted all the same: no program could read it,
+    // so once the child has ended it is the panels' unless the child read
+    // something typed after it.
+    if (!bytes.empty() || key != nullptr) {
+        Reply(bytes.data(), static_cast<int>(bytes.size()), key);
     }
 }

@@ -30,6 +30,7 @@
 
 #include "base/strings/CellString.h"
 #include "base/strings/Estring.h"
+#include "console/KeyHandover.h"
 
 class CConsole;
 
@@ -70,8 +71,12 @@ public:
     // The same for NUL-terminated text.
     void Write(const char* text);
     // Writes the bytes for one key to the descriptor; keys it has no bytes
-    // for are dropped.
-    void EncodeKey(int keyCode);
+    // for are dropped. The key's event, when given, is remembered with its
+    // bytes until the child has ended (TakeUnreadKeys).
+    void EncodeKey(int keyCode, const CConsole::TEvent* key = nullptr);
+    // The child has ended, leaving `unread` of its input unread: the keys
+    // among it, oldest first (CKeyHandover::TakeUnread).
+    std::vector<CConsole::TEvent> TakeUnreadKeys(const std::string& unread) { return handover.TakeUnread(unread); }
 
     // The bytes kept from the last chunk to finish a cut sequence.
     int PendingLength() const { return pending.Length(); }
@@ -114,7 +119,9 @@ private:
     void RestoreCursor();
     void MoveTo(int column, int line);
     void ComputeAttribute();
-    void Reply(const char* bytes, int length);
+    // Writes to the child's input; the key, when given, is what the bytes
+    // encode.
+    void Reply(const char* bytes, int length, const CConsole::TEvent* key = nullptr);
 
     // The row copy: loaded for the cursor's row when a cell is touched.
     TCell* Row();
@@ -166,6 +173,10 @@ private:
 
     CConsole& console;
     int fd;
+    // Keys come from the key feeder's thread, replies from the thread that
+    // reads the child's output: one write at a time, noted in its order.
+    std::mutex replyLock;
+    CKeyHandover handover;
     int x;
     int y;
     int savedX;

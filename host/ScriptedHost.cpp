@@ -152,6 +152,9 @@ void ScriptedHost::ReaderLoop() {
                 if (m_model.Apply(request, reply)) {
                     replies += reply;
                 }
+                if (m_model.TakeTitleChanged()) {
+                    m_titles.push_back(Utf32ToUtf8(m_model.Title()));
+                }
                 NoteWatchedTexts();
             }
             m_lastRequestMs = NowMs();
@@ -309,6 +312,26 @@ bool ScriptedHost::WaitForSeen(const std::string& utf8, int timeoutMs) {
         auto it = m_watched.find(utf8);
         return it != m_watched.end() && it->second;
     });
+}
+
+bool ScriptedHost::WaitForTitleLeft(const std::string& utf8, size_t from, int timeoutMs) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        bool shown = false;
+        for (size_t i = from; i < m_titles.size(); i++) {
+            const bool holds = m_titles[i].find(utf8) != std::string::npos;
+            if (shown && !holds) {
+                return true;
+            }
+            shown = shown || holds;
+        }
+        return false;
+    });
+}
+
+size_t ScriptedHost::TitlesSet() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_titles.size();
 }
 
 bool ScriptedHost::WaitForRequests(uint16_t opcode, int count, int timeoutMs) {

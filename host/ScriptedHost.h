@@ -85,6 +85,13 @@ public:
     bool WaitForSeen(const std::string& utf8, int timeoutMs = DefaultTimeoutMs);
     // Until no request has arrived for `quietMs`; false when the time ran out first.
     bool WaitQuiet(int quietMs = 200, int timeoutMs = DefaultTimeoutMs);
+    // Until the titles the program set from the `from`th on (0 the first it
+    // set) hold one with the text and, after it, one without: the program
+    // showed a state named in its title and left it, however soon (the two
+    // may come in one batch, the screen never showing the first).
+    bool WaitForTitleLeft(const std::string& utf8, size_t from, int timeoutMs = DefaultTimeoutMs);
+    // How many titles the program has set so far.
+    size_t TitlesSet();
     // Until anything but blanks stands on the screen, or the program ended;
     // false when the time ran out first.
     bool WaitForFirstScreen(int timeoutMs = DefaultTimeoutMs);
@@ -117,6 +124,7 @@ private:
     bool m_ended = false;
     int m_exitCode = -1;
     long long m_lastRequestMs = 0;
+    std::vector<std::string> m_titles;         // every title set, in order
     std::map<uint16_t, int> m_requestCounts;  // requests answered
     std::map<uint16_t, int> m_pendingCounts;  // decoded, reply not yet written
     std::thread m_reader;

@@ -11,6 +11,7 @@
 #include "console/Console.h"
 #include "console/TerminalEmulator.h"
 #include "fileops/FileErrors.h"
+#include "platform/PseudoConsoleInput.h"
 #include "ui/ConsoleControl.h"
 #include "ui/MessageBox.h"
 #include "base/strings/QuoteFileName.h"
@@ -614,6 +615,18 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     ReadChildOutputChunk(output, buffer, bufferSize);
     PresentChildOutput();
     delete[] buffer;
+    // The child has ended: a key typed from now on is the panels', and so
+    // is every key it was handed but never read, in the order they came.
+    // The input is taken from the console before the feeder stops, and while
+    // it stops, so that a write of the feeder's never waits for room the
+    // ended child would have made; then what the feeder wrote last.
+    if (Console != nullptr) {
+        std::string unread;
+        TakeBackPseudoConsoleInput(console, unread);
+        Console->EndKeyHandover([&] { TakeBackPseudoConsoleInput(console, unread); });
+        TakeBackPseudoConsoleInput(console, unread);
+        Console->GiveBackUnreadKeys(unread);
+    }
     SetRunningConsole(nullptr);
     TOutputDrain drain;
     drain.output = output;
@@ -789,9 +802,9 @@ int RunProgram(const Westring& commandText, int flags) {
     int result = -1;
     for (;;) {
         UserAbortState = UserAbortPolling;
-        if (Console != nullptr) {
-            Console->FlushEvents();
-        }
+        // Keys typed since the command was given stay queued: they were
+        // typed ahead for the program, which is handed them once it runs,
+        // and those it never reads come back to the panels afterwards.
         SetConsoleCtrlHandler(nullptr, FALSE);
         Estring pathAppend;
         Config.PathAppend.ToUtf8(pathAppend);

@@ -2,6 +2,7 @@
 #include "platform/posix/CommandLine.h"
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Paths.h"
+#include "platform/PseudoConsoleInput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -88,6 +89,12 @@ struct PseudoConsole {
     int input = -1;   // our copy of the caller's input handle
     int output = -1;  // our copy of the caller's output handle; -1 when the reader reads the terminal
     int wake[2] = {-1, -1};
+    // Stops the copy of the input alone: the keys the child left unread are
+    // taken back before the console closes (TakeBackPseudoConsoleInput).
+    int inputStop[2] = {-1, -1};
+    // Input the copy had read from the handle but not yet written to the
+    // terminal when it stopped; the copy's own until it has ended.
+    std::string unwritten;
     std::thread toTerminal;
     std::thread fromTerminal;
     std::weak_ptr<FileObject> reader;  // the pipe's reader that reads the terminal
@@ -105,8 +112,8 @@ void CloseFd(int& fd) {
 // Writes everything; a descriptor that does not wait (the terminal, when
 // its reader reads it directly) is waited for here, until `stop` (when
 // given) turns readable: keys the child never reads must not keep its
-// console from closing.
-bool WriteAll(int fd, const char* data, size_t size, int stop = -1) {
+// console from closing. `written`, when given, counts what went.
+bool WriteAll(int fd, const char* data, size_t size, int stop = -1, size_t* written = nullptr) {
     while (size > 0) {
         ssize_t put = RetryEintr([&] { return ::write(fd, data, size); });
         if (put < 0 && errno == EAGAIN) {
@@ -121,6 +128,9 @@ bool WriteAll(int fd, const char* data, size_t size, int stop = -1) {
         }
         data += put;
         size -= static_cast<size_t>(put);
+        if (written != nullptr) {
+            *written += static_cast<size_t>(put);
+        }
     }
     return true;
 }
@@ -128,15 +138,73 @@ bool WriteAll(int fd, const char* data, size_t size, int stop = -1) {
 void CopyToTerminal(PseudoConsole* pc) {
     char buffer[4096];
     for (;;) {
-        struct pollfd fds[2] = {{pc->input, POLLIN, 0}, {pc->wake[0], POLLIN, 0}};
+        struct pollfd fds[2] = {{pc->input, POLLIN, 0}, {pc->inputStop[0], POLLIN, 0}};
         if (RetryEintr([&] { return ::poll(fds, 2, -1); }) < 0 || (fds[1].revents & POLLIN)) {
             return;
         }
         ssize_t got = RetryEintr([&] { return ::read(pc->input, buffer, sizeof buffer); });
-        if (got <= 0 || !WriteAll(pc->master, buffer, static_cast<size_t>(got), pc->wake[0])) {
+        if (got <= 0) {
+            return;
+        }
+        size_t written = 0;
+        if (!WriteAll(pc->master, buffer, static_cast<size_t>(got), pc->inputStop[0], &written)) {
+            pc->unwritten.assign(buffer + written, static_cast<size_t>(got) - written);
             return;
         }
     }
+}
+
+// Ends the copy of the input to the terminal (once).
+void StopCopyToTerminal(PseudoConsole& pc) {
+    if (!pc.toTerminal.joinable()) {
+        return;
+    }
+    char one = 1;
+    ssize_t put = ::write(pc.inputStop[1], &one, 1);
+    (void)put;
+    pc.toTerminal.join();
+}
+
+// Everything the descriptor holds now, without waiting for more.
+void ReadWhatWaits(int fd, std::string& into) {
+    char buffer[4096];
+    for (;;) {
+        struct pollfd look = {fd, POLLIN, 0};
+        if (RetryEintr([&] { return ::poll(&look, 1, 0); }) <= 0 || (look.revents & POLLIN) == 0) {
+            return;
+        }
+        ssize_t got = RetryEintr([&] { return ::read(fd, buffer, sizeof buffer); });
+        if (got <= 0) {
+            return;
+        }
+        into.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+// What the terminal holds unread. A line discipline in canonical mode hands
+// out only whole lines; without it, and with no minimum and no wait, a read
+// gives every byte it holds at once and then nothing.
+void ReadTerminalInput(int slave, std::string& into) {
+    struct termios modes = {};
+    if (::tcgetattr(slave, &modes) != 0) {
+        return;
+    }
+    struct termios raw = modes;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(slave, TCSANOW, &raw) != 0) {
+        return;
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = RetryEintr([&] { return ::read(slave, buffer, sizeof buffer); });
+        if (got <= 0) {
+            break;
+        }
+        into.append(buffer, static_cast<size_t>(got));
+    }
+    ::tcsetattr(slave, TCSANOW, &modes);
 }
 
 void CopyFromTerminal(PseudoConsole* pc) {
@@ -308,7 +376,10 @@ HRESULT WINAPI CreatePseudoConsole(COORD size, HANDLE hInput, HANDLE hOutput, DW
     pc->slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     pc->input = ::fcntl(inputFd, F_DUPFD_CLOEXEC, 3);
     pc->output = ::fcntl(outputFd, F_DUPFD_CLOEXEC, 3);
-    if (pc->slave < 0 || pc->input < 0 || pc->output < 0 || ::pipe2(pc->wake, O_CLOEXEC) != 0) {
+    if (pc->slave < 0 || pc->input < 0 || pc->output < 0 || ::pipe2(pc->wake, O_CLOEXEC) != 0 ||
+        ::pipe2(pc->inputStop, O_CLOEXEC) != 0) {
+        CloseFd(pc->wake[0]);
+        CloseFd(pc->wake[1]);
         CloseFd(pc->slave);
         CloseFd(pc->input);
         CloseFd(pc->output);
@@ -359,7 +430,7 @@ void WINAPI ClosePseudoConsole(HPCON hPC) {
     char one = 1;
     ssize_t put = ::write(pc->wake[1], &one, 1);
     (void)put;
-    pc->toTerminal.join();
+    w32::StopCopyToTerminal(*pc);
     if (pc->fromTerminal.joinable()) {
         pc->fromTerminal.join();
     }
@@ -369,7 +440,24 @@ void WINAPI ClosePseudoConsole(HPCON hPC) {
     w32::CloseFd(pc->master);
     w32::CloseFd(pc->wake[0]);
     w32::CloseFd(pc->wake[1]);
+    w32::CloseFd(pc->inputStop[0]);
+    w32::CloseFd(pc->inputStop[1]);
     delete pc;
+}
+
+bool TakeBackPseudoConsoleInput(HPCON hPC, std::string& unread) {
+    auto* pc = static_cast<w32::PseudoConsole*>(hPC);
+    if (!w32::IsConsole(pc)) {
+        return false;
+    }
+    w32::StopCopyToTerminal(*pc);
+    // The terminal's bytes were written before those the copy still held,
+    // and those before what waits in the handle.
+    w32::ReadTerminalInput(pc->slave, unread);
+    unread += pc->unwritten;
+    pc->unwritten.clear();
+    w32::ReadWhatWaits(pc->input, unread);
+    return true;
 }
 
 // ---- The attribute list ----

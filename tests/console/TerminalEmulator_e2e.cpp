@@ -768,6 +768,44 @@ TEST_F(TerminalEmulatorTest, AttachingAgainReplacesTheEmulator) {
     EXPECT_EQ(TakeReplies(), "k");
 }
 
+// The child ended: the key feeder stops once it has handed over what came
+// before, a key that comes later waits in the queue, and the keys whose bytes
+// the child left unread go back before it, in their order. F2 goes to the
+// child: it read the first byte of its sequence.
+TEST_F(TerminalEmulatorTest, KeysTheEndedChildLeftUnreadGoBackBeforeLaterOnes) {
+    OpenReplyPipe();
+    console->AttachTerminal(replyWrite);
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'a', 0, 0, 0, 'a'));
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, KEY_F2, 0, 0, 0, 0));
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, KEY_DOWN, qvhost::kShiftShift, 0, 0, 0));
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'b', 0, 0, 0, 'b'));
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, KEY_ENTER, 0, 0, 0, '\r'));
+    Sync();  // the host's reply comes after the keys: they are queued
+    console->EndKeyHandover();
+    EXPECT_EQ(TakeReplies(), "a" + Esc("OQ") + Esc("[B") + "b\r");
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'c', 0, 0, 0, 'c'));
+    Sync();
+    EXPECT_EQ(TakeReplies(), "");  // nothing reaches the ended child
+    // Its terminal turned the carriage return into a line feed.
+    console->GiveBackUnreadKeys("OQ" + Esc("[B") + "b\n");
+    console->DetachTerminal();
+    const struct {
+        int32_t code;
+        int32_t shift;
+        int32_t character;
+    } expected[] = {{KEY_DOWN, qvhost::kShiftShift, 0}, {'b', 0, 'b'}, {KEY_ENTER, 0, '\r'}, {'c', 0, 'c'}};
+    for (const auto& key : expected) {
+        CConsole::TEvent event{};
+        ASSERT_TRUE(console->GetEvent(event, 0)) << std::hex << key.code;
+        EXPECT_EQ(event.kind, CConsole::TEvent::KindKey);
+        EXPECT_EQ(event.code, key.code);
+        EXPECT_EQ(event.shiftState, key.shift) << std::hex << key.code;
+        EXPECT_EQ(event.character, key.character) << std::hex << key.code;
+    }
+    CConsole::TEvent event{};
+    EXPECT_FALSE(console->GetEvent(event, 0));
+}
+
 int g_resizedTo = 0;
 
 // Attached for a child that takes no keys, no thread takes the events: serving

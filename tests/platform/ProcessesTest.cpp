@@ -1,4 +1,5 @@
 #include "platform/win32.h"
+#include "platform/PseudoConsoleInput.h"
 
 #include "tests/platform/RunningUnderWine.h"
 #include "tests/platform/TestThread.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -617,6 +619,7 @@ public:
 
     HANDLE inWrite = nullptr;  // the keys
     HANDLE outRead = nullptr;  // what the console passes on
+    HPCON Console() const { return console; }
 private:
     HPCON console = nullptr;
     std::vector<char> storage;
@@ -706,6 +709,61 @@ TEST(ProcessesTest, TheLastLineAChildWritesBeforeItEndsIsNotLost) {
         ASSERT_EQ(qvtest::JoinTestThread(reader), static_cast<DWORD>(WAIT_OBJECT_0));
         EXPECT_NE(std::string::npos, text.find("last line")) << text;
     }
+}
+
+// Input nobody read is taken back whole and in order: what the terminal
+// holds, then what the copy to it held, then what waits in the console's
+// input handle; here more than all of them hold together, so that the
+// writer waits for room until it is taken away.
+TEST(ProcessesTest, TheInputNobodyReadIsTakenBackWholeAndInOrder) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "a Windows pseudo console keeps the input nobody read: no call gives it back";
+    }
+    ChildOnPseudoConsole console;
+    // The terminal echoes what it takes: that output is read away, and
+    // counted.
+    std::atomic<size_t> echoed{0};
+    HANDLE reader = qvtest::StartTestThread([&]() -> unsigned {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(console.outRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            echoed += got;
+        }
+        return 0;
+    });
+    ASSERT_NE(reader, nullptr);
+    std::string typed;
+    for (int i = 0; typed.size() < 200 * 1024; i++) {
+        typed += "key " + std::to_string(i) + (i % 7 == 6 ? "\n" : " ");
+    }
+    typed += "no line end";
+    HANDLE writer = qvtest::StartTestThread([&]() -> unsigned {
+        DWORD put = 0;
+        return WriteFile(console.inWrite, typed.data(), static_cast<DWORD>(typed.size()), &put, nullptr) &&
+                       put == typed.size()
+                   ? 1
+                   : 0;
+    });
+    ASSERT_NE(writer, nullptr);
+    // The terminal has taken some lines before the input is taken back.
+    for (int round = 0; round < 3000 && echoed < 1000; round++) {
+        Sleep(10);
+    }
+    ASSERT_GE(echoed.load(), 1000u);
+    std::string unread;
+    while (WaitForSingleObject(writer, 10) == WAIT_TIMEOUT) {
+        ASSERT_TRUE(TakeBackPseudoConsoleInput(console.Console(), unread));
+    }
+    DWORD wroteAll = 0;
+    EXPECT_TRUE(GetExitCodeThread(writer, &wroteAll));
+    CloseHandle(writer);
+    EXPECT_EQ(1u, wroteAll);
+    ASSERT_TRUE(TakeBackPseudoConsoleInput(console.Console(), unread));
+    ASSERT_EQ(typed.size(), unread.size());
+    EXPECT_TRUE(typed == unread) << "first difference at byte "
+                                 << std::mismatch(typed.begin(), typed.end(), unread.begin()).first - typed.begin();
+    console.Close();
+    ASSERT_EQ(qvtest::JoinTestThread(reader), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // Every line of an output larger than the terminal holds comes out once and

@@ -330,7 +330,8 @@ TEST_F(ScriptBuiltinsE2E, ATypedScriptPrintsOnTheScreen) {
     ExpectSharedOutputOnScreen(true);
     EXPECT_GE(RowOf(host->Snapshot(), "T:\\t.qvs"), 0) << host->ScreenText();
     host->PressKey("Enter");
-    EXPECT_TRUE(KeyBarShown()) << host->ScreenText();
+    // The key bar stands beside the pause line: the line's going tells.
+    EXPECT_TRUE(Gone("Press any key to continue") && KeyBarShown()) << host->ScreenText();
     EXPECT_TRUE(PromptIs("T:\\w\\sub")) << host->ScreenText();
 }
 
@@ -350,7 +351,8 @@ TEST_F(ScriptBuiltinsE2E, ATypedScriptNamesFilesFromThePanelsDirectory) {
     EXPECT_TRUE(Shows("found x.txt in T:\\work")) << host->ScreenText();
     EXPECT_TRUE(Shows("Press any key to continue")) << host->ScreenText();
     host->PressKey("Enter");
-    EXPECT_TRUE(KeyBarShown()) << host->ScreenText();
+    // The key bar stands beside the pause line: the line's going tells.
+    EXPECT_TRUE(Gone("Press any key to continue") && KeyBarShown()) << host->ScreenText();
 }
 
 // The same script from a user-menu entry (the menu file of the test's ini,

@@ -39,7 +39,9 @@ protected:
         if (!Shows("Press any key to continue"))
             return false;
         host->PressKey("Esc");
-        return KeyBarShown();
+        // The key bar stands beside the pause line: only the line's going
+        // tells that the key was taken.
+        return Gone("Press any key to continue") && KeyBarShown();
     }
     // F10 and yes to its question, as a user ends the program; its exit code.
     int QuitNormally() {

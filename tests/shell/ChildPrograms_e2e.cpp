@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -40,13 +41,13 @@ protected:
     }
     // The probe at T:\qvargv (T:\qvargv.exe for the Windows build), so that
     // "T:\qvargv" names it on both legs; a file made outside the layer, which
-    // keeps the execute bit.
-    void InstallProbe() {
+    // keeps the execute bit. Another probe of the build by its name.
+    void InstallProbe(const std::string& name = "qvargv") {
         const char* windows = std::getenv("QV_WINDOWS_BUILD");
         const char* build = std::getenv("QV_BINARY_DIR");
-        std::string from = OnWindowsLeg() ? std::string(windows) + "/bin/qvargv.exe"
-                                          : std::string(build ? build : ".") + "/bin/qvargv";
-        std::string to = PathOf(OnWindowsLeg() ? "qvargv.exe" : "qvargv");
+        std::string from = OnWindowsLeg() ? std::string(windows) + "/bin/" + name + ".exe"
+                                          : std::string(build ? build : ".") + "/bin/" + name;
+        std::string to = PathOf(OnWindowsLeg() ? name + ".exe" : name);
         std::ifstream in(from, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(bytes.empty()) << from;
@@ -57,12 +58,15 @@ protected:
     // PATH.
     void StartWithProbe(const std::string& moreIni = "") {
         InstallProbe();
-        std::map<std::string, std::string> env;
+        Start("PauseAfterRun=on\r\n" + moreIni, ProbesOnPath());
+    }
+    // The environment that puts T:\ on PATH on Linux, beside the given.
+    std::map<std::string, std::string> ProbesOnPath(std::map<std::string, std::string> env = {}) const {
         if (!OnWindowsLeg()) {
             const char* path = std::getenv("PATH");
             env["PATH"] = Root() + ":" + (path ? path : "/usr/bin:/bin");
         }
-        Start("PauseAfterRun=on\r\n" + moreIni, env);
+        return env;
     }
     // The arguments of every run of the probe so far (its own name first).
     std::vector<Record> Records() const {
@@ -94,6 +98,22 @@ protected:
                                                  << host->ScreenText();
         }
         return ::testing::AssertionSuccess();
+    }
+    // What the keys sent before set going is over (the program takes keys
+    // in order): a run of the probe typed after them has come, the
+    // `runs`th, and gone. Nothing of the screen would tell that a thing
+    // did not happen.
+    ::testing::AssertionResult RunAfterwards(size_t runs) {
+        Type("T:\\qvargv afterwards");
+        ::testing::AssertionResult back = Continue();
+        if (!back) {
+            return back;
+        }
+        back = Runs(runs + 1);
+        if (back && Records()[runs] != Record{Records()[runs][0], "afterwards"}) {
+            return ::testing::AssertionFailure() << "run " << runs << " was not the one typed afterwards";
+        }
+        return back;
     }
     static std::string ReadLocal(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -247,12 +267,7 @@ protected:
         }
         Write("test.mnu", menu);
         InstallProbe();
-        std::map<std::string, std::string> env = {{"QV_SECRET", "leaked"}};
-        if (!OnWindowsLeg()) {
-            const char* path = std::getenv("PATH");
-            env["PATH"] = Root() + ":" + (path ? path : "/usr/bin:/bin");
-        }
-        Start("PauseAfterRun=on\r\n[Associations]\r\n*: T:\\qvargv\r\n", env);
+        Start("PauseAfterRun=on\r\n[Associations]\r\n*: T:\\qvargv\r\n", ProbesOnPath({{"QV_SECRET", "leaked"}}));
         before = Listing("work");
     }
     // The first argument of each run since `from`; each run had one.
@@ -325,19 +340,13 @@ TEST_F(EveryReaderE2E, TheUserMenusMacroStaysInsideTheEntrysQuotes) {
             }
             host->PressKey("F2");
             ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+            const size_t titles = TitleMark();
             host->SendText(entry);
             ASSERT_TRUE(Runs(++runs)) << entry << " " << names[i];
             // The probe has written its record, but the program may still be
-            // waiting for it to end: keys sent before the panels are back
-            // would reach the probe, not the program. The key bar alone
-            // does not tell (it stays under the menu and the output).
-            ASSERT_TRUE(host->WaitFor(
-                [](const ScreenModel& s) {
-                    return s.RowText(0).rfind("\u2554", 0) == 0 && s.TextRows().find(" User  Menu ") == std::string::npos;
-                },
-                WaitMs))
-                << host->ScreenText();
-            ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+            // waiting for it to end. The screen does not tell: the panels
+            // stand on it while a quiet child runs.
+            ASSERT_TRUE(ProgramEnded(titles, "qvargv")) << host->Dump();
         }
         std::set<std::string> want;
         for (const std::string& name : names) {
@@ -458,14 +467,15 @@ TEST_F(ChildProgramsE2E, AnInputPromptIsAskedOnceAndItsAnswerRuns) {
     // the answer is quoted for the road the line takes.
     host->PressKey("F2");
     ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+    const size_t titles = TitleMark();
     host->SendText("W");
     ASSERT_TRUE(Shows("Who?")) << host->ScreenText();
     host->SendText("x y");
     host->PressKey("Enter");
     ASSERT_TRUE(Runs(4));
-    // No second prompt.
-    EXPECT_TRUE(Gone("Who?")) << host->ScreenText();
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    // No second prompt, once the entry is over.
+    ASSERT_TRUE(ProgramEnded(titles, "qvargv")) << host->Dump();
+    EXPECT_EQ(-1, RowOf(host->Snapshot(), "Who?")) << host->ScreenText();
     records = Records();
     EXPECT_EQ((Record{"x y"}), Record(records[3].begin() + 1, records[3].end()));
 }
@@ -601,7 +611,7 @@ TEST_F(ChildProgramsE2E, EnterRunsAnExecutableScriptWhateverItsName) {
     EXPECT_EQ("ran\n", Read("work/ran.txt"));
     host->PressKey("Down");  // still.sh
     host->PressKey("Enter");
-    ASSERT_TRUE(KeyBarShown());
+    ASSERT_TRUE(RunAfterwards(0));
     EXPECT_FALSE(Exists("work/still.txt"));
 }
 
@@ -642,8 +652,8 @@ TEST_F(ChildProgramsE2E, AListFileRefusesANameItsLinesWouldSplit) {
     ASSERT_TRUE(Shows("A list file cannot hold this name")) << host->ScreenText();
     host->PressKey("Enter");
     ASSERT_TRUE(Gone("A list file cannot hold this name")) << host->ScreenText();
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
-    EXPECT_TRUE(Records().empty());
+    ASSERT_TRUE(RunAfterwards(0));
+    EXPECT_EQ(1u, Records().size());
     EXPECT_EQ("keep", Read("work/keep.txt"));
 }
 
@@ -693,6 +703,68 @@ TEST_F(ChildProgramsE2E, HelpIsFoundWhenTheCurrentDriveIsAnother) {
     host->PressKey("F1");
     ASSERT_TRUE(Shows("The panels")) << host->ScreenText();
     EXPECT_EQ(-1, RowOf(host->Snapshot(), "Help not loaded")) << host->ScreenText();
+}
+
+// Keys typed while a program runs are the program's when it reads them, and
+// the panels', in the order they came, when it ends without: none is lost.
+// The probe qvkeys waits until all the keys stand in its terminal, reads the
+// lines it is told to and ends, leaving the rest there. What it leaves is a
+// command for the panels that names the entry the cursor keys in it go to
+// (".." first, then a1, b2): qvargv records that entry once the panels have
+// the keys. The keys of each case follow the end of the one before at once,
+// while its qvargv may still be ending; some follow the command at once,
+// before the probe has started.
+TEST_F(ChildProgramsE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
+    if (LinuxOnly()) {
+        GTEST_SKIP() << "a Windows pseudo console keeps the input its program left unread: no call gives it back";
+    }
+    for (const char* name : {"a1", "b2", "c3"}) {
+        Write("work/" + std::string(name), "x");
+    }
+    InstallProbe();
+    InstallProbe("qvkeys");
+    Start("", ProbesOnPath());
+    // The panels' command: Home, Down and Down ("\x1b[H", "\x1b[B" twice),
+    // then the line and its Enter.
+    const std::string panels = "T:\\qvargv !";
+    const size_t panelBytes = 9 + panels.size() + 1;
+    const struct {
+        std::vector<std::string> read;  // the lines the probe reads first
+        bool atOnce;                    // typed with the command, before the probe has started
+        const char* note;
+    } cases[] = {
+        {{}, false, "a program that reads nothing"},
+        {{"hello"}, false, "a program that reads a line"},
+        {{"one", "two"}, false, "a program that reads two lines"},
+        {{"early"}, true, "keys typed before the program started"},
+        {{}, true, "keys typed before a program that reads nothing started"},
+    };
+    for (const auto& c : cases) {
+        std::remove(PathOf("qvkeys.log").c_str());
+        size_t bytes = panelBytes;
+        for (const std::string& line : c.read) {
+            bytes += line.size() + 1;
+        }
+        const size_t runs = Records().size();
+        Type("T:\\qvkeys " + std::to_string(bytes) + " " + std::to_string(c.read.size()));
+        if (!c.atOnce) {
+            ASSERT_TRUE(Eventually([&] { return ReadLocal(PathOf("qvkeys.log")) == "started\n"; }))
+                << c.note << ":\n" << host->ScreenText();
+        }
+        std::string log = "started\n";
+        for (const std::string& line : c.read) {
+            Type(line);
+            log += "line:" + line + "\n";
+        }
+        host->PressKey("Home");
+        host->PressKey("Down");
+        host->PressKey("Down");
+        Type(panels);
+        ASSERT_TRUE(Runs(runs + 1)) << c.note;
+        EXPECT_EQ(log + "done\n", ReadLocal(PathOf("qvkeys.log"))) << c.note;
+        ASSERT_EQ(2u, Records().back().size()) << c.note;
+        EXPECT_EQ("b2", Records().back()[1]) << c.note;
+    }
 }
 
 }  // namespace

@@ -97,6 +97,17 @@ protected:
     bool FirstScreenShown();
     // The command-line prompt names the directory (the active panel's).
     bool PromptIs(const std::string& directory, int timeoutMs = WaitMs);
+    // A program that takes keys, started from the panels (the command line,
+    // an association, the user menu), has ended and the panels take keys
+    // again: the console title named it (held `name`) while it ran and has
+    // been put back since.
+    // The screen cannot tell: the panels may stand on it all the while, and
+    // a key the program is handed before it ends is its own. The mark is
+    // TitleMark(), taken before the key that starts the program.
+    size_t TitleMark() { return host->TitlesSet(); }
+    bool ProgramEnded(size_t mark, const std::string& name, int timeoutMs = WaitMs) {
+        return host->WaitForTitleLeft(name, mark, timeoutMs);
+    }
     // Waits for a condition outside the screen (a file the program writes),
     // looking again every few milliseconds; true when it held in time.
     static bool Eventually(const std::function<bool()>& condition, int timeoutMs = WaitMs);
