@@ -802,9 +802,13 @@ int RunProgram(const Westring& commandText, int flags) {
     int result = -1;
     for (;;) {
         UserAbortState = UserAbortPolling;
-        // Keys typed since the command was given stay queued: they were
-        // typed ahead for the program, which is handed them once it runs,
-        // and those it never reads come back to the panels afterwards.
+        // What was typed before the program starts is not its input (a
+        // key meant for the panels or the prompt it came from); keys typed
+        // while it runs are handed to it, and those it never reads come
+        // back to the panels afterwards.
+        if (Console != nullptr) {
+            Console->FlushEvents();
+        }
         SetConsoleCtrlHandler(nullptr, FALSE);
         Estring pathAppend;
         Config.PathAppend.ToUtf8(pathAppend);

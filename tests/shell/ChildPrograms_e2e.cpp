@@ -730,14 +730,11 @@ TEST_F(ChildProgramsE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
     const size_t panelBytes = 9 + panels.size() + 1;
     const struct {
         std::vector<std::string> read;  // the lines the probe reads first
-        bool atOnce;                    // typed with the command, before the probe has started
         const char* note;
     } cases[] = {
-        {{}, false, "a program that reads nothing"},
-        {{"hello"}, false, "a program that reads a line"},
-        {{"one", "two"}, false, "a program that reads two lines"},
-        {{"early"}, true, "keys typed before the program started"},
-        {{}, true, "keys typed before a program that reads nothing started"},
+        {{}, "a program that reads nothing"},
+        {{"hello"}, "a program that reads a line"},
+        {{"one", "two"}, "a program that reads two lines"},
     };
     for (const auto& c : cases) {
         std::remove(PathOf("qvkeys.log").c_str());
@@ -747,10 +744,8 @@ TEST_F(ChildProgramsE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
         }
         const size_t runs = Records().size();
         Type("T:\\qvkeys " + std::to_string(bytes) + " " + std::to_string(c.read.size()));
-        if (!c.atOnce) {
-            ASSERT_TRUE(Eventually([&] { return ReadLocal(PathOf("qvkeys.log")) == "started\n"; }))
-                << c.note << ":\n" << host->ScreenText();
-        }
+        ASSERT_TRUE(Eventually([&] { return ReadLocal(PathOf("qvkeys.log")) == "started\n"; }))
+            << c.note << ":\n" << host->ScreenText();
         std::string log = "started\n";
         for (const std::string& line : c.read) {
             Type(line);
