@@ -320,7 +320,12 @@ int CopyWithOwnLoop(const TSource& source, bool follow, HANDLE folder, const Wes
                             CompareFileTime(&now.write, &data.write) != 0)) {
             result = ERROR_FILE_INVALID;
         }
-        if (result == 0 && !SetFileTime(out, &data.creation, &data.access, &data.write)) {
+        // A source time of 0 (1601, or before it) is a time too, never
+        // SetFileTime's "leave this one as it is".
+        const FILETIME creation = SettableFileTime(data.creation);
+        const FILETIME access = SettableFileTime(data.access);
+        const FILETIME write = SettableFileTime(data.write);
+        if (result == 0 && !SetFileTime(out, &creation, &access, &write)) {
             result = static_cast<int>(GetLastError());
         }
         if (result == 0 && move) {

@@ -6,6 +6,7 @@
 
 #include "app/settings/OwnTemporaryFiles.h"
 #include "base/io/StdFile.h"
+#include "base/os/FileTimes.h"
 #include "base/os/Links.h"
 #include "base/os/PathDisplay.h"
 #include "base/os/PathNormalizer.h"
@@ -460,7 +461,8 @@ int CTreeCopy::FinishFolder(bool stopping) {
     if (levels.size() > 0 || level->fresh) {
         SetFolderItemAttributesW(to.Handle(), nullptr, AttributesFor(level->source.attributes));
     }
-    SetFileTime(to.Handle(), nullptr, nullptr, &level->source.lastWrite);
+    const FILETIME lastWrite = SettableFileTime(level->source.lastWrite);
+    SetFileTime(to.Handle(), nullptr, nullptr, &lastWrite);
     bool emptied =
         move && !level->keepSource && !stopping && level->failures == 0 && level->next >= level->items.size();
     if (emptied && level->descriptionIndex >= 0) {

@@ -1281,6 +1281,39 @@ TEST_F(CopyMoveTest, FilesCopiedIntoANewFolderKeepTheirModesWhateverUmaskOrDefau
     }
 }
 
+// A tree last written at the first moment file times hold, 1601-01-01
+// 00:00:00 UTC (file time 0), is copied with that time on its folder and
+// its file: a time like any other, never read as "leave the time as it is",
+// which gave the copy the moment of copying. On a RAM disk, which holds
+// times before 1901 as ext4 does not.
+TEST_F(CopyMoveTest, TheFirstMomentFileTimesHoldIsCopiedAsItIs) {
+    const std::string other = "/dev/shm/qvfirst-" + std::to_string(getpid());
+    const time_t first = -11644473600;  // 1601-01-01 00:00:00 UTC
+    for (const char* folder : {"", "/from", "/from/tree", "/to"}) {
+        ASSERT_EQ(0, mkdir((other + folder).c_str(), 0755)) << folder;
+    }
+    std::ofstream(other + "/from/tree/in.txt") << "first";
+    const struct timespec times[2] = {{first, 0}, {first, 0}};
+    for (const char* name : {"/from/tree/in.txt", "/from/tree"}) {
+        ASSERT_EQ(0, utimensat(AT_FDCWD, (other + name).c_str(), times, 0)) << name;
+    }
+    const std::string drive = qvtest::OnWindowsLeg() ? "Z:" : "C:";
+    Launch(Options({Ini("StickyAlt=off\r\n"), "-l", drive + other + "/from", "-r", drive + other + "/to"}));
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
+    GoTo("tree");
+    host->SendKey(KEY_F5);
+    AnswerDialog("Copy \"tree\" to", "");
+    Settle();
+    for (const char* name : {"/to/tree/in.txt", "/to/tree"}) {
+        struct stat st;
+        ASSERT_EQ(0, stat((other + name).c_str(), &st)) << name;
+        EXPECT_EQ(first, st.st_mtim.tv_sec) << name;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(other, ignored);
+}
+
 // What a move to another file system keeps, as the system's own move does:
 // owner and group (as root), permissions, times, user extended attributes,
 // and two names of one file stay two names of one file. A copy (F5) belongs
