@@ -1287,6 +1287,10 @@ TEST_F(CopyMoveTest, FilesCopiedIntoANewFolderKeepTheirModesWhateverUmaskOrDefau
 // which gave the copy the moment of copying. On a RAM disk, which holds
 // times before 1901 as ext4 does not.
 TEST_F(CopyMoveTest, TheFirstMomentFileTimesHoldIsCopiedAsItIs) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "the RAM disk is wine's Z: there, whose volume wine cannot read (\"Read access denied for "
+                        "device Z:\\\"), so no panel starts on it";
+    }
     const std::string other = "/dev/shm/qvfirst-" + std::to_string(getpid());
     const time_t first = -11644473600;  // 1601-01-01 00:00:00 UTC
     for (const char* folder : {"", "/from", "/from/tree", "/to"}) {
@@ -1297,8 +1301,7 @@ TEST_F(CopyMoveTest, TheFirstMomentFileTimesHoldIsCopiedAsItIs) {
     for (const char* name : {"/from/tree/in.txt", "/from/tree"}) {
         ASSERT_EQ(0, utimensat(AT_FDCWD, (other + name).c_str(), times, 0)) << name;
     }
-    const std::string drive = qvtest::OnWindowsLeg() ? "Z:" : "C:";
-    Launch(Options({Ini("StickyAlt=off\r\n"), "-l", drive + other + "/from", "-r", drive + other + "/to"}));
+    Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "C:" + other + "/from", "-r", "C:" + other + "/to"}));
     ASSERT_TRUE(host->Started());
     ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     GoTo("tree");
