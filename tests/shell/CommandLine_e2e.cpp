@@ -76,8 +76,12 @@ TEST_F(CommandLineE2E, KeysReachTheChildAndCtrlCEndsIt) {
     ASSERT_TRUE(Continue());
 
     // On Windows the wait is cmd's own: under wine a program it started
-    // outlives the Ctrl-C that ends cmd and holds the host's pipe.
-    Type(Leg("#echo sle\"\"eping; sleep 100", "#echo sle^eping>CONOUT$& set /p QV_W=<CONIN$"));
+    // outlives the Ctrl-C that ends cmd and holds the host's pipe. On Linux
+    // the word comes from the very process the Ctrl-C is to end, once it
+    // runs: said by the shell before it starts a program, the Ctrl-C could
+    // come while the shell's copy of itself has not yet become that program,
+    // where the shell's own handler takes it and the program never sees it.
+    Type(Leg("#perl -e '$|=1; print \"sle\", \"eping\\n\"; sleep 100'", "#echo sle^eping>CONOUT$& set /p QV_W=<CONIN$"));
     ASSERT_TRUE(Shows("sleeping")) << host->ScreenText();
     host->SendKey(3, 3);
     ASSERT_TRUE(Continue());
