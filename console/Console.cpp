@@ -61,8 +61,12 @@ int32_t ClampCoordinate(int32_t value) {
 
 void CConsole::CEventQueue::Push(TEvent* item) {
     mutex.Lock(INFINITE);
-    Add(item);
+    // A null item (the key feeder's stop) has no number, but counts.
+    if (item != nullptr) {
+        item->received = pushed;
+    }
     pushed++;
+    Add(item);
     mutex.Unlock();
     event.Set();
 }
@@ -107,7 +111,6 @@ CConsole::TEvent* CConsole::CEventQueue::Pop(DWORD timeout) {
         item = new TEvent(*item);
     } else {
         RemoveAt(0);
-        headSequence++;
     }
     mutex.Unlock();
     return item;
@@ -121,7 +124,6 @@ void CConsole::CEventQueue::PushFront(const std::vector<TEvent>& items) {
     if (!(Count() > 0 && At(0) != nullptr && At(0)->kind == TEvent::KindClosed)) {
         for (size_t i = items.size(); i-- > 0;) {
             InsertAt(new TEvent(items[i]), 0);
-            headSequence--;
         }
     }
     mutex.Unlock();
@@ -137,11 +139,29 @@ uint64_t CConsole::CEventQueue::Received() {
 
 void CConsole::CEventQueue::Flush(uint64_t mark) {
     mutex.Lock(INFINITE);
-    while (Count() > 0 && headSequence < mark && !(At(0) != nullptr && At(0)->kind == TEvent::KindClosed)) {
+    // The key feeder's stop (a null item) is never dropped: it stays for the
+    // feeder, and so does what came after it.
+    while (Count() > 0 && At(0) != nullptr && At(0)->received < mark && At(0)->kind != TEvent::KindClosed) {
         delete RemoveAt(0);
-        headSequence++;
     }
     mutex.Unlock();
+}
+
+CConsole::TEvent* CConsole::CEventQueue::TakeFirst(const std::function<bool(const TEvent&)>& wanted) {
+    TEvent* found = nullptr;
+    mutex.Lock(INFINITE);
+    for (int i = 0; i < Count(); ++i) {
+        TEvent* item = At(i);
+        if (item == nullptr || item->kind == TEvent::KindClosed) {
+            break;  // nothing comes after it
+        }
+        if (wanted(*item)) {
+            found = RemoveAt(i);
+            break;
+        }
+    }
+    mutex.Unlock();
+    return found;
 }
 
 // ---- Construction ----
@@ -1146,9 +1166,11 @@ void CConsole::DetachTerminal() {
     ServeTerminalEvents();
     delete terminal;
     terminal = nullptr;
-    // A new size that came while attached is the main loop's to lay out.
+    // A new size that came while attached is the main loop's to lay out,
+    // before it acts on the keys that wait: they were typed on that screen.
     if (pendingResize != nullptr) {
-        queue.Push(pendingResize);
+        queue.PushFront({*pendingResize});
+        delete pendingResize;
         pendingResize = nullptr;
     }
 }
@@ -1197,8 +1219,12 @@ void CConsole::ServeTerminalEvents() {
     if (terminal == nullptr || !eventsServedByWaiter) {
         return;
     }
-    // The close event stays at the head of the queue: it ends the round.
-    while (TEvent* item = queue.Pop(0)) {
+    // Nobody reads this child's keys: a key typed while it runs waits for
+    // the panels, in its order, as a key typed ahead at a shell waits for
+    // its next reader. A click was aimed at the child's screen and goes; a
+    // new size is taken now (see FeedTerminal). The close event is never
+    // taken: it ends the round.
+    while (TEvent* item = queue.TakeFirst([](const TEvent& e) { return e.kind != TEvent::KindKey; })) {
         if (!FeedTerminal(item)) {
             return;
         }
@@ -1253,4 +1279,14 @@ uint64_t CConsole::EventsReceived() {
 
 void CConsole::FlushEventsReceivedBefore(uint64_t mark) {
     queue.Flush(mark);
+}
+
+bool CConsole::TakeQueuedEvent(const std::function<bool(const TEvent&)>& wanted, TEvent& taken) {
+    TEvent* item = queue.TakeFirst(wanted);
+    if (item == nullptr) {
+        return false;
+    }
+    taken = *item;
+    delete item;
+    return true;
 }

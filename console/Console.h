@@ -64,6 +64,9 @@ public:
         int32_t x;
         int32_t y;
         int32_t character;  // a key's Unicode character, 0 when none
+        // Not on the wire: the queue's number for it, in the order events
+        // came (see EventsReceived).
+        uint64_t received = 0;
     };
 
     // First-in first-out queue of events between the reader thread and the
@@ -90,12 +93,15 @@ public:
         // their order, with the numbers they had (behind a close event,
         // which stays at the head, nothing goes).
         void PushFront(const std::vector<TEvent>& items);
+        // Takes the oldest waiting event that `wanted` accepts, wherever it
+        // waits: those before it keep their places. Null when none does; a
+        // close event is never taken.
+        TEvent* TakeFirst(const std::function<bool(const TEvent&)>& wanted);
 
     private:
         CMutex mutex;
         CEvent event;
         uint64_t pushed = 0;
-        uint64_t headSequence = 0;  // of the oldest event waiting
         std::atomic<int> waiters{0};
     };
 
@@ -181,6 +187,9 @@ public:
     bool HasQueuedEvents() { return !queue.IsEmpty(); }
     // Drops the events that wait (a close event stays).
     void FlushEvents();
+    // Takes the oldest waiting event that `wanted` accepts, leaving the
+    // others in their order (see CEventQueue::TakeFirst); false when none.
+    bool TakeQueuedEvent(const std::function<bool(const TEvent&)>& wanted, TEvent& taken);
     // Events are numbered as they arrive: EventsReceived is the number the
     // next one gets, and FlushEventsReceivedBefore drops the waiting events
     // numbered below a mark taken earlier, keeping those that came after.

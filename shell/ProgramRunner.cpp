@@ -805,8 +805,10 @@ int RunProgram(const Westring& commandText, int flags) {
         // What was typed before the program starts is not its input (a
         // key meant for the panels or the prompt it came from); keys typed
         // while it runs are handed to it, and those it never reads come
-        // back to the panels afterwards.
-        if (Console != nullptr) {
+        // back to the panels afterwards. A program that takes no keys (an
+        // archiver at work for the panels) is given none: every key typed
+        // before it or while it runs is the panels', in its order.
+        if (Console != nullptr && (flags & RunNoKeyboard) == 0) {
             Console->FlushEvents();
         }
         SetConsoleCtrlHandler(nullptr, FALSE);

@@ -3,6 +3,7 @@
 #include "base/os/SystemHelpers.h"
 #include "console/Console.h"
 #include "console/InputEvent.h"
+#include "console/KeyCodes.h"
 #include "ui/ModalLoop.h"
 
 int EscapePollShiftState = 0;
@@ -18,15 +19,35 @@ bool PollEscapeKey() {
     if (Console == nullptr || !Console->HasQueuedEvents()) {
         return false;
     }
-    // Read as a loop nested in the one that started the operation: a size
-    // change is kept for the main loop rather than lost, and a closing
-    // console ends the program.
-    CModalLoop poll;
-    TInputEvent event = {};
-    int key = poll.Read(event, 0);
-    if (event.shiftState < 0 || key == KEY_MOUSE) {
-        return false;
+    // Only Escape is the operation's: a key typed while it works is typed
+    // ahead, for whoever reads next, as at a shell. The loop the operation
+    // runs from is told what was passed over.
+    CModalLoop* loop = CModalLoop::Current();
+    const uint64_t seen = Console->EventsReceived();
+    auto taken = [loop](const CConsole::TEvent& e) {
+        if (e.kind == CConsole::TEvent::KindKey) {
+            return e.code == KEY_ESC || e.character == KEY_ESC;
+        }
+        // A size is laid out by a loop; with none running it waits.
+        return e.kind != CConsole::TEvent::KindResized || loop != nullptr;
+    };
+    CConsole::TEvent event;
+    while (Console->TakeQueuedEvent(taken, event)) {
+        if (event.kind == CConsole::TEvent::KindKey) {
+            EscapePollShiftState = event.shiftState;
+            return true;
+        }
+        if (event.kind == CConsole::TEvent::KindResized) {
+            loop->TakeSizeChange(event.x, event.y);
+            if (loop->IsOutermost()) {
+                // The main loop lays the panels out once the operation is
+                // done; its window is drawn again for the host meanwhile.
+                Console->Repaint();
+            }
+        }
     }
-    EscapePollShiftState = event.shiftState;
-    return event.character == KEY_ESC || key == KEY_ESC;
+    if (loop != nullptr) {
+        loop->KeysPassedOver(seen);
+    }
+    return false;
 }

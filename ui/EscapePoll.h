@@ -5,7 +5,8 @@
 // The shift state of the last key event the poll took.
 extern int EscapePollShiftState;
 
-// True when the next waiting input event is Escape (pressed or released).
-// Looks at most every 0.1 s; a waiting event that is not Escape is taken
-// and dropped.
+// True when an Escape key waits among the input events; it is taken. Looks
+// at most every 0.1 s. Any other key stays where it waits, for the loop that
+// reads next (see CModalLoop::KeysPassedOver); a click, aimed at a screen
+// the operation has changed since, is dropped; a new size is laid out.
 bool PollEscapeKey();

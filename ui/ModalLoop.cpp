@@ -45,6 +45,15 @@ bool TakePendingScreenSize(int& columns, int& rows) {
 CModalLoop::CModalLoop(EResizes resizes, EShiftKeys shiftKeys)
     : outer(Innermost), resizes(resizes), shiftKeys(shiftKeys), firstWindow(Win::NextSerial()),
       seenSerial(PendingSerial) {
+    if (outer != nullptr && outer->passedOverBefore != 0) {
+        // A question of the operation that runs from the loop outside: the
+        // keys typed while it worked, before this question was drawn, are
+        // not answers to it.
+        if (Console != nullptr) {
+            Console->FlushEventsReceivedBefore(outer->passedOverBefore);
+        }
+        outer->passedOverBefore = 0;
+    }
     Innermost = this;
 }
 
@@ -135,8 +144,26 @@ int CModalLoop::ReadMerged(TInputEvent& event, int timeout) {
     }
 }
 
+void CModalLoop::TakeSizeChange(int columns, int rows) {
+    HavePendingSize = true;
+    PendingColumns = columns;
+    PendingRows = rows;
+    ++PendingSerial;
+    if (!IsOutermost() && OverTheMainScreen() && ModalLoopHooks.applyScreenSize != nullptr) {
+        FollowSize(columns, rows);
+    } else if (!IsOutermost() && Console != nullptr) {
+        // A loop under this one lays itself out once this one ends;
+        // what the host dropped on the way is drawn again meanwhile.
+        Console->Repaint();
+    }
+    // The outermost loop applies it at the top of its next read.
+}
+
 int CModalLoop::Read(TInputEvent& event, int timeout) {
     const DWORD start = GetTickCount();
+    // This loop reads again: whatever ran from it is done, and the keys it
+    // passed over are this loop's.
+    passedOverBefore = 0;
     for (;;) {
         if (IsOutermost() && TakePendingScreenSize(event.x, event.y)) {
             event.shiftState = -1;
@@ -160,21 +187,14 @@ int CModalLoop::Read(TInputEvent& event, int timeout) {
         }
         const int key = ReadMerged(event, slice);
         if (key == KEY_RESIZED) {
-            HavePendingSize = true;
-            PendingColumns = event.x;
-            PendingRows = event.y;
-            ++PendingSerial;
             if (resizes == TakesResizes && !IsOutermost()) {
-                seenSerial = PendingSerial;
+                HavePendingSize = true;
+                PendingColumns = event.x;
+                PendingRows = event.y;
+                seenSerial = ++PendingSerial;
                 return KEY_RESIZED;
             }
-            if (!IsOutermost() && OverTheMainScreen() && ModalLoopHooks.applyScreenSize != nullptr) {
-                FollowSize(event.x, event.y);
-            } else if (!IsOutermost() && Console != nullptr) {
-                // A loop under this one lays itself out once this one ends;
-                // what the host dropped on the way is drawn again meanwhile.
-                Console->Repaint();
-            }
+            TakeSizeChange(event.x, event.y);
             continue;  // the outermost loop applies it at the top
         }
         if (event.shiftState != -1) {

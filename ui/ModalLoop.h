@@ -96,6 +96,18 @@ public:
     // the size the host reported.
     void SetRelayout(std::function<void(int columns, int rows)> layout) { relayout = std::move(layout); }
 
+    // A new size taken by another reader while this loop runs (the Escape
+    // poll of an operation started from it): kept and followed as Read
+    // follows it for a loop that does not take resizes.
+    void TakeSizeChange(int columns, int rows);
+    // An operation started from this loop looked for Escape and passed over
+    // the keys that came before the console's event number `mark`: they
+    // wait, in order, as keys typed ahead for this loop, which reads them
+    // once the operation is done. A question the operation asks meanwhile (a
+    // loop started inside this one) does not take them as its answers:
+    // they were typed before the question was there to be read.
+    void KeysPassedOver(uint64_t mark) { passedOverBefore = mark; }
+
     // The innermost running loop, null when none runs.
     static CModalLoop* Current();
     // The shift state (1 Alt, 2 Ctrl, 4 Shift) held now, as far as the host
@@ -127,6 +139,8 @@ private:
     uint64_t firstWindow;
     // The last reported size this loop was given (see PendingSerial).
     unsigned seenSerial;
+    // See KeysPassedOver; 0 when none were, or this loop has read since.
+    uint64_t passedOverBefore = 0;
     // An event read past a run of resize events, returned next.
     bool haveAhead = false;
     int aheadKey = 0;

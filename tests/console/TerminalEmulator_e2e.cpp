@@ -808,10 +808,11 @@ TEST_F(TerminalEmulatorTest, KeysTheEndedChildLeftUnreadGoBackBeforeLaterOnes) {
 
 int g_resizedTo = 0;
 
-// Attached for a child that takes no keys, no thread takes the events: serving
-// them, or detaching, drops the keys and the mouse, tells the child's side of
-// a new size and keeps it for the main loop.
-TEST_F(TerminalEmulatorTest, WithoutAChildsInputTheEventsAreServedWhenAskedAndKeysDropped) {
+// Attached for a child that takes no keys, no thread takes the events:
+// serving them, or detaching, drops the mouse and tells the child's side of a
+// new size; the keys typed meanwhile wait for the panels, in their order,
+// after the new size they were typed on.
+TEST_F(TerminalEmulatorTest, WithoutAChildsInputTheKeysWaitForThePanelsAfterTheNewSize) {
     g_resizedTo = 0;
     TerminalHooks.resized = [](int columns, int rows) { g_resizedTo = columns * 1000 + rows; };
     console->AttachTerminal(-1);
@@ -819,12 +820,14 @@ TEST_F(TerminalEmulatorTest, WithoutAChildsInputTheEventsAreServedWhenAskedAndKe
     Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'x', 0, 0, 0, 'x'));
     Feed(qvhost::EncodeEvent(qvhost::kEventResized, 0, 0, 90, 30, 0));
     Feed(qvhost::EncodeEvent(qvhost::kEventMousePress, 1, 0, 3, 3, 0));
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, KEY_DOWN, 0, 0, 0, 0));
     Sync();  // the host's reply comes after the events: they are queued
     EXPECT_EQ(g_resizedTo, 0);  // nobody took them yet
     console->ServeTerminalEvents();
     EXPECT_EQ(g_resizedTo, 90030);
     Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'y', 0, 0, 0, 'y'));
     Sync();
+    console->ServeTerminalEvents();
     console->DetachTerminal();
     EXPECT_EQ(console->AttachedTerminal(), nullptr);
     CConsole::TEvent event{};
@@ -832,14 +835,16 @@ TEST_F(TerminalEmulatorTest, WithoutAChildsInputTheEventsAreServedWhenAskedAndKe
     EXPECT_EQ(event.kind, CConsole::TEvent::KindResized);
     EXPECT_EQ(event.x, 90);
     EXPECT_EQ(event.y, 30);
-    EXPECT_FALSE(console->GetEvent(event, 0));  // 'x' and 'y' went nowhere
-    Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'z', 0, 0, 0, 'z'));
-    ASSERT_TRUE(console->GetEvent(event, 10000));
-    EXPECT_EQ(event.code, 'z');
+    for (int code : {int('x'), KEY_DOWN, int('y')}) {
+        ASSERT_TRUE(console->GetEvent(event, 0)) << code;
+        EXPECT_EQ(event.kind, CConsole::TEvent::KindKey);
+        EXPECT_EQ(event.code, code);
+    }
+    EXPECT_FALSE(console->GetEvent(event, 0));  // the click went nowhere
 }
 
-// The close event stays at the head of the queue: serving stops there
-// instead of taking it again and again.
+// The close event stays at the end of the queue: serving stops there
+// instead of taking it again and again, and a key before it is still read.
 TEST_F(TerminalEmulatorTest, AClosedHostEndsTheServingOfATerminalWithoutKeys) {
     console->AttachTerminal(-1);
     const uint64_t before = console->EventsReceived();
@@ -851,6 +856,8 @@ TEST_F(TerminalEmulatorTest, AClosedHostEndsTheServingOfATerminalWithoutKeys) {
     console->ServeTerminalEvents();
     console->DetachTerminal();
     CConsole::TEvent event{};
+    ASSERT_TRUE(console->GetEvent(event, 0));
+    EXPECT_EQ(event.code, 'x');
     ASSERT_TRUE(console->GetEvent(event, 0));
     EXPECT_EQ(event.kind, CConsole::TEvent::KindClosed);
 }

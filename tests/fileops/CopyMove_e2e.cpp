@@ -176,11 +176,7 @@ protected:
     }
 
     // Waits until the command ended and the panels were drawn again.
-    void Settle() {
-        host->WaitQuiet(300);
-        ASSERT_TRUE(Gone("Copying") && Gone("Moving")) << host->ScreenText();
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
-    }
+    void Settle() { ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText(); }
 
     static ino_t Inode(const std::string& path) {
         struct stat st;

@@ -90,10 +90,10 @@ protected:
         host->SendKey(key, letter, 0);
     }
 
-    // The command ended: its text went and the key bar is back.
+    // The command ended: its text went and the panels read keys again.
     void Settle(const std::string& gone) {
         ASSERT_TRUE(Gone(gone)) << host->ScreenText();
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     }
 };
 

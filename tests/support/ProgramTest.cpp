@@ -155,6 +155,26 @@ bool ProgramTest::KeyBarShown(int timeoutMs) {
         timeoutMs);
 }
 
+bool ProgramTest::PanelsTakeKeysAgain(int timeoutMs) {
+    // Characters no dialog takes as a hot key, and no name a test makes holds.
+    const std::string mark = "#~#";
+    auto commandLineHolds = [&](const ScreenModel& s) {
+        return s.RowText(s.Rows() - 2).find(mark) != std::string::npos;
+    };
+    if (host->WaitFor(commandLineHolds, 0)) {
+        ADD_FAILURE() << "the command line holds the mark already";
+        return false;
+    }
+    host->SendText(mark);
+    const bool shown = host->WaitFor(commandLineHolds, timeoutMs) && KeyBarShown(timeoutMs);
+    for (size_t i = 0; i < mark.size(); i++) {
+        host->PressKey("Backspace");
+    }
+    const bool gone =
+        host->WaitFor([&](const ScreenModel& s) { return !commandLineHolds(s); }, shown ? timeoutMs : 0);
+    return shown && gone;
+}
+
 bool ProgramTest::FirstScreenShown() {
     return KeyBarShown(OnWindowsLeg() ? WindowsStartMs : ScriptedHost::DefaultTimeoutMs);
 }

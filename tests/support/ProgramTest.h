@@ -108,6 +108,13 @@ protected:
     bool ProgramEnded(size_t mark, const std::string& name, int timeoutMs = WaitMs) {
         return host->WaitForTitleLeft(name, mark, timeoutMs);
     }
+    // Whatever the keys sent so far started (a file operation, a scan, an
+    // archiver at work) is done and the panels read keys again: a mark typed
+    // onto the command line now is read only then, since a key typed while
+    // something works waits for the panels, and only their command line
+    // shows it. The mark is taken off again, the command line left as it
+    // was. A question the work asks would take the mark instead: it fails.
+    bool PanelsTakeKeysAgain(int timeoutMs = WaitMs);
     // Waits for a condition outside the screen (a file the program writes),
     // looking again every few milliseconds; true when it held in time.
     static bool Eventually(const std::function<bool()>& condition, int timeoutMs = WaitMs);

@@ -9,6 +9,7 @@
 
 #include "tests/ui/UiConsole.h"
 #include "ui/Dialog.h"
+#include "ui/EscapePoll.h"
 #include "ui/Win.h"
 
 namespace {
@@ -258,6 +259,80 @@ TEST_F(ModalLoopTest, OnlyALoopThatAsksSeesTheShiftKeysAHostReports) {
     Key(KEY_IGNORED, 0, SHIFT_CTRL);
     Key(KEY_ESC, KEY_ESC);
     EXPECT_EQ(dialog.Run(), KEY_ESC);
+}
+
+// The Escape poll of an operation started from a loop takes only Escape,
+// wherever it waits: the keys typed while the operation works wait, in their
+// order, for the loop once the operation is done (a click is dropped, a new
+// size kept for the loop); a question the operation asks meanwhile does not
+// take the keys typed before it was there as its answers, only later ones.
+class EscapePollTest : public ModalLoopTest {
+protected:
+    // The poll looks at most every 0.1 s.
+    static bool Poll() {
+        Sleep(120);
+        return PollEscapeKey();
+    }
+    static std::vector<int> KeysLeft(CModalLoop& loop) {
+        std::vector<int> keys;
+        TInputEvent event = {};
+        while (int key = loop.Read(event, 0)) {
+            keys.push_back(key);
+        }
+        return keys;
+    }
+};
+
+TEST_F(EscapePollTest, OnlyEscapeIsTakenAndTheKeysTypedAheadWaitForTheLoopInOrder) {
+    CModalLoop panels;
+    Key('a', 'a');
+    Mouse(1, 3, 3);
+    Resize(100, 30);
+    Key(KEY_DOWN);
+    ASSERT_TRUE(Received(4));
+    EXPECT_FALSE(Poll());
+    EXPECT_FALSE(Poll());  // looked again: nothing was taken the first time
+    Key(KEY_ESC, KEY_ESC, SHIFT_CTRL);
+    Key('b', 'b');
+    ASSERT_TRUE(Received(6));
+    EXPECT_TRUE(Poll());
+    EXPECT_EQ(EscapePollShiftState, SHIFT_CTRL);
+    EXPECT_FALSE(Poll());  // taken once
+    TInputEvent event = {};
+    ASSERT_EQ(panels.Read(event, 0), KEY_RESIZED);
+    EXPECT_EQ(event.x, 100);
+    EXPECT_EQ(event.y, 30);
+    EXPECT_EQ(KeysLeft(panels), (std::vector<int>{'a', KEY_DOWN, 'b'}));
+}
+
+TEST_F(EscapePollTest, AQuestionOfTheOperationTakesOnlyTheKeysTypedOnceItIsThere) {
+    CModalLoop panels;
+    Key('y', 'y');  // typed blind while the operation works
+    ASSERT_TRUE(Received(1));
+    EXPECT_FALSE(Poll());
+    Key('o', 'o');  // after the last look: the question may be drawn by then
+    ASSERT_TRUE(Received(2));
+    {
+        CModalLoop question;
+        Key('n', 'n');
+        ASSERT_TRUE(Received(3));
+        EXPECT_EQ(KeysLeft(question), (std::vector<int>{'o', 'n'}));
+    }
+    // Once the operation is done the loop reads its keys again; a loop
+    // started from it later (a dialog of a key typed ahead) takes what
+    // follows as its own.
+    Key('c', 'c');
+    ASSERT_TRUE(Received(4));
+    EXPECT_FALSE(Poll());
+    Key(KEY_F5);
+    ASSERT_TRUE(Received(5));
+    TInputEvent event = {};
+    EXPECT_EQ(panels.Read(event, 0), 'c');
+    EXPECT_EQ(panels.Read(event, 0), KEY_F5);
+    Key('d', 'd');
+    ASSERT_TRUE(Received(6));
+    CModalLoop dialog;
+    EXPECT_EQ(KeysLeft(dialog), (std::vector<int>{'d'}));
 }
 
 }  // namespace
