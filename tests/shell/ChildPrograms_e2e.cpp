@@ -675,7 +675,7 @@ TEST_F(ChildProgramsE2E, AFolderNamedWithAControlCharacterIsCopiedEnteredAndView
     host->PressKey("Enter");
     ASSERT_TRUE(Eventually([&] { return ReadLocal(PathOf("dest/evil\ax/inside.txt")) == "deep text"; }))
         << host->ScreenText();
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     host->PressKey("Enter");
     ASSERT_TRUE(Shows("inside.txt")) << host->ScreenText();
     EXPECT_EQ(-1, RowOf(host->Snapshot(), "(123)")) << host->ScreenText();

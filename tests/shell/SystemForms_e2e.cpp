@@ -180,15 +180,15 @@ TEST_F(SystemFormsE2E, DialogsTakeAPosixPathToTheDriveThatHoldsIt) {
     host->SendText(PathOf("deep/dst") + "/");
     host->PressKey("Enter");
     ASSERT_TRUE(Eventually([&] { return Read("deep/dst/hello.c") == source; })) << host->ScreenText();
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     host->PressKey("Down");
     host->PressKey("F6");
     ASSERT_TRUE(Shows("to")) << host->ScreenText();
     host->SendText(PathOf("deep/dst/renamed.c"));
     host->PressKey("Enter");
     ASSERT_TRUE(Eventually([&] { return Read("deep/dst/renamed.c") == "moved\n"; })) << host->ScreenText();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_FALSE(Exists("work/moved.c"));
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
 
     // A path no drive holds is named as typed, and nothing is copied.
     host->PressKey("Home");
@@ -208,12 +208,12 @@ TEST_F(SystemFormsE2E, DialogsTakeAPosixPathToTheDriveThatHoldsIt) {
         struct stat st;
         return stat(PathOf("deep/made").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     })) << host->ScreenText();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_FALSE(Exists("work/" + PathOf("deep/made").substr(1)));
 
     // The editor's Save As.
     host->PressKey("Home");
     host->PressKey("Down");
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
     host->PressKey("F4");
     ASSERT_TRUE(Shows("int main")) << host->ScreenText();
     host->PressKey("F3");
