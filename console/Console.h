@@ -190,6 +190,9 @@ public:
     // Takes the oldest waiting event that `wanted` accepts, leaving the
     // others in their order (see CEventQueue::TakeFirst); false when none.
     bool TakeQueuedEvent(const std::function<bool(const TEvent&)>& wanted, TEvent& taken);
+    // Puts events taken earlier back before every event waiting, in their
+    // order (behind a close event nothing goes).
+    void PutBackEvents(const std::vector<TEvent>& events) { queue.PushFront(events); }
     // Events are numbered as they arrive: EventsReceived is the number the
     // next one gets, and FlushEventsReceivedBefore drops the waiting events
     // numbered below a mark taken earlier, keeping those that came after.

@@ -800,16 +800,22 @@ int RunProgram(const Westring& commandText, int flags) {
     }
     const int foundAbortState = UserAbortState;
     int result = -1;
+    // What was typed before the program starts is not its input: a key meant
+    // for the panels or the prompt it came from, typed ahead. It is set
+    // aside and waits for the panels, before every key typed later. Keys
+    // typed while the program runs are handed to it, and those it never
+    // reads come back to the panels afterwards. A program that takes no keys
+    // (an archiver at work for the panels) is given none: every key stays
+    // where it is, the panels', in its order.
+    std::vector<CConsole::TEvent> typedBefore;
     for (;;) {
         UserAbortState = UserAbortPolling;
-        // What was typed before the program starts is not its input (a
-        // key meant for the panels or the prompt it came from); keys typed
-        // while it runs are handed to it, and those it never reads come
-        // back to the panels afterwards. A program that takes no keys (an
-        // archiver at work for the panels) is given none: every key typed
-        // before it or while it runs is the panels', in its order.
         if (Console != nullptr && (flags & RunNoKeyboard) == 0) {
-            Console->FlushEvents();
+            CConsole::TEvent key;
+            while (Console->TakeQueuedEvent([](const CConsole::TEvent& e) { return e.kind == CConsole::TEvent::KindKey; },
+                                            key)) {
+                typedBefore.push_back(key);
+            }
         }
         SetConsoleCtrlHandler(nullptr, FALSE);
         Estring pathAppend;
@@ -897,6 +903,9 @@ int RunProgram(const Westring& commandText, int flags) {
         break;
     }
 
+    if (Console != nullptr) {
+        Console->PutBackEvents(typedBefore);
+    }
     InstallConsoleCtrlHandler();
     if (UserAbortState == UserAbortRequested) {
         result = -1;

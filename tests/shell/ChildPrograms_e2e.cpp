@@ -762,5 +762,44 @@ TEST_F(ChildProgramsE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
     }
 }
 
+// Keys typed before a program starts are not its input, and are not lost
+// either: they wait aside while it runs and reach the panels after it. A
+// menu entry of two programs shows it: the keys its first program (qvkeys)
+// left unread come back as it ends, so they wait before the second starts.
+TEST_F(ChildProgramsE2E, KeysTypedBeforeAProgramStartsWaitForThePanelsWhileItRuns) {
+    if (LinuxOnly()) {
+        GTEST_SKIP() << "a Windows pseudo console keeps the input its program left unread: no call gives it back";
+    }
+    for (const char* name : {"a1", "b2", "c3"}) {
+        Write("work/" + std::string(name), "x");
+    }
+    InstallProbe();
+    InstallProbe("qvkeys");
+    // Home, Down and Down ("\x1b[H", "\x1b[B" twice), then the line and its
+    // Enter: what the first program finds in its terminal and leaves there.
+    const std::string panels = "T:\\qvargv !";
+    const size_t panelBytes = 9 + panels.size() + 1;
+    Write("test.mnu", "K: Keys\r\n  T:\\qvkeys " + std::to_string(panelBytes) + " 0\r\n  T:\\qvargv second\r\n");
+    // The ini (and with it the menu file beside it); the menu's lines run
+    // without the pause.
+    Start("PauseAfterRun=on\r\n", ProbesOnPath());
+    const size_t runs = Records().size();
+    host->PressKey("F2");
+    ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+    host->SendText("K");
+    ASSERT_TRUE(Eventually([&] { return ReadLocal(PathOf("qvkeys.log")) == "started\n"; })) << host->ScreenText();
+    host->PressKey("Home");
+    host->PressKey("Down");
+    host->PressKey("Down");
+    Type(panels);
+    ASSERT_TRUE(Runs(runs + 2)) << host->ScreenText();
+    EXPECT_EQ("started\ndone\n", ReadLocal(PathOf("qvkeys.log")));
+    const std::vector<Record> records = Records();
+    ASSERT_EQ(2u, records[runs].size());
+    EXPECT_EQ("second", records[runs][1]);
+    ASSERT_EQ(2u, records[runs + 1].size());
+    EXPECT_EQ("b2", records[runs + 1][1]);
+}
+
 }  // namespace
 }  // namespace qvtest
