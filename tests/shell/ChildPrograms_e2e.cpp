@@ -714,20 +714,35 @@ TEST_F(ChildProgramsE2E, HelpIsFoundWhenTheCurrentDriveIsAnother) {
 // the keys. The keys of each case follow the end of the one before at once,
 // while its qvargv may still be ending; some follow the command at once,
 // before the probe has started.
-TEST_F(ChildProgramsE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
-    if (LinuxOnly()) {
-        GTEST_SKIP() << "a Windows pseudo console keeps the input its program left unread: no call gives it back";
+class TypeAheadE2E : public ChildProgramsE2E {
+protected:
+    void SetUp() override {
+        ChildProgramsE2E::SetUp();
+        if (LinuxOnly()) {
+            GTEST_SKIP() << "a Windows pseudo console keeps the input its program left unread: no call gives it back";
+        }
+        for (const char* name : {"a1", "b2", "c3"}) {
+            Write("work/" + std::string(name), "x");
+        }
+        InstallProbe();
+        InstallProbe("qvkeys");
     }
-    for (const char* name : {"a1", "b2", "c3"}) {
-        Write("work/" + std::string(name), "x");
+    // The keys for the panels: Home, Down and Down ("\x1b[H", "\x1b[B"
+    // twice), then the line and its Enter, which has qvargv record the
+    // entry they go to (b2).
+    void TypePanelKeys() {
+        host->PressKey("Home");
+        host->PressKey("Down");
+        host->PressKey("Down");
+        Type(panels);
     }
-    InstallProbe();
-    InstallProbe("qvkeys");
-    Start("", ProbesOnPath());
-    // The panels' command: Home, Down and Down ("\x1b[H", "\x1b[B" twice),
-    // then the line and its Enter.
     const std::string panels = "T:\\qvargv !";
+    // The bytes they are in a program's terminal.
     const size_t panelBytes = 9 + panels.size() + 1;
+};
+
+TEST_F(TypeAheadE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
+    Start("", ProbesOnPath());
     const struct {
         std::vector<std::string> read;  // the lines the probe reads first
         const char* note;
@@ -751,10 +766,7 @@ TEST_F(ChildProgramsE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
             Type(line);
             log += "line:" + line + "\n";
         }
-        host->PressKey("Home");
-        host->PressKey("Down");
-        host->PressKey("Down");
-        Type(panels);
+        TypePanelKeys();
         ASSERT_TRUE(Runs(runs + 1)) << c.note;
         EXPECT_EQ(log + "done\n", ReadLocal(PathOf("qvkeys.log"))) << c.note;
         ASSERT_EQ(2u, Records().back().size()) << c.note;
@@ -766,19 +778,7 @@ TEST_F(ChildProgramsE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
 // either: they wait aside while it runs and reach the panels after it. A
 // menu entry of two programs shows it: the keys its first program (qvkeys)
 // left unread come back as it ends, so they wait before the second starts.
-TEST_F(ChildProgramsE2E, KeysTypedBeforeAProgramStartsWaitForThePanelsWhileItRuns) {
-    if (LinuxOnly()) {
-        GTEST_SKIP() << "a Windows pseudo console keeps the input its program left unread: no call gives it back";
-    }
-    for (const char* name : {"a1", "b2", "c3"}) {
-        Write("work/" + std::string(name), "x");
-    }
-    InstallProbe();
-    InstallProbe("qvkeys");
-    // Home, Down and Down ("\x1b[H", "\x1b[B" twice), then the line and its
-    // Enter: what the first program finds in its terminal and leaves there.
-    const std::string panels = "T:\\qvargv !";
-    const size_t panelBytes = 9 + panels.size() + 1;
+TEST_F(TypeAheadE2E, KeysTypedBeforeAProgramStartsWaitForThePanelsWhileItRuns) {
     Write("test.mnu", "K: Keys\r\n  T:\\qvkeys " + std::to_string(panelBytes) + " 0\r\n  T:\\qvargv second\r\n");
     // The ini (and with it the menu file beside it); the menu's lines run
     // without the pause.
@@ -788,10 +788,7 @@ TEST_F(ChildProgramsE2E, KeysTypedBeforeAProgramStartsWaitForThePanelsWhileItRun
     ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
     host->SendText("K");
     ASSERT_TRUE(Eventually([&] { return ReadLocal(PathOf("qvkeys.log")) == "started\n"; })) << host->ScreenText();
-    host->PressKey("Home");
-    host->PressKey("Down");
-    host->PressKey("Down");
-    Type(panels);
+    TypePanelKeys();
     ASSERT_TRUE(Runs(runs + 2)) << host->ScreenText();
     EXPECT_EQ("started\ndone\n", ReadLocal(PathOf("qvkeys.log")));
     const std::vector<Record> records = Records();
