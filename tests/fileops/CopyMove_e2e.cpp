@@ -799,10 +799,8 @@ TEST_F(CopyMoveTest, TreesCopyWholeAndAFullTargetLosesNothing) {
     GoTo("tree");
     host->SendKey(KEY_F6);
     AnswerDialog("Move/Rename \"tree\" to", "");
-    for (int i = 0; i < 6 && host->WaitForText("Overwrite?", 1500); i++) {
-        host->SendKey('a', 'a', 0);
-        host->WaitQuiet(300);
-    }
+    // All, at the first question: no other is asked.
+    Answer("Overwrite?", "a");
     Settle();
     ASSERT_TRUE(Eventually([&] { return !Exists("work/tree"); })) << host->ScreenText();
     auto moved = Snapshot(PathOf("right/tree"));
@@ -1457,15 +1455,22 @@ TEST_F(CopyMoveTest, SpecialFilesAreNamedNeverRead) {
     GoTo("pipes");
     host->SendKey(KEY_F5);
     AnswerDialog("Copy \"pipes\" to", "");
+    // Each is named once, in the file system's order: the next message is
+    // waited for once the one answered has gone.
+    std::vector<std::string> named;
     for (int special = 0; special < 2; special++) {
         ASSERT_TRUE(Shows(" is not a regular file")) << host->ScreenText();
         const std::string shown = host->ScreenText();
-        EXPECT_TRUE(shown.find("fifo is not a regular file") != std::string::npos ||
-                    shown.find("sock is not a regular file") != std::string::npos)
-            << shown;
+        for (const std::string name : {"fifo", "sock"}) {
+            if (shown.find(name + " is not a regular file") != std::string::npos) {
+                named.push_back(name + " is not a regular file");
+            }
+        }
+        ASSERT_EQ(special + 1u, named.size()) << shown;
         host->SendKey(KEY_ENTER);
-        host->WaitQuiet();
+        ASSERT_TRUE(Gone(named.back())) << host->ScreenText();
     }
+    EXPECT_NE(named[0], named[1]);
     Settle();
     EXPECT_EQ("plain", Read("right/pipes/plain.txt"));
     EXPECT_FALSE(Exists("right/pipes/fifo"));
