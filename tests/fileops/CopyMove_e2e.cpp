@@ -4,6 +4,7 @@
 // data when a copy fails or is refused.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -23,6 +24,7 @@
 #include <map>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings/Colours.h"
@@ -797,10 +799,8 @@ TEST_F(CopyMoveTest, TreesCopyWholeAndAFullTargetLosesNothing) {
     GoTo("tree");
     host->SendKey(KEY_F6);
     AnswerDialog("Move/Rename \"tree\" to", "");
-    for (int i = 0; i < 6 && host->WaitForText("Overwrite?", 1500); i++) {
-        host->SendKey('a', 'a', 0);
-        host->WaitQuiet(300);
-    }
+    // All, at the first question: no other is asked.
+    Answer("Overwrite?", "a");
     Settle();
     ASSERT_TRUE(Eventually([&] { return !Exists("work/tree"); })) << host->ScreenText();
     auto moved = Snapshot(PathOf("right/tree"));
@@ -1455,15 +1455,22 @@ TEST_F(CopyMoveTest, SpecialFilesAreNamedNeverRead) {
     GoTo("pipes");
     host->SendKey(KEY_F5);
     AnswerDialog("Copy \"pipes\" to", "");
+    // Each is named once, in the file system's order: the next message is
+    // waited for once the one answered has gone.
+    std::vector<std::string> named;
     for (int special = 0; special < 2; special++) {
         ASSERT_TRUE(Shows(" is not a regular file")) << host->ScreenText();
         const std::string shown = host->ScreenText();
-        EXPECT_TRUE(shown.find("fifo is not a regular file") != std::string::npos ||
-                    shown.find("sock is not a regular file") != std::string::npos)
-            << shown;
+        for (const std::string name : {"fifo", "sock"}) {
+            if (shown.find(name + " is not a regular file") != std::string::npos) {
+                named.push_back(name + " is not a regular file");
+            }
+        }
+        ASSERT_EQ(special + 1u, named.size()) << shown;
         host->SendKey(KEY_ENTER);
-        host->WaitQuiet();
+        ASSERT_TRUE(Gone(named.back())) << host->ScreenText();
     }
+    EXPECT_NE(named[0], named[1]);
     Settle();
     EXPECT_EQ("plain", Read("right/pipes/plain.txt"));
     EXPECT_FALSE(Exists("right/pipes/fifo"));
@@ -1569,6 +1576,128 @@ TEST_F(CopyMoveTest, ACopyWritesIntoADeviceButNotThroughALinkToOne) {
     EXPECT_EQ("new", Read("right/out"));
     ASSERT_EQ(0, stat("/dev/null", &st));
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A pseudo terminal the test holds. Its other end is a character device,
+// which a copy writes into as it is; a write blocks once what the test has
+// not read fills the terminal's buffer. So a copy into it stays at work, on
+// no clock, until the test reads.
+class HeldDevice {
+public:
+    HeldDevice() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) {
+            if (const char* name = ptsname(master)) {
+                path = name;
+                // Held open until the copy has opened it too: a terminal
+                // whose every other end is closed reads as ended.
+                other = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+            }
+        }
+    }
+    ~HeldDevice() {
+        for (int fd : {other, master}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+    bool Opened() const { return other >= 0; }
+    // The device as the program names it (C: is /).
+    std::string DrivePath() const {
+        std::string drive = "C:" + path;
+        std::replace(drive.begin(), drive.end(), '/', '\\');
+        return drive;
+    }
+    // Waits until the writer put its first bytes into the device. The writer
+    // is held from then on: it has more to write than the buffer takes.
+    bool WritingBegan() { return ReadSome(); }
+    // Lets the writer go: reads until the last writer closed the device. The
+    // number of bytes written into it.
+    size_t ReadToTheEnd() {
+        close(other);
+        other = -1;
+        while (ReadSome()) {
+        }
+        return received;
+    }
+
+private:
+    // False at the end of the device, or when nothing came for a long time.
+    bool ReadSome() {
+        pollfd ready = {master, POLLIN, 0};
+        if (poll(&ready, 1, 60000) != 1) {
+            return false;
+        }
+        char buffer[65536];
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;  // EIO: every other end is closed
+        }
+        received += static_cast<size_t>(got);
+        return true;
+    }
+
+    int master = -1;
+    int other = -1;
+    std::string path;
+    size_t received = 0;
+};
+
+// Keys typed while a copy works are typed ahead: they wait, in their order,
+// and the panels act on them once the copy is done. An Esc among them is the
+// copy's: it stops it, and the keys before and after it still reach the
+// panels (where an Esc would have emptied the command line). The copy writes
+// into a device the test holds, so the keys are typed while it is surely at
+// work.
+TEST_F(CopyMoveTest, KeysTypedWhileACopyWorksReachThePanelsAfterIt) {
+    if (qvtest::OnWindowsLeg()) {
+        GTEST_SKIP() << "the copy is held on a pseudo terminal, a Linux device";
+    }
+    struct Case {
+        const char* what;
+        const char* typed;  // "\x1b" is Esc, "\r" Enter
+        const char* made;
+        bool stopped;
+    } cases[] = {
+        {"keys alone", "echo ahead>one.txt\r", "one.txt", false},
+        {"an Esc among them", "echo ahead\x1b>two.txt\r", "two.txt", true},
+    };
+    const std::string data(4 << 20, 'x');
+    Write("work/big.bin", data);
+    StartPair();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldDevice device;
+        ASSERT_TRUE(device.Opened());
+        GoTo("big.bin");
+        host->SendKey(KEY_F5);
+        AnswerDialog("Copy \"big.bin\" to", device.DrivePath());
+        ASSERT_TRUE(device.WritingBegan()) << host->ScreenText();
+        for (const char* key = c.typed; *key != 0; key++) {
+            if (*key == '\x1b') {
+                host->SendKey(KEY_ESC);
+            } else if (*key == '\r') {
+                host->SendKey(KEY_ENTER);
+            } else {
+                host->SendText(std::string(1, *key));
+            }
+        }
+        // The copy stays held a while longer than the pace at which it looks
+        // at the keyboard (a tenth of a second), so that its next look comes
+        // after every key typed. Nothing is decided by the time: the copy
+        // cannot end before the test reads.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const size_t written = device.ReadToTheEnd();
+        if (c.stopped) {
+            EXPECT_LT(written, data.size());
+        } else {
+            EXPECT_EQ(data.size(), written);
+        }
+        const std::string made = std::string("work/") + c.made;
+        EXPECT_TRUE(Eventually([&] { return Read(made) == "ahead\n"; })) << Read(made) << host->ScreenText();
+        Settle();
+    }
 }
 
 // F6 of a link onto a name that holds a file, answered Overwrite: the link

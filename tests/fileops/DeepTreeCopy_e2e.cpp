@@ -82,7 +82,7 @@ TEST_F(DeepTreeCopyEscTest, EscStopsTheCommandAtAnyDepthAndTheProgramGoesOn) {
         host->SendKey(KEY_ESC);
         ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return s.TextRows() != text; })) << host->ScreenText();
     }
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
 
     CFolderWalk walk;
     qvtest::TReached copied = qvtest::Reach(walk, Folder("right"), "deep");

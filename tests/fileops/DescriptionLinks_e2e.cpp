@@ -180,7 +180,8 @@ TEST_F(DescriptionLinksTest, ShiftF8DropsTheLineInTheFolderItOpenedNotThroughALi
         host->SendKey(KEY_ENTER);
         const std::string gone = "work/moved" + n + "/" + c.name;
         ASSERT_TRUE(Eventually([&] { return !Exists(gone); })) << host->ScreenText();
-        host->WaitQuiet();
+        // The description lines are written after the file went.
+        ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
         EXPECT_EQ(Lines, Read("canary" + n + "/descript.ion"));
         EXPECT_EQ(c.linesAfter, Read("work/moved" + n + "/descript.ion"));
         EXPECT_EQ("k", Read("work/moved" + n + "/keep.txt"));

@@ -147,9 +147,8 @@ protected:
             << host->ScreenText();
     }
     // F5 or F6 with the destination the dialog proposes (the other panel).
-    // Done once the other panel lists the entry: both panels are read again
-    // as the command's last step, and keys sent before that would meet the
-    // command still at work.
+    // Done once the other panel lists the entry (both panels are read again
+    // as the command's last step) and the panels read keys again.
     void CopyAtCursor(bool move) {
         const std::pair<std::string, std::string> at = CursorEntry();
         const std::string& name = at.first;
@@ -161,8 +160,7 @@ protected:
         ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) {
             return EntryRow(s, 1, name, size) > 0 && (!move || EntryRow(s, 0, name, size) < 0);
         })) << host->ScreenText();
-        ASSERT_TRUE(Gone("Copying") && Gone("Moving")) << host->ScreenText();
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     }
     // F6 with a new name typed over the proposed destination; done once the
     // panel lists the new name.
@@ -175,7 +173,7 @@ protected:
         ASSERT_TRUE(Gone("Move/Rename \"")) << host->ScreenText();
         ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return EntryRow(s, 0, name, size) > 0; }))
             << host->ScreenText();
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     }
     // F3, the first line of the file shown, then back to the panels.
     void ViewShows(const std::string& text) {
@@ -185,12 +183,14 @@ protected:
         host->SendKey(KEY_ESC);
         ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
     }
-    // A command typed on the command line, run, and the panels back.
+    // A command typed on the command line, run, and the panels back: the
+    // title named the program while it ran and has been put back since (a
+    // key typed meanwhile would be the program's).
     void Run(const std::string& command) {
+        const size_t titles = TitleMark();
         host->SendText(command);
         host->SendKey(KEY_ENTER);
-        host->WaitQuiet(300);
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        ASSERT_TRUE(ProgramEnded(titles, command.substr(0, command.find(' ')))) << host->Dump();
     }
 };
 
@@ -444,7 +444,7 @@ TEST_F(NamesOnDiskTest, AFolderOfNamesWindowsCannotHoldIsCopiedMovedAndDeleted) 
     host->SendText("T:\\work\\moved\\");
     host->SendKey(KEY_ENTER);
     ASSERT_TRUE(Eventually([&] { return !Present("work/mail"); })) << host->ScreenText();
-    ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_EQ(ten, Names("work/moved/mail"));
 
     // And across drives, onto U:\moved.

@@ -106,8 +106,9 @@ protected:
     // F5 of the tagged `tagged` of T:\work\p to U:\, where `existing` (below
     // "right") is there already: while its "Overwrite?" is open, `swapped`
     // (below the root) is renamed and a link to `canary` put in its place.
-    // The canary is left as it was.
-    void CopyUnderOverwriteQuestion(const std::vector<std::string>& tagged,
+    // The canary's state before, for the caller to compare with once the
+    // copy is done.
+    std::vector<std::string> CopyUnderOverwriteQuestion(const std::vector<std::string>& tagged,
                                                         const std::string& existing, const std::string& swapped,
                                                         const std::string& canary) {
         const std::vector<std::string> before = TreeState(canary);
@@ -122,7 +123,7 @@ protected:
         SwapForLink(swapped, swapped + "-moved", canary);
         host->SendKey(KEY_ENTER);
         EXPECT_TRUE(Gone("Overwrite?")) << host->ScreenText();
-        EXPECT_EQ(before, TreeState(canary));
+        return before;
     }
 };
 
@@ -204,10 +205,12 @@ TEST_F(SwappedFoldersTest, ACopyReadsLaterEntriesOnlyInThePanelFolderItOpened) {
     for (const auto& c : folders) {
         SCOPED_TRACE(c.swapped);
         Write("right/a.txt", "old");
-        CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", c.swapped, c.canary);
+        const std::vector<std::string> canary =
+            CopyUnderOverwriteQuestion({"a.txt", "b.txt"}, "a.txt", c.swapped, c.canary);
         // The copy's end: the second file in place.
         EXPECT_TRUE(Eventually([&] { return Exists("right/b.txt"); })) << host->ScreenText();
         Settle("Copying");
+        EXPECT_EQ(canary, TreeState(c.canary));
         EXPECT_EQ("a.txt of p", Read("right/a.txt"));
         EXPECT_EQ("b.txt of p", Read("right/b.txt"));
         EXPECT_EQ(2u, TreeState("right").size());
@@ -220,7 +223,8 @@ TEST_F(SwappedFoldersTest, ACopyReadsLaterEntriesOnlyInThePanelFolderItOpened) {
     }
     MakeFolder("right/dir");
     Write("right/dir/f.txt", "old");
-    CopyUnderOverwriteQuestion({"dir", "sub"}, "dir\\f.txt", "work/p/sub", "twin/sub");
+    const std::vector<std::string> canary =
+        CopyUnderOverwriteQuestion({"dir", "sub"}, "dir\\f.txt", "work/p/sub", "twin/sub");
     ASSERT_TRUE(Shows(" Copy Failures ")) << host->ScreenText();
     EXPECT_EQ("dir of work/p", Read("right/dir/f.txt"));
     EXPECT_FALSE(Exists("right/sub")) << "a link, or the canary's folder, was copied";
@@ -229,6 +233,7 @@ TEST_F(SwappedFoldersTest, ACopyReadsLaterEntriesOnlyInThePanelFolderItOpened) {
     EXPECT_NE(std::string::npos, host->ScreenText().find("sub")) << host->ScreenText();
     host->SendKey(KEY_ENTER);
     Settle(" Copy Failures ");
+    EXPECT_EQ(canary, TreeState("twin/sub"));
 }
 
 // F5 of tagged files into U:\dest, where the first is there already: while

@@ -217,7 +217,7 @@ TEST_F(CompareDirectoriesTest, ContentsAreNotReadThroughALinkPutInTheListedPlace
         ASSERT_TRUE(Shows(c.message)) << host->ScreenText();
         EXPECT_EQ(std::string::npos, host->ScreenText().find("No files meet")) << host->ScreenText();
         host->SendKey(KEY_ENTER);
-        host->WaitQuiet();
+        ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
         ScreenModel screen = host->Snapshot();
         EXPECT_EQ(0, TaggedCount(screen, 0)) << host->ScreenText();
         EXPECT_EQ(0, TaggedCount(screen, 1)) << host->ScreenText();

@@ -118,8 +118,9 @@ TEST_F(FileFindTest, GoToListsTheFoundFilesFolderWithTheCursorOnIt) {
     };
     EXPECT_TRUE(host->WaitFor(landed)) << host->ScreenText();
     host->SendKey(KEY_CTRL_R);
-    host->WaitQuiet();
-    EXPECT_TRUE(host->WaitFor(landed)) << host->ScreenText();
+    // Read again: the panels take the next key only after it.
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
+    EXPECT_TRUE(landed(host->Snapshot())) << host->ScreenText();
 }
 
 TEST_F(FileFindTest, ReopensOnTheResultsWithTheCursorWhereItWas) {

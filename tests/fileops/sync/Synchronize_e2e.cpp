@@ -715,7 +715,7 @@ TEST_F(SynchronizeTest, LinksToFoldersAreCopiedAndDeletedAsLinks) {
     ASSERT_TRUE(Eventually([&] { return fs::is_symlink(PathOf("right/dlink")) && !fs::exists(fs::symlink_status(PathOf("right/outlink"))); }))
         << host->ScreenText();
     ASSERT_TRUE(RightPanelShows("dlink")) << host->ScreenText();
-    host->WaitQuiet();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     for (const char* shown : {"Synchronize Directories", "Kept in Target", "changed since"}) {
         EXPECT_EQ(std::string::npos, host->ScreenText().find(shown)) << host->ScreenText();
     }
@@ -807,7 +807,7 @@ TEST_F(SynchronizeTest, DeletionsEnterNoMountPointAndCopiesGoIntoThemAsACopyDoes
     ASSERT_TRUE(Eventually([&] { return Exists("right/smnt/s.txt") && !Exists("right/gone.txt"); }))
         << host->ScreenText();
     ASSERT_TRUE(RightPanelShows("smnt")) << host->ScreenText();
-    host->WaitQuiet();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     for (const char* shown : {"Synchronize Directories", "Kept in Target"}) {
         EXPECT_EQ(std::string::npos, host->ScreenText().find(shown)) << host->ScreenText();
     }
@@ -911,7 +911,8 @@ TEST_F(DeepSynchronizeTest, TreesThreeThousandLevelsDeepLoseNothingTheSourceHold
         },
         300000))
         << host->ScreenText();
-    host->WaitQuiet();
+    // The panels are read again after it, down to the bottom: a while.
+    ASSERT_TRUE(PanelsTakeKeysAgain(300000)) << host->ScreenText();
     for (const char* shown : {"Synchronize Directories", "Kept in Target"}) {
         EXPECT_EQ(std::string::npos, host->ScreenText().find(shown)) << host->ScreenText();
     }
@@ -989,7 +990,7 @@ TEST_F(DeepSynchronizeTest, AtTheBottomAReadOnlyTargetIsAskedAboutAndALinkIsCopi
     EXPECT_TRUE(link.IsLink());
     EXPECT_FALSE(link.IsFolder());
     EXPECT_TRUE(GetLinkTargetAt(walk.Handle(), Westring("ln")).EqualsExact(Westring("f.txt")));
-    host->WaitQuiet();
+    ASSERT_TRUE(PanelsTakeKeysAgain(300000)) << host->ScreenText();
     EXPECT_EQ(std::string::npos, host->ScreenText().find("Kept in Target")) << host->ScreenText();
 }
 
