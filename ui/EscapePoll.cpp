@@ -31,6 +31,11 @@ bool PollEscapeKey() {
         // A size is laid out by a loop; with none running it waits.
         return e.kind != CConsole::TEvent::KindResized || loop != nullptr;
     };
+    // Also when Escape stops the work: what it shows then (a report, a
+    // question) does not take the keys typed blind before as answers.
+    if (loop != nullptr) {
+        loop->KeysPassedOver(seen);
+    }
     CConsole::TEvent event;
     while (Console->TakeQueuedEvent(taken, event)) {
         if (event.kind == CConsole::TEvent::KindKey) {
@@ -45,9 +50,6 @@ bool PollEscapeKey() {
                 Console->Repaint();
             }
         }
-    }
-    if (loop != nullptr) {
-        loop->KeysPassedOver(seen);
     }
     return false;
 }

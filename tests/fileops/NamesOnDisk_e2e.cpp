@@ -194,7 +194,7 @@ protected:
     }
 };
 
-// Item 1 of issue 44: "trail." and "trail " beside "trail". Each road takes
+// "trail." and "trail " beside "trail": each road takes
 // the file under the cursor, never "trail".
 TEST_F(NamesOnDiskTest, TrailingDotsAndBlanksStayOnEveryRoad) {
     if (qvtest::OnWindowsLeg()) {

@@ -228,8 +228,9 @@ protected:
     std::string posixDir;
 };
 
-// The names of issue 44 and the cases of the table, each beside a name that a
-// lossy form would take it for.
+// Names a lossy form would change (a trailing dot or blank, bytes that are
+// no character) and the cases of the table, each beside a name that such a
+// form would take it for.
 struct TRoadCase {
     std::string bytes;
     std::string lookalike;
