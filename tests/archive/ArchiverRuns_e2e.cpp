@@ -114,19 +114,9 @@ protected:
         Key("Down");
         CopyOut("Extract \"a.txt\" to");
     }
-    // The panels are back and take keys: the cursor moves. (Keys sent
-    // while an archiver runs are its own: a Home that went to it is sent
-    // again once the panels have it.)
-    void StillAnswers() {
-        ASSERT_TRUE(host->WaitQuiet());
-        bool moved = false;
-        for (int tries = 0; tries < 5 && !moved; tries++) {
-            host->PressKey("Home");
-            moved = host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == ".."; }, 2000);
-        }
-        ASSERT_TRUE(moved) << host->ScreenText();
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
-    }
+    // The work the keys started is done and the panels take keys again,
+    // with no question left open.
+    void StillAnswers() { ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText(); }
     // Debian's `tool` behind a stand-in of that name in bin, first on the
     // search path of the program started afterwards: it makes the file
     // "started" and runs the real one only once the test has made "go".
@@ -395,14 +385,13 @@ TEST_F(ArchiverRunsE2E, AFileNameTheZipWouldHoldAsAnotherIsRefusedByNameAndTheOt
         EXPECT_TRUE(Gone("cannot store this name")) << host->ScreenText();
         const std::string list = "unzip -Z1 '" + c.archive + "' | sort";
         EXPECT_TRUE(Eventually([&] { return Output(list) == c.holds; })) << Output(list);
-        ASSERT_TRUE(host->WaitQuiet());
+        StillAnswers();
         EXPECT_EQ(c.holds, Output(list));
         if (c.holds.find("a.txt") != std::string::npos) {
             EXPECT_EQ("aa\n", Output("unzip -p '" + c.archive + "' a.txt"));
             EXPECT_EQ("bb\n", Output("unzip -p '" + c.archive + "' b.txt"));
         }
         EXPECT_EQ("bs\n", Output("cat 'src/back\\slash'"));
-        StillAnswers();
     }
 }
 
