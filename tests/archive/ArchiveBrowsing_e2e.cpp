@@ -140,7 +140,7 @@ TEST_F(ArchiveBrowsingTest, AnEndRecordPointingPastTheEndIsReportedAndTheFileSta
 TEST_F(ArchiveBrowsingTest, TextBeginningWithHAIsNotEntered) {
     Write("work/ha.txt", "HA, this is text \n with lines\n");
     EnterOnlyFile();
-    ASSERT_TRUE(host->WaitQuiet());
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
     EXPECT_EQ(std::string::npos, host->ScreenText().find("T:\\work\\ha.txt")) << host->ScreenText();
 }

@@ -33,7 +33,8 @@ TEST_F(ArchiveCommandsTest, F3ShowsAMemberOfAZipAndItsCopyGoesWithTheArchive) {
     Key("Down");
     host->PressKey("F3");
     ASSERT_TRUE(Shows("the text inside")) << host->ScreenText();
-    Key("Esc");
+    host->PressKey("Esc");
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_FALSE(NoTemporaryFolderLeft());
     LeaveArchive();
     EXPECT_TRUE(Eventually([&] { return NoTemporaryFolderLeft(); })) << Output("ls -R tmp");
@@ -160,7 +161,7 @@ TEST_F(ArchiveCommandsTest, DeletingTheLastMemberOfAnArjLeavesTheArchiveItRemove
     host->PressKey("Enter");
     ASSERT_TRUE(Eventually([&] { return !Exists("work/x.arj"); })) << host->ScreenText();
     ASSERT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
-    ASSERT_TRUE(host->WaitQuiet());
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     const std::string screen = host->ScreenText();
     EXPECT_EQ(std::string::npos, screen.find("cannot find")) << screen;
     EXPECT_EQ(std::string::npos, screen.find("(3)")) << screen;
@@ -182,7 +183,7 @@ TEST_F(ArchiveCommandsTest, TaggedMembersOfA7zAreCopiedOutAndAMovedOneLeavesTheA
     ASSERT_TRUE(Shows("Extract 2 files to")) << host->ScreenText();
     host->PressKey("Enter");
     EXPECT_TRUE(Eventually([&] { return Read("work/a.txt") == "aa\n" && Read("work/b.txt") == "bb\n"; }));
-    ASSERT_TRUE(host->WaitQuiet());
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_TRUE(Listed("7z l work/x.7z", "a.txt"));
     // The cursor stands on c.txt now.
     host->PressKey("F6");
@@ -190,6 +191,7 @@ TEST_F(ArchiveCommandsTest, TaggedMembersOfA7zAreCopiedOutAndAMovedOneLeavesTheA
     host->PressKey("Enter");
     EXPECT_TRUE(Eventually([&] { return Read("work/c.txt") == "cc\n"; }));
     EXPECT_TRUE(Eventually([&] { return !Listed("7z l work/x.7z", "c.txt"); })) << Output("7z l work/x.7z");
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_TRUE(Listed("7z l work/x.7z", "b.txt"));
     EXPECT_TRUE(Output("ls work | grep QV").empty()) << Output("ls -R work");
 }
@@ -458,6 +460,7 @@ TEST_F(ArchiveCommandsTest, NamesThatAShellWouldRunGoIntoAndOutOfAZipAsNames) {
     ASSERT_TRUE(Shows("Extract 3 files to")) << host->ScreenText();
     host->PressKey("Enter");
     EXPECT_TRUE(Eventually([&] { return Read("out/a;touch pwned") == "one\n"; })) << Output("ls -la out");
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_EQ("two\n", Read("out/$(touch pwned2)"));
     EXPECT_EQ("three\n", Read("out/`touch pwned3`"));
     EXPECT_EQ("", Output("find . -name 'pwned*'"));
@@ -621,6 +624,7 @@ TEST_F(ArchiveExtractOverwriteTest, MembersComeFromTheFolderTheRunMadeWhenItsNam
     host->PressKey("Enter");
     ASSERT_TRUE(Gone("File already exists, Overwrite?")) << host->ScreenText();
     EXPECT_TRUE(Eventually([&] { return Read("out/b.txt") == "new b\n"; })) << Output("ls -RA out");
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_EQ("new a\n", Read("out/a.txt"));
     EXPECT_EQ("canary b\n", Read("canary/b.txt"));
     EXPECT_FALSE(Exists("out/moved/b.txt"));
@@ -635,6 +639,7 @@ TEST_F(ArchiveExtractOverwriteTest, OnlyTheMemberThatExistsIsAskedAboutAndADecli
     EXPECT_EQ("old b\n", Read("out/b.txt"));
     // The moved member left the archive, the declined one stayed.
     EXPECT_TRUE(Eventually([&] { return !Listed("unzip -l work/x.zip", "a.txt"); })) << Output("unzip -l work/x.zip");
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_TRUE(Listed("unzip -l work/x.zip", "b.txt"));
     EXPECT_TRUE(Output("ls out | grep QV").empty()) << Output("ls -R out");
 }
@@ -665,6 +670,7 @@ TEST_F(UnwritableMemberNamesTest, F5AndF3OnSuchAMemberSayItAndLeaveNoTemporaryFo
     ASSERT_TRUE(Shows("cannot be a file name here")) << host->ScreenText();
     host->PressKey("Enter");
     ASSERT_TRUE(Gone("cannot be a file name here")) << host->ScreenText();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_EQ("", Output("ls -A out")) << Output("ls -RA out");
 
     Key("Home");
@@ -673,6 +679,7 @@ TEST_F(UnwritableMemberNamesTest, F5AndF3OnSuchAMemberSayItAndLeaveNoTemporaryFo
     ASSERT_TRUE(Shows("cannot be a file name here")) << host->ScreenText();
     host->PressKey("Enter");
     ASSERT_TRUE(Gone("cannot be a file name here")) << host->ScreenText();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_TRUE(NoTemporaryFolderLeft()) << Output("ls -RA tmp");
     // The archive is as it was.
     EXPECT_TRUE(Listed("unzip -l work/x.zip", "ok.txt"));
@@ -707,6 +714,7 @@ TEST_F(HostileMembersE2E, TaggedTarMembersNamedLikeOptionsArriveAsThemselves) {
     ASSERT_TRUE(Shows("cannot be a file name here")) << host->ScreenText();
     host->PressKey("Enter");
     ASSERT_TRUE(Gone("cannot be a file name here")) << host->ScreenText();
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_EQ("a\nout/a:\nb\nout/a/b:\n", Output("ls -RA out | grep -v '^$' | tail -n +2")) << Output("ls -RA out");
 
     // An archive of -v, --totals and .bashrc alone: all three out as
@@ -721,6 +729,7 @@ TEST_F(HostileMembersE2E, TaggedTarMembersNamedLikeOptionsArriveAsThemselves) {
     ASSERT_TRUE(Shows("Extract 3 files to")) << host->ScreenText();
     host->PressKey("Enter");
     EXPECT_TRUE(Eventually([&] { return Output("cat out/a/b/.bashrc") == "of .bashrc\n"; })) << Output("ls -RA out");
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_EQ("of -v\n", Output("cat out/a/b/-v"));
     EXPECT_EQ("of --totals\n", Output("cat out/a/b/--totals"));
     EXPECT_EQ("b\n", Output("ls -A out/a"));
@@ -743,8 +752,8 @@ TEST_F(HostileMembersE2E, F8OnAZipMemberNamedLikeAPatternDeletesThatMemberOnly) 
     host->PressKey("Enter");
     EXPECT_TRUE(Eventually([&] { return Output("unzip -Z1 work/x.zip") == "[k]eep1.txt\nkeep1.txt\nkeep2.txt\n"; }))
         << Output("unzip -Z1 work/x.zip");
-    // The zip file changes before zip has ended, and keys that come while it
-    // runs are its own: only the re-read panel takes the next key.
+    // The panel lists the archive read again once the deletion is done: the
+    // End below walks that list.
     ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return RowOf(s, "keep2.txt") >= 0 && RowNamed(s, "*") < 0; }))
         << host->ScreenText();
     // keep1.txt, keep2.txt, [k]eep1.txt (the bracket sorts after letters).
@@ -891,12 +900,15 @@ TEST_F(ArchiveListNamesE2E, TaggedMembersNamedWithBlanksOrQuotesAreTheOnlyOnesAc
             const std::string refused = "This member's name cannot be a file name here";
             EXPECT_TRUE(Eventually([&] { return FilesIn("out") == out || RowOf(host->Snapshot(), refused) >= 0; }))
                 << Output("ls -A out") << host->ScreenText();
-            ASSERT_TRUE(host->WaitQuiet());
-            const int message = RowOf(host->Snapshot(), refused);
-            if (message >= 0) {
-                EXPECT_NE(std::string::npos, host->RowText(message + 1).find(names[0])) << host->ScreenText();
+            if (RowOf(host->Snapshot(), refused) >= 0) {
+                EXPECT_TRUE(host->WaitFor([&](const ScreenModel& s) {
+                    const int message = RowOf(s, refused);
+                    return message >= 0 && s.RowText(message + 1).find(names[0]) != std::string::npos;
+                })) << host->ScreenText();
                 EXPECT_EQ(Files(), FilesIn("out"));
             } else {
+                // Done without a word: nothing more arrives.
+                ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
                 EXPECT_EQ(out, FilesIn("out"));
             }
             EXPECT_EQ(members, Contents(a));
@@ -924,7 +936,7 @@ TEST_F(ArchiveListNamesE2E, TaggedMembersNamedWithBlanksOrQuotesAreTheOnlyOnesAc
         replaced["\"keep1.txt\""] = "new quoted\n";
         replaced[" keep2.txt"] = "new blank\n";
         EXPECT_TRUE(Eventually([&] { return Contents(a) == replaced; })) << Output("ls -RA check*");
-        ASSERT_TRUE(host->WaitQuiet());
+        ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
         EXPECT_EQ(replaced, Contents(a));
 
         // F8 of the tagged members: they go, the others stay byte for byte.
@@ -941,7 +953,7 @@ TEST_F(ArchiveListNamesE2E, TaggedMembersNamedWithBlanksOrQuotesAreTheOnlyOnesAc
         for (const std::string& name : tagged)
             rest.erase(name);
         EXPECT_TRUE(Eventually([&] { return Contents(a) == rest; })) << Output("ls -RA check*");
-        ASSERT_TRUE(host->WaitQuiet());
+        ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
         EXPECT_EQ(rest, Contents(a));
     }
 }

@@ -110,7 +110,7 @@ TEST_F(ArchiveHeaderFormsTest, F5AndF3GetAMemberNamedInCodePage437ByItsStoredNam
     // The copy is named as the panel showed the member.
     EXPECT_TRUE(Eventually([&] { return Read("work/caf\u00E9.txt") == "in code page 437\n"; })) << host->ScreenText();
     // F3 extracts the same member to view it.
-    ASSERT_TRUE(host->WaitQuiet());
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     Key("Home");
     Key("Down");
     host->PressKey("F3");

@@ -5,10 +5,13 @@
 // a file whose name the archive would hold as another is refused by name,
 // a folder the user may not write is reported, not tried for ever, an
 // archiver's output shows line under line and what it leaves running is not
-// waited for, and Ctrl-C ends an archiver that runs on.
+// waited for, Ctrl-C ends an archiver that runs on, and keys typed while an
+// archiver works reach the panels afterwards, in order.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "tests/archive/ArchiveCommandsFixture.h"
+#include "tests/support/ShellCommand.h"
 
 namespace {
 
@@ -110,18 +114,34 @@ protected:
         Key("Down");
         CopyOut("Extract \"a.txt\" to");
     }
-    // The panels are back and take keys: the cursor moves. (Keys sent
-    // while an archiver runs are its own: a Home that went to it is sent
-    // again once the panels have it.)
-    void StillAnswers() {
-        ASSERT_TRUE(host->WaitQuiet());
-        bool moved = false;
-        for (int tries = 0; tries < 5 && !moved; tries++) {
-            host->PressKey("Home");
-            moved = host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == ".."; }, 2000);
+    // The work the keys started is done and the panels take keys again,
+    // with no question left open.
+    void StillAnswers() { ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText(); }
+    // Debian's `tool` behind a stand-in of that name in bin, first on the
+    // search path of the program started afterwards: it makes the file
+    // "started" and runs the real one only once the test has made "go".
+    void HoldOnStart(const std::string& tool) {
+        const std::string real = qvtest::RunShell("command -v " + tool + " | tr -d '\\n'");
+        ASSERT_FALSE(real.empty()) << tool;
+        MakeFolder("bin");
+        Write("bin/" + tool,
+              "#!/bin/sh\n"
+              "d=\"$(dirname \"$0\")/..\"\n"
+              ": > \"$d/started\"\n"
+              "while [ ! -e \"$d/go\" ]; do sleep 0.05; done\n"
+              "exec '" + real + "' \"$@\"\n");
+        ASSERT_EQ(0, chmod(PathOf("bin/" + tool).c_str(), 0755));
+    }
+    // The program has read every key sent to it so far: none waits unread
+    // in the pipe that is its input.
+    bool KeysRead() {
+        const int input = open(("/proc/" + std::to_string(host->Pid()) + "/fd/0").c_str(), O_RDONLY | O_NONBLOCK);
+        int waiting = -1;
+        if (input >= 0) {
+            ioctl(input, FIONREAD, &waiting);
+            close(input);
         }
-        ASSERT_TRUE(moved) << host->ScreenText();
-        ASSERT_TRUE(KeyBarShown()) << host->ScreenText();
+        return waiting == 0;
     }
 };
 
@@ -365,14 +385,13 @@ TEST_F(ArchiverRunsE2E, AFileNameTheZipWouldHoldAsAnotherIsRefusedByNameAndTheOt
         EXPECT_TRUE(Gone("cannot store this name")) << host->ScreenText();
         const std::string list = "unzip -Z1 '" + c.archive + "' | sort";
         EXPECT_TRUE(Eventually([&] { return Output(list) == c.holds; })) << Output(list);
-        ASSERT_TRUE(host->WaitQuiet());
+        StillAnswers();
         EXPECT_EQ(c.holds, Output(list));
         if (c.holds.find("a.txt") != std::string::npos) {
             EXPECT_EQ("aa\n", Output("unzip -p '" + c.archive + "' a.txt"));
             EXPECT_EQ("bb\n", Output("unzip -p '" + c.archive + "' b.txt"));
         }
         EXPECT_EQ("bs\n", Output("cat 'src/back\\slash'"));
-        StillAnswers();
     }
 }
 
@@ -479,6 +498,70 @@ TEST_F(ArchiverRunsE2E, CtrlCEndsAnArchiverThatRunsOn) {
     EXPECT_TRUE(Gone("Not extracted")) << host->ScreenText();
     StillAnswers();
     EXPECT_EQ("", Output("ls -A out"));
+}
+
+// Keys typed while an archiver works, or with the key that starts it, wait
+// for the panels and reach them in the order typed once it has ended, by
+// F5 out of an archive's panel and by Shift+F7: the archiver, held at its
+// start, is let go only after the program has read Home and a text, and
+// only then does the cursor go to ".." and the text show on the command
+// line; what the archiver made is there by then.
+TEST_F(ArchiverRunsE2E, KeysTypedWhileAnArchiverWorksReachThePanelsInOrderOnceItEnds) {
+    QV_NEED_TOOL("zip");
+    QV_NEED_TOOL("unzip");
+    struct Case {
+        const char* road;
+        const char* held;    // the archiver it runs
+        const char* result;  // what shows the archiver's work, run in Root()
+        bool withTheStart;   // typed right after the Enter that starts it, not once it runs
+    } cases[] = {
+        {"F5", "unzip", "cat out/a.txt", false},
+        {"Shift+F7", "zip", "unzip -p out/a.zip a.txt", false},
+        {"F5", "unzip", "cat out/a.txt", true},
+        {"Shift+F7", "zip", "unzip -p out/a.zip a.txt", true},
+    };
+    const auto typeAhead = [&] {
+        host->PressKey("Home");
+        host->SendText("ahead");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + (c.withTheStart ? ", typed with the start" : ", typed while it runs"));
+        std::system(("rm -rf '" + Root() + "/work'/* '" + Root() + "/out'/* '" + Root() + "/src'/* '" + Root() +
+                     "/bin' '" + Root() + "/started' '" + Root() + "/go'")
+                        .c_str());
+        Write("src/a.txt", "aa\n");
+        ASSERT_NO_FATAL_FAILURE(HoldOnStart(c.held));
+        const bool extract = std::string(c.road) == "F5";
+        if (extract) {
+            ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
+            StartOn("T:\\work", "T:\\out", "", Root() + "/bin");
+            EnterFirstFile("x.zip");
+        } else {
+            StartOn("T:\\src", "T:\\out", "", Root() + "/bin");
+            Key("Home");
+        }
+        host->PressKey("Down");
+        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == "a.txt"; }))
+            << host->ScreenText();
+        if (extract) {
+            CopyOut("Extract \"a.txt\" to");
+        } else {
+            host->PressKey("Shift+F7");
+            ASSERT_TRUE(Shows("T:\\out\\a.zip")) << host->ScreenText();
+            host->PressKey("Enter");
+        }
+        if (c.withTheStart)
+            typeAhead();
+        ASSERT_TRUE(Eventually([&] { return Exists("started"); })) << host->ScreenText();
+        if (!c.withTheStart)
+            typeAhead();
+        ASSERT_TRUE(Eventually([&] { return KeysRead(); }));
+        Write("go", "");
+        EXPECT_TRUE(host->WaitFor([](const ScreenModel& s) {
+            return LeftCursorName(s) == ".." && s.RowText(s.Rows() - 2).find(">ahead") != std::string::npos;
+        })) << host->ScreenText();
+        EXPECT_EQ("aa\n", Output(c.result));
+    }
 }
 
 // An LHA archive on a system whose LHA program only extracts: a member is

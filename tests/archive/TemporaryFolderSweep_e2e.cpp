@@ -170,7 +170,7 @@ TEST_F(TemporaryFolderSweepTest, EachFolderIsSweptBeforeItsFirstTemporaryFolder)
     ASSERT_TRUE(Shows("Extract \"a.txt\" to")) << host->ScreenText();
     host->PressKey("Enter");
     EXPECT_TRUE(Eventually([&] { return Read("out/a.txt") == "one\n"; })) << Output("ls -la out");
-    ASSERT_TRUE(host->WaitQuiet());
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_FALSE(std::filesystem::exists(PathOf("out/QV#1.5"))) << Output("ls -la out");
     // Others could have written into this one: it stays as it is.
     EXPECT_EQ("x\n", Read("out/QV#1.6/inside.txt"));
