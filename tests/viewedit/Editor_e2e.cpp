@@ -597,12 +597,12 @@ TEST_F(EditorE2E, TheLossQuestionCountsTheLastLineAndEnterCancelsIt) {
         EXPECT_EQ(c.bytes, Read("one.txt"));
         host->PressKey("Enter");
         ASSERT_TRUE(Gone(question)) << host->ScreenText();
-        ASSERT_TRUE(host->WaitQuiet());
-        EXPECT_EQ(c.bytes, Read("one.txt"));
-        EXPECT_TRUE(Modified()) << host->ScreenText();
-        // Saved anyway on request: the code page's replacements.
+        // Saved anyway on request: the code page's replacements. The question
+        // comes again only once Enter's answer was carried out: nothing saved.
         host->PressKey("F2");
         ASSERT_TRUE(Shows(question)) << host->ScreenText();
+        EXPECT_EQ(c.bytes, Read("one.txt"));
+        EXPECT_TRUE(Modified()) << host->ScreenText();
         host->PressKey("a");
         std::string saved = c.bytes;
         saved.insert(c.before ? saved.find('\n') + 1 : 0, "???");
@@ -642,7 +642,9 @@ TEST_F(EditorE2E, UndoHistoryOutlivesTheRunUnlessTheFileChangedOutside) {
     ASSERT_TRUE(StatusHas("notes.txt"));
     Undo();
     Undo();
-    host->WaitQuiet(100, 2000);
+    // The cursor's new column comes only after both undos were taken.
+    host->PressKey("End");
+    ASSERT_TRUE(StatusHas("Col 11")) << host->ScreenText();
     EXPECT_EQ(host->Snapshot().RowText(1).substr(0, 10), "fresh text");
     EXPECT_TRUE(WaitModified(false));
     host->PressKey("Esc");

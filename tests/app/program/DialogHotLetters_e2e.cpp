@@ -112,7 +112,20 @@ protected:
         SCOPED_TRACE(title);
         open();
         ASSERT_TRUE(Shows(title)) << host->ScreenText();
-        ASSERT_TRUE(host->WaitQuiet());
+        // The dialog is drawn to its last label: every letter expected stands
+        // marked (labels drawn before the dialog gave out its letters may
+        // mark others until they are drawn again).
+        auto lettersDrawn = [&](const ScreenModel& s) {
+            const Box found = FindBox(s, title);
+            std::string text = found.left < 0 ? "no frame" : "";
+            if (found.left >= 0) {
+                for (const Hot& hot : HotLetters(s, found))
+                    text += hot.letter;
+            }
+            return text;
+        };
+        EXPECT_TRUE(host->WaitFor([&](const ScreenModel& s) { return lettersDrawn(s) == letters; }))
+            << host->ScreenText();
         ScreenModel before = host->Snapshot();
         const Box box = FindBox(before, title);
         ASSERT_GE(box.left, 0) << host->ScreenText();
