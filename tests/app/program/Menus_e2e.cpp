@@ -195,12 +195,16 @@ TEST_F(MenusTest, ConfirmationsShowTheirBoxesAndSwitchTheQuitQuestionOff) {
     Letter('n');
     ASSERT_TRUE(Shows(" Confirmations ")) << host->ScreenText();
     ASSERT_TRUE(Shows("Quit Quorvane"));
-    ScreenModel screen = host->Snapshot();
-    int ticked = 0;
-    for (int y = 0; y < screen.Rows(); y++) {
-        ticked += screen.RowText(y).find("[X]") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(ticked, 5) << host->ScreenText();
+    auto ticked = [](const ScreenModel& screen) {
+        int rows = 0;
+        for (int y = 0; y < screen.Rows(); y++) {
+            rows += screen.RowText(y).find("[X]") != std::string::npos ? 1 : 0;
+        }
+        return rows;
+    };
+    // The boxes are drawn one by one: counted once all five stand.
+    host->WaitFor([&](const ScreenModel& screen) { return ticked(screen) == 5; });
+    EXPECT_EQ(ticked(host->Snapshot()), 5) << host->ScreenText();
     host->PressKey("Esc");
     ASSERT_TRUE(Gone(" Confirmations "));
     SaveSetup("Confirmations=0\r\n");
@@ -238,6 +242,8 @@ TEST_F(MenusTest, ConfigurationOkKeepsAndEscUndoes) {
     host->PressKey("Esc");
     ASSERT_TRUE(Gone(" Configuration "));
     host->PressKey("Shift+F9");
+    // The file held all this before the save: it is read once the save is done.
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_TRUE(IniHas("Viewer=vi\r\n")) << Read("test.ini");
     EXPECT_TRUE(IniHas("Viewer=less", false)) << Read("test.ini");
     EXPECT_TRUE(BottomFrameOn(22));
