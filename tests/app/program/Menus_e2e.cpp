@@ -82,9 +82,16 @@ protected:
 TEST_F(MenusTest, TheBarOpensOnTheActiveSideAndAChoiceIsMarkedNextTime) {
     StartHere();
     Menu();
+    // The bar's colours may come after its text: read once the first title
+    // stands highlighted in it.
+    host->WaitFor([](const ScreenModel& s) {
+        const std::vector<uint8_t> row = s.RowAttributes(0);
+        return row[1] == MenuBarColour && row[2] == MenuHighlightColour && row[9] == MenuHighlightColour &&
+               row[10] == MenuBarColour;
+    });
     ScreenModel screen = host->Snapshot();
     EXPECT_EQ(screen.RowText(0).rfind("    Left    Files    Commands    Options    Right", 0), 0u);
-    std::vector<uint8_t> colours = host->RowAttributes(0);
+    std::vector<uint8_t> colours = screen.RowAttributes(0);
     EXPECT_EQ(colours[1], MenuBarColour);
     for (int x = 2; x < 10; x++) {
         EXPECT_EQ(colours[x], MenuHighlightColour) << x;
