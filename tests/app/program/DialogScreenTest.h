@@ -41,8 +41,9 @@ protected:
         // The cursor onto a.txt (after ".."): the file commands act on it,
         // and the left panel's status line names it.
         host->PressKey("Down");
-        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.RowText(s.Rows() - 4, 1, 38).rfind("a.txt", 0) == 0; }))
-            << host->ScreenText();
+        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) {
+            return s.RowText(s.Rows() - 4, 1, 38).rfind("a.txt", 0) == 0;
+        })) << host->ScreenText();
     }
 
     void Keys(const std::vector<std::string>& keys) {
