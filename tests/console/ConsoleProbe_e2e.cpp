@@ -85,9 +85,13 @@ TEST_F(ConsoleProbe, IdenticalWritesAreSentOnce) {
     const int before = host->RequestCount(15);
     host->SendText("w");
     ASSERT_TRUE(Reported("key 77 char 77 shift 0"));
-    host->WaitQuiet();
-    // The report line and the text once: the second, identical write sent nothing.
-    EXPECT_EQ(host->RequestCount(15) - before, 2);
+    EXPECT_TRUE(host->WaitFor([](const qvhost::ScreenModel& m) { return m.RowText(23).substr(0, 9) == "same text"; }))
+        << host->Dump();
+    // The next event's report is written after both writes of the text.
+    host->SendText("x");
+    ASSERT_TRUE(Reported("key 78 char 78 shift 0"));
+    // The two report lines and the text once: the second, identical write sent nothing.
+    EXPECT_EQ(host->RequestCount(15) - before, 3);
     EXPECT_EQ(host->RowText(23).substr(0, 9), "same text");
 }
 

@@ -173,6 +173,8 @@ TEST_F(GlobalConsole, ScreenSaverEndsOnInputAndPutsTheScreenBack) {
 int g_before = 0, g_after = 0;
 
 TEST_F(GlobalConsole, ScreenSizeRuleAsksTheHostAndFollowsItsAnswer) {
+    // Counted from zero on every run of the test (--gtest_repeat runs it again).
+    g_before = g_after = 0;
     ScreenSizeHooks = {[] { ++g_before; }, [] { ++g_after; }};
     ScreenColumns = 80;
     ScreenRows = 25;

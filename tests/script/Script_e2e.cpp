@@ -211,10 +211,16 @@ TEST_F(ScriptE2E, CtrlCStopsAnEndlessScriptTypedOnTheCommandLineAndStaysAKeyAfte
         ASSERT_TRUE(LeaveThePause()) << host->ScreenText();
         // Back in the panels Ctrl-C is a key again: the name case command
         // (on the file below ".."), not a question to end the program.
+        host->WatchText("Terminate Quorvane");
         host->PressKey("Down");
         host->PressKey("Ctrl+c");
         EXPECT_TRUE(Shows("Change case of")) << host->ScreenText();
-        EXPECT_FALSE(Shows("Terminate Quorvane", 200)) << host->ScreenText();
+        // The dialog's Esc brings the panels back (a question would have
+        // taken it), and no screen on the way asked.
+        host->PressKey("Esc");
+        EXPECT_TRUE(Gone("Change case of")) << host->ScreenText();
+        EXPECT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
+        EXPECT_FALSE(host->WaitForSeen("Terminate Quorvane", 0)) << host->ScreenText();
     }
 }
 

@@ -170,16 +170,19 @@ TEST_F(PromptsE2E, DirectoryProgressAppearsOnlyAfterTheOperationBegan) {
 
 TEST_F(PromptsE2E, QuickOperationShowsNoProgressWindow) {
     ScriptedHost& host = Probe({"progress-quick"});
+    // Every screen the probe shows counts, not only those a wait looks at.
+    host.WatchText("Quick scan:");
     bool windowSeen = false;
     ASSERT_TRUE(host.WaitFor([&](const ScreenModel& screen) {
         windowSeen = windowSeen || FindRow(screen, "Quick scan:") >= 0;
         return FindRow(screen, "ended") >= 0;
     }));
-    host.WaitQuiet();
-    EXPECT_FALSE(windowSeen);
     EXPECT_EQ(-1, FindRow(host.Snapshot(), "Quick scan:"));
+    // Once it has ended, all it drew is on the screen: no window came late.
     host.SendText("x");
     EXPECT_EQ(0, host.WaitExit());
+    EXPECT_FALSE(windowSeen);
+    EXPECT_FALSE(host.WaitForSeen("Quick scan:", 0)) << host.ScreenText();
 }
 
 TEST_F(PromptsE2E, FileProgressBarShowsTheRatio) {

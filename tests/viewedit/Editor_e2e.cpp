@@ -342,9 +342,10 @@ TEST_F(EditorE2E, ReadOnlyFileIsWrittenOnlyAfterThePromptAndStaysReadOnly) {
     ASSERT_TRUE(Shows("File is Read Only, override?")) << host->ScreenText();
     host->PressKey("Esc");
     ASSERT_TRUE(Gone("File is Read Only"));
-    EXPECT_EQ(Read("ro.txt"), "r\n");
     host->PressKey("F2");
     ASSERT_TRUE(Shows("File is Read Only, override?"));
+    // Asked again only once Esc's answer was carried out: nothing written.
+    EXPECT_EQ(Read("ro.txt"), "r\n");
     host->PressKey("Enter");
     ASSERT_TRUE(Eventually([&] { return Read("ro.txt") == "1r\n"; }));
     EXPECT_TRUE(ReadOnlyAgain("ro.txt"));
@@ -364,10 +365,11 @@ TEST_F(EditorE2E, FileChangedOnDiskAsksAndCancelKeepsTheOtherBytes) {
     ASSERT_TRUE(Shows("File has been modified since it was loaded. Overwrite anyway?")) << host->ScreenText();
     host->PressKey("Esc");
     ASSERT_TRUE(Gone("File has been modified"));
-    EXPECT_EQ(Read("changed.txt"), "theirs\n");
-    EXPECT_TRUE(Modified());
     host->PressKey("F2");
     ASSERT_TRUE(Shows("File has been modified since it was loaded"));
+    // Asked again only once Esc's answer was carried out: nothing written.
+    EXPECT_EQ(Read("changed.txt"), "theirs\n");
+    EXPECT_TRUE(Modified());
     host->PressKey("Enter");
     ASSERT_TRUE(Eventually([&] { return Read("changed.txt") == "qmine\n"; }));
     host->PressKey("Esc");
@@ -428,6 +430,12 @@ TEST_F(EditorE2E, AnotherFileInTheLoadedFilesPlaceIsAskedAbout) {
         host->PressKey("Esc");
         ASSERT_TRUE(Gone(c.asked));
         EXPECT_TRUE(Modified());
+        // The text is still unsaved when the editor is left, and the files
+        // are judged once the program has ended: nothing was written.
+        host->PressKey("Esc");
+        ASSERT_TRUE(Shows("There are unsaved changes")) << host->ScreenText();
+        host->PressKey("d");
+        EXPECT_EQ(host->WaitExit(), 0);
         EXPECT_EQ("secret\n", Read("secret.txt"));
         struct stat st;
         ASSERT_EQ(stat(PathOf("secret.txt").c_str(), &st), 0);
@@ -438,10 +446,6 @@ TEST_F(EditorE2E, AnotherFileInTheLoadedFilesPlaceIsAskedAbout) {
             EXPECT_EQ("theirs\n", Read("text.txt"));
         if (!c.created)
             EXPECT_EQ("mine\n", Read("text.txt.moved"));
-        host->PressKey("Esc");
-        ASSERT_TRUE(Shows("There are unsaved changes")) << host->ScreenText();
-        host->PressKey("d");
-        EXPECT_EQ(host->WaitExit(), 0);
     }
 }
 
@@ -506,10 +510,11 @@ TEST_F(EditorE2E, SaveAsOntoAnExistingFileAsksFirst) {
     ASSERT_TRUE(Shows("Save As"));
     host->PressKey("Esc");
     ASSERT_TRUE(Gone("Save As"));
-    EXPECT_EQ(Read("other.txt"), "other\n");
     // Under a new name the text is written there and the editor follows it.
     SaveAs("T:\\copy.txt");
     ASSERT_TRUE(Eventually([&] { return Exists("copy.txt") && Read("copy.txt") == "src\n"; }));
+    // Written after the refusal was carried out: the refused file stays.
+    EXPECT_EQ(Read("other.txt"), "other\n");
     ASSERT_TRUE(EditorShows("copy.txt")) << host->ScreenText();
     host->PressKey("Esc");
     EXPECT_EQ(host->WaitExit(), 0);
@@ -535,18 +540,20 @@ TEST_F(EditorE2E, TextTheEncodingCannotHoldIsNotSavedWithoutAsking) {
     ASSERT_TRUE(Shows("Save As")) << host->ScreenText();
     host->PressKey("Esc");
     ASSERT_TRUE(Gone("Save As"));
-    EXPECT_FALSE(Exists("as.txt"));
 
+    // Each question comes only once the answer before it was carried out:
+    // what was refused is judged when the next one stands.
     host->PressKey("F2");
     ASSERT_TRUE(Shows(question)) << host->ScreenText();
+    EXPECT_FALSE(Exists("as.txt"));
     host->PressKey("Esc");
     ASSERT_TRUE(Gone(question)) << host->ScreenText();
-    EXPECT_EQ(Read("cyr.txt"), plain);
-    EXPECT_TRUE(WaitModified(true));
 
     // As UTF-8: the text is kept, and the file stays UTF-8 from then on.
     host->PressKey("F2");
     ASSERT_TRUE(Shows(question)) << host->ScreenText();
+    EXPECT_EQ(Read("cyr.txt"), plain);
+    EXPECT_TRUE(WaitModified(true));
     host->PressKey("u");
     const std::string utf8 = "\u041F\u0440\u0438\u0432\u0435\u0442 " + plain;
     ASSERT_TRUE(Eventually([&] { return Read("cyr.txt") == utf8; })) << Read("cyr.txt");
@@ -597,12 +604,12 @@ TEST_F(EditorE2E, TheLossQuestionCountsTheLastLineAndEnterCancelsIt) {
         EXPECT_EQ(c.bytes, Read("one.txt"));
         host->PressKey("Enter");
         ASSERT_TRUE(Gone(question)) << host->ScreenText();
-        ASSERT_TRUE(host->WaitQuiet());
-        EXPECT_EQ(c.bytes, Read("one.txt"));
-        EXPECT_TRUE(Modified()) << host->ScreenText();
-        // Saved anyway on request: the code page's replacements.
+        // Saved anyway on request: the code page's replacements. The question
+        // comes again only once Enter's answer was carried out: nothing saved.
         host->PressKey("F2");
         ASSERT_TRUE(Shows(question)) << host->ScreenText();
+        EXPECT_EQ(c.bytes, Read("one.txt"));
+        EXPECT_TRUE(Modified()) << host->ScreenText();
         host->PressKey("a");
         std::string saved = c.bytes;
         saved.insert(c.before ? saved.find('\n') + 1 : 0, "???");
@@ -642,7 +649,9 @@ TEST_F(EditorE2E, UndoHistoryOutlivesTheRunUnlessTheFileChangedOutside) {
     ASSERT_TRUE(StatusHas("notes.txt"));
     Undo();
     Undo();
-    host->WaitQuiet(100, 2000);
+    // The cursor's new column comes only after both undos were taken.
+    host->PressKey("End");
+    ASSERT_TRUE(StatusHas("Col 11")) << host->ScreenText();
     EXPECT_EQ(host->Snapshot().RowText(1).substr(0, 10), "fresh text");
     EXPECT_TRUE(WaitModified(false));
     host->PressKey("Esc");

@@ -106,12 +106,12 @@ TEST_F(TextEncodingsE2E, Latin1TextKeepsEveryByte) {
     ASSERT_TRUE(EditorShows("latin.txt")) << host->ScreenText();
     ASSERT_TRUE(StatusHas("CP1252")) << host->ScreenText();
     EXPECT_NE(host->Snapshot().RowText(1).find("caf\u00e9"), std::string::npos) << host->ScreenText();
-    // Saved unchanged: the same bytes.
+    // Saved unchanged: the same bytes (read once the key after F2 shows).
     host->PressKey("F2");
-    ASSERT_TRUE(host->WaitQuiet(100, 3000));
+    host->PressKey("End");
+    ASSERT_TRUE(StatusHas("Col 5")) << host->ScreenText();
     EXPECT_EQ(Read("latin.txt"), latin);
     // An edit of the first line changes that line's bytes alone.
-    host->PressKey("End");
     host->SendText("s");
     ASSERT_TRUE(SaveAndWaitFor("latin.txt", "caf\xe9s\n" + rest)) << Read("latin.txt");
     host->PressKey("Esc");
@@ -136,7 +136,9 @@ TEST_F(TextEncodingsE2E, TextThatTurnsOutNotToBeUtf8IsReadWholeInThe8BitPage) {
     host->SendText("x");
     host->PressKey("Backspace");
     host->PressKey("F2");
-    ASSERT_TRUE(host->WaitQuiet(100, 3000));
+    // Read once the key after F2 shows: the save before it is done.
+    host->PressKey("End");
+    ASSERT_TRUE(StatusHas("Col 6")) << host->ScreenText();
     EXPECT_EQ(Read("mixed.txt"), text);
     host->PressKey("Esc");
     EXPECT_EQ(host->WaitExit(), 0);

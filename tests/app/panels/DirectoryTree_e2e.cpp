@@ -152,13 +152,20 @@ TEST_F(DirectoryTreeTest, TheFileOfAnotherDiskIsReplacedAndTheNextRunReadsItsOwn
     const std::string foreign = std::string("\x01\x02\x03\x04", 4) + "0T:\n1bogus\n";
     Write(TreeFile(), foreign);
     Start();
+    // Another disk's tree is not this one: no screen shows its folder.
+    host->WatchText("bogus");
     ASSERT_TRUE(host->PressKey("Alt+F10"));
     ASSERT_TRUE(Shows(" Directory Tree "));
-    EXPECT_FALSE(Shows("bogus", 300));  // another disk's tree is not this one
     ASSERT_TRUE(host->PressKey("Ctrl+R"));
     ASSERT_TRUE(Shows("\u2514\u2500d"));
+    EXPECT_FALSE(host->WaitForSeen("bogus", 0)) << host->ScreenText();
     ASSERT_TRUE(host->PressKey("Esc"));
-    std::string bytes = Saved(TreeFile());
+    // The scan's tree takes the other disk's place in the file.
+    std::string bytes;
+    EXPECT_TRUE(Eventually([&] {
+        bytes = Read(TreeFile());
+        return bytes.size() >= 4 && bytes.substr(0, 4) != foreign.substr(0, 4);
+    })) << bytes;
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_NE(bytes.substr(0, 4), foreign.substr(0, 4));
     EXPECT_EQ(bytes.find("bogus"), std::string::npos);
@@ -183,12 +190,17 @@ TEST_F(DirectoryTreeTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
     ASSERT_TRUE(host->PressKey("Alt+F10"));
     ASSERT_TRUE(Shows("Error writing tree data file:")) << host->ScreenText();
     ASSERT_TRUE(host->PressKey("Enter"));
+    ASSERT_TRUE(Gone("Error writing tree data file:")) << host->ScreenText();
+    host->WatchText("Error writing tree data file:");
     ASSERT_TRUE(Shows(" Directory Tree "));
     ASSERT_TRUE(host->PressKey("Ctrl+R"));
     ASSERT_TRUE(Shows("\u2514\u2500d"));
     // Shown once per run: the second failure of the scan's save is silent.
-    EXPECT_FALSE(Shows("Error writing tree data file:", 300));
+    // One Esc brings the panels back (a box would have taken it), and no
+    // screen on the way showed the message.
     ASSERT_TRUE(host->PressKey("Esc"));
+    EXPECT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
+    EXPECT_FALSE(host->WaitForSeen("Error writing tree data file:", 0)) << host->ScreenText();
     chmod(PathOf("trees").c_str(), 0755);
     EXPECT_EQ(Read("trees/qv2treeT.dat"), old);
 }

@@ -12,6 +12,7 @@
 #include <utime.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/KeyCodes.h"
@@ -258,11 +259,12 @@ TEST_F(PanelDisplayTest, ATitleLongerThanThePanelIsCutToTheFrame) {
     options.args[2] = "T:\\work\\" + LongName('a') + "\\" + LongName('b');
     options.args[4] = options.args[2];
     ScriptedHost host(options);
-    ASSERT_TRUE(host.WaitForText("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb")) << host.Snapshot().Dump();
-    host.WaitQuiet();
-    ScreenModel screen = host.Snapshot();
-    const std::string top = screen.RowText(0);
     // Both panels' corners stay; the title sits between them.
+    EXPECT_TRUE(host.WaitFor([](const ScreenModel& s) {
+        return s.RowText(0, 0, 1) == "╔" && s.RowText(0, 39, 2) == "╗╔" && s.RowText(0, 79, 1) == "╗" &&
+               s.RowText(0, 1, 38).find("bbbbbbbbbbbb") != std::string::npos;
+    })) << host.Snapshot().Dump();
+    ScreenModel screen = host.Snapshot();
     EXPECT_EQ(screen.RowText(0, 0, 1), "╔") << screen.Dump();
     EXPECT_EQ(screen.RowText(0, 39, 1), "╗") << screen.Dump();
     EXPECT_EQ(screen.RowText(0, 40, 1), "╔") << screen.Dump();
@@ -317,49 +319,80 @@ TEST_F(PanelDisplayTest, AStartFolderThatDoesNotExistIsReported) {
 }
 
 // The attribute of a panel's entry line (the cursor bar differs from the rest).
-uint8_t EntryAttribute(ScriptedHost& host, int side, int line) {
-    return host.RowAttributes(1 + line)[side == 0 ? 1 : 41];
+uint8_t EntryAttribute(const ScreenModel& screen, int side, int line) {
+    return screen.RowAttributes(1 + line)[side == 0 ? 1 : 41];
+}
+
+// The main loop's first pass is on the screen: it draws the command line
+// after the panels and their cursor bar, and the key bar stands below.
+bool WaitForFirstPass(ScriptedHost& host) {
+    return host.WaitFor([](const ScreenModel& s) {
+        return s.RowText(s.Rows() - 2).rfind("T:\\work>", 0) == 0 &&
+               s.RowText(s.Rows() - 1).find("10Quit") != std::string::npos;
+    });
 }
 
 TEST_F(PanelDisplayTest, AClickedPanelTakesTheCursorBarFromTheOther) {
     ScriptedHost host(Options("", "T:\\work"));
     ASSERT_TRUE(host.WaitForText("x10.txt")) << host.Snapshot().Dump();
-    host.WaitQuiet();
-    const uint8_t bar = EntryAttribute(host, 0, 0), plain = EntryAttribute(host, 0, 1);
+    ASSERT_TRUE(WaitForFirstPass(host)) << host.Snapshot().Dump();
+    const ScreenModel before = host.Snapshot();
+    const uint8_t bar = EntryAttribute(before, 0, 0), plain = EntryAttribute(before, 0, 1);
     ASSERT_NE(bar, plain);
-    ASSERT_EQ(EntryAttribute(host, 1, 0), plain);
+    ASSERT_EQ(EntryAttribute(before, 1, 0), plain);
     host.Click(45, 3);
-    EXPECT_TRUE(host.WaitFor([&](const ScreenModel& s) { return Status(s, 1) == Padded("src", 38); }))
-        << host.Snapshot().Dump();
-    host.WaitQuiet();
-    EXPECT_EQ(EntryAttribute(host, 1, 2), bar);
-    EXPECT_EQ(EntryAttribute(host, 0, 0), plain) << "the left panel's bar stays drawn";
+    EXPECT_TRUE(host.WaitFor([&](const ScreenModel& s) {
+        return Status(s, 1) == Padded("src", 38) && EntryAttribute(s, 1, 2) == bar && EntryAttribute(s, 0, 0) == plain;
+    })) << host.Snapshot().Dump();
+    const ScreenModel after = host.Snapshot();
+    EXPECT_EQ(EntryAttribute(after, 1, 2), bar);
+    EXPECT_EQ(EntryAttribute(after, 0, 0), plain) << "the left panel's bar stays drawn";
 }
 
-// The panel rows that a resize must bring back at once, without a key.
+// The panel parts a complete screen of the layout shows: what each shows,
+// then what it should.
+std::vector<std::pair<std::string, std::string>> PanelParts(const ScreenModel& s, uint8_t bar) {
+    const int rows = s.Rows(), half = s.Columns() / 2;
+    const auto holds = [](const std::string& row, const std::string& text) {
+        return row.find(text) != std::string::npos ? text : row;
+    };
+    return {
+        {s.RowText(rows - 5, 0, 1), "╟"},
+        {s.RowText(rows - 5, half - 1, 1), "╢"},
+        {s.RowText(rows - 4, 1, 2), ".."},
+        {s.RowText(rows - 4, half + 1, 9), "other.dat"},
+        {"cursor bar " + std::to_string(s.RowAttributes(1)[1]), "cursor bar " + std::to_string(bar)},
+        {holds(s.RowText(rows - 1), "10Quit"), "10Quit"},
+        {holds(s.RowText(rows - 2), "T:\\work>"), "T:\\work>"},
+    };
+}
+
+// The panel rows that a resize must bring back at once, without a key: the
+// screen at the size comes to show every part (the new bottom rows held no
+// key bar or prompt before).
 void ExpectCompletePanels(ScriptedHost& host, uint8_t bar, int columns, int rows) {
-    // The key bar comes last in a pass of the main loop; what came before it
-    // must be complete by then.
-    ASSERT_TRUE(host.WaitFor([&](const ScreenModel& s) {
-        return s.Columns() == columns && s.Rows() == rows && s.RowText(rows - 1).find("10Quit") != std::string::npos;
-    })) << host.Snapshot().Dump();
-    host.WaitQuiet();
-    ScreenModel screen = host.Snapshot();
-    const int half = columns / 2;
-    EXPECT_EQ(screen.RowText(rows - 5, 0, 1), "╟") << screen.Dump();
-    EXPECT_EQ(screen.RowText(rows - 5, half - 1, 1), "╢") << screen.Dump();
-    EXPECT_EQ(screen.RowText(rows - 4, 1, 2), "..") << screen.Dump();
-    EXPECT_EQ(screen.RowText(rows - 4, half + 1, 9), "other.dat") << screen.Dump();
-    EXPECT_EQ(screen.RowAttributes(1)[1], bar) << screen.Dump();
-    EXPECT_NE(screen.RowText(rows - 1).find("10Quit"), std::string::npos) << screen.Dump();
-    EXPECT_NE(screen.RowText(rows - 2).find("T:\\work>"), std::string::npos) << screen.Dump();
+    const auto complete = [&](const ScreenModel& s) {
+        if (s.Columns() != columns || s.Rows() != rows)
+            return false;
+        for (const auto& part : PanelParts(s, bar)) {
+            if (part.first != part.second)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(host.WaitFor(complete)) << host.Snapshot().Dump();
+    const ScreenModel screen = host.Snapshot();
+    ASSERT_EQ(screen.Columns(), columns) << screen.Dump();
+    ASSERT_EQ(screen.Rows(), rows) << screen.Dump();
+    for (const auto& part : PanelParts(screen, bar))
+        EXPECT_EQ(part.first, part.second) << screen.Dump();
 }
 
 TEST_F(PanelDisplayTest, TheFirstRedrawAfterAResizeIsComplete) {
     ScriptedHost host(Options(""));
     ASSERT_TRUE(WaitForPanels(host)) << host.Snapshot().Dump();
-    host.WaitQuiet();
-    const uint8_t bar = EntryAttribute(host, 0, 0);
+    ASSERT_TRUE(WaitForFirstPass(host)) << host.Snapshot().Dump();
+    const uint8_t bar = EntryAttribute(host.Snapshot(), 0, 0);
     const int sizes[][2] = {{100, 30}, {90, 26}, {120, 40}, {80, 25}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
@@ -374,8 +407,8 @@ TEST_F(PanelDisplayTest, AScreenBelowTheMinimumKeepsEveryDimensionThatIsLargeEno
     options.rows = 20;
     ScriptedHost host(options);
     ASSERT_TRUE(WaitForPanels(host)) << host.Snapshot().Dump();
-    host.WaitQuiet();
-    const uint8_t bar = EntryAttribute(host, 0, 0);
+    ASSERT_TRUE(WaitForFirstPass(host)) << host.Snapshot().Dump();
+    const uint8_t bar = EntryAttribute(host.Snapshot(), 0, 0);
     ExpectCompletePanels(host, bar, 100, 25);
     host.SendResize(120, 40);
     ExpectCompletePanels(host, bar, 120, 40);

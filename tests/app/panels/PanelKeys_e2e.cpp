@@ -228,10 +228,12 @@ TEST_F(PanelKeysTest, AltLettersMoveTheCursorByTheQuickSearch) {
     SendAltLetter(host, 'g');
     EXPECT_TRUE(WaitForLeftCursor(host, "gamma.cpp")) << host.Snapshot().Dump();
     EXPECT_TRUE(WaitForLeftStatus(host, "Search: g"));
-    SendAltLetter(host, 'b');  // "gb" leads nowhere: the cursor stays
-    host.WaitQuiet();
-    EXPECT_TRUE(WaitForLeftCursor(host, "gamma.cpp")) << host.Snapshot().Dump();
-    EXPECT_EQ(LeftStatus(host), "Search: g");
+    SendAltLetter(host, 'b');  // "gb" leads nowhere: the cursor and the text stay
+    // "ga" goes on from "g" on gamma.cpp only if the "b" before it changed neither.
+    SendAltLetter(host, 'a');
+    EXPECT_TRUE(WaitForLeftStatus(host, "Search: ga")) << host.Snapshot().Dump();
+    EXPECT_EQ(LeftStatus(host), "Search: ga");
+    EXPECT_EQ(LeftCursorName(host.Snapshot()), "gamma.cpp") << host.Snapshot().Dump();
     host.SendKey(KEY_DOWN);  // off the match: the next letter starts afresh
     SendAltLetter(host, 'b');
     EXPECT_TRUE(WaitForLeftCursor(host, "beta.txt")) << host.Snapshot().Dump();
@@ -260,9 +262,11 @@ TEST_F(PanelKeysTest, AStickySearchShowsItsTextUntilAnotherKeyEndsIt) {
     ASSERT_TRUE(WaitForLeftStatus(host, "Search: n")) << host.Snapshot().Dump();
     host.SendText("o");
     ASSERT_TRUE(WaitForLeftStatus(host, "Search: no")) << host.Snapshot().Dump();
-    host.SendText("x");  // no name begins with "nox"
-    host.WaitQuiet();
-    EXPECT_EQ(LeftStatus(host), "Search: no");
+    host.SendText("x");  // no name begins with "nox": the text and the cursor stay
+    // "not" goes on from "no" on notes.txt only if the "x" before it changed neither.
+    host.SendText("t");
+    ASSERT_TRUE(WaitForLeftStatus(host, "Search: not")) << host.Snapshot().Dump();
+    EXPECT_EQ(LeftStatus(host), "Search: not");
     EXPECT_EQ(LeftCursorName(host.Snapshot()), "notes.txt");
     host.SendKey(KEY_ESC);
     EXPECT_TRUE(WaitForLeftStatus(host, "notes.txt")) << host.Snapshot().Dump();
@@ -425,13 +429,17 @@ TEST_F(PanelKeysTest, ADriveThatCannotBeReadAsksToRetryOrTakeAnother) {
     host.SendText("w");
     ASSERT_TRUE(host.WaitForText("Error reading drive. Press ENTER to retry,")) << host.Snapshot().Dump();
     EXPECT_TRUE(host.WaitForText("ESC to abort or a new drive letter: W"));
+    ASSERT_TRUE(host.WaitForTextGone("Choose right drive:")) << host.Snapshot().Dump();
+    host.WatchText("Choose right drive:");
     host.SendKey(KEY_ENTER);  // still unreadable: asked again
-    host.WaitQuiet();
-    EXPECT_GE(RowOf(host.Snapshot(), "Error reading drive."), 0);
+    // The question comes again: only it takes the "t" after Enter for a drive
+    // (the drive menu, the other that would, is gone and must not come back;
+    // the panels would put the letter on the command line).
     host.SendText("t");
     ASSERT_TRUE(host.WaitFor([](const ScreenModel& s) {
         return s.RowText(1, 40, 40).find("src") != std::string::npos;
     })) << host.Snapshot().Dump();
+    EXPECT_FALSE(host.WaitForSeen("Choose right drive:", 0)) << "Enter went back to the drive menu";
     EXPECT_LT(RowOf(host.Snapshot(), "Error reading drive."), 0);
 
     host.SendKey(KEY_ALT_F2);

@@ -112,7 +112,20 @@ protected:
         SCOPED_TRACE(title);
         open();
         ASSERT_TRUE(Shows(title)) << host->ScreenText();
-        ASSERT_TRUE(host->WaitQuiet());
+        // The dialog is drawn to its last label: every letter expected stands
+        // marked (labels drawn before the dialog gave out its letters may
+        // mark others until they are drawn again).
+        auto lettersDrawn = [&](const ScreenModel& s) {
+            const Box found = FindBox(s, title);
+            std::string text = found.left < 0 ? "no frame" : "";
+            if (found.left >= 0) {
+                for (const Hot& hot : HotLetters(s, found))
+                    text += hot.letter;
+            }
+            return text;
+        };
+        EXPECT_TRUE(host->WaitFor([&](const ScreenModel& s) { return lettersDrawn(s) == letters; }))
+            << host->ScreenText();
         ScreenModel before = host->Snapshot();
         const Box box = FindBox(before, title);
         ASSERT_GE(box.left, 0) << host->ScreenText();
@@ -126,6 +139,16 @@ protected:
         }
         EXPECT_EQ(letters, drawn) << host->ScreenText();
         const std::vector<std::string> texts = Texts(before, box);
+        // Tab, and the cursor leaves where it stood or takes another shape:
+        // the keys before it have been handled whole.
+        auto tabOn = [&] {
+            const ScreenModel was = host->Snapshot();
+            host->PressKey("Tab");
+            return host->WaitFor([&](const ScreenModel& s) {
+                return s.CursorX() != was.CursorX() || s.CursorY() != was.CursorY() ||
+                       s.CursorSize() != was.CursorSize();
+            });
+        };
         for (const Hot& hot : hots) {
             if (hot.kind == Hot::Button)
                 continue;  // a button's letter presses it: its own action
@@ -141,13 +164,7 @@ protected:
                 return hot.kind == Hot::Field && InFieldOf(s, box, hot);
             };
             for (int tabs = 0; reached(before) && tabs < 2; tabs++) {
-                const int x = before.CursorX();
-                const int y = before.CursorY();
-                const int size = before.CursorSize();
-                host->PressKey("Tab");
-                ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) {
-                    return s.CursorX() != x || s.CursorY() != y || s.CursorSize() != size;
-                })) << host->ScreenText();
+                ASSERT_TRUE(tabOn()) << host->ScreenText();
                 before = host->Snapshot();
             }
             ASSERT_FALSE(reached(before)) << host->ScreenText();
@@ -169,7 +186,9 @@ protected:
                     << host->ScreenText();
                 break;
             }
-            ASSERT_TRUE(host->WaitQuiet());
+            // Whatever else the letter did is on the screen once the focus
+            // has gone on from its control.
+            ASSERT_TRUE(tabOn()) << host->ScreenText();
             std::vector<std::string> after = Texts(host->Snapshot(), box);
             std::vector<std::string> expected = texts;
             if (hot.kind == Hot::Radio && namedRow >= 0 && namedRow < static_cast<int>(after.size()))

@@ -75,7 +75,13 @@ protected:
         SCOPED_TRACE(title);
         open();
         ASSERT_TRUE(Shows(title)) << host->ScreenText();
-        ASSERT_TRUE(host->WaitQuiet());
+        // A dialog is drawn control by control, the title first: the layout
+        // is judged once it has none of the faults (a dialog drawn only in
+        // part shows the empty rows below the controls still to come).
+        host->WaitFor([&](const ScreenModel& m) {
+            const Box found = FindBox(m, title);
+            return found.left >= 0 && LayoutFaults(m, found).empty();
+        });
         const ScreenModel s = host->Snapshot();
         const Box box = FindBox(s, title);
         ASSERT_GE(box.left, 0) << host->ScreenText();
@@ -127,7 +133,8 @@ TEST_F(DialogLayoutTest, TheColoursListSaysThatMoreLieBelowOrAbove) {
     StartHere();
     MenuPath("oo", "Confirmations");
     ASSERT_TRUE(Shows(" Quorvane Colours ")) << host->ScreenText();
-    ASSERT_TRUE(host->WaitQuiet());
+    // The box is known once its frame stands to the bottom corner.
+    host->WaitFor([](const ScreenModel& m) { return FindBox(m, " Quorvane Colours ").left >= 0; });
     const Box box = FindBox(host->Snapshot(), " Quorvane Colours ");
     ASSERT_GE(box.left, 0) << host->ScreenText();
     // The list's first and last rows: 1 and 13 inside the frame.
@@ -156,7 +163,12 @@ TEST_F(DialogLayoutTest, AFieldLongerThanItShowsSaysWhereMoreIs) {
     StartHere("Background=" + prefix + "\r\n");
     MenuPath("oc", "Confirmations");
     ASSERT_TRUE(Shows("Separate Session Prefix:")) << host->ScreenText();
-    ASSERT_TRUE(host->WaitQuiet());
+    // The field comes after its label: its mark of the hidden start tells
+    // it is drawn.
+    host->WaitFor([](const ScreenModel& m) {
+        const int row = RowOf(m, "Separate Session Prefix:");
+        return row >= 0 && m.RowText(row).find("\u00AB") != std::string::npos;
+    });
     ScreenModel s = host->Snapshot();
     const int label = RowOf(s, "Separate Session Prefix:");
     ASSERT_GE(label, 0);

@@ -38,9 +38,12 @@ protected:
         Launch(Options({Ini("StickyAlt=off\r\n" + iniLines), "-l", "T:\\work", "-r", "T:\\other"}));
         ASSERT_TRUE(host->Started());
         ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
-        // The cursor onto a.txt (after ".."): the file commands act on it.
+        // The cursor onto a.txt (after ".."): the file commands act on it,
+        // and the left panel's status line names it.
         host->PressKey("Down");
-        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.CursorY() >= 0; }));
+        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) {
+            return s.RowText(s.Rows() - 4, 1, 38).rfind("a.txt", 0) == 0;
+        })) << host->ScreenText();
     }
 
     void Keys(const std::vector<std::string>& keys) {

@@ -98,10 +98,6 @@ TEST_F(HelpTest, SearchFindsALaterLineAndThenTheNextOne) {
 TEST_F(HelpTest, TheWheelScrollsThePage) {
     StartHere();
     ShowsPage(PanelsLine);
-    ASSERT_TRUE(host->WaitQuiet());
-    const ScreenModel s = host->Snapshot();
-    const int title = RowOf(s, " Help ");
-    ASSERT_GE(title, 0);
     // The text of a row of the page, without the frame and its marks.
     auto text = [&](const ScreenModel& m, int y) {
         std::u32string cells;
@@ -109,6 +105,15 @@ TEST_F(HelpTest, TheWheelScrollsThePage) {
             cells += m.At(x, y).ch;
         return cells;
     };
+    // The page is drawn row by row into the blank window, from the top: the
+    // rows compared below are drawn once the lowest of them holds text.
+    ASSERT_TRUE(host->WaitFor([&](const ScreenModel& m) {
+        const int at = RowOf(m, " Help ");
+        return at >= 0 && at + 7 < m.Rows() && text(m, at + 7).find_first_not_of(U' ') != std::u32string::npos;
+    })) << host->ScreenText();
+    const ScreenModel s = host->Snapshot();
+    const int title = RowOf(s, " Help ");
+    ASSERT_GE(title, 0);
     const std::u32string first = text(s, title + 1);
     const std::u32string fourth = text(s, title + 4);
     const std::u32string seventh = text(s, title + 7);
@@ -353,10 +358,14 @@ TEST_F(HelpTest, TheIndexNamesExactlyThePagesF1ReachesFromTheirScreens) {
         launch(panels);
         keys(b.codes)();
         ASSERT_TRUE(Shows(b.shown)) << host->ScreenText();
+        host->WatchText(" Help ");
         host->SendKey(KEY_F1);
-        ASSERT_TRUE(host->WaitQuiet());
-        EXPECT_LT(RowOf(host->Snapshot(), " Help "), 0) << host->ScreenText();
-        EXPECT_TRUE(Shows(b.shown)) << host->ScreenText();
+        // One Esc after F1 closes the screen and the panels take keys again:
+        // F1 put nothing in front of it (no page stood on the screen meanwhile).
+        host->SendKey(KEY_ESC, KEY_ESC);
+        EXPECT_TRUE(Gone(b.shown)) << host->ScreenText();
+        EXPECT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
+        EXPECT_FALSE(host->WaitForSeen(" Help ", 0)) << host->ScreenText();
     }
 }
 

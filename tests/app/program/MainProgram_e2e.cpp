@@ -131,7 +131,8 @@ TEST_F(MainProgramTest, KeyBarClickPressesTheKeyOnlyWhenReleasedOverTheSameSlot)
     // Pressed on F10, released over F9: nothing.
     host.SendMouse(Press, 1, 75, 24);
     host.SendMouse(Release, 1, 70, 24);
-    host.WaitQuiet();
+    // The panels read the keys after the click: no question took them.
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host.ScreenText();
     EXPECT_EQ(host.Snapshot().Dump().find("Are you sure"), std::string::npos);
     host.SendMouse(Press, 1, 75, 24);
     host.SendMouse(Release, 1, 76, 24);

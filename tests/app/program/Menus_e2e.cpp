@@ -82,9 +82,16 @@ protected:
 TEST_F(MenusTest, TheBarOpensOnTheActiveSideAndAChoiceIsMarkedNextTime) {
     StartHere();
     Menu();
+    // The bar's colours may come after its text: read once the first title
+    // stands highlighted in it.
+    host->WaitFor([](const ScreenModel& s) {
+        const std::vector<uint8_t> row = s.RowAttributes(0);
+        return row[1] == MenuBarColour && row[2] == MenuHighlightColour && row[9] == MenuHighlightColour &&
+               row[10] == MenuBarColour;
+    });
     ScreenModel screen = host->Snapshot();
     EXPECT_EQ(screen.RowText(0).rfind("    Left    Files    Commands    Options    Right", 0), 0u);
-    std::vector<uint8_t> colours = host->RowAttributes(0);
+    std::vector<uint8_t> colours = screen.RowAttributes(0);
     EXPECT_EQ(colours[1], MenuBarColour);
     for (int x = 2; x < 10; x++) {
         EXPECT_EQ(colours[x], MenuHighlightColour) << x;
@@ -195,12 +202,16 @@ TEST_F(MenusTest, ConfirmationsShowTheirBoxesAndSwitchTheQuitQuestionOff) {
     Letter('n');
     ASSERT_TRUE(Shows(" Confirmations ")) << host->ScreenText();
     ASSERT_TRUE(Shows("Quit Quorvane"));
-    ScreenModel screen = host->Snapshot();
-    int ticked = 0;
-    for (int y = 0; y < screen.Rows(); y++) {
-        ticked += screen.RowText(y).find("[X]") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(ticked, 5) << host->ScreenText();
+    auto ticked = [](const ScreenModel& screen) {
+        int rows = 0;
+        for (int y = 0; y < screen.Rows(); y++) {
+            rows += screen.RowText(y).find("[X]") != std::string::npos ? 1 : 0;
+        }
+        return rows;
+    };
+    // The boxes are drawn one by one: counted once all five stand.
+    host->WaitFor([&](const ScreenModel& screen) { return ticked(screen) == 5; });
+    EXPECT_EQ(ticked(host->Snapshot()), 5) << host->ScreenText();
     host->PressKey("Esc");
     ASSERT_TRUE(Gone(" Confirmations "));
     SaveSetup("Confirmations=0\r\n");
@@ -238,6 +249,8 @@ TEST_F(MenusTest, ConfigurationOkKeepsAndEscUndoes) {
     host->PressKey("Esc");
     ASSERT_TRUE(Gone(" Configuration "));
     host->PressKey("Shift+F9");
+    // The file held all this before the save: it is read once the save is done.
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_TRUE(IniHas("Viewer=vi\r\n")) << Read("test.ini");
     EXPECT_TRUE(IniHas("Viewer=less", false)) << Read("test.ini");
     EXPECT_TRUE(BottomFrameOn(22));

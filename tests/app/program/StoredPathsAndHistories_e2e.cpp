@@ -80,10 +80,9 @@ TEST_F(StoredPathsAndHistoriesTest, ADigitOrEnterSendsThePanelToAStoredPath) {
     EXPECT_TRUE(Shows("0 - Empty"));
     EXPECT_TRUE(Shows("1 - T:\\work\\sub"));
     EXPECT_TRUE(Shows("3 - %TEMP%"));
-    // The digit of an empty slot keeps the dialog open.
+    // The digit of an empty slot keeps the dialog open: the digit after it
+    // is still the dialog's, and sends the panel to its path.
     host->SendText("2");
-    host->WaitQuiet();
-    EXPECT_TRUE(Shows(" Stored Paths "));
     host->SendText("1");
     ASSERT_TRUE(Gone(" Stored Paths ")) << host->ScreenText();
     EXPECT_TRUE(PromptIs("T:\\work\\sub")) << host->ScreenText();
