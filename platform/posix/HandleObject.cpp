@@ -78,9 +78,14 @@ FileObject::~FileObject() {
 }
 
 UniqueFd::~UniqueFd() {
+    Reset(-1);
+}
+
+void UniqueFd::Reset(int next) {
     if (fd >= 0) {
         ::close(fd);
     }
+    fd = next;
 }
 
 HANDLE RegisterHandle(std::shared_ptr<HandleObject> object) {

@@ -144,6 +144,14 @@ struct UniqueFd {
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd(fd) {}
     ~UniqueFd();
+    // Closes what it held and holds `next` instead.
+    void Reset(int next);
+    // Gives the descriptor up to the caller, unclosed.
+    int Release() {
+        const int kept = fd;
+        fd = -1;
+        return kept;
+    }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
 };

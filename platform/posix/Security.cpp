@@ -166,6 +166,21 @@ BOOL WINAPI SetFileSecurityW(LPCWSTR lpFileName, SECURITY_INFORMATION SecurityIn
     return TRUE;
 }
 
+namespace {
+
+// The calling user or the system's administrator.
+bool TrustedOwner(uid_t owner) {
+    return owner == ::geteuid() || owner == 0;
+}
+
+// What speaks against an object by its owner and who may write it.
+DWORD DoubtsOf(const struct stat& st) {
+    return (TrustedOwner(st.st_uid) ? 0 : OBJECT_DOUBT_OWNER) |
+           ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? OBJECT_DOUBT_WRITABLE : 0);
+}
+
+}  // namespace
+
 BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
     if (!lpDoubts) {
         return w32::Fail(ERROR_INVALID_PARAMETER);
@@ -174,30 +189,20 @@ BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts) {
     if (!StatOpenFile(hObject, st)) {
         return FALSE;
     }
-    DWORD doubts = 0;
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-        doubts |= OBJECT_DOUBT_OWNER;
-    }
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        doubts |= OBJECT_DOUBT_WRITABLE;
-    }
-    *lpDoubts = doubts;
+    *lpDoubts = DoubtsOf(st);
     return TRUE;
 }
 
 namespace {
-
-bool TrustedOwner(uid_t owner) {
-    return owner == ::geteuid() || owner == 0;
-}
 
 DWORD FolderDoubts(int folder) {
     struct stat st;
     if (::fstat(folder, &st) != 0) {
         return OBJECT_DOUBT_FOLDER_OWNER;
     }
-    DWORD doubts = TrustedOwner(st.st_uid) ? 0 : OBJECT_DOUBT_FOLDER_OWNER;
-    return doubts | ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? OBJECT_DOUBT_FOLDER_WRITABLE : 0);
+    const DWORD doubts = DoubtsOf(st);
+    return ((doubts & OBJECT_DOUBT_OWNER) != 0 ? OBJECT_DOUBT_FOLDER_OWNER : 0) |
+           ((doubts & OBJECT_DOUBT_WRITABLE) != 0 ? OBJECT_DOUBT_FOLDER_WRITABLE : 0);
 }
 
 // The names of a path, in order, without the empty ones and "." (which name
@@ -216,27 +221,6 @@ void PrependNames(std::deque<std::string>& names, const std::string& path) {
     }
     names.insert(names.begin(), parts.begin(), parts.end());
 }
-
-// A descriptor of the walk, closed when another takes its place.
-class WalkFd {
-public:
-    explicit WalkFd(int fd = -1) : fd(fd) {}
-    ~WalkFd() { Reset(-1); }
-    WalkFd(const WalkFd&) = delete;
-    WalkFd& operator=(const WalkFd&) = delete;
-    void Reset(int next) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        fd = next;
-    }
-    int Release() {
-        const int kept = fd;
-        fd = -1;
-        return kept;
-    }
-    int fd;
-};
 
 // The text of the link open (O_PATH) as `link`; false with errno set.
 bool ReadOpenLink(int link, std::string& target) {
@@ -274,7 +258,7 @@ HANDLE OpenTrustedFileW(LPCWSTR lpPath, LPDWORD lpDoubts) {
     // text takes its place in the walk. Nothing is looked up by name twice.
     std::deque<std::string> names;
     PrependNames(names, posix);
-    WalkFd folder(w32::RetryEintr(
+    w32::UniqueFd folder(w32::RetryEintr(
         [&] { return ::open(posix.empty() || posix[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC); }));
     DWORD doubts = 0;
     int links = 0;
@@ -285,7 +269,7 @@ HANDLE OpenTrustedFileW(LPCWSTR lpPath, LPDWORD lpDoubts) {
         const std::string name = names.front();
         names.pop_front();
         const bool last = names.empty();
-        WalkFd entry(w32::RetryEintr([&] { return ::openat(folder.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+        w32::UniqueFd entry(w32::RetryEintr([&] { return ::openat(folder.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
         struct stat st;
         if (entry.fd < 0 || ::fstat(entry.fd, &st) != 0) {
             error = errno;
@@ -342,9 +326,7 @@ HANDLE OpenTrustedFileW(LPCWSTR lpPath, LPDWORD lpDoubts) {
             break;
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        doubts |= TrustedOwner(st.st_uid) ? 0 : OBJECT_DOUBT_OWNER;
-        doubts |= (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? OBJECT_DOUBT_WRITABLE : 0;
-        *lpDoubts = doubts;
+        *lpDoubts = doubts | DoubtsOf(st);
         auto file = std::make_shared<w32::FileObject>(fd, true, posix);
         file->access = GENERIC_READ;
         return w32::RegisterHandle(file);
