@@ -138,7 +138,6 @@ protected:
                                              << host->ScreenText();
         }
         EXPECT_EQ(letters, drawn) << host->ScreenText();
-        const std::vector<std::string> texts = Texts(before, box);
         // Tab, and the cursor leaves where it stood or takes another shape:
         // the keys before it have been handled whole.
         auto tabOn = [&] {
@@ -149,10 +148,21 @@ protected:
                        s.CursorSize() != was.CursorSize();
             });
         };
+        // The texts every letter must leave as they are, read once the
+        // dialog has handled a key: it reads keys only when it is drawn
+        // whole, while its last labels may still be on their way when its
+        // letters already stand.
+        std::vector<std::string> texts;
+        bool settled = false;
         for (const Hot& hot : hots) {
             if (hot.kind == Hot::Button)
                 continue;  // a button's letter presses it: its own action
             SCOPED_TRACE(std::string("Alt+") + hot.letter);
+            if (!settled) {
+                ASSERT_TRUE(tabOn()) << host->ScreenText();
+                texts = Texts(host->Snapshot(), box);
+                settled = true;
+            }
             before = host->Snapshot();
             // Where the letter's control already has the focus (and a radio
             // button is chosen), the focus goes away first, so that what the
