@@ -1175,7 +1175,7 @@ void CConsole::DetachTerminal() {
     }
 }
 
-void CConsole::GiveBackUnreadKeys(const std::string& unread) {
+void CConsole::GiveBackUnreadKeys(const TUnreadInput& unread) {
     if (terminal != nullptr) {
         queue.PushFront(terminal->TakeUnreadKeys(unread));
     }

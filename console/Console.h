@@ -33,6 +33,8 @@
 #include "console/ShadowScreen.h"
 #include "platform/win32.h"
 
+struct TUnreadInput;
+
 class TerminalEmulator;
 
 // The output region of the host's teletype output, inclusive corners.
@@ -242,12 +244,12 @@ public:
     // in the child's input: while the feeder has not ended, whileWaiting
     // (when given) is called every few milliseconds to take that input away.
     // Then GiveBackUnreadKeys with what the child left of its input (as its
-    // terminal gave it back; empty when it cannot) puts the keys whose bytes
-    // lie whole among it back at the head of the queue, in the order they
-    // came. A key typed ahead is the child's when it reads it, else the
-    // panels'.
+    // terminal gave it back; empty when it cannot) puts the keys it left
+    // unread back at the head of the queue, in the order they came, whole
+    // lines only (CKeyHandover::TakeUnread). A key typed ahead is the
+    // child's when it reads it, else the panels'.
     void EndKeyHandover(const std::function<void()>& whileWaiting = nullptr);
-    void GiveBackUnreadKeys(const std::string& unread);
+    void GiveBackUnreadKeys(const TUnreadInput& unread);
 
     // Framing. Public for the tests of the wire format. The request is
     // gathered, not yet written (see Flush).

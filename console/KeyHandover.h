@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "platform/PseudoConsoleInput.h"
 
 class CKeyHandover {
 public:
@@ -18,13 +19,21 @@ public:
     // a key the terminal has none for) or the terminal's own reply to a
     // report the child asked for (no key).
     void Sent(const CConsole::TEvent* key, const char* bytes, size_t length);
-    // The keys whose bytes lie whole among `unread`, what the child left
-    // unread of its input (the end of what was sent, as its terminal's input
-    // processing left it: a carriage return may be a line feed), oldest
-    // first; a key without bytes counts as unread when everything after it
-    // is. Bytes before them (a key the child read part of, or a line it
-    // edited) stay the child's. Forgets what was sent.
-    std::vector<CConsole::TEvent> TakeUnread(const std::string& unread);
+    // The keys for the panels among what the child left unread, oldest
+    // first; forgets what was sent. A line is handed back whole or not at
+    // all, never as a tail of itself, and nothing after a line that is not:
+    // - a line the child or its terminal took part of is the child's: only
+    //   whole lines after it come back;
+    // - a line the terminal holds unread, or never got, comes back as its
+    //   keys when the panels make of them what the terminal made: no edit,
+    //   or only erases of characters typed in it (Backspace);
+    // - else (the terminal killed, erased a word, took a byte literally,
+    //   ended it at end of file...) as the text the terminal shows for it,
+    //   without its Enter, and nothing after it; or not at all when that
+    //   text is not plain characters;
+    // - a line a signal emptied is nobody's.
+    // A key without bytes goes with the line it was typed in.
+    std::vector<CConsole::TEvent> TakeUnread(const TUnreadInput& unread);
 
 private:
     struct TPiece {
@@ -39,4 +48,6 @@ private:
     std::mutex lock;
     std::deque<TPiece> sent;
     size_t sentBytes = 0;
+    // Pieces were forgotten: the first kept one may begin within a line.
+    bool forgotten = false;
 };

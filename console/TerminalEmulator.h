@@ -75,8 +75,8 @@ public:
     // bytes until the child has ended (TakeUnreadKeys).
     void EncodeKey(int keyCode, const CConsole::TEvent* key = nullptr);
     // The child has ended, leaving `unread` of its input unread: the keys
-    // among it, oldest first (CKeyHandover::TakeUnread).
-    std::vector<CConsole::TEvent> TakeUnreadKeys(const std::string& unread) { return handover.TakeUnread(unread); }
+    // for the panels, oldest first (CKeyHandover::TakeUnread).
+    std::vector<CConsole::TEvent> TakeUnreadKeys(const TUnreadInput& unread) { return handover.TakeUnread(unread); }
 
     // The bytes kept from the last chunk to finish a cut sequence.
     int PendingLength() const { return pending.Length(); }

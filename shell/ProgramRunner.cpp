@@ -621,7 +621,7 @@ void PumpChildOutput(HANDLE output, HANDLE process, HPCON console) {
     // it stops, so that a write of the feeder's never waits for room the
     // ended child would have made; then what the feeder wrote last.
     if (Console != nullptr) {
-        std::string unread;
+        TUnreadInput unread;
         TakeBackPseudoConsoleInput(console, unread);
         Console->EndKeyHandover([&] { TakeBackPseudoConsoleInput(console, unread); });
         TakeBackPseudoConsoleInput(console, unread);

@@ -181,30 +181,104 @@ void ReadWhatWaits(int fd, std::string& into) {
     }
 }
 
-// What the terminal holds unread. A line discipline in canonical mode hands
-// out only whole lines; without it, and with no minimum and no wait, a read
-// gives every byte it holds at once and then nothing.
-void ReadTerminalInput(int slave, std::string& into) {
+// How the terminal takes its input in, in the terms of the one who matches
+// what it holds to what was written.
+TTerminalInputModes InputModesOf(const struct termios& modes) {
+    TTerminalInputModes into;
+    const tcflag_t in = modes.c_iflag;
+    const tcflag_t local = modes.c_lflag;
+    into.known = true;
+    into.lines = (local & ICANON) != 0;
+    into.extended = (local & IEXTEN) != 0;
+    into.echo = (local & ECHO) != 0;
+    into.signals = (local & ISIG) != 0;
+    into.keepOnSignal = (local & NOFLSH) != 0;
+    into.utf8 = (in & IUTF8) != 0;
+    into.flowControl = (in & IXON) != 0;
+    into.crToNl = (in & ICRNL) != 0;
+    into.nlToCr = (in & INLCR) != 0;
+    into.ignoreCr = (in & IGNCR) != 0;
+    into.otherProcessing = (in & (ISTRIP | IUCLC | PARMRK)) != 0 || (local & EXTPROC) != 0;
+    const cc_t* c = modes.c_cc;
+    into.erase = c[VERASE];
+    into.kill = c[VKILL];
+    into.wordErase = c[VWERASE];
+    into.literalNext = c[VLNEXT];
+    into.reprint = c[VREPRINT];
+    into.endOfFile = c[VEOF];
+    into.endOfLine = c[VEOL];
+    into.endOfLine2 = c[VEOL2];
+    into.interrupt = c[VINTR];
+    into.quit = c[VQUIT];
+    into.suspend = c[VSUSP];
+    into.start = c[VSTART];
+    into.stop = c[VSTOP];
+    return into;
+}
+
+// A line handed out by a terminal that edits lines ends with the byte that
+// ended it, unless end of file did.
+bool EndsWithLineEnd(const std::string& line, const TTerminalInputModes& modes) {
+    if (line.empty()) {
+        return false;
+    }
+    const unsigned char last = static_cast<unsigned char>(line.back());
+    return last == '\n' || (modes.endOfLine != 0 && last == modes.endOfLine) ||
+           (modes.extended && modes.endOfLine2 != 0 && last == modes.endOfLine2);
+}
+
+// The most whole lines a terminal holds: no more than its bytes.
+constexpr int kMostHeldLines = 8 * 1024;
+
+// What the terminal holds unread, and how it took it in. Its input
+// processing may not have taken in yet the last bytes written to it; a read
+// that finds nothing more waits until it has. So a terminal that edits
+// lines hands out its whole lines first, one a read, in that mode, on a
+// descriptor of our own that never waits (the child's may be shared with a
+// process it left behind); the look that finds none left has had every
+// byte edited as the line editor edits it. Only then does the mode change
+// to hand out the line being edited, which a line editor keeps back. A
+// line that end of file ended comes without its end, which is put back, so
+// that it stays apart from the next line. Without line editing, and with no
+// minimum and no wait, a read gives every byte held at once and then
+// nothing.
+void ReadTerminalInput(const PseudoConsole& pc, TUnreadInput& into) {
     struct termios modes = {};
-    if (::tcgetattr(slave, &modes) != 0) {
+    if (::tcgetattr(pc.slave, &modes) != 0) {
         return;
+    }
+    into.modes = InputModesOf(modes);
+    char buffer[8192];
+    if (into.modes.lines) {
+        int lines = ::open(pc.slaveName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        for (int count = 0; lines >= 0 && count < kMostHeldLines; count++) {
+            ssize_t got = RetryEintr([&] { return ::read(lines, buffer, sizeof buffer); });
+            if (got < 0) {
+                break;
+            }
+            std::string line(buffer, static_cast<size_t>(got));
+            if (!EndsWithLineEnd(line, into.modes) && into.modes.endOfFile != 0) {
+                line += static_cast<char>(into.modes.endOfFile);
+            }
+            into.held += line;
+        }
+        CloseFd(lines);
     }
     struct termios raw = modes;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(slave, TCSANOW, &raw) != 0) {
+    if (::tcsetattr(pc.slave, TCSANOW, &raw) != 0) {
         return;
     }
-    char buffer[4096];
     for (;;) {
-        ssize_t got = RetryEintr([&] { return ::read(slave, buffer, sizeof buffer); });
+        ssize_t got = RetryEintr([&] { return ::read(pc.slave, buffer, sizeof buffer); });
         if (got <= 0) {
             break;
         }
-        into.append(buffer, static_cast<size_t>(got));
+        into.held.append(buffer, static_cast<size_t>(got));
     }
-    ::tcsetattr(slave, TCSANOW, &modes);
+    ::tcsetattr(pc.slave, TCSANOW, &modes);
 }
 
 void CopyFromTerminal(PseudoConsole* pc) {
@@ -445,18 +519,19 @@ void WINAPI ClosePseudoConsole(HPCON hPC) {
     delete pc;
 }
 
-bool TakeBackPseudoConsoleInput(HPCON hPC, std::string& unread) {
+bool TakeBackPseudoConsoleInput(HPCON hPC, TUnreadInput& unread) {
     auto* pc = static_cast<w32::PseudoConsole*>(hPC);
     if (!w32::IsConsole(pc)) {
         return false;
     }
     w32::StopCopyToTerminal(*pc);
     // The terminal's bytes were written before those the copy still held,
-    // and those before what waits in the handle.
-    w32::ReadTerminalInput(pc->slave, unread);
-    unread += pc->unwritten;
+    // and those before what waits in the handle. Once the copy has stopped
+    // nothing more reaches the terminal.
+    w32::ReadTerminalInput(*pc, unread);
+    unread.waiting += pc->unwritten;
     pc->unwritten.clear();
-    w32::ReadWhatWaits(pc->input, unread);
+    w32::ReadWhatWaits(pc->input, unread.waiting);
     return true;
 }
 

@@ -769,25 +769,29 @@ TEST_F(TerminalEmulatorTest, AttachingAgainReplacesTheEmulator) {
 }
 
 // The child ended: the key feeder stops once it has handed over what came
-// before, a key that comes later waits in the queue, and the keys whose bytes
-// the child left unread go back before it, in their order. F2 goes to the
-// child: it read the first byte of its sequence.
+// before, a key that comes later waits in the queue, and the keys of the
+// lines the child left unread go back before it, in their order. The first
+// line goes to the child: it read it.
 TEST_F(TerminalEmulatorTest, KeysTheEndedChildLeftUnreadGoBackBeforeLaterOnes) {
     OpenReplyPipe();
     console->AttachTerminal(replyWrite);
     Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'a', 0, 0, 0, 'a'));
     Feed(qvhost::EncodeEvent(qvhost::kEventKey, KEY_F2, 0, 0, 0, 0));
+    Feed(qvhost::EncodeEvent(qvhost::kEventKey, KEY_ENTER, 0, 0, 0, '\r'));
     Feed(qvhost::EncodeEvent(qvhost::kEventKey, KEY_DOWN, qvhost::kShiftShift, 0, 0, 0));
     Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'b', 0, 0, 0, 'b'));
     Feed(qvhost::EncodeEvent(qvhost::kEventKey, KEY_ENTER, 0, 0, 0, '\r'));
     Sync();  // the host's reply comes after the keys: they are queued
     console->EndKeyHandover();
-    EXPECT_EQ(TakeReplies(), "a" + Esc("OQ") + Esc("[B") + "b\r");
+    EXPECT_EQ(TakeReplies(), "a" + Esc("OQ") + "\r" + Esc("[B") + "b\r");
     Feed(qvhost::EncodeEvent(qvhost::kEventKey, 'c', 0, 0, 0, 'c'));
     Sync();
     EXPECT_EQ(TakeReplies(), "");  // nothing reaches the ended child
-    // Its terminal turned the carriage return into a line feed.
-    console->GiveBackUnreadKeys("OQ" + Esc("[B") + "b\n");
+    // Its terminal, a raw one, kept the carriage return as it came.
+    TUnreadInput unread;
+    unread.held = Esc("[B") + "b\r";
+    unread.modes.known = true;
+    console->GiveBackUnreadKeys(unread);
     console->DetachTerminal();
     const struct {
         int32_t code;

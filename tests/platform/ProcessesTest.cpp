@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -750,18 +751,66 @@ TEST(ProcessesTest, TheInputNobodyReadIsTakenBackWholeAndInOrder) {
         Sleep(10);
     }
     ASSERT_GE(echoed.load(), 1000u);
-    std::string unread;
+    TUnreadInput taken;
     while (WaitForSingleObject(writer, 10) == WAIT_TIMEOUT) {
-        ASSERT_TRUE(TakeBackPseudoConsoleInput(console.Console(), unread));
+        ASSERT_TRUE(TakeBackPseudoConsoleInput(console.Console(), taken));
     }
     DWORD wroteAll = 0;
     EXPECT_TRUE(GetExitCodeThread(writer, &wroteAll));
     CloseHandle(writer);
     EXPECT_EQ(1u, wroteAll);
-    ASSERT_TRUE(TakeBackPseudoConsoleInput(console.Console(), unread));
+    ASSERT_TRUE(TakeBackPseudoConsoleInput(console.Console(), taken));
+    EXPECT_TRUE(taken.modes.known && taken.modes.lines);
+    const std::string unread = taken.held + taken.waiting;
     ASSERT_EQ(typed.size(), unread.size());
     EXPECT_TRUE(typed == unread) << "first difference at byte "
                                  << std::mismatch(typed.begin(), typed.end(), unread.begin()).first - typed.begin();
+    console.Close();
+    ASSERT_EQ(qvtest::JoinTestThread(reader), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// What the terminal holds comes back as its line editor left it: its whole
+// lines with their ends (a line that end of file ended with that byte, so
+// that it stays apart from the next), then the line being edited with its
+// erases done (a UTF-8 character erased whole), and how it takes input in,
+// so that the keys typed can be matched to it.
+TEST(ProcessesTest, TheTerminalsInputComesBackAsItsLineEditorLeftIt) {
+    if (qvtest::RunningUnderWine()) {
+        GTEST_SKIP() << "a Windows pseudo console keeps the input nobody read: no call gives it back";
+    }
+    ChildOnPseudoConsole console;
+    // The terminal echoes what it takes in: once the last key's echo is
+    // out, it has taken every byte in.
+    std::mutex echoLock;
+    std::string echoed;
+    HANDLE reader = qvtest::StartTestThread([&]() -> unsigned {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(console.outRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            std::lock_guard<std::mutex> hold(echoLock);
+            echoed.append(buffer, got);
+        }
+        return 0;
+    });
+    ASSERT_NE(reader, nullptr);
+    const std::string typed = "ls\rab\bc\x04p\xc3\xa9\bwd!";
+    DWORD put = 0;
+    ASSERT_TRUE(WriteFile(console.inWrite, typed.data(), static_cast<DWORD>(typed.size()), &put, nullptr));
+    auto echoedAll = [&] {
+        std::lock_guard<std::mutex> hold(echoLock);
+        return echoed.find("wd!") != std::string::npos;
+    };
+    for (int round = 0; round < 3000 && !echoedAll(); round++) {
+        Sleep(10);
+    }
+    ASSERT_TRUE(echoedAll());
+    TUnreadInput taken;
+    ASSERT_TRUE(TakeBackPseudoConsoleInput(console.Console(), taken));
+    EXPECT_EQ("ls\nac\x04pwd!", taken.held);
+    EXPECT_EQ("", taken.waiting);
+    EXPECT_TRUE(taken.modes.known && taken.modes.lines && taken.modes.utf8 && taken.modes.crToNl);
+    EXPECT_EQ('\b', taken.modes.erase);
+    EXPECT_EQ(4, taken.modes.endOfFile);
     console.Close();
     ASSERT_EQ(qvtest::JoinTestThread(reader), static_cast<DWORD>(WAIT_OBJECT_0));
 }

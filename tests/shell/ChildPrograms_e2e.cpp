@@ -774,6 +774,50 @@ TEST_F(TypeAheadE2E, KeysTypedWhileAProgramRunsAreItsOrThePanelsInOrder) {
     }
 }
 
+// A line typed ahead that the program's terminal edited reaches the panels
+// as the user typed it when their command line edits it the same way
+// (Backspace), and runs as it was shown: never its tail. Else (a word
+// erase) the command line holds what the terminal showed, and it runs only
+// when the user presses Enter. The probe qvkeys waits until the edited
+// line stands whole in its terminal and ends without reading it.
+TEST_F(TypeAheadE2E, ALineTheTerminalEditedRunsAsItShowedIt) {
+    Start("", ProbesOnPath());
+    const struct {
+        std::vector<std::string> keys;  // text, or a key's name in brackets
+        std::string shown;              // what the terminal holds of the line
+        bool enterAgain;                // the command line holds the text without its Enter
+        const char* note;
+    } cases[] = {
+        {{"T:\\qvargv ab", "[Backspace]", "c", "[Enter]"}, "T:\\qvargv ac", false, "an erase"},
+        {{"T:\\qvargv ok zz", "[Ctrl+W]", "[Enter]"}, "T:\\qvargv ok ", true, "a word erase"},
+    };
+    for (const auto& c : cases) {
+        std::remove(PathOf("qvkeys.log").c_str());
+        const size_t runs = Records().size();
+        const size_t titles = TitleMark();
+        Type("T:\\qvkeys " + std::to_string(c.shown.size() + 1) + " 0");
+        ASSERT_TRUE(Eventually([&] { return ReadLocal(PathOf("qvkeys.log")) == "started\n"; }))
+            << c.note << ":\n" << host->ScreenText();
+        for (const std::string& key : c.keys) {
+            if (key[0] == '[') {
+                host->PressKey(key.substr(1, key.size() - 2));
+            } else {
+                host->SendText(key);
+            }
+        }
+        if (c.enterAgain) {
+            ASSERT_TRUE(ProgramEnded(titles, "qvkeys")) << c.note << ":\n" << host->Dump();
+            ASSERT_TRUE(PanelsTakeKeysAgain()) << c.note << ":\n" << host->ScreenText();
+            EXPECT_EQ(runs, Records().size()) << c.note;
+            host->PressKey("Enter");
+        }
+        ASSERT_TRUE(Runs(runs + 1)) << c.note << ":\n" << host->ScreenText();
+        EXPECT_EQ("started\ndone\n", ReadLocal(PathOf("qvkeys.log"))) << c.note;
+        ASSERT_EQ(2u, Records().back().size()) << c.note;
+        EXPECT_EQ(c.shown.substr(c.shown.find(' ') + 1, 2), Records().back()[1]) << c.note;
+    }
+}
+
 // Keys typed before a program starts are not its input, and are not lost
 // either: they wait aside while it runs and reach the panels after it. A
 // menu entry of two programs shows it: the keys its first program (qvkeys)
