@@ -10,8 +10,6 @@
 // each compressed tar adds a name it does not hold yet, without a word.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
