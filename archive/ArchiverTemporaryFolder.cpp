@@ -21,7 +21,8 @@ bool CArchiverTemporaryFolder::Make(const Westring& archivePath) {
         ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
         return false;
     }
-    given = ProgramArgumentPath(HeldTemporaryPath(held, folder, Westring()));
+    // In the form the started programs read, through the folder held open.
+    Westring given = ProgramArgumentPath(HeldTemporaryPath(held, folder, Westring()));
     while (given.Length() > 1 && (given[given.Length() - 1] == '/' || given[given.Length() - 1] == '\\'))
         given = given.DropRight(1);
     const Estring value(given);

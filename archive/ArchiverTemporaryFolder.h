@@ -32,14 +32,11 @@ public:
     // stands. False when it could not be made: that has been said, naming
     // the archive `archivePath`, and nothing is to run.
     bool Make(const Westring& archivePath);
-    // The path the started programs are given, in their own form.
-    const Westring& Given() const { return given; }
 
 private:
     Environment level;
     std::optional<CProgramEnvironmentScope> scope;
     Westring folder;
-    Westring given;
     TFileIdentity made;
     HANDLE held = INVALID_HANDLE_VALUE;
 };
