@@ -13,6 +13,7 @@
 #include "archive/ArchiveChange.h"
 #include "archive/ArchiveMembers.h"
 #include "archive/ArchiverFailureReport.h"
+#include "archive/ArchiverTemporaryFolder.h"
 #include "base/io/StdFile.h"
 #include "base/os/FilePrimitives.h"
 #include "base/os/FolderWalk.h"
@@ -356,7 +357,9 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     DWORD examined = line.IsEmpty() || temporary.IsEmpty() ? 0 : archive.Examine();
     if (examined != 0)
         ArchiveErrorReporter(ArchiveNotReplacedMessage(examined), archivePath, MessageBoxOk);
-    if (line.IsEmpty() || examined != 0) {
+    // What it makes for itself by name it makes in a folder of the run's own.
+    CArchiverTemporaryFolder ownTemporary;
+    if (line.IsEmpty() || examined != 0 || !ownTemporary.Make(archivePath)) {
         heldOpen.Close();
         if (!temporary.IsEmpty())
             RemoveTemporaryFolder(ExtractDirectory(temporary), folderMade);

@@ -657,6 +657,18 @@ CProgramFolderScope::~CProgramFolderScope() {
     ProgramFolder = saved;
 }
 
+namespace {
+Environment* ProgramEnvironment = nullptr;  // CProgramEnvironmentScope's level, or null
+}  // namespace
+
+CProgramEnvironmentScope::CProgramEnvironmentScope(Environment* level) : saved(ProgramEnvironment) {
+    ProgramEnvironment = level;
+}
+
+CProgramEnvironmentScope::~CProgramEnvironmentScope() {
+    ProgramEnvironment = saved;
+}
+
 int RunProgram(const Westring& commandText, int flags) {
     Westring command = commandText.Trim();
     // The road was chosen on the line as written, before any macro put a name
@@ -820,7 +832,8 @@ int RunProgram(const Westring& commandText, int flags) {
         SetConsoleCtrlHandler(nullptr, FALSE);
         Estring pathAppend;
         Config.PathAppend.ToUtf8(pathAppend);
-        const WCHAR* block = TopEnvironment().BuildBlock(pathAppend);
+        Environment& level = ProgramEnvironment != nullptr ? *ProgramEnvironment : TopEnvironment();
+        const WCHAR* block = level.BuildBlock(pathAppend);
         Utf16String applicationWide(application);
         Utf16String lineWide(line);
         PROCESS_INFORMATION info;

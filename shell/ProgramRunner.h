@@ -13,6 +13,8 @@
 #include "base/strings/Westring.h"
 #include "platform/win32.h"
 
+class Environment;
+
 // RunProgram flags.
 enum {
     RunReportNotFound = 2,  // "Program not found" instead of handing the line to the interpreter
@@ -58,6 +60,21 @@ public:
 
 private:
     HANDLE saved;
+};
+// While one stands, the children RunProgram starts get the environment of
+// `level` (a level over the top one: see Environment), not the top level's:
+// variables one kind of child is given for its run alone (an archiver's
+// temporary folder), leaving what the user set as it was. A null level is
+// the top level.
+class CProgramEnvironmentScope {
+public:
+    explicit CProgramEnvironmentScope(Environment* level);
+    ~CProgramEnvironmentScope();
+    CProgramEnvironmentScope(const CProgramEnvironmentScope&) = delete;
+    CProgramEnvironmentScope& operator=(const CProgramEnvironmentScope&) = delete;
+
+private:
+    Environment* saved;
 };
 // The last bytes (at most ChildOutputTailBytes) the last waited child wrote
 // to its terminal, as they came: what a caller quotes when the program failed.
