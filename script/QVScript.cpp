@@ -3,6 +3,7 @@
 #include "base/io/StreamWrite.h"
 #include "console/Console.h"
 #include "console/StreamWriteConsole.h"
+#include "script/ScriptErrors.h"
 #include "script/values/ScriptValue.h"
 #include "script/values/ScriptVariable.h"
 #include "script/values/ValueHeap.h"
@@ -504,10 +505,19 @@ void QVScript::ParseArguments(TArgumentStore& args) {
     Expect(TokenCloseParen);
 }
 
-ValueHandle QVScript::CallBuiltin(uint32_t row, TArgumentStore& args) {
+ValueHandle QVScript::CallBuiltin(uint32_t row, TArgumentStore& args, const CToken& call) {
     m_builtinRow = row;
     const TBuiltinRow& builtin = BuiltinTable[row];
-    ValueHandle result = (this->*builtin.handler)(args);
+    ValueHandle result;
+    try {
+        result = (this->*builtin.handler)(args);
+    } catch (EScriptError&) {
+        throw;
+    } catch (EError& error) {
+        // A builtin's own failure (a file it could not make, ...) is an error
+        // of the script like any other: it names the call's place.
+        throw ERunError(&call, error.GetText());
+    }
     if (!result)
         result = new CScriptValue();
     return result;
@@ -523,7 +533,7 @@ ValueHandle QVScript::EvalCall() {
         ParseArguments(args);
         if (m_skip > 0)
             return ValueHandle();
-        return CallBuiltin(identifier, args);
+        return CallBuiltin(identifier, args, *name);
     }
     TAutoPtr<TFunctionRef> binding;
     uint32_t tokenIndex;

@@ -202,7 +202,7 @@ private:
     void StepNumber(IScriptValue& variable, int by);
     ValueHandle EvalCall();
     void ParseArguments(TArgumentStore& args);
-    ValueHandle CallBuiltin(uint32_t row, TArgumentStore& args);
+    ValueHandle CallBuiltin(uint32_t row, TArgumentStore& args, const CToken& call);
     // The operator's result on promoted copies of the operands; an empty
     // handle for a combination no rule covers (raised as "Invalid operator
     // for types" when `strict`).

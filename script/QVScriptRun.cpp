@@ -7,6 +7,7 @@
 #include "base/io/StreamWriteFile.h"
 #include "console/Console.h"
 #include "script/QVScript.h"
+#include "script/ScriptErrors.h"
 #include "script/values/ScriptValue.h"
 #include "script/values/ScriptVariable.h"
 #include "script/values/TextFileValue.h"
@@ -44,6 +45,7 @@ int QVScript::Run(const WestringStore& arguments, const std::vector<bool>* opera
         // Running out of memory ends the script, not the program: the error
         // is reported once the script's values are gone and memory is back.
         CToken* outOfMemoryAt = nullptr;
+        bool running = false;
         try {
             ValueHandle args(CScriptValue::OfType(ScriptList));
             for (int i = 0; i < arguments.Count(); i++) {
@@ -71,6 +73,7 @@ int QVScript::Run(const WestringStore& arguments, const std::vector<bool>* opera
             DeclareVariable(m_argsIdentifier, args);
             UserAbortState = UserAbortPolling;
             TokenizeAll();
+            running = true;
             Advance();
             while (!m_end)
                 ExecStatement();
@@ -79,7 +82,13 @@ int QVScript::Run(const WestringStore& arguments, const std::vector<bool>* opera
                 error.SetToken(*(CurrentToken() ? CurrentToken() : EndToken()));
             ReportError(error);
         } catch (EError& error) {
-            ReportError(error);
+            // Once the statements run, every error names its place; before,
+            // only a source that could not be read fails, and its message
+            // names the file.
+            if (running)
+                ReportError(ERunError(CurrentToken() ? CurrentToken() : EndToken(), error.GetText()));
+            else
+                ReportError(error);
         } catch (std::bad_alloc&) {
             outOfMemoryAt = CurrentToken() ? CurrentToken() : EndToken();
         }

@@ -3,13 +3,13 @@
 #include "app/settings/Colours.h"
 #include "app/settings/Config.h"
 #include "app/settings/FieldKinds.h"
-#include "ui/MessageBox.h"
 #include "base/strings/ConsoleCodePage.h"
 #include "ui/Dialog.h"
+#include "viewedit/FormatSelectDlg.h"
 #include "viewedit/Viewer.h"
 #include "viewedit/ViewerSearchState.h"
 
-void NextTranslateCodePage(uint32_t& codePage) {
+void NextTranslateCodePage(uint32_t& codePage, bool bothWays) {
     const Estring& list = Config.TranslateCP;
     if (TranslateCodePagePosition < 0 || TranslateCodePagePosition > list.Length())
         TranslateCodePagePosition = 0;
@@ -22,14 +22,8 @@ void NextTranslateCodePage(uint32_t& codePage) {
     codePage = static_cast<uint32_t>(atoi(token.Data()));
     if (token.Trim().IsEmpty())
         TranslateCodePagePosition = 0;
-    if (codePage != 0) {
-        Westring probe;
-        probe.AssignCodePage(" ", codePage);
-        if (probe.Length() != 1) {
-            ShowMessageBox(Westring("Invalid code page"), Westring(), 0);
-            codePage = 0;
-        }
-    }
+    if (codePage != 0 && !AcceptCodePage(codePage, bothWays))
+        codePage = 0;
     if (codePage == EightBitCodePageFor(GetTextCodePage()))
         codePage = 0;
 }

@@ -125,6 +125,12 @@ public:
     // whether to save as UTF-8 (which becomes the encoding), save with the
     // replacements, or not at all; false for not at all.
     bool ConfirmLossySave();
+    // The characters the encoding cannot hold, and in lineCount the lines
+    // holding any: one count for the save's question and the warning.
+    int64_t CountUnsavable(int& lineCount);
+    // After a load or a change of code page: the lines a save would corrupt,
+    // with their count, when there are any.
+    void WarnOfUnsavableLines();
     // Writes the text as it would be saved to another file, made anew: the
     // file itself is left alone. 0 or the error.
     uint32_t WriteTextCopy(const Westring& copyPath);

@@ -202,6 +202,10 @@ bool QVEditor::LoadFile(CTextFile& file, bool forceFormat, int startOffset, int 
     lineLength = buffer.Length();
     lineWidth = EditorDisplayWidth(buffer.Data());
     redraw = 1;
+    // Text the file's encoding cannot give back (bytes its code page has no
+    // character for) would be lost by a save: said now, not at the save.
+    if (file.IsOpen())
+        WarnOfUnsavableLines();
     return true;
 }
 
@@ -255,15 +259,33 @@ uint32_t QVEditor::WriteTextCopy(const Westring& copyPath) {
     return error != 0 ? error : copy.Replace();
 }
 
-bool QVEditor::ConfirmLossySave() {
+int64_t QVEditor::CountUnsavable(int& lineCount) {
+    lineCount = 0;
     CUnsavableCharacters check(encoding, codePage > 0 ? UINT(codePage) : GetTextCodePage());
     if (!check.CanLose())
-        return true;
+        return 0;
     int64_t count = 0;
     for (int i = 0; i < lines.Count(); i++) {
         const Westring text = lines.At(i)->Text();
-        count += check.Count(text.Data(), text.Length());
+        const int64_t here = check.Count(text.Data(), text.Length());
+        count += here;
+        lineCount += here > 0 ? 1 : 0;
     }
+    return count;
+}
+
+void QVEditor::WarnOfUnsavableLines() {
+    int lineCount = 0;
+    if (CountUnsavable(lineCount) == 0)
+        return;
+    Estring text;
+    text.Format("Warning: Invalid encoding found on %d lines. Saving this file will cause corruption", lineCount);
+    ShowMessageBox(Westring(text.Data()), Westring(), 0);
+}
+
+bool QVEditor::ConfirmLossySave() {
+    int lineCount = 0;
+    const int64_t count = CountUnsavable(lineCount);
     if (count == 0)
         return true;
     Estring text;

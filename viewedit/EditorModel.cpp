@@ -14,6 +14,7 @@
 #include "console/Console.h"
 #include "console/ScreenSize.h"
 #include "ui/Clipboard.h"
+#include "viewedit/UnsavableCharacters.h"
 
 namespace {
 
@@ -618,14 +619,35 @@ void QVEditor::RecodeLines(int oldCodePage, int newCodePage) {
     if (from == to)
         return;
     StoreBuffer();
+    // The text is read again from the bytes it stands for in the old page. A
+    // character the old page has no byte for (typed since the load) stands
+    // for no bytes: it is kept as it is, never turned into "?".
+    CUnsavableCharacters old(CTextFile::EncodingCodePage, from);
     for (int i = 0; i < lines.Count(); i++) {
-        Westring text(lines.At(i)->Text());
-        Estring bytes(text, from);
-        Westring recoded(bytes.Data(), to);
+        const Westring text(lines.At(i)->Text());
+        const char32_t* units = text.Data();
+        Westring recoded;
+        int start = 0;
+        while (start < text.Length()) {
+            int end = start;
+            while (end < text.Length() && old.Count(units + end, 1) == 0)
+                end++;
+            if (end > start) {
+                Westring run;
+                run.Assign(units + start, end - start);
+                recoded += Westring(Estring(run, from).Data(), to);
+            }
+            if (end < text.Length()) {
+                recoded.AppendChar(units[end]);
+                end++;
+            }
+            start = end;
+        }
         lines.ReplaceText(i, recoded.Data(), recoded.Length());
     }
     Refetch();
     codePage = int32_t(to);
+    WarnOfUnsavableLines();
 }
 
 void QVEditor::SelectWord() {

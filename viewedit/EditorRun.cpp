@@ -784,7 +784,7 @@ void QVEditor::SwitchCodePage(bool chooseList) {
     uint32_t selection = ViewerCodePage;
     uint32_t current = EightBitCodePageFor(selection ? selection : GetTextCodePage());
     if (int32_t(current) == codePage || chooseList)
-        NextTranslateCodePage(selection);
+        NextTranslateCodePage(selection, true);
     ViewerCodePage = selection;
     const int32_t newCodePage = int32_t(EightBitCodePageFor(selection ? selection : GetTextCodePage()));
     const int32_t newEncoding = CTextFile::EncodingCodePage;

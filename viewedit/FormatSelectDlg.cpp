@@ -4,6 +4,8 @@
 #include "app/settings/FieldKinds.h"
 #include "base/io/TextFile.h"
 #include "base/strings/ConsoleCodePage.h"
+#include "base/strings/Estring.h"
+#include "ui/MessageBox.h"
 
 namespace {
 
@@ -22,6 +24,22 @@ const TEncodingChoice EncodingChoices[] = {
 };
 
 }  // namespace
+
+bool AcceptCodePage(UINT codePage, bool bothWays) {
+    // A probe of one character each way: what the system cannot convert
+    // gives nothing back.
+    Westring probe;
+    probe.AssignCodePage(" ", codePage);
+    bool converts = probe.Length() == 1;
+    if (converts && bothWays)
+        converts = Estring(probe, codePage).Length() == 1;
+    if (!converts) {
+        Estring text;
+        text.Format("Invalid code page %u: the system cannot convert it", codePage);
+        ShowMessageBox(Westring(text.Data()), Westring(), 0);
+    }
+    return converts;
+}
 
 CFormatSelectDlg::CFormatSelectDlg(const char* title, int32_t* encoding, int32_t* codePage, uint8_t* byteOrderMark,
                                    int extraRows)
@@ -70,9 +88,15 @@ void CFormatSelectDlg::OnEventHandled() {
 
 int CFormatSelectDlg::Run() {
     int result;
-    do {
+    for (;;) {
         result = Dialog::Run();
-    } while (result != 13 && result != 27);
+        if (result == 27)
+            break;
+        // A code page the system cannot convert is refused here, where it
+        // was typed; the dialog stays for another choice or Esc.
+        if (result == 13 && (radio != 0 || AcceptCodePage(UINT(*codePage), bothWays)))
+            break;
+    }
     if (result == 13) {
         switch (radio) {
         case 1: *encoding = CTextFile::EncodingUtf8; break;

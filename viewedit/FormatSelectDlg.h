@@ -6,7 +6,14 @@
 
 #include <cstdint>
 
+#include "platform/win32.h"
 #include "ui/Dialog.h"
+
+// Whether the system converts text of the code page into characters and,
+// with bothWays, characters back into its bytes (text that may be saved).
+// When it does not, the user is told and the answer is false: a code page
+// that converts nothing would show every line blank and save them so.
+bool AcceptCodePage(UINT codePage, bool bothWays);
 
 class CFormatSelectDlg : public Dialog {
 public:
@@ -16,6 +23,10 @@ public:
                      int extraRows = 0);
     // 13 (the values set) or 27.
     int Run();
+
+    // The chosen format is only read (the viewer): a code page the system
+    // decodes but cannot write is good enough.
+    void ForReadingOnly() { bothWays = false; }
 
     int32_t RadioValue() const { return radio; }
     uint8_t BigEndian() const { return bigEndian; }
@@ -31,4 +42,5 @@ protected:
     int32_t lastRadio;
     int32_t startRadio;
     uint8_t startByteOrderMark;
+    bool bothWays = true;
 };

@@ -435,6 +435,15 @@ bool CViewer::FileGrew() {
     return ByteAt(size) != NoByte;
 }
 
+bool CViewer::FileShrank() {
+    if (!NoticeShrink())
+        return false;
+    // What was known of the text past the new end is gone with it.
+    stateStore.Reset();
+    lastMatch = -1;
+    return true;
+}
+
 void CViewer::ScrollDown() {
     lastMatch = -1;
     if (hexMode) {

@@ -88,6 +88,9 @@ public:
     bool EndOnScreen() const { return bottomLineOffset == -1; }
     // The byte at the size exists: the file has grown since it was measured.
     bool FileGrew();
+    // The size read again: true when the file was cut since it was read,
+    // its cached text dropped.
+    bool FileShrank();
     bool Wrapping() const;
     int64_t Size() const { return KnownSize(); }
 
@@ -147,7 +150,8 @@ private:
     bool ended;
 };
 
-// The next code page of the "TranslateCP" list (0: the text code page).
-void NextTranslateCodePage(uint32_t& codePage);
+// The next code page of the "TranslateCP" list (0: the text code page, also
+// in place of one the system cannot convert; bothWays as AcceptCodePage).
+void NextTranslateCodePage(uint32_t& codePage, bool bothWays);
 // The " Code Page Translation " dialog: 0 when it was confirmed, -1 on Esc.
 int EditTranslateCodePages();

@@ -292,7 +292,10 @@ void CViewer::StepBackRows(int n) {
 }
 
 void CViewer::GoToEnd() {
-    bool grew = FileGrew();
+    // A file cut since it was read (a log rewritten) is shown from its new
+    // end, as one that grew is: End and follow mode read the size again.
+    const bool shrank = FileShrank();
+    bool grew = FileGrew() || shrank;
     if (!grew && bottomEndOffset >= Size() && (EndOnScreen() ? followMode : bottomShown >= bottomLength))
         return;
     topOffset = Size();
@@ -342,7 +345,7 @@ void CViewer::ToggleSyntax() {
 void CViewer::TranslateNextCodePage() {
     if (Encoding() != EncodingCodePage)
         return;
-    NextTranslateCodePage(ViewerCodePage);
+    NextTranslateCodePage(ViewerCodePage, false);
     SetCodePage(EightBitCodePageFor(ViewerCodePage != 0 ? ViewerCodePage : GetTextCodePage()));
     stateStore.Reset();
     LoadTopLine(topOffset);
@@ -355,6 +358,7 @@ void CViewer::SelectEncoding() {
     uint8_t byteOrderMark = HasByteOrderMark() ? 1 : 0;
     {
         CFormatSelectDlg dialog("Select File Encoding", &encoding, &codePage, &byteOrderMark);
+        dialog.ForReadingOnly();
         if (dialog.Run() != 13)
             return;
     }

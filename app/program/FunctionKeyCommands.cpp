@@ -215,7 +215,13 @@ int CmdTreeChooser(TCommand& c) {
 
 int CmdManual(TCommand&) {
     Westring manual = DataFilePath(DataFileHtmlHelp, DataFileProgramFolder);
-    ShellOpen(manual);
+    // A manual that is not there, or that no program can show, is said, as a
+    // missing file browser is: the key never does nothing in silence.
+    if (!DataFileExists(manual)) {
+        ShowMessageBox(Westring("No manual is installed"), manual, MessageBoxOk);
+    } else if (!ShellOpen(manual)) {
+        ShowMessageBox(Westring("No program is installed to show the manual"), manual, MessageBoxOk);
+    }
     return RedrawAll;
 }
 

@@ -46,10 +46,11 @@ bool ReadLines(const Westring& path, WestringStore& lines) {
     if (file.Open(path, StdFile::ModeRead, StdFile::ShareRead) != 0) {
         return false;
     }
-    char buffer[4096];
-    while (file.ReadLine(buffer, sizeof(buffer)) == 0) {
+    // Whole lines, however long: a long command comes back as it was typed.
+    std::string buffer;
+    while (file.ReadLine(buffer) == 0) {
         Westring* line = new Westring;
-        line->AssignUtf8(buffer);
+        line->AssignUtf8(buffer.c_str());
         lines.Add(line);
     }
     return true;

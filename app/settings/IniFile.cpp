@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "app/settings/Colours.h"
 #include "app/settings/Config.h"
@@ -201,9 +202,11 @@ void ReadWholeFile(bool skipGeneral, IIniMessages& messages) {
         return;
     }
     CIniReader reader(file.Path(), skipGeneral, messages);
-    char line[4096];
-    while (file.ReadLine(line, sizeof(line)) == 0) {
-        reader.ReadIniFile(line);
+    // A line is read whole, however long: an association or a path written
+    // by hand comes back from the next save as it was.
+    std::string line;
+    while (file.ReadLine(line) == 0) {
+        reader.ReadIniFile(line.data());
     }
 }
 

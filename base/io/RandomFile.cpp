@@ -116,6 +116,24 @@ void CRandomFile::DropBlocks() {
     readAheadCount = 0;
 }
 
+bool CRandomFile::NoticeShrink() {
+    if (!IsOpen())
+        return false;
+    LARGE_INTEGER size;
+    {
+        // The read-ahead thread shares the handle.
+        CLockHolder hold(lock);
+        if (!GetFileSizeEx(handle, &size) || size.QuadPart >= knownSize)
+            return false;
+        // The file's own read buffer may hold bytes of what it was too.
+        if (bufferMode == BufferReading)
+            bufferPos = bufferCount = 0;
+    }
+    DropBlocks();
+    SetKnownSize(size.QuadPart);
+    return true;
+}
+
 void CRandomFile::UpdateCurrent() {
     if (blockCount == 0 || blockOffsets[0] >= knownSize) {
         currentBlock = nullptr;
@@ -212,9 +230,11 @@ uint32_t CRandomFile::ByteAtSlow(int64_t offset) {
     }
     blockBytes[0] = count;
 
-    // The file grew, or shrank, since it was opened.
+    // The file grew, or shrank, since it was opened. A block past the end
+    // that gave nothing says only that the file ends before it: never that
+    // it reaches that far.
     int64_t end = blockOffset + count;
-    if (end > knownSize || (count < uint32_t(BlockSize) && end < knownSize))
+    if ((count > 0 && end > knownSize) || (count < uint32_t(BlockSize) && end < knownSize))
         knownSize = end;
     UpdateCurrent();
     if (offset >= knownSize)

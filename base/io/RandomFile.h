@@ -68,6 +68,13 @@ public:
     // access reads the file anew.
     void DropBlocks();
 
+    // Reads the file's size from the system again, since a file may also be
+    // cut while open (a log rewritten): when it is now below the known size,
+    // every cached block and the read-ahead are dropped, so that no byte of
+    // what the file was is served again, and the known size follows. True
+    // when the file shrank.
+    bool NoticeShrink();
+
     // The file may grow while open: a byte at or past the known size is looked
     // for on disk again. Open clears it.
     void SetGrowing(bool on) { growing = on; }

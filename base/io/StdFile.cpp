@@ -326,6 +326,25 @@ uint32_t StdFile::ReadLine(char* out, int n) {
     return length > 0 ? 0 : lastError;
 }
 
+uint32_t StdFile::ReadLine(std::string& line) {
+    line.clear();
+    for (;;) {
+        char c;
+        uint32_t got = 0;
+        if (Read(&c, 1, &got) != 0 || got == 0) {
+            break;
+        }
+        if (c == '\n' || c == 0) {
+            break;
+        }
+        line += c;
+    }
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.pop_back();
+    }
+    return !line.empty() ? 0 : lastError;
+}
+
 uint32_t StdFile::Write(const void* bytes, uint32_t n) {
     if (lastError != 0) {
         return lastError;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/strings/Timestamp.h"
 #include "base/strings/Westring.h"
@@ -70,6 +71,10 @@ public:
     // on the next call. 0 for a line (also an empty one); EndOfFile, or the
     // error, when nothing was read.
     uint32_t ReadLine(char* buffer, int n);
+    // One whole line of any length, with the same ends and results: for a
+    // file whose lines must never be cut (settings and histories the user may
+    // have written by hand).
+    uint32_t ReadLine(std::string& line);
     uint32_t Write(const void* buffer, uint32_t n);
     // A NUL-terminated text; in text mode each LF goes out as CR LF.
     uint32_t WriteText(const char* text);

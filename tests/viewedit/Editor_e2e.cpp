@@ -619,6 +619,72 @@ TEST_F(EditorE2E, TheLossQuestionCountsTheLastLineAndEnterCancelsIt) {
     }
 }
 
+// Two lines of Russian in code page 866, as the file holds them.
+const char Cp866Text[] = "\x8f\xe0\xa8\xa2\xa5\xe2\n\xac\xa8\xe0\n";
+
+// Alt-E with a code page the system cannot convert: refused with a word, the
+// dialog stays for Esc, and the text and its code page are as they were, so
+// that a save writes the file's bytes and what was typed.
+TEST_F(EditorE2E, ACodePageTheSystemCannotConvertIsRefusedAndTheTextStays) {
+    Write("ru.txt", Cp866Text);
+    Launch(Options({Ini("TextCodePage=866\r\n"), "-e", "T:\\ru.txt"}));
+    ASSERT_TRUE(EditorShows("ru.txt")) << host->ScreenText();
+    ASSERT_TRUE(StatusHas("CP866")) << host->ScreenText();
+    ASSERT_TRUE(Shows("\u041f\u0440\u0438\u0432\u0435\u0442")) << host->ScreenText();
+    host->PressKey("Alt+e");
+    ASSERT_TRUE(Shows("Select File Encoding")) << host->ScreenText();
+    host->PressKey("Alt+p");
+    for (int i = 0; i < 5; i++)
+        host->PressKey("Backspace");
+    host->SendText("99999");
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows("Invalid code page 99999")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("Invalid code page")) << host->ScreenText();
+    EXPECT_TRUE(Shows("Select File Encoding")) << host->ScreenText();
+    host->PressKey("Esc");
+    ASSERT_TRUE(Gone("Select File Encoding")) << host->ScreenText();
+    EXPECT_TRUE(StatusHas("CP866")) << host->ScreenText();
+    host->SendText("X");
+    ASSERT_TRUE(SaveAndWaitFor("ru.txt", std::string("X") + Cp866Text)) << Read("ru.txt");
+}
+
+// A code page that converts, over text holding a character the old one has
+// no byte for (typed since the load): that line is kept, not turned into
+// "?", and the lines the new code page cannot hold are said with their
+// count; the save then asks before it writes a replacement.
+TEST_F(EditorE2E, LinesTheNewCodePageCannotHoldAreWarnedOfWithTheirCount) {
+    Write("ru.txt", Cp866Text);
+    Launch(Options({Ini("TextCodePage=866\r\n"), "-e", "T:\\ru.txt"}));
+    ASSERT_TRUE(EditorShows("ru.txt")) << host->ScreenText();
+    ASSERT_TRUE(StatusHas("CP866")) << host->ScreenText();
+    host->SendText("\u00e9");
+    ASSERT_TRUE(StatusHas("Col 2")) << host->ScreenText();
+    host->PressKey("Alt+e");
+    ASSERT_TRUE(Shows("Select File Encoding")) << host->ScreenText();
+    host->PressKey("Alt+p");
+    for (int i = 0; i < 5; i++)
+        host->PressKey("Backspace");
+    host->SendText("1251");
+    host->PressKey("Enter");
+    // The box wraps the warning after "cause".
+    const std::string warning = "Warning: Invalid encoding found on 1 lines. Saving this file will cause";
+    ASSERT_TRUE(Shows(warning)) << host->ScreenText();
+    EXPECT_TRUE(Shows("corruption")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone(warning)) << host->ScreenText();
+    EXPECT_TRUE(StatusHas("CP1251")) << host->ScreenText();
+    // The typed letter stays; the rest reads its bytes in the new page.
+    EXPECT_EQ(host->Snapshot().RowText(1).rfind("\u00e9\u040f\u0430\u0401\u045e\u0490\u0432", 0), 0u)
+        << host->ScreenText();
+    EXPECT_EQ(host->Snapshot().RowText(2).rfind("\u00ac\u0401\u0430", 0), 0u) << host->ScreenText();
+    host->PressKey("F2");
+    ASSERT_TRUE(Shows("1 characters cannot be saved in CP1251")) << host->ScreenText();
+    EXPECT_EQ(Read("ru.txt"), Cp866Text);
+    host->PressKey("a");
+    EXPECT_TRUE(Eventually([&] { return Read("ru.txt") == std::string("?") + Cp866Text; })) << Read("ru.txt");
+}
+
 TEST_F(EditorE2E, UndoHistoryOutlivesTheRunUnlessTheFileChangedOutside) {
     Write("work/notes.txt", "base\n");
     Start();

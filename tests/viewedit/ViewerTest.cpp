@@ -334,15 +334,15 @@ TEST_F(ViewerTest, TranslationCodePagesCycleThroughTheList) {
     uint32_t codePage = 99;
     const uint32_t expected[] = {437, 850, 0, 437, 850, 0};
     for (uint32_t want : expected) {
-        NextTranslateCodePage(codePage);
+        NextTranslateCodePage(codePage, false);
         EXPECT_EQ(codePage, want);
     }
     // The text code page itself reads as 0.
     Config.TranslateCP = "1252,437";
     TranslateCodePagePosition = 0;
-    NextTranslateCodePage(codePage);
+    NextTranslateCodePage(codePage, false);
     EXPECT_EQ(codePage, 0u);
-    NextTranslateCodePage(codePage);
+    NextTranslateCodePage(codePage, false);
     EXPECT_EQ(codePage, 437u);
 }
 

@@ -428,6 +428,46 @@ TEST_F(ViewerEndToEndTest, FollowModeShowsLinesAppendedToTheFile) {
     EXPECT_EQ(host.WaitExit(), 0);
 }
 
+// A log cut while it is viewed (rewritten to one line in place, as a
+// rotation that truncates does): follow mode and End both go to the new
+// end, as tail -f does, and nothing of the old lines stays on the screen.
+TEST_F(ViewerEndToEndTest, AFileCutWhileViewedIsShownFromItsNewEnd) {
+    struct Case {
+        const char* name;
+        bool follow;
+    } const cases[] = {{"following", true}, {"End", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = root + "/cut.log";
+        std::string log;
+        char line[32];
+        for (int i = 1; i <= 100; i++) {
+            std::snprintf(line, sizeof line, "old line %03d\n", i);
+            log += line;
+        }
+        WriteAll(path, log);
+        ScriptedHost host(Options({"-v", "T:\\cut.log"}));
+        ASSERT_TRUE(WaitForViewer(host, "T:\\cut.log")) << host.ScreenText();
+        if (c.follow) {
+            host.PressKey("Alt+f");
+            ASSERT_TRUE(host.WaitForText("old line 100")) << host.ScreenText();
+            ASSERT_TRUE(host.WaitForText("Follow Mode ON - ESC to cancel")) << host.ScreenText();
+        } else {
+            ASSERT_TRUE(WaitForRow(host, 1, "old line 001")) << host.ScreenText();
+        }
+        WriteAll(path, "the new only line\n");
+        if (!c.follow)
+            host.PressKey("End");
+        EXPECT_TRUE(host.WaitFor([](const ScreenModel& s) {
+            return s.RowText(1).rfind("the new only line", 0) == 0 && s.Dump().find("old line") == std::string::npos;
+        })) << host.ScreenText();
+        host.PressKey("Esc");
+        if (c.follow)
+            host.PressKey("Esc");
+        EXPECT_EQ(host.WaitExit(), 0);
+    }
+}
+
 TEST_F(ViewerEndToEndTest, ViewingAgainStartsAtTheSameTopLine) {
     std::string lines;
     for (int i = 0; i < 200; i++)

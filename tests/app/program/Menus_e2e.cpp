@@ -149,6 +149,24 @@ TEST_F(MenusTest, OptionsByLetterAndFullScreenGivesTheRowsBack) {
     EXPECT_TRUE(BottomFrameOn(22)) << host->ScreenText();
 }
 
+// No manual lies beside the program: both roads to it say so, and the
+// panels go on.
+TEST_F(MenusTest, TheManualSaysWhenNoneIsInstalled) {
+    StartHere();
+    host->PressKey("Shift+F1");
+    ASSERT_TRUE(Shows("No manual is installed")) << host->ScreenText();
+    host->PressKey("Enter");
+    Menu();
+    Letter('f');
+    ASSERT_TRUE(Shows("Manual       Shift-F1")) << host->ScreenText();
+    Letter('l');
+    ASSERT_TRUE(Shows("No manual is installed")) << host->ScreenText();
+    EXPECT_TRUE(Shows(".chm")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Gone("No manual is installed")) << host->ScreenText();
+    EXPECT_TRUE(Shows("a.txt"));
+}
+
 TEST_F(MenusTest, TheFilterHidesWhatItDoesNotMatch) {
     StartHere();
     ASSERT_TRUE(Shows("b.log"));

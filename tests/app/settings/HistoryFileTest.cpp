@@ -100,6 +100,19 @@ TEST_F(HistoryFileTest, TextsWithSeparatorsAndLineEndsLoadBackWhole) {
     EXPECT_TRUE(InputHistories[FieldKindFileName].At(0)->EqualsExact(odd));
 }
 
+TEST_F(HistoryFileTest, LongCommandsAndFieldTextsLoadBackWhole) {
+    // Longer than any read buffer: a cut would load the text as two entries.
+    Westring command((std::string(6000, 'c') + "END").c_str());
+    Westring field((std::string(9000, 'f') + "END").c_str());
+    AddCommandHistory(command.Data(), false, nullptr);
+    AddInputHistory(field, FieldKindFileName, false);
+    Restart();
+    ASSERT_EQ(CommandHistory.Count(), 1);
+    EXPECT_TRUE(CommandHistory.At(0)->EqualsExact(command));
+    ASSERT_EQ(InputHistories[FieldKindFileName].Count(), 1);
+    EXPECT_TRUE(InputHistories[FieldKindFileName].At(0)->EqualsExact(field));
+}
+
 TEST_F(HistoryFileTest, LoadingCompactsTheFileToTheLimits) {
     std::string text;
     for (int i = 0; i < 25; i++) {

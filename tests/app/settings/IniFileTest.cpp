@@ -212,6 +212,28 @@ TEST_F(IniFileTest, SectionsSeparatorsAndAssociations) {
     EXPECT_EQ(messages.shown.find("Error in association|(bad:"), 0u) << messages.shown;
 }
 
+TEST_F(IniFileTest, LinesLongerThanAnyBufferComeBackWholeFromASave) {
+    // Lines written by hand, each far longer than a read buffer, in every
+    // kind of section; each one's end is a mark that a cut line would lose.
+    auto longText = [](char fill, const char* end) { return std::string(5000, fill) + end; };
+    const std::string association = "*.log: " + longText('a', "END-ASSOC");
+    const std::string viewer = "*.txt:: " + longText('v', "END-VIEWER");
+    const std::string variable = "LONGVAR=" + longText('e', "END-ENV");
+    const std::string archiver = "Extract=" + longText('x', "END-ARC");
+    const std::string editor = "Editor=" + longText('d', "END-EDITOR");
+    const std::string path = "d3=C:\\" + longText('p', "END-PATH");
+    Load("[Associations]\r\n" + association + "\r\n[Viewer Associations]\r\n" + viewer +
+         "\r\n[Environment]\r\n" + variable + "\r\n[Archiver:ZIP]\r\n" + archiver + "\r\n[General Options]\r\n" +
+         editor + "\r\n" + path + "\r\nClock=on\r\n");
+    std::string text = Saved();
+    for (const std::string* line : {&association, &viewer, &variable, &archiver, &editor, &path}) {
+        EXPECT_NE(text.find("\r\n" + *line + "\r\n"), std::string::npos) << line->substr(0, 12);
+    }
+    // The line after the long ones is read as a line of its own.
+    EXPECT_NE(text.find("\r\nClock=on\r\n"), std::string::npos);
+    EXPECT_EQ(messages.shown, "");
+}
+
 TEST_F(IniFileTest, ColoursValueFillsTheFirstSlotsOnly) {
     Load("Colours=1 2  3\r\n");
     EXPECT_EQ(Config.Colours[0], 1);

@@ -109,6 +109,27 @@ TEST_F(RandomFileTest, AGrowingFileIsFollowedOnlyWithTheGrowingFlag) {
     EXPECT_FALSE(file.IsGrowing());
 }
 
+// A file cut while open (a log rewritten in place): what was cached of it,
+// in any block, is never served again once the cut is noticed.
+TEST_F(RandomFileTest, AFileCutWhileOpenIsNoticedAndItsOldBlocksAreDropped) {
+    const std::string bytes = Pattern(3 * Block);
+    Westring path = Make("cut.bin", bytes);
+    CRandomFile file(path, StdFile::ShareReadWrite);
+    file.SetGrowing(true);
+    for (int64_t at : {int64_t(0), int64_t(Block), int64_t(2 * Block)})
+        EXPECT_EQ(uint32_t((unsigned char)bytes[size_t(at)]), file.ByteAt(at)) << at;
+    EXPECT_FALSE(file.NoticeShrink());
+
+    ASSERT_TRUE(WriteFileBytes(dir.Join(W("cut.bin")), "new"));
+    EXPECT_TRUE(file.NoticeShrink());
+    EXPECT_EQ(3, file.KnownSize());
+    EXPECT_EQ(uint32_t('n'), file.ByteAt(0));
+    EXPECT_EQ(uint32_t('w'), file.ByteAt(2));
+    EXPECT_EQ(CRandomFile::NoByte, file.ByteAt(3));
+    EXPECT_EQ(CRandomFile::NoByte, file.ByteAt(Block + 1));
+    EXPECT_FALSE(file.NoticeShrink());
+}
+
 TEST_F(RandomFileTest, ReadAndReadAtReportTheEndOfTheFile) {
     CRandomFile file(Make("four.bin", "wxyz"), StdFile::ShareReadWrite);
     char buffer[16];

@@ -102,6 +102,23 @@ TEST_F(StdFileTest, ReadLineSplitsAtLineEndsAndNulAndReportsTheEnd) {
     }
 }
 
+TEST_F(StdFileTest, WholeLinesOfAnyLengthWithTheSameEnds) {
+    const std::string longLine(3 * StdFile::BufferSize + 17, 'x');
+    Make("whole.txt", "ab\r\n\n" + longLine + "\r\nz" + std::string("\0q", 2));
+    StdFile file(Path("whole.txt"), StdFile::ModeRead);
+    struct Expected {
+        uint32_t result;
+        std::string text;
+    } expected[] = {
+        {0, "ab"}, {0, ""}, {0, longLine}, {0, "z"}, {0, "q"}, {StdFile::EndOfFile, ""},
+    };
+    std::string line = "left over";
+    for (const Expected& e : expected) {
+        EXPECT_EQ(e.result, file.ReadLine(line)) << e.text.substr(0, 8);
+        EXPECT_EQ(e.text, line);
+    }
+}
+
 TEST_F(StdFileTest, LargeWritesArriveWhole) {
     std::string bytes;
     for (int i = 0; i < 5000; i++) {

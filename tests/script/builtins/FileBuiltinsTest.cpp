@@ -139,12 +139,15 @@ TEST_F(FileBuiltinsTest, TextFilesAsLines) {
     Run("f = createText(" + path + "); f += \"x\";");
     EXPECT_EQ("x\r\n", ReadFileBytes(folder.Join(W("lines.txt"))));
     // A missing file reads as none; one that cannot be made stops the script
-    // with the file and the reason.
+    // with the file, the reason and the place of the call, as every error
+    // of a script names its place.
     std::string missing = Literal("none\\x.txt");
     EXPECT_EQ("0|", Run("n = 0; for (l : openText(" + missing + ")) n = n + 1; print(n, \"|\");"));
-    std::string out = Run("println(\"before\"); f = createText(" + missing + "); println(\"after\");");
+    std::string out = Run("println(\"before\");\n  f = createText(" + missing + ");\nprintln(\"after\");");
     EXPECT_TRUE(failed);
-    EXPECT_EQ(0u, out.find("before\r\nUnable to create text file: " + PathOf("none\\x.txt") + ": ")) << out;
+    const std::string report = Expand("before\r\n@(2): Unable to create text file: ") + PathOf("none\\x.txt") + ": ";
+    EXPECT_EQ(0u, out.find(report)) << out;
+    EXPECT_NE(std::string::npos, out.find(" at col 7\n", report.size())) << out;
     EXPECT_EQ(std::string::npos, out.find("after")) << out;
 }
 
