@@ -324,6 +324,13 @@ bool IgnoreBirthTime = false;
 ULONGLONG IdentityMark(const struct statx& sx) {
     const bool born = (sx.stx_mask & STATX_BTIME) != 0 && !IgnoreBirthTime &&
                       (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0);
+    if (!born && S_ISDIR(sx.stx_mode)) {
+        // A folder's change time moves with every entry the program itself
+        // makes or removes in it (a tree deleted from its leaves up): its
+        // identity is its volume, index and owner, a new folder of another
+        // user never taking it over unseen.
+        return 1ULL << 63;
+    }
     const struct statx_timestamp& t = born ? sx.stx_btime : sx.stx_ctime;
     ULONGLONG mark = static_cast<ULONGLONG>(t.tv_sec) * 1000000000ULL + t.tv_nsec;
     mark &= ~(1ULL << 63);

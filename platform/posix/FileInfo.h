@@ -61,7 +61,10 @@ FILETIME CreationTime(int dirfd, const char* path, int flags, const struct stat&
 // one, else the change time (its top bit set, so the two kinds never meet).
 // A change-time mark moves with the file's own changes (its mode, its bytes,
 // a rename), so an identity of that kind is compared against an object the
-// caller holds open, or taken again after the caller's own step. Never 0.
+// caller holds open, or taken again after the caller's own step. A folder
+// without a birth time has one fixed mark: its entries' comings and goings
+// move its change time, and its owner (compared with the mark) is what
+// tells another user's new folder from it. Never 0.
 ULONGLONG IdentityMark(const struct statx& sx);
 // What stat says of the entry `name` of `dirfd` (with AT_EMPTY_PATH and an
 // empty name: of the open `dirfd` itself), and its identity mark, in one

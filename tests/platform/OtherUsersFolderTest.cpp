@@ -119,8 +119,9 @@ bool MakeOwnFile(HANDLE folder, const char* name, const std::string& text, FOLDE
 // 0600 file examined: after the other user's file took its inode number,
 // each is refused as a change and their file stays as they made it. Root's
 // own steps on files it holds or made (a save over a file, a second save
-// over the first, the removal of its own temporary file after writing it)
-// work under either mark, the change time moving with each step.
+// over the first, the removal of its own temporary file after writing it, a
+// tree removed from its leaves up) work under either mark, the change time
+// moving with each step.
 TEST(OtherUsersFolder, ANewFileThatTookTheInodeOfTheFileExaminedIsAnotherFile) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can give a file to another user";
@@ -188,6 +189,22 @@ TEST(OtherUsersFolder, ANewFileThatTookTheInodeOfTheFileExaminedIsAnotherFile) {
             FOLDER_ITEM temporary;
             ASSERT_TRUE(MakeOwnFile(folder.handle, "mine.tmp", "leftover", temporary));
             EXPECT_TRUE(RemoveFolderItemAsW(folder.handle, W("mine.tmp").c_str(), &temporary, TRUE)) << GetLastError();
+            // A tree removed from its leaves up, each entry as listed: the
+            // folder's own entries going moves its change time.
+            ASSERT_TRUE(CreateDirectoryW(dir.Join(W("tree")).c_str(), nullptr));
+            ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("tree\\leaf.txt")), "leaf"));
+            FOLDER_ITEM tree;
+            ASSERT_TRUE(GetFolderItemW(folder.handle, W("tree").c_str(), &tree)) << GetLastError();
+            {
+                Folder inside(OpenFolderAtW(folder.handle, W("tree").c_str()));
+                ASSERT_NE(INVALID_HANDLE_VALUE, inside.handle) << GetLastError();
+                std::vector<FOLDER_ITEM> leaves;
+                ASSERT_TRUE(ListFolderW(inside.handle, &leaves)) << GetLastError();
+                ASSERT_EQ(1u, leaves.size());
+                EXPECT_TRUE(RemoveFolderItemAsW(inside.handle, leaves[0].name.c_str(), &leaves[0], FALSE))
+                    << GetLastError();
+            }
+            EXPECT_TRUE(RemoveFolderItemAsW(folder.handle, W("tree").c_str(), &tree, FALSE)) << GetLastError();
         }
     }
     if (taken == 0) {
