@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/posix/Paths.h"
+#include "tests/platform/InodeTakeover.h"
 #endif
 
 namespace {
@@ -31,7 +32,7 @@ using qvtest::W;
 
 #ifndef _WIN32
 
-const uid_t kOther = 1000;
+const uid_t kOther = qvtest::kOtherUser;
 
 struct Folder {
     HANDLE handle;
@@ -61,44 +62,6 @@ std::string ReadAll(const std::string& path) {
         ::close(fd);
     }
     return text;
-}
-
-// What the other user does: removes the file at `name` of `dir` and makes a
-// file of their own there (0666, their text), trying until the file system
-// hands a new file the inode number just freed. True when it did; else their
-// file simply stands at the name.
-bool TakeOverInode(const std::string& dir, const std::string& name, const std::string& text) {
-    const std::string path = dir + "/" + name;
-    struct stat old;
-    if (::stat(path.c_str(), &old) != 0 || ::unlink(path.c_str()) != 0) {
-        return false;
-    }
-    std::vector<std::string> aside;
-    bool took = false;
-    for (int i = 0; i < 64 && !took; i++) {
-        const std::string made = dir + "/.theirs" + std::to_string(i);
-        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            break;
-        }
-        struct stat st;
-        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                             ::fchown(fd, kOther, kOther) == 0 && ::fchmod(fd, 0666) == 0 && ::fstat(fd, &st) == 0;
-        ::close(fd);
-        if (written && st.st_ino == old.st_ino) {
-            took = ::rename(made.c_str(), path.c_str()) == 0;
-        } else {
-            aside.push_back(made);
-        }
-    }
-    if (!took && !aside.empty()) {
-        ::rename(aside.back().c_str(), path.c_str());
-        aside.pop_back();
-    }
-    for (const std::string& made : aside) {
-        ::unlink(made.c_str());
-    }
-    return took;
 }
 
 // A file of root's own made in the folder through the layer, its bytes
@@ -145,7 +108,7 @@ TEST(OtherUsersFolder, ANewFileThatTookTheInodeOfTheFileExaminedIsAnotherFile) {
             FOLDER_ITEM seen;
             ASSERT_TRUE(MakeOwnFile(folder.handle, "notes.txt", "root's text", seen)) << GetLastError();
             ASSERT_TRUE(GetFolderItemW(folder.handle, W("notes.txt").c_str(), &seen)) << GetLastError();
-            taken += TakeOverInode(posix, "notes.txt", "their text") ? 1 : 0;
+            taken += qvtest::TakeOverInode(posix + "/notes.txt", "their text") ? 1 : 0;
             BOOL done = FALSE;
             FOLDER_ITEM fresh;
             switch (a.act) {

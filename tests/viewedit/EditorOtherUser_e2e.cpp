@@ -11,13 +11,11 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
+#include "tests/platform/InodeTakeover.h"
 #include "tests/support/ProgramTest.h"
 
 namespace {
-
-const uid_t kOther = 1000;
 
 class EditorOtherUserE2E : public qvtest::ProgramTest {
 protected:
@@ -44,37 +42,6 @@ protected:
         EXPECT_EQ(0, stat(PathOf(name).c_str(), &st)) << name;
         return st;
     }
-    // What the other user does: removes the file and makes their own at
-    // its name (0666, their text), trying until the file system gives it
-    // the inode number just freed. True when it did.
-    bool TakeOverInode(const std::string& name, const std::string& text) {
-        const std::string path = PathOf(name);
-        const ino_t old = StatOf(name).st_ino;
-        EXPECT_EQ(0, unlink(path.c_str()));
-        std::vector<std::string> aside;
-        bool took = false;
-        for (int i = 0; i < 64 && !took; i++) {
-            const std::string made = PathOf(".theirs" + std::to_string(i));
-            const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0)
-                break;
-            struct stat st = {};
-            const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size()) &&
-                                 fchown(fd, kOther, kOther) == 0 && fchmod(fd, 0666) == 0 && fstat(fd, &st) == 0;
-            close(fd);
-            if (written && st.st_ino == old)
-                took = rename(made.c_str(), path.c_str()) == 0;
-            else
-                aside.push_back(made);
-        }
-        if (!took && !aside.empty()) {
-            rename(aside.back().c_str(), path.c_str());
-            aside.pop_back();
-        }
-        for (const std::string& made : aside)
-            unlink(made.c_str());
-        return took;
-    }
 };
 
 TEST_F(EditorOtherUserE2E, AFileOfTheirsThatTookTheInodeOfRootsIsAnotherFile) {
@@ -85,7 +52,7 @@ TEST_F(EditorOtherUserE2E, AFileOfTheirsThatTookTheInodeOfRootsIsAnotherFile) {
     host->SendText("new ");
     ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.RowText(0).find("Col 5") != std::string::npos; }))
         << host->ScreenText();
-    const bool took = TakeOverInode("notes.txt", "their words\n");
+    const bool took = qvtest::TakeOverInode(PathOf("notes.txt"), "their words\n");
     host->PressKey("F2");
     ASSERT_TRUE(Shows("File is now another file than the one loaded. Overwrite anyway?")) << host->ScreenText();
     EXPECT_EQ("their words\n", Read("notes.txt"));
