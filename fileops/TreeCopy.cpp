@@ -601,8 +601,7 @@ int CTreeCopy::PlaceTemporary(const Westring& temp, const Westring& toName, cons
     Utf16String wideName(toName);
     FOLDER_ITEM agreed;
     if (replaced != nullptr) {
-        agreed.volume = replaced->volume;
-        agreed.index = replaced->index;
+        agreed = FolderItemOfIdentity(*replaced);
     }
     if (replaced != nullptr ? MoveFolderItemOverW(to.Handle(), wideTemp.Data(), to.Handle(), wideName.Data(), &agreed)
                             : RenameFolderItemW(to.Handle(), wideTemp.Data(), wideName.Data(), FALSE)) {
