@@ -29,10 +29,12 @@ namespace {
 using qvtest::TempDir;
 using qvtest::W;
 
+#ifndef _WIN32
 std::vector<std::string>& Said() {
     static std::vector<std::string> said;
     return said;
 }
+#endif
 
 TEST(ArchivePutBackOtherUser, AFileOfTheirsThatTookTheArchivesInodeIsNeverWritten) {
 #ifdef _WIN32
