@@ -634,9 +634,16 @@ bool CTreeCopy::LinkToMoved(const TFolderItem& item, const Westring& toName) {
         // The folder of the earlier name is reached from the top destination
         // folder step by step, however deep it lies, and must be the one the
         // copy went to.
+        // The folders are known by volume and index: the copy's own
+        // folders take their sources' owners as they are finished, a step
+        // of the copy's own after the earlier name was recorded; the file
+        // linked to is checked whole below.
+        auto sameFolder = [&](const TFileIdentity& a) {
+            return a.volume == link.folder.volume && a.index == link.folder.index;
+        };
         CFolderWalk there;
         HANDLE folder = to.Handle();
-        if (to.Identity() != link.folder) {
+        if (!sameFolder(to.Identity())) {
             if (there.OpenRoot(toTopPath, &toTopIdentity) != 0) {
                 return false;
             }
@@ -645,7 +652,7 @@ bool CTreeCopy::LinkToMoved(const TFolderItem& item, const Westring& toName) {
                     return false;
                 }
             }
-            if (there.Identity() != link.folder) {
+            if (!sameFolder(there.Identity())) {
                 return false;
             }
             folder = there.Handle();
