@@ -149,7 +149,7 @@ void RemoveTemporaryAt(HANDLE folder, const Westring& temp) {
     Utf16String wide(temp);
     FOLDER_ITEM left;
     if (GetFolderItemW(folder, wide.Data(), &left)) {
-        RemoveFolderItemW(folder, wide.Data(), left.volume, left.index, TRUE);
+        RemoveFolderItemAsW(folder, wide.Data(), &left, TRUE);
     }
 }
 
@@ -501,9 +501,7 @@ bool IsSourceItself(const TSource& source, bool follow, const Westring& destinat
 // name.
 BOOL PlaceOver(HANDLE folder, LPCWSTR temp, LPCWSTR name, bool overwrite, const TFileIdentity* agreed) {
     if (overwrite && agreed != nullptr) {
-        FOLDER_ITEM replaced;
-        replaced.volume = agreed->volume;
-        replaced.index = agreed->index;
+        const FOLDER_ITEM replaced = FolderItemOfIdentity(*agreed);
         return MoveFolderItemOverW(folder, temp, folder, name, &replaced);
     }
     return RenameFolderItemW(folder, temp, name, overwrite ? TRUE : FALSE);

@@ -294,8 +294,7 @@ int MoveBetweenFolders(CFolderWalk& from, CFolderWalk& to, const Westring& name,
                     }
                 }
                 replace = true;
-                agreed.volume = there.identity.volume;
-                agreed.index = there.identity.index;
+                agreed = FolderItemOfIdentity(there.identity);
                 continue;
             }
         }

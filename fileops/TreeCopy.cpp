@@ -601,8 +601,7 @@ int CTreeCopy::PlaceTemporary(const Westring& temp, const Westring& toName, cons
     Utf16String wideName(toName);
     FOLDER_ITEM agreed;
     if (replaced != nullptr) {
-        agreed.volume = replaced->volume;
-        agreed.index = replaced->index;
+        agreed = FolderItemOfIdentity(*replaced);
     }
     if (replaced != nullptr ? MoveFolderItemOverW(to.Handle(), wideTemp.Data(), to.Handle(), wideName.Data(), &agreed)
                             : RenameFolderItemW(to.Handle(), wideTemp.Data(), wideName.Data(), FALSE)) {
@@ -635,9 +634,16 @@ bool CTreeCopy::LinkToMoved(const TFolderItem& item, const Westring& toName) {
         // The folder of the earlier name is reached from the top destination
         // folder step by step, however deep it lies, and must be the one the
         // copy went to.
+        // The folders are known by volume and index: the copy's own
+        // folders take their sources' owners as they are finished, a step
+        // of the copy's own after the earlier name was recorded; the file
+        // linked to is checked whole below.
+        auto sameFolder = [&](const TFileIdentity& a) {
+            return a.volume == link.folder.volume && a.index == link.folder.index;
+        };
         CFolderWalk there;
         HANDLE folder = to.Handle();
-        if (to.Identity() != link.folder) {
+        if (!sameFolder(to.Identity())) {
             if (there.OpenRoot(toTopPath, &toTopIdentity) != 0) {
                 return false;
             }
@@ -646,7 +652,7 @@ bool CTreeCopy::LinkToMoved(const TFolderItem& item, const Westring& toName) {
                     return false;
                 }
             }
-            if (there.Identity() != link.folder) {
+            if (!sameFolder(there.Identity())) {
                 return false;
             }
             folder = there.Handle();

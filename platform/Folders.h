@@ -3,8 +3,9 @@
 // Every call works relative to a folder already open and follows no link at
 // any step: a link met is an entry of its own, examined and removed as itself.
 // An entry is removed only when it is still the one the caller identified
-// (volume and file index), so a folder swapped for another, or for a link,
-// between a listing and a removal is left alone. Declared alike for every
+// (volume, file index, owner and mark), so a folder swapped for another, or
+// for a link, or a new file that took a removed one's index, between a
+// listing and a removal is left alone. Declared alike for every
 // system; platform/posix/ builds them over openat and its relatives, the
 // Windows side over handle opens that do not follow reparse points.
 #pragma once
@@ -27,7 +28,29 @@ struct FOLDER_ITEM {
                                     // reparse point, met as a link
     DWORD permissions = 0;          // the permission bits where the system gives files some
                                     // (0 on Windows, whose files take what their folder passes on)
+    // With volume and index, what a new file cannot take over from one
+    // removed: a file system may give a new file the index just freed. The
+    // owner, and a mark no new file shares: the birth time where the file
+    // system keeps one, else the change time (which the file's own changes
+    // move too, so an identity of that kind is taken again after each step
+    // the program itself makes on the file). A mark of 0 is unknown (a
+    // listing by names only, or a system whose file index is never given
+    // again, as NTFS's is not): such an identity is the volume and index.
+    DWORD owner = 0;
+    ULONGLONG mark = 0;
 };
+
+// Whether two items (or an item and what an open object is now) are the same
+// file: volume and index, and the owner and mark where both know them.
+inline BOOL IsSameFolderItem(const FOLDER_ITEM* lpA, const FOLDER_ITEM* lpB) {
+    if (lpA->volume != lpB->volume || lpA->index != lpB->index) {
+        return FALSE;
+    }
+    if (lpA->mark == 0 || lpB->mark == 0) {
+        return TRUE;
+    }
+    return lpA->owner == lpB->owner && lpA->mark == lpB->mark ? TRUE : FALSE;
+}
 
 // What a step that met a link answers (681); not every SDK names it.
 #ifndef ERROR_STOPPED_ON_SYMLINK
@@ -61,6 +84,13 @@ BOOL ListFolderW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems);
 // ERROR_ACCESS_DENIED unless `bEvenReadOnly` (which also lets a folder marked
 // read-only go); a folder not empty with ERROR_DIR_NOT_EMPTY.
 BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG ullIndex, BOOL bEvenReadOnly);
+// The same for the file `lpItem` identifies whole (IsSameFolderItem): a new
+// file that took a removed one's index is not it.
+BOOL RemoveFolderItemAsW(HANDLE hFolder, LPCWSTR lpName, const FOLDER_ITEM* lpItem, BOOL bEvenReadOnly);
+// What a walk knows of the open file or folder `hFile` itself (its name left
+// empty): its identity above all, read from the object whatever names lead
+// to it now.
+BOOL GetHandleItemW(HANDLE hFile, FOLDER_ITEM* lpItem);
 
 // Making and writing inside open folders: what a copy uses so that it writes
 // only into folders it made or opened itself. No call follows a link at the
@@ -87,7 +117,8 @@ HANDLE OpenFileAtW(HANDLE hFolder, LPCWSTR lpName);
 HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition);
 // With CREATE_NEW: the new file is its owner's alone (read and write), so
 // nobody else can read what is written into it before it gets its final
-// permissions (on Windows it takes what its folder passes on).
+// permissions: no entry of an access control list its folder passes on
+// stays on it either (on Windows it takes what its folder passes on).
 #define FOLDER_CREATE_PRIVATE 0x100
 
 // ReplaceFolderItemW's flags.
@@ -112,7 +143,11 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
 // copy carries it, with the permission bits set first so that they never
 // widen the list's mask. Without `lpReplacedItem` the name must be
 // free (ERROR_FILE_EXISTS) and the new file gets the permissions a new file
-// gets, or with FOLDER_REPLACE_PERMISSIONS those the caller names. FOLDER_REPLACE_PRIVATE takes every right of anyone but the owner
+// gets (what the folder passes on to a new file among them), or with
+// FOLDER_REPLACE_PERMISSIONS those the caller names and no list the folder
+// passes on. The new file has its final permissions and list before it
+// takes the name, set in an order that never grants more than either the
+// file made privately or its final permissions grant. FOLDER_REPLACE_PRIVATE takes every right of anyone but the owner
 // away. The name takes the new file only in place of the entry identified
 // (or of none): what holds it after the one-step rename is looked at, and
 // anything else there (either name taken by another entry meanwhile) is put

@@ -15,6 +15,8 @@
 #define OBJECT_DOUBT_FOLDER_OWNER 0x4     // a folder holding its name belongs to neither
 #define OBJECT_DOUBT_FOLDER_WRITABLE 0x8  // another than its owner may write such a folder
 #define OBJECT_DOUBT_LINK_OWNER 0x10      // a link on the way belongs to neither
+#define OBJECT_DOUBT_WAY_OWNER 0x20       // a folder on the way from the root belongs to neither
+#define OBJECT_DOUBT_WAY_WRITABLE 0x40    // another may write a folder on the way (without the sticky bit)
 // The doubts about the open file or folder `hObject`, read from the object
 // itself whatever path led to it; 0 when none.
 BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts);
@@ -22,8 +24,11 @@ BOOL GetObjectDoubtsW(HANDLE hObject, LPDWORD lpDoubts);
 // links on the way are followed as the system follows them, each judged by
 // its owner as it was met; the folder holding the name, and the one holding
 // the name each link at the end leads to, are judged by owner and by who may
-// write them; the file is judged on what was opened, never by its name
-// again. `lpDoubts` gets every doubt found (the file's own among them);
+// write them; every folder on the way from the root of the file system
+// (those a link leads through too) is judged by owner and by who may
+// rename what it holds (a folder with the sticky bit lets nobody rename
+// another's entry); each is judged as it was opened on the way down and the
+// file on what was opened, never by a name again. `lpDoubts` gets every doubt found (the file's own among them);
 // INVALID_HANDLE_VALUE and the last error when it cannot be opened. (On
 // Windows the owners are judged, of the folder, a link at the name and the
 // file.)

@@ -241,6 +241,30 @@ BOOL ListFolderW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
     }
 }
 
+// NTFS never gives a new file the index of one removed (a reuse count is
+// part of it): the volume and index are the whole identity here, and the
+// items of this side carry no mark.
+BOOL RemoveFolderItemAsW(HANDLE hFolder, LPCWSTR lpName, const FOLDER_ITEM* lpItem, BOOL bEvenReadOnly) {
+    if (lpItem == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return RemoveFolderItemW(hFolder, lpName, lpItem->volume, lpItem->index, bEvenReadOnly);
+}
+
+BOOL GetHandleItemW(HANDLE hFile, FOLDER_ITEM* lpItem) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (lpItem == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!GetFileInformationByHandle(hFile, &info)) {
+        return FALSE;
+    }
+    FillItem(WString(), info, *lpItem);
+    return TRUE;
+}
+
 BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG ullIndex, BOOL bEvenReadOnly) {
     WString path;
     if (!EntryPath(hFolder, lpName, path)) {

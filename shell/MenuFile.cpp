@@ -238,6 +238,8 @@ Westring DoubtsAbout(HANDLE file, DWORD doubts) {
         {OBJECT_DOUBT_FOLDER_OWNER, "its folder belongs to another user"},
         {OBJECT_DOUBT_FOLDER_WRITABLE, "others may write its folder"},
         {OBJECT_DOUBT_LINK_OWNER, "a link on its way belongs to another user"},
+        {OBJECT_DOUBT_WAY_OWNER, "a folder on its way belongs to another user"},
+        {OBJECT_DOUBT_WAY_WRITABLE, "others may write a folder on its way"},
     };
     for (const auto& reason : reasons) {
         if ((doubts & reason.doubt) != 0) {

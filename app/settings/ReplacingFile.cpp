@@ -10,10 +10,7 @@ namespace {
 const int TemporaryNameTries = 1000;
 
 FOLDER_ITEM PlatformItem(const TFolderItem& item) {
-    FOLDER_ITEM out;
-    out.volume = item.identity.volume;
-    out.index = item.identity.index;
-    return out;
+    return FolderItemOfIdentity(item.identity);
 }
 
 }  // namespace
@@ -31,13 +28,35 @@ CReplacingFile::~CReplacingFile() {
     RemoveTemporaryFile();
 }
 
+void CReplacingFile::RefreshMade() {
+    // Held open since it was made, the file cannot have been removed and its
+    // index given to another: what it says now is its identity, whatever its
+    // own writes and changes did to a change-time mark.
+    if (madeHeld != nullptr) {
+        TFileIdentity now;
+        if (GetHandleIdentity(madeHeld, now) == 0 && now.volume == made.identity.volume &&
+            now.index == made.identity.index) {
+            made.identity = now;
+        }
+    }
+}
+
+void CReplacingFile::ReleaseMade() {
+    if (madeHeld != nullptr) {
+        CloseHandle(madeHeld);
+        madeHeld = nullptr;
+    }
+}
+
 void CReplacingFile::RemoveTemporaryFile() {
     // Only the file this write made is removed, and only while its name
     // still holds it.
     if (created) {
         created = false;
+        RefreshMade();
         folder.Remove(tempName, made.identity, true);
     }
+    ReleaseMade();
 }
 
 DWORD CReplacingFile::Examine() {
@@ -119,10 +138,21 @@ DWORD CReplacingFile::Open() {
             error = error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error;
             continue;
         }
-        error = folder.Examine(tempName, made);
+        // The file made is known by its handle, never by its name looked up
+        // again; a second handle holds it until it takes the final name.
+        made = TFolderItem();
+        made.name = tempName;
+        error = GetHandleIdentity(handle, made.identity);
         if (error != 0) {
             CloseHandle(handle);
             break;
+        }
+        HANDLE held = OpenFileAtW(folder.Handle(), wide.Data());
+        TFileIdentity heldIdentity;
+        if (held != INVALID_HANDLE_VALUE && GetHandleIdentity(held, heldIdentity) == 0 && heldIdentity == made.identity) {
+            madeHeld = held;
+        } else if (held != INVALID_HANDLE_VALUE) {
+            CloseHandle(held);
         }
         created = true;
         pending = handle;
@@ -196,6 +226,7 @@ DWORD CReplacingFile::Replace() {
         return error = ERROR_INVALID_HANDLE;
     }
     error = 0;
+    RefreshMade();
     Utf16String to(finalName);
     Utf16String from(tempName);
     const FOLDER_ITEM old = PlatformItem(found);
@@ -215,6 +246,7 @@ DWORD CReplacingFile::Replace() {
     // contents go with the temporary file, which must not stay behind (a
     // file written in place leaves it too).
     if (error == 0) {
+        RefreshMade();
         TFolderItem still;
         created = folder.Examine(tempName, still) == 0 && still.identity == made.identity;
         // What the name holds now, when it is the file this write made (or

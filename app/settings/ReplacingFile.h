@@ -109,6 +109,10 @@ public:
 
 private:
     void RemoveTemporaryFile();
+    // The temporary file's identity read again from the handle that holds
+    // it (its own writes move a change-time mark), and that handle closed.
+    void RefreshMade();
+    void ReleaseMade();
     // Examine's look at the name in the folder just opened (`opened`: 0 or
     // the error of that open).
     DWORD ExamineOpened(DWORD opened);
@@ -127,6 +131,7 @@ private:
     bool exists = false;
     StdFile file;
     HANDLE pending = nullptr;  // the temporary file, made and not yet written
+    HANDLE madeHeld = nullptr;  // the temporary file held open for reading, until it takes the name
     DWORD error;
     bool created;  // the temporary file exists and is this write's own
     DWORD newFilePermissions = 0;

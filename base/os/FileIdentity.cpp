@@ -18,11 +18,37 @@ DWORD GetFileIdentity(const Westring& path, TFileIdentity& identity) {
     return error;
 }
 
+TFileIdentity IdentityOf(const FOLDER_ITEM& item) {
+    TFileIdentity identity;
+    identity.volume = item.volume;
+    identity.index = item.index;
+    identity.owner = item.owner;
+    identity.mark = item.mark;
+    return identity;
+}
+
+FOLDER_ITEM FolderItemOfIdentity(const TFileIdentity& identity) {
+    FOLDER_ITEM item;
+    item.volume = identity.volume;
+    item.index = identity.index;
+    item.owner = identity.owner;
+    item.mark = identity.mark;
+    return item;
+}
+
 DWORD GetHandleIdentity(HANDLE handle, TFileIdentity& identity) {
+    FOLDER_ITEM item;
+    if (GetHandleItemW(handle, &item)) {
+        identity = IdentityOf(item);
+        return 0;
+    }
+    // A handle the walk's call does not know (a device, say): its volume
+    // and index.
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle, &info)) {
         return GetLastError();
     }
+    identity = TFileIdentity();
     identity.volume = info.dwVolumeSerialNumber;
     identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return 0;

@@ -26,8 +26,7 @@ TFolderItem FolderItemOf(const FOLDER_ITEM& item) {
     out.attributes = item.attributes;
     out.size = item.size;
     out.lastWrite = item.lastWrite;
-    out.identity.volume = item.volume;
-    out.identity.index = item.index;
+    out.identity = IdentityOf(item);
     out.special = item.special != FALSE;
     out.links = item.links;
     out.mountPoint = item.mountPoint != FALSE;
@@ -42,8 +41,7 @@ DWORD IdentityOfFolder(HANDLE handle, TFileIdentity& identity) {
     if (!GetFolderItemW(handle, nullptr, &item)) {
         return GetLastError();
     }
-    identity.volume = item.volume;
-    identity.index = item.index;
+    identity = IdentityOf(item);
     return 0;
 }
 
@@ -344,8 +342,8 @@ DWORD CFolderWalk::Remove(const Westring& name, const TFileIdentity& identity, b
         return ERROR_INVALID_HANDLE;
     }
     Utf16String wide(name);
-    if (!RemoveFolderItemW(levels.back().handle, wide.Data(), identity.volume, identity.index,
-                           evenReadOnly ? TRUE : FALSE)) {
+    const FOLDER_ITEM item = FolderItemOfIdentity(identity);
+    if (!RemoveFolderItemAsW(levels.back().handle, wide.Data(), &item, evenReadOnly ? TRUE : FALSE)) {
         return GetLastError();
     }
     return 0;

@@ -1,8 +1,8 @@
 // CFolderWalk: where a depth-first walk of a tree stands, as folders it opened
 // itself, each relative to its parent. Delete, copy and move go through it so
 // that they act on what is there now: no step follows a link (a link is an
-// entry like a file), a subfolder entered must be the one listed (volume and
-// file index), and an entry is removed only when it is still the one the
+// entry like a file), a subfolder entered must be the one listed (its
+// identity), and an entry is removed only when it is still the one the
 // caller identified.
 //
 // However deep the tree, only the last folders stay open, as many as a share

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -318,6 +319,62 @@ FILETIME CreationTime(int dirfd, const char* path, int flags, const struct stat&
     return OlderOf(st.st_ctim, st.st_mtim);
 }
 
+bool IgnoreBirthTime = false;
+
+ULONGLONG IdentityMark(const struct statx& sx) {
+    const bool born = (sx.stx_mask & STATX_BTIME) != 0 && !IgnoreBirthTime &&
+                      (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0);
+    if (!born && S_ISDIR(sx.stx_mode)) {
+        // A folder's change time moves with every entry the program itself
+        // makes or removes in it (a tree deleted from its leaves up): its
+        // identity is its volume, index and owner, a new folder of another
+        // user never taking it over unseen.
+        return 1ULL << 63;
+    }
+    const struct statx_timestamp& t = born ? sx.stx_btime : sx.stx_ctime;
+    ULONGLONG mark = static_cast<ULONGLONG>(t.tv_sec) * 1000000000ULL + t.tv_nsec;
+    mark &= ~(1ULL << 63);
+    mark |= born ? 0 : (1ULL << 63);
+    return mark != 0 ? mark : 1;
+}
+
+bool StatWithMark(int dirfd, const char* name, int flags, struct stat& st, ULONGLONG& mark) {
+    struct statx sx;
+    if (RetryEintr([&] { return ::statx(dirfd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx); }) != 0) {
+        if (errno != ENOSYS) {
+            return false;
+        }
+        // A kernel without statx: the change time is all there is.
+        if (::fstatat(dirfd, name, &st, flags) != 0) {
+            return false;
+        }
+        std::memset(&sx, 0, sizeof sx);
+        sx.stx_ctime.tv_sec = st.st_ctim.tv_sec;
+        sx.stx_ctime.tv_nsec = static_cast<uint32_t>(st.st_ctim.tv_nsec);
+        mark = IdentityMark(sx);
+        return true;
+    }
+    std::memset(&st, 0, sizeof st);
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+    st.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+    st.st_atim.tv_sec = sx.stx_atime.tv_sec;
+    st.st_atim.tv_nsec = sx.stx_atime.tv_nsec;
+    st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+    st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+    st.st_ctim.tv_sec = sx.stx_ctime.tv_sec;
+    st.st_ctim.tv_nsec = sx.stx_ctime.tv_nsec;
+    mark = IdentityMark(sx);
+    return true;
+}
+
 namespace {
 
 FILETIME OlderOf(const struct timespec& ctime, const struct timespec& mtime) {
@@ -524,16 +581,71 @@ mode_t CarryAcls(int from, int to, mode_t mode, bool folder) {
     return (mode & ~static_cast<mode_t>(S_IRWXG)) | (bits << 3);
 }
 
-void KeepAcl(int from, int to, mode_t mode) {
+void TakeAclAndMode(int from, int to, mode_t mode) {
     std::vector<char> value;
-    if (!ReadAcl(from, kAccessAcl, value)) {
-        // None to keep: nor one the new file took from its folder's default.
-        (void)::fremovexattr(to, kAccessAcl);
+    const bool listed = from >= 0 && ReadAcl(from, kAccessAcl, value);
+    if (listed && ::fsetxattr(to, kAccessAcl, value.data(), value.size(), 0) == 0) {
+        // The list set the owner's, the group class's and the others' bits
+        // as the old file had them (its mode's group bits are its mask); the
+        // mode after it only adds the set-id and sticky bits.
+        ::fchmod(to, mode);
         return;
     }
-    const mode_t kept = CarryAcls(from, to, mode, false);
-    if (kept != mode) {
-        ::fchmod(to, kept);
+    // No list of the file examined: none of what the folder passed on stays,
+    // before the bits may grant the group anything.
+    (void)::fremovexattr(to, kAccessAcl);
+    if (listed) {
+        // A list that could not be kept: the group keeps what its own entry
+        // allows, never the mask that granted the named entries.
+        const int group = AclEntry(value, kAclGroupObj);
+        const int mask = AclEntry(value, kAclMask);
+        if (group >= 0) {
+            const mode_t bits = static_cast<mode_t>(mask < 0 ? group : (group & mask));
+            mode = (mode & ~static_cast<mode_t>(S_IRWXG)) | (bits << 3);
+        }
+    }
+    ::fchmod(to, mode);
+}
+
+void DropInheritedAcl(int fd) {
+    (void)::fremovexattr(fd, kAccessAcl);
+}
+
+void TakeNewFilePermissions(int folder, int to, mode_t asked) {
+    std::vector<char> value;
+    if (!ReadAcl(folder, kDefaultAcl, value)) {
+        (void)::fremovexattr(to, kAccessAcl);
+        ::fchmod(to, asked & ~ProcessUmask());
+        return;
+    }
+    // What the kernel gives a file made in the folder: its default list,
+    // the owner's, the group class's (the mask, or the group's entry where
+    // there is no mask) and the others' entries no wider than the bits
+    // asked; the umask does not apply.
+    const bool masked = AclEntry(value, kAclMask) >= 0;
+    for (size_t at = 4; at + 8 <= value.size(); at += 8) {
+        uint16_t tag;
+        uint16_t perm;
+        std::memcpy(&tag, value.data() + at, 2);
+        std::memcpy(&perm, value.data() + at + 2, 2);
+        const uint16_t kUserObj = 0x01;
+        const uint16_t kOther = 0x20;
+        int shift = -1;
+        if (tag == kUserObj) {
+            shift = 6;
+        } else if (tag == kOther) {
+            shift = 0;
+        } else if (tag == (masked ? kAclMask : kAclGroupObj)) {
+            shift = 3;
+        }
+        if (shift >= 0) {
+            perm = static_cast<uint16_t>(perm & ((asked >> shift) & 07));
+            std::memcpy(value.data() + at + 2, &perm, 2);
+        }
+    }
+    if (::fsetxattr(to, kAccessAcl, value.data(), value.size(), 0) != 0) {
+        (void)::fremovexattr(to, kAccessAcl);
+        ::fchmod(to, asked & ~ProcessUmask());
     }
 }
 

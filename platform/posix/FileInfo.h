@@ -56,6 +56,20 @@ void FillFindData(const FileInfo& info, WIN32_FIND_DATAW& data);
 // The creation time: the birth time where the file system keeps one, else the
 // older of the change and modification times. `dirfd`/`path`/`flags` as statx takes them.
 FILETIME CreationTime(int dirfd, const char* path, int flags, const struct stat& st);
+// What no new file shares with a file removed, whose inode number the file
+// system may give it at once: the birth time where the file system keeps
+// one, else the change time (its top bit set, so the two kinds never meet).
+// A change-time mark moves with the file's own changes (its mode, its bytes,
+// a rename), so an identity of that kind is compared against an object the
+// caller holds open, or taken again after the caller's own step. A folder
+// without a birth time has one fixed mark: its entries' comings and goings
+// move its change time, and its owner (compared with the mark) is what
+// tells another user's new folder from it. Never 0.
+ULONGLONG IdentityMark(const struct statx& sx);
+// What stat says of the entry `name` of `dirfd` (with AT_EMPTY_PATH and an
+// empty name: of the open `dirfd` itself), and its identity mark, in one
+// call. False with errno set.
+bool StatWithMark(int dirfd, const char* name, int flags, struct stat& st, ULONGLONG& mark);
 
 // Applies SetFileAttributesW's bits to a path: the read-only bit becomes the
 // write permissions, the others the extended attribute.
@@ -68,12 +82,20 @@ BOOL WriteAttributesAt(int dirfd, const std::string& name, DWORD attributes);
 // do. Answers the mode `to` is to take: `mode`, or where the ACL could not be
 // kept, `mode` with the group bits that the source's group entry allows.
 mode_t CarryAcls(int from, int to, mode_t mode, bool folder);
-// Gives the open file `to`, whose permission bits were just set to `mode`
-// (so that they do not widen the list's mask afterwards), exactly the access
-// control list of the open file `from` as CarryAcls carries it: none where
-// `from` has none, not even one `to` took from its folder's default. A
-// replacement keeps the old file's list so.
-void KeepAcl(int from, int to, mode_t mode);
+// Gives the open file `to`, made privately and not yet at its name, the
+// access control list of the open file `from` (none where `from` is -1 or
+// has none: not even one `to` took from its folder's default) and then the
+// permission bits `mode`, in that order: at no step does `to` grant anyone
+// more than the private file or `from` did. Where the list cannot be kept,
+// the group keeps what its own entry allowed.
+void TakeAclAndMode(int from, int to, mode_t mode);
+// Takes away the access control list a file just made took from its
+// folder's default list, before anything is written into it.
+void DropInheritedAcl(int fd);
+// Gives the open file `to`, made privately in the open folder `folder`, the
+// permissions a file made there with the bits `asked` gets: the folder's
+// default list as the system passes it on, or the bits less the umask.
+void TakeNewFilePermissions(int folder, int to, mode_t asked);
 // Copies the user's extended attributes (the attribute bits among them) from
 // one open file to another (copies, moves across file systems, replaced
 // files), no path walked again; failure to keep them is not an error there.

@@ -68,7 +68,7 @@ bool EntryBytes(LPCWSTR name, std::string& bytes) {
 // Everything of an item but its name, from what stat says of the entry
 // `name`. Allocates nothing, so that a helper thread can fill items the
 // listing's own thread made.
-void FillItemFromStat(const char* name, const struct stat& st, FOLDER_ITEM& item) {
+void FillItemFromStat(const char* name, const struct stat& st, ULONGLONG mark, FOLDER_ITEM& item) {
     item.attributes = 0;
     item.size = 0;
     item.special = FALSE;
@@ -96,11 +96,34 @@ void FillItemFromStat(const char* name, const struct stat& st, FOLDER_ITEM& item
     item.index = static_cast<ULONGLONG>(st.st_ino);
     item.links = static_cast<DWORD>(st.st_nlink);
     item.permissions = static_cast<DWORD>(st.st_mode & 07777);
+    item.owner = static_cast<DWORD>(st.st_uid);
+    item.mark = mark;
 }
 
-void FillItem(const std::string& name, const struct stat& st, FOLDER_ITEM& item) {
+void FillItem(const std::string& name, const struct stat& st, ULONGLONG mark, FOLDER_ITEM& item) {
     item.name = WindowsFormOf(name);
-    FillItemFromStat(name.c_str(), st, item);
+    FillItemFromStat(name.c_str(), st, mark, item);
+}
+
+// What stat says of the entry `name` of `dirfd`, its link not followed, as
+// an item with its identity mark.
+bool ExamineAt(int dirfd, const std::string& name, struct stat& st, FOLDER_ITEM& item) {
+    ULONGLONG mark = 0;
+    if (!StatWithMark(dirfd, name.c_str(), AT_SYMLINK_NOFOLLOW, st, mark)) {
+        return false;
+    }
+    FillItem(name, st, mark, item);
+    return true;
+}
+
+// The same of an open descriptor itself (its name left empty).
+bool ExamineOpen(int fd, struct stat& st, FOLDER_ITEM& item) {
+    ULONGLONG mark = 0;
+    if (!StatWithMark(fd, "", AT_EMPTY_PATH, st, mark)) {
+        return false;
+    }
+    FillItem(std::string(), st, mark, item);
+    return true;
 }
 
 HANDLE FolderHandle(int fd, std::string posixPath) {
@@ -266,7 +289,7 @@ namespace {
 // What stat says of the entry `lpName` of an open folder (its link not
 // followed), or of the folder itself with a null name; `name` gets the
 // entry's name (the folder's own for a null name).
-BOOL StatFolderItem(HANDLE hFolder, LPCWSTR lpName, struct stat& st, std::string& name) {
+BOOL StatFolderItem(HANDLE hFolder, LPCWSTR lpName, struct stat& st, std::string& name, ULONGLONG& mark) {
     std::shared_ptr<FileObject> folder = FolderObject(hFolder);
     if (!folder) {
         return FALSE;
@@ -274,12 +297,12 @@ BOOL StatFolderItem(HANDLE hFolder, LPCWSTR lpName, struct stat& st, std::string
     if (lpName == nullptr) {
         size_t slash = folder->posixPath.find_last_of('/');
         name = slash == std::string::npos ? folder->posixPath : folder->posixPath.substr(slash + 1);
-        return ::fstat(folder->fd, &st) == 0 ? TRUE : FailErrno();
+        return StatWithMark(folder->fd, "", AT_EMPTY_PATH, st, mark) ? TRUE : FailErrno();
     }
     if (!EntryBytes(lpName, name)) {
         return FALSE;
     }
-    return ::fstatat(folder->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? TRUE : FailErrno();
+    return StatWithMark(folder->fd, name.c_str(), AT_SYMLINK_NOFOLLOW, st, mark) ? TRUE : FailErrno();
 }
 
 }  // namespace
@@ -290,10 +313,11 @@ BOOL GetFolderItemW(HANDLE hFolder, LPCWSTR lpName, FOLDER_ITEM* lpItem) {
     }
     struct stat st;
     std::string name;
-    if (!StatFolderItem(hFolder, lpName, st, name)) {
+    ULONGLONG mark = 0;
+    if (!StatFolderItem(hFolder, lpName, st, name, mark)) {
         return FALSE;
     }
-    FillItem(name, st, *lpItem);
+    FillItem(name, st, mark, *lpItem);
     if (lpName != nullptr && S_ISDIR(st.st_mode)) {
         // Only an entry can be a mount point below its folder.
         std::shared_ptr<FileObject> folder = FolderObject(hFolder);
@@ -350,11 +374,12 @@ void ExamineEntry(TExamineJob& job, const TPendingEntry& entry) {
     const char* name = job.names + entry.name;
     FOLDER_ITEM& item = job.items[entry.item];
     struct stat st;
-    if (::fstatat(job.dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    ULONGLONG mark = 0;
+    if (!StatWithMark(job.dirfd, name, AT_SYMLINK_NOFOLLOW, st, mark)) {
         item.attributes = 0;  // gone since it was read: not there now
         return;
     }
-    FillItemFromStat(name, st, item);
+    FillItemFromStat(name, st, mark, item);
     if (S_ISDIR(st.st_mode)) {
         std::call_once(job.ownAsked, [&] { job.own = MountIdAt(job.folderFd, ""); });
         MarkMountPoint(job.dirfd, name, job.own, item);
@@ -533,7 +558,10 @@ BOOL ReadFolderEntries(const FileObject& folder, std::vector<FOLDER_ITEM>& items
             st.st_ino = entry->d_ino;
             st.st_mode = (entry->d_type == DT_LNK ? S_IFLNK : S_IFREG) | S_IWUSR;
             items.emplace_back();
-            FillItem(name, st, items.back());
+            // Named only: its owner and mark are not known (0), so its
+            // identity is its volume and index.
+            FillItem(name, st, 0, items.back());
+            items.back().owner = 0;
             continue;
         }
         pending.push_back({items.size(), names.size()});
@@ -576,18 +604,27 @@ BOOL ListFolderW(HANDLE hFolder, std::vector<FOLDER_ITEM>* lpItems) {
 }
 
 BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG ullIndex, BOOL bEvenReadOnly) {
+    FOLDER_ITEM item;
+    item.volume = dwVolume;
+    item.index = ullIndex;
+    return RemoveFolderItemAsW(hFolder, lpName, &item, bEvenReadOnly);
+}
+
+BOOL RemoveFolderItemAsW(HANDLE hFolder, LPCWSTR lpName, const FOLDER_ITEM* lpItem, BOOL bEvenReadOnly) {
     std::shared_ptr<FileObject> folder = FolderObject(hFolder);
     std::string name;
     if (!folder || !EntryBytes(lpName, name)) {
         return FALSE;
     }
+    if (lpItem == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
     struct stat st;
-    if (::fstatat(folder->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    FOLDER_ITEM item;
+    if (!ExamineAt(folder->fd, name, st, item)) {
         return FailErrno();
     }
-    FOLDER_ITEM item;
-    FillItem(name, st, item);
-    if (item.volume != dwVolume || item.index != ullIndex) {
+    if (!IsSameFolderItem(&item, lpItem)) {
         return Fail(ERROR_FOLDER_ITEM_CHANGED);
     }
     bool directory = S_ISDIR(st.st_mode);
@@ -597,6 +634,18 @@ BOOL RemoveFolderItemW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLONG
     if (::unlinkat(folder->fd, name.c_str(), directory ? AT_REMOVEDIR : 0) != 0) {
         int err = errno;
         return err == EEXIST || err == ENOTEMPTY ? Fail(ERROR_DIR_NOT_EMPTY) : FailErrno(err);
+    }
+    return TRUE;
+}
+
+BOOL GetHandleItemW(HANDLE hFile, FOLDER_ITEM* lpItem) {
+    std::shared_ptr<FileObject> file = LookupHandleAs<FileObject>(hFile, HandleKind::File);
+    if (!file || lpItem == nullptr) {
+        return file ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    }
+    struct stat st;
+    if (!ExamineOpen(file->fd, st, *lpItem)) {
+        return FailErrno();
     }
     return TRUE;
 }
@@ -698,6 +747,11 @@ HANDLE CreateFileAtW(HANDLE hFolder, LPCWSTR lpName, DWORD dwCreationDisposition
         }
         return INVALID_HANDLE_VALUE;
     }
+    if (mode == 0600) {
+        // A folder's default list would stay on the new file, masked by
+        // the bits only until they are set: it goes before the first byte.
+        DropInheritedAcl(fd);
+    }
     return FileHandle(fd, ChildPath(folder->posixPath, name), GENERIC_READ | GENERIC_WRITE);
 }
 
@@ -793,17 +847,33 @@ BOOL MoveFolderItemW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWS
 
 namespace {
 
-bool SameFile(const struct stat& st, const FOLDER_ITEM& item) {
+// Whether the entry `name` of the folder `fd` (its link not followed) is
+// the file of `item`; `st` gets what stat says of the entry.
+bool HoldsFile(int fd, const std::string& name, const FOLDER_ITEM& item, struct stat& st) {
     FOLDER_ITEM now;
-    FillItem(std::string(), st, now);
-    return now.volume == item.volume && now.index == item.index;
+    return ExamineAt(fd, name, st, now) && IsSameFolderItem(&now, &item);
 }
 
-// Whether the entry `name` of the folder `fd` (its link not followed) is
-// the file of `item`.
 bool HoldsFile(int fd, const std::string& name, const FOLDER_ITEM& item) {
     struct stat st;
-    return ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, item);
+    return HoldsFile(fd, name, item, st);
+}
+
+// The identity of an object the caller holds open and has checked: its
+// volume and index, which no other file can take while it is open. The
+// renames and changes of the steps that follow move a change-time mark, so
+// those steps compare by this identity alone.
+FOLDER_ITEM HeldItem(const struct stat& st) {
+    FOLDER_ITEM held;
+    FillItem(std::string(), st, 0, held);
+    held.owner = 0;
+    return held;
+}
+
+// Opens the entry `name` of `dirfd` (its link not followed) only to hold it
+// while a step acts on its name: a file nobody may read is held too.
+int HoldEntry(int dirfd, const std::string& name) {
+    return RetryEintr([&] { return ::openat(dirfd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
 }
 
 }  // namespace
@@ -848,8 +918,7 @@ bool KeepSecondName(int fd, const std::string& name, const FOLDER_ITEM& item, st
 BOOL ReplaceWithoutExchange(int fd, const std::string& from, const std::string& to, const FOLDER_ITEM& placed,
                             const FOLDER_ITEM& replaced, const std::string& toPath) {
     struct stat there;
-    if (::fstatat(fd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(there, replaced) ||
-        !HoldsFile(fd, from, placed)) {
+    if (!HoldsFile(fd, to, replaced, there) || !HoldsFile(fd, from, placed)) {
         return Fail(ERROR_FOLDER_ITEM_CHANGED);
     }
     if (S_ISDIR(there.st_mode)) {
@@ -879,7 +948,8 @@ BOOL ReplaceWithoutExchange(int fd, const std::string& from, const std::string& 
 }
 
 // Puts the entry `from` of the folder `folderFd` at the name `to` of the
-// same folder, in the place of the entry `replaced` and of no other: the two
+// same folder, in the place of the entry `replaced` and of no other (both
+// held open by the caller, their identities HeldItem's): the two
 // names are exchanged in one step, and what each then holds is looked at.
 // Only when `to` holds `placed` (the file the caller means to put there, as
 // it looked at it) and `from` holds `replaced` does the exchange stand, and
@@ -907,7 +977,7 @@ BOOL ExchangeChecked(int folderFd, const std::string& from, const std::string& t
         return ReplaceWithoutExchange(folderFd, from, to, placed, replaced, toPath);
     }
     struct stat out;
-    const bool took = ::fstatat(folderFd, from.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(out, replaced);
+    const bool took = HoldsFile(folderFd, from, replaced, out);
     if (!took || S_ISDIR(out.st_mode) || !HoldsFile(folderFd, to, placed)) {
         // The moment between the look and the step back, where another
         // user may take one of the names: the tests act there.
@@ -956,17 +1026,29 @@ BOOL MoveFolderItemOverW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, L
         return Fail(ERROR_INVALID_PARAMETER);
     }
     // A folder moves only to a free name; what is moved is the entry looked
-    // at here, and nothing put at its name after the look.
+    // at here, and nothing put at its name after the look. Both entries are
+    // held open from their look to the end, so that no new file takes
+    // either one's index meanwhile; the one replaced must be the file the
+    // caller identified, owner and mark too.
+    UniqueFd moving(HoldEntry(folder->fd, from));
     struct stat st;
-    if (::fstatat(folder->fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    FOLDER_ITEM seen;
+    if (moving.fd < 0 || !ExamineOpen(moving.fd, st, seen)) {
         return FailErrno();
     }
     if (S_ISDIR(st.st_mode)) {
         return Fail(ERROR_ACCESS_DENIED);
     }
-    FOLDER_ITEM moved;
-    FillItem(std::string(), st, moved);
-    return ExchangeChecked(target->fd, from, to, moved, *lpReplacedItem, ChildPath(target->posixPath, to));
+    UniqueFd replacing(HoldEntry(target->fd, to));
+    struct stat there;
+    FOLDER_ITEM old;
+    if (replacing.fd < 0 || !ExamineOpen(replacing.fd, there, old)) {
+        return errno == ENOENT ? Fail(ERROR_FOLDER_ITEM_CHANGED) : FailErrno();
+    }
+    if (!IsSameFolderItem(&old, lpReplacedItem)) {
+        return Fail(ERROR_FOLDER_ITEM_CHANGED);
+    }
+    return ExchangeChecked(target->fd, from, to, HeldItem(st), HeldItem(there), ChildPath(target->posixPath, to));
 }
 
 BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* lpReplacedItem, LPCWSTR lpReplacement,
@@ -983,30 +1065,49 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
     const bool privately = (dwFlags & FOLDER_REPLACE_PRIVATE) != 0;
     const bool writeThrough = (dwFlags & FOLDER_REPLACE_WRITE_THROUGH) != 0;
     // The new file, opened and checked to be the one the caller made: every
-    // change below is made on this descriptor, never by name.
+    // change below is made on this descriptor, never by name, and it stays
+    // open (its index no other file's) until the name holds it.
     Fd fresh;
     fresh.fd = RetryEintr(
         [&] { return ::openat(folder->fd, replacement.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
     struct stat made;
+    FOLDER_ITEM madeItem;
     if (fresh.fd < 0) {
         return errno == ELOOP ? Fail(ERROR_FOLDER_ITEM_CHANGED) : FailErrno();
     }
-    if (::fstat(fresh.fd, &made) != 0 || !S_ISREG(made.st_mode) || !SameFile(made, *lpReplacementItem)) {
+    if (!ExamineOpen(fresh.fd, made, madeItem) || !S_ISREG(made.st_mode) ||
+        !IsSameFolderItem(&madeItem, lpReplacementItem)) {
         return Fail(ERROR_FOLDER_ITEM_CHANGED);
     }
     const bool asEntry = (dwFlags & FOLDER_REPLACE_AS_ENTRY) != 0;
     if (lpReplacedItem == nullptr || asEntry) {
-        // A file made anew for one the caller had takes that one's bits,
-        // never a new file's, which may grant more.
-        const mode_t asMade = (dwFlags & FOLDER_REPLACE_PERMISSIONS) != 0
-                                  ? static_cast<mode_t>(lpReplacementItem->permissions & 0777)
-                                  : 0666 & ~ProcessUmask();
-        ::fchmod(fresh.fd, privately ? asMade & 0600 : asMade);
+        // A file made anew for one the caller had takes that one's bits and
+        // nothing its folder passes on, never a new file's, which may grant
+        // more; a new file of its own takes what a new file there gets. The
+        // list goes (or comes) before the bits, so that no step widens what
+        // the file grants beyond either.
+        if ((dwFlags & FOLDER_REPLACE_PERMISSIONS) != 0 || privately) {
+            const mode_t asMade = (dwFlags & FOLDER_REPLACE_PERMISSIONS) != 0
+                                      ? static_cast<mode_t>(lpReplacementItem->permissions & 0777)
+                                      : 0666 & ~ProcessUmask();
+            TakeAclAndMode(-1, fresh.fd, privately ? asMade & 0600 : asMade);
+        } else {
+            TakeNewFilePermissions(folder->fd, fresh.fd, 0666);
+        }
         if (writeThrough) {
             ::fsync(fresh.fd);
         }
         if (asEntry) {
-            if (!ExchangeChecked(folder->fd, replacement, replaced, *lpReplacementItem, *lpReplacedItem,
+            UniqueFd old(HoldEntry(folder->fd, replaced));
+            struct stat there;
+            FOLDER_ITEM seen;
+            if (old.fd < 0 || !ExamineOpen(old.fd, there, seen)) {
+                return errno == ENOENT ? Fail(ERROR_FOLDER_ITEM_CHANGED) : FailErrno();
+            }
+            if (lpReplacedItem != nullptr && !IsSameFolderItem(&seen, lpReplacedItem)) {
+                return Fail(ERROR_FOLDER_ITEM_CHANGED);
+            }
+            if (!ExchangeChecked(folder->fd, replacement, replaced, HeldItem(made), HeldItem(there),
                                  ChildPath(folder->posixPath, replaced))) {
                 return FALSE;
             }
@@ -1017,8 +1118,8 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
             }
             // The rename went by name: whatever held the temporary name at
             // that moment took the free one. Anything but the file written
-            // goes back, and the save failed.
-            if (!HoldsFile(folder->fd, replaced, *lpReplacementItem)) {
+            // (held open) goes back, and the save failed.
+            if (!HoldsFile(folder->fd, replaced, HeldItem(made))) {
                 ::renameat2(folder->fd, replaced.c_str(), folder->fd, replacement.c_str(), RENAME_NOREPLACE);
                 return Fail(ERROR_FOLDER_ITEM_CHANGED);
             }
@@ -1029,17 +1130,23 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
         return TRUE;
     }
     // The old file, opened without following a link and checked to be the
-    // one the caller saw; a file nobody may read is looked at without
-    // opening it (its extended attributes are not kept then).
+    // one the caller saw (owner and mark too: a new file that took its
+    // index is another file); held open from here on. A file nobody may
+    // read is held without reading it (its extended attributes and list
+    // are not kept then).
     Fd target;
     target.fd = RetryEintr(
         [&] { return ::openat(folder->fd, replaced.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
-    struct stat old;
-    if (target.fd >= 0 ? ::fstat(target.fd, &old) != 0
-                       : ::fstatat(folder->fd, replaced.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT ? Fail(ERROR_FOLDER_ITEM_CHANGED) : FailErrno();
+    const bool readable = target.fd >= 0;
+    if (!readable && errno != ELOOP) {
+        target.fd = HoldEntry(folder->fd, replaced);
     }
-    if (!SameFile(old, *lpReplacedItem)) {
+    struct stat old;
+    FOLDER_ITEM oldItem;
+    if (target.fd < 0 || !ExamineOpen(target.fd, old, oldItem)) {
+        return errno == ENOENT || errno == ELOOP ? Fail(ERROR_FOLDER_ITEM_CHANGED) : FailErrno();
+    }
+    if (!IsSameFolderItem(&oldItem, lpReplacedItem)) {
         return Fail(ERROR_FOLDER_ITEM_CHANGED);
     }
     if (!S_ISREG(old.st_mode) || ((old.st_mode & S_IWUSR) == 0 && (dwFlags & FOLDER_REPLACE_READ_ONLY) == 0)) {
@@ -1060,7 +1167,7 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
         if (writable.fd < 0) {
             return errno == ELOOP ? Fail(ERROR_FOLDER_ITEM_CHANGED) : FailErrno();
         }
-        if (::fstat(writable.fd, &again) != 0 || !SameFile(again, *lpReplacedItem)) {
+        if (::fstat(writable.fd, &again) != 0 || again.st_dev != old.st_dev || again.st_ino != old.st_ino) {
             return Fail(ERROR_FOLDER_ITEM_CHANGED);
         }
         if (!WriteOverFile(folder->fd, writable.fd, fresh.fd, replacement + ".old", replaced + ".~old",
@@ -1070,26 +1177,27 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
         if (privately) {
             ::fchmod(writable.fd, mode);
         }
-        RemoveFolderItemW(hFolder, lpReplacement, lpReplacementItem->volume, lpReplacementItem->index, TRUE);
+        struct stat still;
+        FOLDER_ITEM now;
+        if (ExamineOpen(fresh.fd, still, now)) {
+            RemoveFolderItemAsW(hFolder, lpReplacement, &now, TRUE);
+        }
         return TRUE;
     }
-    ::fchmod(fresh.fd, mode);
-    if (target.fd >= 0) {
+    if (readable) {
         CopyUserXattrs(target.fd, fresh.fd);
-        // The old file's access control list, as a copy carries it, after
-        // the bits: set afterwards, they would make its mask what the group
-        // bits say. A file its owner's alone keeps none.
-        if (!privately) {
-            KeepAcl(target.fd, fresh.fd, mode);
-        }
     }
+    // The old file's access control list (none for a file its owner's
+    // alone), then its bits: set first, the bits would widen a list the
+    // new file took from its folder, or the old list's mask.
+    TakeAclAndMode(readable && !privately ? target.fd : -1, fresh.fd, mode);
     if (writeThrough) {
         ::fsync(fresh.fd);
     }
     // One exchange, which never follows a link, checked on both names after
     // it: the name takes the file written only in place of the file
     // examined, whatever another user puts at either name meanwhile.
-    if (!ExchangeChecked(folder->fd, replacement, replaced, *lpReplacementItem, *lpReplacedItem,
+    if (!ExchangeChecked(folder->fd, replacement, replaced, HeldItem(made), HeldItem(old),
                          ChildPath(folder->posixPath, replaced))) {
         return FALSE;
     }
@@ -1105,7 +1213,8 @@ BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate) {
     }
     struct stat st;
     std::string name;
-    if (!StatFolderItem(hFolder, lpName, st, name)) {
+    ULONGLONG mark = 0;
+    if (!StatFolderItem(hFolder, lpName, st, name, mark)) {
         return FALSE;
     }
     *lpPrivate = st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 && !S_ISLNK(st.st_mode) ? TRUE : FALSE;
@@ -1433,8 +1542,9 @@ BOOL GetFolderNameDataItemW(HANDLE hFolder, const FOLDER_NAMES* lpNames, DWORD d
         st.st_dev = makedev(seen.stx_dev_major, seen.stx_dev_minor);
         st.st_ino = seen.stx_ino;
         st.st_nlink = seen.stx_nlink;
+        st.st_uid = seen.stx_uid;
         lpItem->name.assign(wide, std::char_traits<WCHAR>::length(wide));
-        FillItemFromStat(name, st, *lpItem);
+        FillItemFromStat(name, st, IdentityMark(seen), *lpItem);
         if (S_ISDIR(st.st_mode)) {
 #ifdef STATX_MNT_ID
             const bool told = (seen.stx_mask & STATX_MNT_ID) != 0;
@@ -1551,7 +1661,7 @@ BOOL SetFolderItemTimeW(HANDLE hFolder, LPCWSTR lpName, DWORD dwVolume, ULONGLON
         return FailStep(errno);
     }
     FOLDER_ITEM item;
-    FillItem(name, st, item);
+    FillItem(name, st, 0, item);
     if (item.volume != dwVolume || item.index != ullIndex) {
         return Fail(ERROR_FOLDER_ITEM_CHANGED);
     }

@@ -115,6 +115,9 @@ void BeforeAct(const std::string& posix);
 // unsupported, as on a file system without it, so that the replacing rename
 // of those file systems is run.
 extern bool RefuseRenameExchange;
+// Set by the tests: no birth time is read, as on a file system that keeps
+// none, so that identities carry the change time instead.
+extern bool IgnoreBirthTime;
 // The same for an open object: whether the entry `name` of the open folder
 // `dirfd` is that object itself (a link not followed).
 bool EntryIsObject(int dirfd, const std::string& name, int fd);

@@ -191,16 +191,18 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
     if (!owned || old.st_nlink > 1) {
         return WriteInPlace(replacedDir, replaced, old, replacementDir, fresh.fd, writeThrough) ? TRUE : FALSE;
     }
-    ::fchmod(fresh.fd, old.st_mode & 07777);
     w32::UniqueFd previous(w32::RetryEintr([&] {
         return ::openat(replacedDir.fd, replacedDir.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     }));
     struct stat seen;
-    if (previous.fd >= 0 && ::fstat(previous.fd, &seen) == 0 && seen.st_dev == old.st_dev &&
-        seen.st_ino == old.st_ino) {
+    const bool same = previous.fd >= 0 && ::fstat(previous.fd, &seen) == 0 && seen.st_dev == old.st_dev &&
+                      seen.st_ino == old.st_ino;
+    if (same) {
         w32::CopyUserXattrs(previous.fd, fresh.fd);
-        w32::KeepAcl(previous.fd, fresh.fd, old.st_mode & 07777);
     }
+    // The old file's list before its bits, so that the bits never widen a
+    // list the new file took from its folder.
+    w32::TakeAclAndMode(same ? previous.fd : -1, fresh.fd, old.st_mode & 07777);
     if (writeThrough) {
         ::fsync(fresh.fd);
     }

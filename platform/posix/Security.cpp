@@ -205,6 +205,18 @@ DWORD FolderDoubts(int folder) {
            ((doubts & OBJECT_DOUBT_WRITABLE) != 0 ? OBJECT_DOUBT_FOLDER_WRITABLE : 0);
 }
 
+// What speaks against a folder on the way to the file (the root of the file
+// system, every folder gone through, the ones links lead through too), as
+// it was opened: whoever owns it, or may write it, may rename what it
+// holds and put another folder in its place. A folder others may write
+// that has the sticky bit lets nobody but an entry's owner (or the folder's)
+// rename or remove the entry, so one of the user's or root's (/tmp) lets
+// no one else move what stands on the way; its entry is judged next.
+DWORD WayDoubts(const struct stat& st) {
+    const bool writable = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
+    return (TrustedOwner(st.st_uid) ? 0 : OBJECT_DOUBT_WAY_OWNER) | (writable ? OBJECT_DOUBT_WAY_WRITABLE : 0);
+}
+
 // The names of a path, in order, without the empty ones and "." (which name
 // the folder they stand in).
 void PrependNames(std::deque<std::string>& names, const std::string& path) {
@@ -261,6 +273,13 @@ HANDLE OpenTrustedFileW(LPCWSTR lpPath, LPDWORD lpDoubts) {
     w32::UniqueFd folder(w32::RetryEintr(
         [&] { return ::open(posix.empty() || posix[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC); }));
     DWORD doubts = 0;
+    // Every folder the walk leaves on its way down (the root first) is
+    // judged as it was opened, when it is left: what leads to the file is
+    // as much the file as the folder holding it, which is judged as such.
+    auto judgeWay = [&](int fd) {
+        struct stat st;
+        doubts |= ::fstat(fd, &st) == 0 ? WayDoubts(st) : OBJECT_DOUBT_WAY_OWNER;
+    };
     int links = 0;
     // The error of the step that failed; a path that ends on a folder
     // names no file.
@@ -292,6 +311,9 @@ HANDLE OpenTrustedFileW(LPCWSTR lpPath, LPDWORD lpDoubts) {
                 doubts |= FolderDoubts(folder.fd);
             }
             if (!target.empty() && target[0] == '/') {
+                if (!last) {
+                    judgeWay(folder.fd);
+                }
                 folder.Reset(w32::RetryEintr([] { return ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC); }));
                 if (folder.fd < 0) {
                     error = errno;
@@ -306,6 +328,7 @@ HANDLE OpenTrustedFileW(LPCWSTR lpPath, LPDWORD lpDoubts) {
                 error = ENOTDIR;
                 break;
             }
+            judgeWay(folder.fd);
             folder.Reset(entry.Release());
             continue;
         }

@@ -1,7 +1,9 @@
 // Opening a file to take commands from: the links on the way judged by
 // their owners, the folders holding the name and what each link at the end
-// leads to judged by owner and by who may write them, the file judged on
-// what was opened. Another user (uid 1001) owns some folders and links.
+// leads to judged by owner and by who may write them, every folder on the
+// way from the root judged by owner and by who may rename its entries, the
+// file judged on what was opened. Another user (uid 1001) owns some folders
+// and links.
 #include "platform/ObjectTrust.h"
 #include "platform/win32.h"
 
@@ -48,6 +50,16 @@ TEST(ObjectTrustTest, EveryFolderHoldingTheNameAndEveryLinkOnTheWayIsJudged) {
     folder("mine", 0, 0755);
     folder("theirs", other, 0755);
     folder("open", 0, 01777);
+    // Root's own folders below one of theirs, one anyone may write and one
+    // anyone may write that has the sticky bit (as /tmp).
+    folder("shared", 0, 0777);
+    folder("theirs/tools", 0, 0755);
+    folder("shared/tools", 0, 0755);
+    folder("open/tools", 0, 0755);
+    for (const char* file : {"theirs/tools/a.mnu", "shared/tools/a.mnu", "open/tools/a.mnu"}) {
+        ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(file)), std::string("words of ") + file));
+    }
+    link("mine/tools", top + "/theirs/tools", 0);
     for (const char* file : {"mine/a.mnu", "theirs/a.mnu", "open/a.mnu"}) {
         ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W(file)), std::string("words of ") + file));
     }
@@ -82,6 +94,11 @@ TEST(ObjectTrustTest, EveryFolderHoldingTheNameAndEveryLinkOnTheWayIsJudged) {
         {"mine\\foreign", OBJECT_DOUBT_LINK_OWNER, "words of mine/a.mnu"},
         {"via\\a.mnu", OBJECT_DOUBT_LINK_OWNER, "words of mine/a.mnu"},
         {"theirs\\ours", OBJECT_DOUBT_FOLDER_OWNER | OBJECT_DOUBT_LINK_OWNER, "words of mine/a.mnu"},
+        // Root's folder and file, the way to them theirs or open to all.
+        {"theirs\\tools\\a.mnu", OBJECT_DOUBT_WAY_OWNER, "words of theirs/tools/a.mnu"},
+        {"shared\\tools\\a.mnu", OBJECT_DOUBT_WAY_WRITABLE, "words of shared/tools/a.mnu"},
+        {"open\\tools\\a.mnu", none, "words of open/tools/a.mnu"},
+        {"mine\\tools\\a.mnu", OBJECT_DOUBT_WAY_OWNER, "words of theirs/tools/a.mnu"},
         {"mine\\loop", none, nullptr, ERROR_CANT_RESOLVE_FILENAME},
         {"mine", none, nullptr, ERROR_ACCESS_DENIED},
         {"mine\\none.mnu", none, nullptr, ERROR_FILE_NOT_FOUND},

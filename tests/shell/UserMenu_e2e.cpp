@@ -364,7 +364,8 @@ TEST_F(UserMenuE2E, AMenuFileAnotherUserMayHaveWrittenIsSkippedAndSaidSo) {
 // Root stands in folders of another user (uid 1001, their folders 0755):
 // a menu file is used only when the folder holding its name is root's or
 // the user's and nobody else may write it, every link on the way is theirs
-// too, and the file read is the one judged. A file of root's own that the
+// too, every folder on the way from the root is too, and the file read is
+// the one judged. A file of root's own that the
 // other user put there by a rename (one root once copied out for them), or
 // a link of theirs to one, would otherwise run its entries as root.
 TEST_F(UserMenuE2E, AMenuFileReachedThroughAnotherUsersFolderOrLinkIsSkipped) {
@@ -401,6 +402,11 @@ TEST_F(UserMenuE2E, AMenuFileReachedThroughAnotherUsersFolderOrLinkIsSkipped) {
     folder("work/foreignlink", 0);
     link("work/foreignlink/test.mnu", PathOf("work/rootdir/notes.mnu"), other);
     link("work/via", "rootmenu", other);
+    // Root's own folder and menu below a folder of theirs, which could
+    // exchange it with a folder of theirs holding their words.
+    folder("work/o", other);
+    folder("work/o/tools", 0);
+    Write("work/o/tools/test.mnu", planted);
     const struct {
         const char* folder;
         const char* why;
@@ -429,6 +435,18 @@ TEST_F(UserMenuE2E, AMenuFileReachedThroughAnotherUsersFolderOrLinkIsSkipped) {
         Type("cd ..");
         ASSERT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
     }
+    Type("cd o\\tools");
+    ASSERT_TRUE(PromptIs("T:\\work\\o\\tools")) << host->ScreenText();
+    host->PressKey("F2");
+    ASSERT_TRUE(Shows("Menu file not used: a folder on its way belongs to another user")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows(" User  Menu ")) << host->ScreenText();
+    EXPECT_TRUE(Shows("Alpha")) << host->ScreenText();
+    EXPECT_EQ(-1, RowOf(host->Snapshot(), "Planted"));
+    host->PressKey("Esc");
+    ASSERT_TRUE(Gone(" User  Menu ")) << host->ScreenText();
+    Type("cd ..\\..");
+    ASSERT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
     // Root's own menu in root's folder is read as before.
     Type("cd rootmenu");
     ASSERT_TRUE(PromptIs("T:\\work\\rootmenu")) << host->ScreenText();
