@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -384,6 +385,31 @@ int ScriptedHost::WaitExit(int timeoutMs) {
         return -1;
     }
     return m_exitCode;
+}
+
+bool ScriptedHost::WaitForInputTaken(int timeoutMs) {
+    // The pipe tells how much of what was written the program has not read;
+    // nothing signals its reads, so it is looked at every few milliseconds.
+    const long long deadline = NowMs() + timeoutMs;
+    for (;;) {
+        int unread = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_writeLock);
+            if (m_toChild < 0 || ioctl(m_toChild, FIONREAD, &unread) != 0) {
+                return false;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (unread == 0 || m_ended) {
+                return true;
+            }
+        }
+        if (NowMs() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 ScreenModel ScriptedHost::Snapshot() {

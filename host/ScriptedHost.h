@@ -28,9 +28,12 @@ public:
     };
 
     // How long a wait lasts unless told otherwise: long enough for a loaded
-    // machine, short enough that a key the program ignores fails the test
-    // instead of stalling the run.
-    static const int DefaultTimeoutMs = 10000;
+    // machine (two cores shared with other test programs and a build, where
+    // a step of a file operation under the sanitizers was seen to take more
+    // than five seconds), short enough that a key the program ignores fails
+    // the test instead of stalling the run. A wait that holds ends at once,
+    // so the bound costs only a failing test.
+    static const int DefaultTimeoutMs = 20000;
 
     // Rewrites the options of every host made afterwards, before the program
     // starts: how a test run starts another build of the program (a Windows
@@ -104,6 +107,10 @@ public:
     bool WaitForFirstScreen(int timeoutMs = DefaultTimeoutMs);
     // Waits for the program to end; returns its exit code, or -1 on time-out.
     int WaitExit(int timeoutMs = DefaultTimeoutMs);
+    // Until the program has read every byte sent to it so far (keys typed
+    // while it works are in its own queue then, whatever its pace), or has
+    // ended; false when the time ran out first.
+    bool WaitForInputTaken(int timeoutMs = DefaultTimeoutMs);
 
     // A consistent copy of the screen.
     ScreenModel Snapshot();

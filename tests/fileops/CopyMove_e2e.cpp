@@ -1688,10 +1688,13 @@ TEST_F(CopyMoveTest, KeysTypedWhileACopyWorksReachThePanelsAfterIt) {
                 host->SendText(std::string(1, *key));
             }
         }
-        // The copy stays held a while longer than the pace at which it looks
-        // at the keyboard (a tenth of a second), so that its next look comes
-        // after every key typed. Nothing is decided by the time: the copy
-        // cannot end before the test reads.
+        // Every key is in the program's own queue once it has read them all,
+        // however slow its reader on a loaded machine. The copy then stays
+        // held a while longer than the pace at which it looks at the
+        // keyboard (a tenth of a second), so that its next look, once let
+        // go, comes after every key typed. Nothing is decided by the time:
+        // the copy cannot end before the test reads.
+        ASSERT_TRUE(host->WaitForInputTaken()) << host->ScreenText();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const size_t written = device.ReadToTheEnd();
         if (c.stopped) {

@@ -1,12 +1,15 @@
-// A text the scripted host watches is counted each time it comes onto the
-// screen, however the program's frames fall into reads: a question closed
-// and asked again with the same words counts twice even when both reach the
-// host in one read, and a text drawn again over itself counts once.
+// Waits of the scripted host that a test cannot make from the screen alone.
+// A text it watches is counted each time it comes onto the screen, however
+// the program's frames fall into reads: a question closed and asked again
+// with the same words counts twice even when both reach the host in one
+// read, and a text drawn again over itself counts once. The input sent is
+// taken once the program has read all of it.
 #include "host/ScriptedHost.h"
 #include "tests/host/ScreenRequests.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,7 +21,7 @@ namespace {
 using qvhost::ScriptedHost;
 using qvhost_test::WriteFrame;
 
-class ScriptedHostWatchTest : public ::testing::Test {
+class ScriptedHostWaitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
@@ -31,6 +34,14 @@ protected:
 
     // A program that sends the frames, all in one write, once the host has
     // sent it a key: the test watches before anything is drawn.
+    // A program of the shell's own words.
+    static std::unique_ptr<ScriptedHost> Shell(const std::string& words) {
+        ScriptedHost::Options options;
+        options.program = "/bin/sh";
+        options.args = {"-c", words};
+        return std::unique_ptr<ScriptedHost>(new ScriptedHost(options));
+    }
+
     std::unique_ptr<ScriptedHost> Play(const std::string& frames) {
         FILE* f = std::fopen(path.c_str(), "wb");
         EXPECT_NE(f, nullptr);
@@ -49,7 +60,7 @@ protected:
     std::string path;
 };
 
-TEST_F(ScriptedHostWatchTest, ATextAskedAgainInTheSameReadCountsTwice) {
+TEST_F(ScriptedHostWaitsTest, ATextAskedAgainInTheSameReadCountsTwice) {
     const std::string ask = "Overwrite?";
     // Asked, put away (the screen beneath put back), asked again with the
     // same words, then drawn once more over itself.
@@ -66,7 +77,7 @@ TEST_F(ScriptedHostWatchTest, ATextAskedAgainInTheSameReadCountsTwice) {
     EXPECT_EQ(0, host->WaitExit());
 }
 
-TEST_F(ScriptedHostWatchTest, ATextStandingWhenWatchedCountsOnceAndAnotherNever) {
+TEST_F(ScriptedHostWaitsTest, ATextStandingWhenWatchedCountsOnceAndAnotherNever) {
     auto host = Play(WriteFrame(0, 0, "first"));
     ASSERT_TRUE(host->Started());
     host->WatchText("first");
@@ -77,6 +88,20 @@ TEST_F(ScriptedHostWatchTest, ATextStandingWhenWatchedCountsOnceAndAnotherNever)
     EXPECT_EQ(1, host->TimesShown("first"));
     EXPECT_EQ(0, host->TimesShown("never watched"));
     EXPECT_EQ(0, host->WaitExit());
+}
+
+TEST_F(ScriptedHostWaitsTest, InputIsTakenOnceTheProgramHasReadAllOfIt) {
+    auto idle = Shell("exec sleep 60");
+    ASSERT_TRUE(idle->Started());
+    idle->SendText("keys");
+    EXPECT_FALSE(idle->WaitForInputTaken(300));
+    kill(idle->Pid(), SIGKILL);
+    EXPECT_GE(idle->WaitExit(), 0);
+
+    auto reader = Shell("exec cat >/dev/null");
+    ASSERT_TRUE(reader->Started());
+    reader->SendText("keys");
+    EXPECT_TRUE(reader->WaitForInputTaken());
 }
 
 }  // namespace
