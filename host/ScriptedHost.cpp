@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,19 +291,23 @@ bool ScriptedHost::WaitForTextGone(const std::string& utf8, int timeoutMs) {
 }
 
 void ScriptedHost::NoteWatchedTexts() {
-    for (auto& watched : m_watched) {
-        if (watched.second) {
-            continue;
+    for (auto& item : m_watched) {
+        TWatched& watched = item.second;
+        bool holds = false;
+        for (int y = 0; y < m_model.Rows() && !holds; ++y) {
+            holds = m_model.RowText(y).find(item.first) != std::string::npos;
         }
-        for (int y = 0; y < m_model.Rows() && !watched.second; ++y) {
-            watched.second = m_model.RowText(y).find(watched.first) != std::string::npos;
+        if (holds && !watched.showing) {
+            ++watched.times;
         }
+        watched.showing = holds;
+        watched.seen = watched.seen || holds;
     }
 }
 
 void ScriptedHost::WatchText(const std::string& utf8) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_watched[utf8] = false;
+    m_watched[utf8] = TWatched();
     NoteWatchedTexts();
 }
 
@@ -310,8 +315,22 @@ bool ScriptedHost::WaitForSeen(const std::string& utf8, int timeoutMs) {
     std::unique_lock<std::mutex> guard(m_lock);
     return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
         auto it = m_watched.find(utf8);
-        return it != m_watched.end() && it->second;
+        return it != m_watched.end() && it->second.seen;
     });
+}
+
+bool ScriptedHost::WaitForTimesShown(const std::string& utf8, int times, int timeoutMs) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        auto it = m_watched.find(utf8);
+        return it != m_watched.end() && it->second.times >= times;
+    });
+}
+
+int ScriptedHost::TimesShown(const std::string& utf8) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_watched.find(utf8);
+    return it == m_watched.end() ? 0 : it->second.times;
 }
 
 bool ScriptedHost::WaitForTitleLeft(const std::string& utf8, size_t from, int timeoutMs) {
@@ -366,6 +385,31 @@ int ScriptedHost::WaitExit(int timeoutMs) {
         return -1;
     }
     return m_exitCode;
+}
+
+bool ScriptedHost::WaitForInputTaken(int timeoutMs) {
+    // The pipe tells how much of what was written the program has not read;
+    // nothing signals its reads, so it is looked at every few milliseconds.
+    const long long deadline = NowMs() + timeoutMs;
+    for (;;) {
+        int unread = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_writeLock);
+            if (m_toChild < 0 || ioctl(m_toChild, FIONREAD, &unread) != 0) {
+                return false;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (unread == 0 || m_ended) {
+                return true;
+            }
+        }
+        if (NowMs() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 ScreenModel ScriptedHost::Snapshot() {

@@ -28,9 +28,12 @@ public:
     };
 
     // How long a wait lasts unless told otherwise: long enough for a loaded
-    // machine, short enough that a key the program ignores fails the test
-    // instead of stalling the run.
-    static const int DefaultTimeoutMs = 10000;
+    // machine (two cores shared with other test programs and a build, where
+    // a step of a file operation under the sanitizers was seen to take more
+    // than five seconds), short enough that a key the program ignores fails
+    // the test instead of stalling the run. A wait that holds ends at once,
+    // so the bound costs only a failing test.
+    static const int DefaultTimeoutMs = 20000;
 
     // Rewrites the options of every host made afterwards, before the program
     // starts: how a test run starts another build of the program (a Windows
@@ -83,6 +86,13 @@ public:
     // once the text stood on the screen after any one request.
     void WatchText(const std::string& utf8);
     bool WaitForSeen(const std::string& utf8, int timeoutMs = DefaultTimeoutMs);
+    // Until a watched text has come onto the screen `times` times since
+    // WatchText: once for each request after which a row holds it while
+    // none did after the request before. A question closed and asked again
+    // counts twice though it looks the same both times and is drawn in the
+    // same batch its first went in: only its asking again makes the count.
+    bool WaitForTimesShown(const std::string& utf8, int times, int timeoutMs = DefaultTimeoutMs);
+    int TimesShown(const std::string& utf8);
     // Until no request has arrived for `quietMs`; false when the time ran out first.
     bool WaitQuiet(int quietMs = 200, int timeoutMs = DefaultTimeoutMs);
     // Until the titles the program set from the `from`th on (0 the first it
@@ -97,6 +107,10 @@ public:
     bool WaitForFirstScreen(int timeoutMs = DefaultTimeoutMs);
     // Waits for the program to end; returns its exit code, or -1 on time-out.
     int WaitExit(int timeoutMs = DefaultTimeoutMs);
+    // Until the program has read every byte sent to it so far (keys typed
+    // while it works are in its own queue then, whatever its pace), or has
+    // ended; false when the time ran out first.
+    bool WaitForInputTaken(int timeoutMs = DefaultTimeoutMs);
 
     // A consistent copy of the screen.
     ScreenModel Snapshot();
@@ -115,8 +129,13 @@ private:
     std::mutex m_writeLock;  // the program's input pipe; never held while waiting for m_lock
     std::condition_variable m_changed;
     ScreenModel m_model;
-    void NoteWatchedTexts();                // with m_lock held
-    std::map<std::string, bool> m_watched;  // text, seen
+    struct TWatched {
+        bool seen = false;     // stood on the screen after some request
+        bool showing = false;  // stands there after the last request
+        int times = 0;         // came onto the screen, from not showing
+    };
+    void NoteWatchedTexts();                    // with m_lock held
+    std::map<std::string, TWatched> m_watched;  // by text
 
     int m_toChild = -1;
     int m_fromChild = -1;

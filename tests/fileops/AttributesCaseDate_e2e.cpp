@@ -28,6 +28,38 @@ protected:
         host->WaitQuiet();
     }
 
+    // The mark in the box of the label ("X", " " or the middle dot of a
+    // box in the middle), empty while no box of that label shows.
+    static std::string BoxMark(const ScreenModel& screen, const std::string& label) {
+        for (int y = 0; y < screen.Rows(); y++) {
+            const std::string row = screen.RowText(y);
+            const size_t close = row.find("]  " + label);
+            const size_t open = close == std::string::npos ? std::string::npos : row.rfind('[', close);
+            if (open != std::string::npos) {
+                return row.substr(open + 1, close - open - 1);
+            }
+        }
+        return "";
+    }
+
+    // Steps a three-state box on by its Alt letter until it shows the mark.
+    // Each press is waited for by the box's mark changing, which only the
+    // press makes, so no press is sent twice for a slow screen.
+    void StepBoxTo(const std::string& label, char letter, const std::string& mark) {
+        for (int presses = 0; presses < 3; presses++) {
+            std::string before;
+            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return !(before = BoxMark(s, label)).empty(); }))
+                << host->ScreenText();
+            if (before == mark) {
+                return;
+            }
+            host->SendKey(KeyAltLetter(letter), letter, ShiftAlt);
+            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return BoxMark(s, label) != before; }))
+                << host->ScreenText();
+        }
+        ASSERT_EQ(mark, BoxMark(host->Snapshot(), label)) << host->ScreenText();
+    }
+
     // A command key as the main loop reads it, without a modifier left
     // showing in the key bar.
     void Command(int code) { host->SendKey(code, code < 32 ? code : 0, 0); }
@@ -218,9 +250,7 @@ TEST_F(AttributesCaseDateTest, TaggedCompressionWithoutItIsSaidOnceAndTheOtherAt
     ASSERT_TRUE(Shows(" File  Attributes ")) << host->ScreenText();
     // A box of tagged entries starts undecided; Alt+letter moves it on to set.
     for (const char* box : {"Read Only", "Compressed"}) {
-        for (int i = 0; i < 3 && !Shows(std::string("[X]  ") + box, 500); i++) {
-            AltLetter(box[0] == 'R' ? 'r' : 'c');
-        }
+        StepBoxTo(box, box[0] == 'R' ? 'r' : 'c', "X");
         ASSERT_TRUE(Shows(std::string("[X]  ") + box)) << host->ScreenText();
     }
     host->PressKey("Enter");
@@ -229,7 +259,6 @@ TEST_F(AttributesCaseDateTest, TaggedCompressionWithoutItIsSaidOnceAndTheOtherAt
     host->PressKey("Enter");
     // No second message for the next files: the command ends.
     Settle(NoCompression);
-    host->WaitQuiet();
     EXPECT_FALSE(Shows(NoCompression, 0)) << host->ScreenText();
     for (const char* name : names) {
         EXPECT_TRUE(Eventually([&] { return (Mode(std::string("work/") + name) & 0222) == 0; })) << name;
@@ -534,7 +563,6 @@ TEST_F(AttributesCaseDateTest, ATimeTheFileSystemKeepsOtherwiseIsSaidAndTheFirst
             Settle(told);
         } else {
             Settle("Change date of");
-            host->WaitQuiet();
             EXPECT_FALSE(Shows("kept another time", 0)) << host->ScreenText();
         }
         struct stat st = {};
@@ -677,9 +705,7 @@ TEST_F(AttributesCaseDateTest, AnEntrySwappedForALinkWhileTheDialogIsOpenIsNever
             Command(KEY_CTRL_A);
             ASSERT_TRUE(Shows(" File  Attributes ")) << host->ScreenText();
             // Read Only off: a box of tagged entries starts in the middle.
-            for (int i = 0; i < 3 && !Shows("[ ]  Read Only", 500); i++) {
-                AltLetter('r');
-            }
+            StepBoxTo("Read Only", 'r', " ");
             ASSERT_TRUE(Shows("[ ]  Read Only")) << host->ScreenText();
         } else if (c.dialog == DateDialog) {
             FilesMenu('t', "File Date/Time");
@@ -699,8 +725,9 @@ TEST_F(AttributesCaseDateTest, AnEntrySwappedForALinkWhileTheDialogIsOpenIsNever
             EXPECT_TRUE(Shows(c.told)) << host->ScreenText();
             host->PressKey("Enter");
             Settle(c.told);
+        } else {
+            ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
         }
-        host->WaitQuiet();
         host.reset();
         EXPECT_EQ(twin, TreeState("twin"));
         struct stat now;

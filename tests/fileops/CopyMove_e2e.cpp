@@ -501,7 +501,12 @@ TEST_F(CopyMoveTest, AFileIsNeverCopiedOntoItself) {
         GoTo("self.txt");
         host->SendKey(c.key);
         AnswerDialog(c.title, c.destination);
-        if (host->WaitForText("File already exists", 2000)) {
+        // Whether "Overwrite?" comes first is the copy's to decide; either
+        // question is a screen only the copy makes.
+        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) {
+            return RowOf(s, "File already exists") >= 0 || RowOf(s, "File cannot overwrite itself") >= 0;
+        })) << host->ScreenText();
+        if (RowOf(host->Snapshot(), "File already exists") >= 0) {
             host->SendText("o");
         }
         Answer("File cannot overwrite itself", "Enter");
@@ -1683,10 +1688,13 @@ TEST_F(CopyMoveTest, KeysTypedWhileACopyWorksReachThePanelsAfterIt) {
                 host->SendText(std::string(1, *key));
             }
         }
-        // The copy stays held a while longer than the pace at which it looks
-        // at the keyboard (a tenth of a second), so that its next look comes
-        // after every key typed. Nothing is decided by the time: the copy
-        // cannot end before the test reads.
+        // Every key is in the program's own queue once it has read them all,
+        // however slow its reader on a loaded machine. The copy then stays
+        // held a while longer than the pace at which it looks at the
+        // keyboard (a tenth of a second), so that its next look, once let
+        // go, comes after every key typed. Nothing is decided by the time:
+        // the copy cannot end before the test reads.
+        ASSERT_TRUE(host->WaitForInputTaken()) << host->ScreenText();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const size_t written = device.ReadToTheEnd();
         if (c.stopped) {
@@ -2618,22 +2626,20 @@ TEST_F(CopyMoveTest, AFileSavedAtTheNameWhileOverwriteIsAskedIsAskedAboutAgain) 
         put(round.target, "old");
         StartPair();
         GoTo(round.item);
+        const std::string question = "File already exists, Overwrite?";
+        host->WatchText(question);
         host->SendKey(round.key);
         AnswerDialog(round.dialog, round.typed);
-        ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+        ASSERT_TRUE(host->WaitForTimesShown(question, 1)) << host->ScreenText();
         // Another program saves the file while the question is open.
         put(round.target, "newer");
         host->SendKey(KEY_ENTER);
-        // Asked again, the question looks as it did, and a key typed before
-        // it was drawn is not taken as its answer: Skip is typed until the
-        // question goes. Had the newer file not been asked about, the first
-        // Skip would reach the panels and the OK would have replaced it.
-        bool skipped = false;
-        for (int tries = 0; tries < 5 && !skipped; tries++) {
-            host->SendKey('s', 's', 0);
-            skipped = Gone("File already exists, Overwrite?", 2000);
-        }
-        ASSERT_TRUE(skipped) << host->ScreenText();
+        // Asked again, the question looks as it did and may replace the
+        // first in one screen update: what tells is that it came onto the
+        // screen a second time. Skip goes only to the question asked again
+        // (a key typed before it was drawn is not its answer).
+        ASSERT_TRUE(host->WaitForTimesShown(question, 2)) << "not asked about the newer file\n" << host->ScreenText();
+        host->SendKey('s', 's', 0);
         Settle();
         EXPECT_EQ("newer", local(round.target)) << "the OK replaced a file it was not asked about";
         EXPECT_EQ("mine", local(round.source)) << "the source went";

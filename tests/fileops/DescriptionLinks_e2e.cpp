@@ -75,8 +75,8 @@ TEST_F(DescriptionLinksTest, ALinkedDescriptionFileIsNeitherReadNorWrittenThroug
         } else {
             ASSERT_TRUE(Eventually([&] { return Exists("right/a.txt"); })) << host->ScreenText();
         }
-        // The description lines follow the file: the program is idle after.
-        host->WaitQuiet();
+        // The description lines follow the file within the command, which
+        // Settle saw end.
         EXPECT_EQ(CanaryLines, Read("canary.ion"));
         struct stat st;
         ASSERT_EQ(0, stat(PathOf("canary.ion").c_str(), &st));
@@ -124,7 +124,6 @@ TEST_F(DescriptionLinksTest, ALineFollowsTheMoveIntoTheFolderItOpenedNotThroughA
     host->SendKey(KEY_ENTER);
     Settle("Overwrite?");
     ASSERT_TRUE(Eventually([&] { return Read("right/p/moved/f.txt") == "new"; })) << host->ScreenText();
-    host->WaitQuiet();
     EXPECT_EQ(canary, TreeState("canary"));
     EXPECT_FALSE(Exists("canary/descript.ion"));
     EXPECT_EQ("f.txt the f file\r\n", Read("right/p/moved/descript.ion"));
@@ -230,7 +229,6 @@ TEST_F(DescriptionLinksTest, ACopiedLineGoesIntoTheFolderItOpenedNotThroughALink
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     ASSERT_TRUE(Eventually([&] { return readOther("p/moved/f.txt") == "new"; })) << host->ScreenText();
-    host->WaitQuiet();
     EXPECT_EQ(canary, TreeState("canary"));
     EXPECT_EQ(CanaryLines, Read("canary/descript.ion"));
 }

@@ -2,6 +2,7 @@
 // finishes a frame it has read half of, so the terminal never shows part of
 // an update.
 #include "host/ProgramOutput.h"
+#include "tests/host/ScreenRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -15,32 +16,7 @@ using namespace qvhost;
 
 namespace {
 
-// Write(x, y, text32, attr).
-std::string WriteFrame(int x, int y, const std::string& text) {
-    std::string f;
-    auto u16 = [&](uint16_t v) {
-        f += static_cast<char>(v & 0xFF);
-        f += static_cast<char>(v >> 8);
-    };
-    auto i32 = [&](int32_t v) {
-        u16(0);
-        u16(4);
-        for (int i = 0; i < 4; ++i)
-            f += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    };
-    u16(0xFBBF);
-    u16(15);
-    u16(4);
-    i32(x);
-    i32(y);
-    u16(2);
-    u16(static_cast<uint16_t>(text.size()));
-    f += text;
-    u16(3);
-    u16(1);
-    f += '\x07';
-    return f;
-}
+using qvhost_test::WriteFrame;
 
 class ProgramOutputTest : public ::testing::Test {
 protected:

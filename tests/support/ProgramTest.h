@@ -45,8 +45,9 @@ protected:
     using ScriptedHost = qvhost::ScriptedHost;
     using ScreenModel = qvhost::ScreenModel;
 
-    // How long the fixture's own waits last.
-    static const int WaitMs = 5000;
+    // How long the fixture's own waits last: the host's bound, made for a
+    // loaded machine.
+    static const int WaitMs = ScriptedHost::DefaultTimeoutMs;
     // How long a program started under wine may take to its first request.
     static const int WindowsStartMs = 60000;
 
