@@ -16,6 +16,14 @@
 // file's owner and mode, never through a link. When that cannot be done the
 // archive stays as it was and the user is told why.
 //
+// The archive's name decides nothing the archiver does: zip, 7z and arj add
+// their extension to a name that has none (and would then make a new
+// archive beside the old one), so the copy they are given always carries
+// one, and what they leave under it is what takes the archive's name.
+// Whether the archive changed is the archiver's own answer (its exit
+// status) and its output, never the file's size or time: an archiver that
+// fails, is stopped or leaves nothing leaves the archive as it was.
+//
 // Every archive goes this road, also one of the user's own in a folder only
 // the user may write: whether a folder may be written by nobody else would
 // have to be judged for every folder on the path the archiver is given
@@ -32,7 +40,8 @@
 
 class CArchiveChange {
 public:
-    explicit CArchiveChange(const Westring& archivePath);
+    // `archiverIndex`: the archiver's row (its extension names the copy).
+    CArchiveChange(const Westring& archivePath, int archiverIndex);
     // The run's folder goes, with whatever the archiver left in it.
     ~CArchiveChange();
     CArchiveChange(const CArchiveChange&) = delete;
@@ -45,20 +54,24 @@ public:
     // error, which has been said (nothing is to run then).
     DWORD Begin(bool mayBeNew);
     // The archive as the archiver is given it: the copy, reached through
-    // the run's folder held open.
+    // the run's folder held open, named with the archiver's extension.
     const Westring& Path() const { return given; }
     // The run's folder, open: where an archiver that names no file of the
     // disk starts.
     HANDLE Folder() const { return work.Handle(); }
-    // After the archiver ran: what it left in the run's folder takes the
-    // archive's name when it changed anything (an archive the archiver
-    // removed, as arj does with its last member, is removed, only while the
-    // name holds the file copied). 0, or the error, which has been said.
-    DWORD Finish();
+    // After the archiver ran. `succeeded`: it ended with a status that
+    // counts as success (the caller tells the user of any other end; the
+    // archive then stays as it was). What it left in the run's folder takes
+    // the archive's name; with `mayRemove` an archive the archiver removed
+    // (arj does so with its last member) is removed, only while the name
+    // holds the file copied, else no output is a failure, said here. 0 when
+    // the archive's name holds the archiver's result, or the error.
+    DWORD Finish(bool succeeded, bool mayRemove);
 
 private:
     Westring archivePath;
-    Westring name;
+    Westring name;       // the archive's own name
+    Westring givenName;  // its copy's, in the run's folder
     Westring given;
     CFolderWalk source;     // the archive's folder, opened once
     CFolderWalk temporary;  // the folder holding the run's folder
@@ -66,7 +79,6 @@ private:
     Westring workName;
     TFileIdentity workMade;
     TFolderItem examined;  // the archive as Begin found it
-    TFolderItem copied;    // its copy in the run's folder
     bool existed = false;
     bool began = false;
 };
@@ -78,3 +90,13 @@ private:
 DWORD PlaceFileThrough(HANDLE folder, const Westring& name, const TFileIdentity* made, CReplacingFile& target);
 // What the user is told when an archive could not be changed.
 Westring ArchiveNotReplacedMessage(DWORD error);
+// The name of a copy of the archive `name` that an archiver of extension
+// `extension` ("zip", "tar.gz") takes as it is: with a dot in it, no
+// archiver adds its extension.
+Westring ArchiveNameArchiverKeeps(const Westring& name, const Westring& extension);
+// The archive as the user named it, for a path an archiver was given (its
+// copy in the run's folder while a change runs); any other path as it is.
+Westring ShownArchivePath(const Westring& path);
+// The archiver's output with every path of the run's copy (and its folder)
+// written as the user named the archive (and its folder).
+std::string ShownArchiverOutput(const std::string& output);
