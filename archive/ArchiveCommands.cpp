@@ -440,7 +440,7 @@ int MakeArchive(CPanel* panel) {
     // hold it. It still starts in the panel's folder, which it only reads:
     // the files are named relative to it, as the archive stores them.
     CArchiveChange change(name, index);
-    if (change.Begin(true) != 0)
+    if (change.Begin(true, Westring(ArchiverSettings[index].Compress.Data()), false) != 0)
         return -1;
     int result = 0;
     {
@@ -448,8 +448,7 @@ int MakeArchive(CPanel* panel) {
         result = RunArchiverCommand(ArchiverSettings[index].Compress, change.Path(), Westring(), panel,
                                     ArchiverSettings[index], 0);
     }
-    if (LastArchiverRun.ran)
-        change.Finish(result == 0, false);
+    change.Finish(result == 0 && LastArchiverRun.ran, false);
     if (LastArchiverRunFailed())
         ReportArchiverFailure(name);
     RereadBothPanels();
@@ -622,7 +621,7 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
     // CArchiveChange); the archiver starts in the panel's folder, which it
     // only reads.
     CArchiveChange change(archive->filePath, archive->archiverIndex);
-    if (!extracting && change.Begin(false) != 0)
+    if (!extracting && change.Begin(false, Westring(command.Data()), false) != 0)
         return;
     int result = 0;
     {
@@ -632,7 +631,7 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
     }
     // Files moved in are deleted only when the archive holding them took
     // its name.
-    if (!extracting && LastArchiverRun.ran && change.Finish(result == 0, false) != 0 && result == 0)
+    if (!extracting && change.Finish(result == 0 && LastArchiverRun.ran, false) != 0 && result == 0)
         result = -1;
     if (made != INVALID_HANDLE_VALUE)
         CloseHandle(made);

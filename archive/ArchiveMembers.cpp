@@ -396,15 +396,16 @@ int UpdateArchive(CArchive* archive) {
     // into the archive's copy in a folder of the run's own (see
     // CArchiveChange), which then takes the archive's name.
     CArchiveChange change(archive->filePath, archive->archiverIndex);
-    if (change.Begin(false) != 0)
+    if (change.Begin(false, Westring(command.Data()), false) != 0)
         return 0;
     int code = RunMemberCommand(archive, change.Path(), command, archive->lastExtracted, archive->temporaryFolder,
                                 unzipFlag, false, &archive->temporaryFolderMade);
     if (code == RefusedName)
         return 0;
     const bool succeeded = code >= 0 && code <= unzipFlag;
+    const DWORD finished = change.Finish(succeeded, false);
     if (succeeded) {
-        if (change.Finish(true, false) != 0)
+        if (finished != 0)
             return 0;
         archive->extractedTime = now;  // put back: the same copy is not put back again
         return 1;
@@ -512,15 +513,14 @@ void DeleteFromArchive(CPanel* panel) {
     // (see CArchiveChange), where the archiver starts too; the copy then
     // takes the archive's name.
     CArchiveChange change(archive->filePath, archive->archiverIndex);
-    if (change.Begin(false) != 0)
+    if (change.Begin(false, Westring(settings.Delete.Data()), true) != 0)
         return;
     int result = 0;
     {
         CProgramFolderScope startIn(change.Folder());
         result = RunArchiverCommand(settings.Delete, change.Path(), base, panel, settings, 0);
     }
-    if (LastArchiverRun.ran)
-        change.Finish(result == 0, true);
+    change.Finish(result == 0 && LastArchiverRun.ran, true);
     if (LastArchiverRunFailed())
         ReportArchiverFailure(archive->filePath);
     ReloadPanelArchive(panel);

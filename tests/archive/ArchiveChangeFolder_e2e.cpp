@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,19 @@ const TRoadCase Roads[] = {
 // run is kept.
 std::string SwapFrom, SwapAside, SwapTo;
 std::vector<std::string> Lines;
+// For each line run, the folder its first path through an open folder of
+// the program's (/proc/PID/fd/N/...) led to as the archiver started.
+std::vector<std::string> Reached;
+
+std::string HeldFolderOf(const std::string& line) {
+    static const std::regex held("/proc/[0-9]+/fd/[0-9]+");
+    std::smatch found;
+    if (!std::regex_search(line, found, held))
+        return std::string();
+    std::error_code failed;
+    const fs::path folder = fs::read_symlink(found.str(), failed);
+    return failed ? std::string() : folder.string();
+}
 
 class ArchiveChangeFolderTest : public qvtest::ArchiverPanelsTest {
 protected:
@@ -103,6 +117,7 @@ protected:
         qvtest::UiConsole::SetUp();
         SetUpPanels([](const Westring& line, int, int) {
             Lines.push_back(qvtest::Utf8(line));
+            Reached.push_back(HeldFolderOf(Lines.back()));
             if (!SwapFrom.empty()) {
                 fs::rename(SwapFrom, SwapAside);
                 fs::create_symlink(SwapTo, SwapFrom);
@@ -172,9 +187,9 @@ protected:
         Lines.clear();
     }
     // pub/<name> holding a.txt and c.txt (0640, in a folder anyone may
-    // write), src/b.txt and src/- for the panel; the archive opened (a
-    // panel on it has its cursor on c.txt).
-    void MakeTwoMemberFixture(const TKind& kind, const std::string& name) {
+    // write, or with `own` only the user), src/b.txt and src/- for the
+    // panel; the archive opened (a panel on it has its cursor on c.txt).
+    void MakeTwoMemberFixture(const TKind& kind, const std::string& name, bool own = false) {
         SetSearchPath(toolPath);
         SetCurrentDirectoryW(qvtest::W("C:\\").c_str());
         ClearPanels();
@@ -183,7 +198,8 @@ protected:
         ext = kind.extension;
         named = name;
         index = kind.archiverIndex;
-        ASSERT_TRUE(tools.Run("rm -rf pub src moved z stub && mkdir pub src moved z stub && chmod 777 pub"));
+        ASSERT_TRUE(tools.Run("rm -rf pub src moved z stub && mkdir pub src moved z stub && chmod " +
+                              std::string(own ? "755" : "777") + " pub"));
         tools.Write("z/a.txt", "from the archive\n");
         tools.Write("z/c.txt", "another member\n");
         tools.Write("src/b.txt", "from the panel\n");
@@ -196,6 +212,7 @@ protected:
         archive->archiverIndex = kind.archiverIndex;
         messages.texts.clear();
         Lines.clear();
+        Reached.clear();
     }
     // Every archiver the roads start (zevoz and tar for the compressed
     // tars) replaced by a program that, as one that runs out of room half
@@ -599,6 +616,80 @@ TEST_F(ArchiveChangeFolderTest, AChangeThatKeepsTheArchivesSizeAndTimeStillReach
         if (c.hasNot != nullptr)
             EXPECT_EQ(std::string::npos, members.find(c.hasNot)) << members;
         EXPECT_TRUE(messages.texts.empty()) << SaidAll();
+    }
+}
+
+// In a folder of the user's own, holding the user's own archive, nobody
+// else can race the archiver's steps by name: zip, tar appending and zevoz
+// are given the archive where it stands (through its folder held open) and
+// each road changes it there; 7z and arj (whose new archive takes a new
+// file's mode) and tar deleting (which moves every later member) still
+// work on the run's copy. Either way the archive holds what was asked and
+// keeps its mode.
+TEST_F(ArchiveChangeFolderTest, InAFolderOfTheUsersOwnTheSafeArchiversWorkWhereTheArchiveStands) {
+    const struct {
+        TRoad road;
+        const char* has;
+        const char* hasNot;
+    } cases[] = {
+        {F5IntoThePanel, "|b.txt 15|", nullptr},
+        {F8OfAMember, "|a.txt 17|", "|c.txt "},
+        {EditedMemberPutBack, "|a.txt 19|", nullptr},
+        {ShiftF7, "|b.txt 15|", nullptr},
+    };
+    ForAllKinds([](const std::string& ext) { return "x." + ext; },
+                [&](const TKind& kind, const std::string& name) {
+                    const std::string ext = kind.extension;
+                    for (const auto& c : cases) {
+                        // Shift-F7 makes a compressed tar anew: no change.
+                        if (c.road == ShiftF7 && ext.find('.') != std::string::npos)
+                            continue;
+                        SCOPED_TRACE(c.road);
+                        MakeTwoMemberFixture(kind, name, true);
+                        Take(c.road, false, [] {}, {"b.txt"}, name);
+                        const std::string members = MEMBERS_OF(name);
+                        EXPECT_NE(std::string::npos, members.find(c.has)) << members;
+                        if (c.hasNot != nullptr)
+                            EXPECT_EQ(std::string::npos, members.find(c.hasNot)) << members;
+                        EXPECT_EQ(0640, ModeOf("pub/" + name));
+                        EXPECT_EQ(name + "\n", qvtest::RunShell("ls -A '" + Local("pub") + "'"));
+                        const bool inPlace =
+                            ext == "zip" || ext.find('.') != std::string::npos || (ext == "tar" && c.road != F8OfAMember);
+                        ASSERT_FALSE(Reached.empty());
+                        EXPECT_EQ(inPlace, Reached.back() == fs::canonical(Local("pub")).string()) << Reached.back();
+                        EXPECT_TRUE(messages.texts.empty()) << SaidAll();
+                    }
+                });
+}
+
+// tar appends to an archive in place: one that fails half way (here,
+// having written over the archive's end-of-archive blocks and past them)
+// has what it wrote taken back, and the archive is byte for byte as it
+// was, with a word.
+TEST_F(ArchiveChangeFolderTest, ATarThatFailsHalfWayInPlaceHasItsWritingTakenBack) {
+    QV_NEED_TOOL("tar");
+    const TKind tar = {"tar", "tar", "tar cf %s", 7};
+    for (TRoad road : {F5IntoThePanel, EditedMemberPutBack}) {
+        SCOPED_TRACE(road);
+        MakeTwoMemberFixture(tar, "x.tar", true);
+        Take(road, false, [&] {
+            // a.txt and c.txt take two blocks each: the end-of-archive
+            // blocks, where tar -r starts to write, begin at block 4.
+            tools.Write("stub/tar", "#!/bin/sh\n"
+                                    "for a; do case \"$a\" in /*/fd/*/*|/*/pub/*)\n"
+                                    "  head -c 30000 /dev/urandom | dd of=\"$a\" bs=512 seek=4 conv=notrunc 2>/dev/null\n"
+                                    "  echo \"$a: write error\" >&2;; esac; done\n"
+                                    "exit 2\n");
+            ASSERT_TRUE(tools.Run("chmod 755 stub/tar"));
+            SetSearchPath(Local("stub") + ":" + toolPath);
+        });
+        SetSearchPath(toolPath);
+        ASSERT_FALSE(Reached.empty());
+        EXPECT_EQ(fs::canonical(Local("pub")).string(), Reached.back());
+        EXPECT_EQ(original, qvtest::FilesBelow(Local("pub")));
+        EXPECT_TRUE(Said("tar ended with exit status 2")) << SaidAll();
+        EXPECT_TRUE(Said(qvtest::Utf8(tools.PathOf("pub/x.tar")))) << SaidAll();
+        EXPECT_FALSE(SaidTheRunsFolder()) << SaidAll();
     }
 }
 
