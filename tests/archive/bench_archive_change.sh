@@ -9,7 +9,8 @@
 # "shm" (the RAM disk, /dev/shm) and "disk" (QV_BENCH_DISK, default
 # /var/tmp), both by default. The compressed tar is measured up to 300 MB
 # unless QV_BENCH_BIG_TGZ=1 (its archiver unpacks and packs the whole
-# archive each time: minutes per round at 1 GB).
+# archive each time: minutes per round at 1 GB). QV_BENCH_KINDS names the
+# kinds measured (default "zip tar 7z tgz").
 #
 # Each archive holds files of incompressible bytes (stored, not packed, so
 # that making it costs little), in a folder of the user's own. Each round,
@@ -85,6 +86,7 @@ run_place() {
         while IFS='|' read -r kind make add delete <&3; do
             set -- $kind
             local name=$1 ext=$2
+            case " ${QV_BENCH_KINDS:-zip tar 7z tgz} " in *" $name "*) ;; *) continue ;; esac
             [ "$name" = tgz ] && [ "$size" -gt 300 ] && [ "${QV_BENCH_BIG_TGZ:-0}" != 1 ] && continue
             (cd "$root" && eval "$(expand "$make" "pristine.$ext" "")") >/dev/null
             local key="${place}_${size}_$name" i=0
