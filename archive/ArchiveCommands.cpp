@@ -59,6 +59,11 @@ const char* const ArchiverExtensions[ArchiverCount] = {
     "zip", "rar", "lzh", "arj", "ace", "ha", "gz", "tar", "7z", "bz2", "xz", "tar.gz", "tar.bz2", "tar.xz",
 };
 
+// The archivers that add their extension to a name that has none.
+bool AddsItsExtension(int index) {
+    return index <= 5 || index == 8;
+}
+
 const int NameFieldLength = 512;
 const int NameHistoryKind = 9;
 const int NoHistory = 14;
@@ -266,6 +271,10 @@ DWORD OpenPanelFolderToRunIn(const CPanel* panel, CFolderWalk& walk) {
 
 }  // namespace
 
+Westring ArchiverExtension(int index) {
+    return index >= 0 && index < ArchiverCount ? Westring(ArchiverExtensions[index]) : Westring();
+}
+
 void AddOkCancelHelpButtons(Dialog& dialog) {
     static const TButtonDef buttons[] = {
         {13, "_OK"}, {27, "Cancel"}, {static_cast<uint32_t>(KEY_F1), "Help"}, {0, nullptr}};
@@ -409,6 +418,11 @@ int MakeArchive(CPanel* panel) {
         if (!has)
             name += Westring(ending.extension);
     }
+    // The archive stands where the archiver would have put it, had it run
+    // in the target folder: those that add their extension to a name
+    // without one would have made (or changed) that name.
+    if (AddsItsExtension(index) && ExtractFileName(name).Find('.') < 0)
+        name += Westring(".") + Westring(ArchiverExtensions[index]);
     // The files are named by their bare names: the panel's directory is where
     // the archiver runs.
     const Westring directory = GetPanelDirectory(panel);
@@ -425,16 +439,16 @@ int MakeArchive(CPanel* panel) {
     // archiver's own steps by name never happen in the folder that will
     // hold it. It still starts in the panel's folder, which it only reads:
     // the files are named relative to it, as the archive stores them.
-    CArchiveChange change(name);
-    if (change.Begin(true) != 0)
+    CArchiveChange change(name, index);
+    if (change.Begin(true, Westring(ArchiverSettings[index].Compress.Data()), false) != 0)
         return -1;
+    int result = 0;
     {
         CProgramFolderScope startIn(listed.Handle());
-        RunArchiverCommand(ArchiverSettings[index].Compress, change.Path(), Westring(), panel,
-                           ArchiverSettings[index], 0);
+        result = RunArchiverCommand(ArchiverSettings[index].Compress, change.Path(), Westring(), panel,
+                                    ArchiverSettings[index], 0);
     }
-    if (LastArchiverRun.ran)
-        change.Finish();
+    change.Finish(result == 0 && LastArchiverRun.ran, false);
     if (LastArchiverRunFailed())
         ReportArchiverFailure(name);
     RereadBothPanels();
@@ -606,8 +620,8 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
     // Packing changes the archive's copy in a folder of the run's own (see
     // CArchiveChange); the archiver starts in the panel's folder, which it
     // only reads.
-    CArchiveChange change(archive->filePath);
-    if (!extracting && change.Begin(false) != 0)
+    CArchiveChange change(archive->filePath, archive->archiverIndex);
+    if (!extracting && change.Begin(false, Westring(command.Data()), false) != 0)
         return;
     int result = 0;
     {
@@ -617,7 +631,7 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
     }
     // Files moved in are deleted only when the archive holding them took
     // its name.
-    if (!extracting && LastArchiverRun.ran && change.Finish() != 0 && result == 0)
+    if (!extracting && change.Finish(result == 0 && LastArchiverRun.ran, false) != 0 && result == 0)
         result = -1;
     if (made != INVALID_HANDLE_VALUE)
         CloseHandle(made);
@@ -637,6 +651,24 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
     }
     if (!wasTagged && allMoved)
         current->processed = 1;
+    const Westring archiveFile = archive->filePath;  // the archive is read again below
+    if (!extracting)
+        ReloadPanelArchive(other);
+    if (moving && result == 0 && !extracting) {
+        // A file moved in goes only once the archive at its name holds it:
+        // whatever the archiver said, what it left is read again.
+        std::vector<Westring> missing;
+        for (int i = 0; i < source->entryCount; i++) {
+            entry* item = source->entries[i];
+            if (item->processed &&
+                (other->archive == nullptr || ArchiveFindEntry(other->archive, Westring(), Westring(item->name)) == nullptr)) {
+                item->processed = 0;
+                missing.push_back(Westring(item->name));
+            }
+        }
+        if (!missing.empty())
+            ReportArchiverFailure(archiveFile, "Not in the archive, so not deleted", missing);
+    }
     if (moving && result == 0) {
         // Only what went to the archiver is deleted: a file it was not
         // given stays where it is.
@@ -648,8 +680,6 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
         if (source->taggedCount > 0)
             DeleteMovedEntries(source);
     }
-    if (!extracting)
-        ReloadPanelArchive(other);
     if (extracting && !moving && source->panelType == PANEL_FILES && other->panelType == PANEL_FILES &&
         other->archive == nullptr) {
         // A copy out leaves the archive as it was: its panel keeps the

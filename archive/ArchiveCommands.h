@@ -36,6 +36,10 @@ void AddArchiveFolderPath(TREENODE* node, const Westring& path, TArchiveFolderIn
 // Installs the folder tree and the folder sizes of archives into the panels.
 void InstallArchiveTreeHooks();
 
+// The archiver's extension ("zip", "tar.gz"); empty for an index out of
+// range.
+Westring ArchiverExtension(int index);
+
 // The standard button row: Enter "OK", Esc "Cancel", F1 "Help".
 void AddOkCancelHelpButtons(Dialog& dialog);
 

@@ -27,6 +27,7 @@
 #include "fileops/DeleteWorkers.h"
 #include "fileops/DirectoryListing.h"
 #include "fileops/FileOpAnswers.h"
+#include "platform/SystemTraits.h"
 #include "shell/CommandMacros.h"
 #include "shell/ProgramRunner.h"
 #include "shell/TempFiles.h"
@@ -78,7 +79,8 @@ int RunMemberCommand(CArchive* archive, const Westring& archivePath, const Estri
         ReportArchiveError(archive, Westring(ArchiverRefusedNameMessage), member, MessageBoxOk);
         return RefusedName;
     }
-    name = ArchiverLiteralName(rules, name, extracting);
+    // An update names the copy, a file the program reads by its name.
+    name = extracting ? ArchiverLiteralName(rules, name, true) : ArchiverFileWord(rules, name, false, ProgramsReadSlashNames);
     TArchiverWords names;
     AddArchiverNameWords(names, std::vector<Westring>{name}, command);
     // The archiver starts in the folder opened here (the one made, when
@@ -393,16 +395,18 @@ int UpdateArchive(CArchive* archive) {
     // The copy goes back from the folder made for it, while it is that one,
     // into the archive's copy in a folder of the run's own (see
     // CArchiveChange), which then takes the archive's name.
-    CArchiveChange change(archive->filePath);
-    if (change.Begin(false) != 0)
+    CArchiveChange change(archive->filePath, archive->archiverIndex);
+    if (change.Begin(false, Westring(command.Data()), false) != 0)
         return 0;
     int code = RunMemberCommand(archive, change.Path(), command, archive->lastExtracted, archive->temporaryFolder,
                                 unzipFlag, false, &archive->temporaryFolderMade);
     if (code == RefusedName)
         return 0;
-    if (LastArchiverRun.ran && change.Finish() != 0)
-        return 0;
-    if (code >= 0 && code <= unzipFlag) {
+    const bool succeeded = code >= 0 && code <= unzipFlag;
+    const DWORD finished = change.Finish(succeeded, false);
+    if (succeeded) {
+        if (finished != 0)
+            return 0;
         archive->extractedTime = now;  // put back: the same copy is not put back again
         return 1;
     }
@@ -508,15 +512,15 @@ void DeleteFromArchive(CPanel* panel) {
     // The members go from the archive's copy in a folder of the run's own
     // (see CArchiveChange), where the archiver starts too; the copy then
     // takes the archive's name.
-    CArchiveChange change(archive->filePath);
-    if (change.Begin(false) != 0)
+    CArchiveChange change(archive->filePath, archive->archiverIndex);
+    if (change.Begin(false, Westring(settings.Delete.Data()), true) != 0)
         return;
+    int result = 0;
     {
         CProgramFolderScope startIn(change.Folder());
-        RunArchiverCommand(settings.Delete, change.Path(), base, panel, settings, 0);
+        result = RunArchiverCommand(settings.Delete, change.Path(), base, panel, settings, 0);
     }
-    if (LastArchiverRun.ran)
-        change.Finish();
+    change.Finish(result == 0 && LastArchiverRun.ran, true);
     if (LastArchiverRunFailed())
         ReportArchiverFailure(archive->filePath);
     ReloadPanelArchive(panel);

@@ -34,9 +34,6 @@
 
 TArchiverRunner ArchiverRunner = ExecuteCommandLine;
 
-namespace {
-
-// The form in which the started program must be given a path.
 Westring ArchiverPathArgument(const Westring& path) {
     Utf16String wide(path);
     DWORD n = GetProgramArgumentPathW(wide.Data(), nullptr, 0);
@@ -48,6 +45,8 @@ Westring ArchiverPathArgument(const Westring& path) {
         return path;
     return Westring(buffer.data());
 }
+
+namespace {
 
 // The definition's text in words: blanks outside double quotes separate
 // them, and the quotes go.
@@ -225,7 +224,7 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
             TFileIdentity folderMade;
             HANDLE opened = INVALID_HANDLE_VALUE;
             if (DWORD error = MakeTemporaryFolder(folder, nullptr, &folderMade, &opened)) {
-                ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
+                ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), ShownArchivePath(archivePath), MessageBoxOk);
                 return Westring();
             }
             // The file is there before the run, as the runner would make it,
@@ -242,7 +241,7 @@ Westring BuildArchiverCommandLine(const Westring& command, const Westring& archi
                 CloseHandle(opened);
             if (error != 0) {
                 RemoveTemporaryFolder(folder, folderMade);
-                ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
+                ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), ShownArchivePath(archivePath), MessageBoxOk);
                 return Westring();
             }
             *temporaryTarget = AddTrailingBackslash(folder) + name;
@@ -331,6 +330,18 @@ int ArchiverSide(const CArchive* archive) {
     return 0;
 }
 
+namespace {
+
+// While an archiver runs on the copy of an archive, the title it gets shows
+// its line with the archive as the user named it.
+Westring ShownLine;
+void (*TitleBeforeRun)(const Westring* text) = nullptr;
+void ShowLineAsNamed(const Westring* text) {
+    TitleBeforeRun(text != nullptr ? &ShownLine : nullptr);
+}
+
+}  // namespace
+
 int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, const TArchiverWords& names, int side) {
     Westring temporary;
     TFileIdentity made;
@@ -356,10 +367,10 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     CReplacingFile archive(archivePath);
     DWORD examined = line.IsEmpty() || temporary.IsEmpty() ? 0 : archive.Examine();
     if (examined != 0)
-        ArchiveErrorReporter(ArchiveNotReplacedMessage(examined), archivePath, MessageBoxOk);
+        ArchiveErrorReporter(ArchiveNotReplacedMessage(examined), ShownArchivePath(archivePath), MessageBoxOk);
     // What it makes for itself by name it makes in a folder of the run's own.
     CArchiverTemporaryFolder ownTemporary;
-    if (line.IsEmpty() || examined != 0 || !ownTemporary.Make(archivePath)) {
+    if (line.IsEmpty() || examined != 0 || !ownTemporary.Make(ShownArchivePath(archivePath))) {
         heldOpen.Close();
         if (!temporary.IsEmpty())
             RemoveTemporaryFolder(ExtractDirectory(temporary), folderMade);
@@ -369,12 +380,23 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
     LastArchiverRun.program = ArchiverProgramName(command);
     // Never the keys: a question it asked would wait on the output screen,
     // where no one answers it.
+    const Westring shown = ShownArchivePath(archivePath);
+    const bool retitled = !shown.EqualsExact(archivePath) && CommandExecutionHooks.updateConsoleTitle != nullptr &&
+                          CommandExecutionHooks.updateConsoleTitle != ShowLineAsNamed;
+    if (retitled) {
+        ShownLine = line;
+        ShownLine.ReplaceAll(ArchiverPathArgument(archivePath), shown);
+        TitleBeforeRun = CommandExecutionHooks.updateConsoleTitle;
+        CommandExecutionHooks.updateConsoleTitle = ShowLineAsNamed;
+    }
     int result = ArchiverRunner(line, side,
                                 CommandKeepDirectory | CommandReportNotFound | CommandNoInterpreter | CommandNoKeyboard);
+    if (retitled)
+        CommandExecutionHooks.updateConsoleTitle = TitleBeforeRun;
     LastArchiverRun.ran = result != -1;
     LastArchiverRun.exitCode = result;
     LastArchiverRun.accepted = AcceptedStatus(LastArchiverRun.program);
-    LastArchiverRun.output = LastChildOutput();
+    LastArchiverRun.output = ShownArchiverOutput(LastChildOutput());
     if (!temporary.IsEmpty()) {
         if (result == 0) {
             // Its bytes, read only while the name holds the file made, go
@@ -382,7 +404,7 @@ int ExpandArchiverCommand(const Westring& command, const Westring& archivePath, 
             // opened it before the run, which takes the archive's name
             // only while that name still holds what it held then.
             if (DWORD error = PlaceFileThrough(held, ExtractFileName(temporary), &made, archive)) {
-                ArchiveErrorReporter(ArchiveNotReplacedMessage(error), archivePath, MessageBoxOk);
+                ArchiveErrorReporter(ArchiveNotReplacedMessage(error), ShownArchivePath(archivePath), MessageBoxOk);
                 result = int(error);
             }
         }
@@ -607,7 +629,7 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
         TFileIdentity folderMade;
         HANDLE held = INVALID_HANDLE_VALUE;
         if (DWORD error = MakeTemporaryFolder(folder, nullptr, &folderMade, &held)) {
-            ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
+            ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), ShownArchivePath(archivePath), MessageBoxOk);
             return -1;
         }
         const Westring name = ExtractFileName(folder);
@@ -616,7 +638,7 @@ int RunArchiverCommand(const Estring& commandText, const Westring& archivePath, 
             const DWORD error = GetLastError();
             CloseHandle(held);
             RemoveTemporaryFolder(folder, folderMade);
-            ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), archivePath, MessageBoxOk);
+            ArchiveErrorReporter(UnableToCreateTemporaryFolder(error), ShownArchivePath(archivePath), MessageBoxOk);
             return -1;
         }
         TFileIdentity listMade;

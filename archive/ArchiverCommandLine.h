@@ -22,6 +22,10 @@
 
 class CPanel;
 
+// The form in which the started program is given a path (a POSIX path on
+// Linux).
+Westring ArchiverPathArgument(const Westring& path);
+
 // Finds the program word of a command (up to its first blank) along the
 // search path, the program's own folder first, and puts the found path in
 // its place: true then, with `unzipFlag` set when the program is unzip (its

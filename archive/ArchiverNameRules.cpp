@@ -20,7 +20,8 @@ namespace {
 // they are taken to do both.
 // What a program reads at the start of a name, as Debian's programs were
 // seen to: after "--" zip, 7-Zip and tar take every argument as a name
-// (7-Zip reads "@list" only before it), arj still reads "!list" there; the
+// (7-Zip reads "@list" only before it), but zip a file named just "-" as its
+// standard input (in its "-@" list too), arj still reads "!list" there; the
 // lists of zip, 7-Zip, arj and of tar's --null (which implies
 // --verbatim-files-from) are read as names, whatever a line begins with. Of
 // rar's lists nothing is known for sure: "@" is kept from them too. A
@@ -32,21 +33,21 @@ const char* const BlanksAndQuotes = " \t\v\f\"";
 // switches. Only tar's format (and what merely compresses a file) keeps a
 // backslash inside a name.
 const TArchiverNameRules KnownRules[] = {
-    {"zip", "", "", true, true, false, false, "", "", "", "", false},
-    {"unzip", "", "", false, true, true, false, "", "", "", BlanksAndQuotes, false},
-    {"7z 7za 7zr 7zz", "-spd", "", true, false, false, false, "", "", "", BlanksAndQuotes, false},
-    {"tar", "--no-wildcards --no-unquote", "--null", true, false, false, true, "", "", "", "", true},
-    {"zevoz", "", "--null", true, false, false, true, "", "", "", "", true},
-    {"arj", "", "", true, false, false, false, "!", "", "*?[", Blanks, false},
-    {"rar", "", "", true, false, false, false, "@", "@", "*?", BlanksAndQuotes, false},
-    {"gzip bzip2 xz", "", "", true, false, false, false, "", "", "", BlanksAndQuotes, true},
+    {"zip", "", "", true, true, false, false, "", "", "", "", false, true},
+    {"unzip", "", "", false, true, true, false, "", "", "", BlanksAndQuotes, false, false},
+    {"7z 7za 7zr 7zz", "-spd", "", true, false, false, false, "", "", "", BlanksAndQuotes, false, false},
+    {"tar", "--no-wildcards --no-unquote", "--null", true, false, false, true, "", "", "", "", true, false},
+    {"zevoz", "", "--null", true, false, false, true, "", "", "", "", true, false},
+    {"arj", "", "", true, false, false, false, "!", "", "*?[", Blanks, false, false},
+    {"rar", "", "", true, false, false, false, "@", "@", "*?", BlanksAndQuotes, false, false},
+    {"gzip bzip2 xz", "", "", true, false, false, false, "", "", "", BlanksAndQuotes, true, false},
 };
 // Any other program: nothing known, so nothing it might act on.
 const TArchiverNameRules UnknownRules = {"", "", "", false, false, false, false, "+@!", "-+@!", "*?[",
-                                         BlanksAndQuotes, false};
+                                         BlanksAndQuotes, false, false};
 // Names that only a redirection of the definition's own opens.
 const TArchiverNameRules RedirectionRules = {"", "", "", false, false, false, false, "", "", "", BlanksAndQuotes,
-                                             true};
+                                             true, false};
 
 // How a backslash of a name on the disk reads in this system's names.
 const char32_t NameBackslash = 0xF000 + '\\';
@@ -134,7 +135,8 @@ bool ArchiverReadsFirstCharacter(const TArchiverNameRules& rules, const Westring
 }
 
 Westring ArchiverFileWord(const TArchiverNameRules& rules, const Westring& name, bool inList, bool slashes) {
-    if (!ArchiverReadsFirstCharacter(rules, name, inList))
+    const bool input = rules.dashIsInput && name.Length() == 1 && name[0] == '-';
+    if (!input && !ArchiverReadsFirstCharacter(rules, name, inList))
         return name;
     return Westring(slashes ? "./" : ".\\") + name;
 }

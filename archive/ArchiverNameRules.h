@@ -23,6 +23,8 @@ struct TArchiverNameRules {
     const char* refusedAnywhere;  // a name may not hold these characters
     const char* listTrimmed;      // a list-file line loses these at its start and end
     bool storesBackslash;         // a file's name holding "\" is stored as it is, not as a path
+    bool dashIsInput;             // a file named just "-" is read as standard input, after "--"
+                                  // and in its list too
 };
 
 // The program's name out of a (resolved) command: its first word's file

@@ -8,19 +8,35 @@
 // the link stays the other user's entry, and the user is told the archive
 // was not written; without a swap the archive takes the change and keeps
 // its mode.
+//
+// Then what a plain user may lose, over every archiver that changes an
+// archive here and every road (F5 and F6 into its panel, F8 of a member, an
+// edited member put back, Shift-F7 onto a new or an existing archive): an
+// archive named without its archiver's extension, a file named "-", an
+// archiver that fails half way or is stopped, an archiver that changes the
+// archive in place keeping its size and time. Each leaves the archive
+// changed as asked, or byte for byte as it was with a word naming the
+// archive as the user named it; a move's source goes only when the archive
+// holds it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "archive/ArchiveCommands.h"
 #include "archive/ArchiveMembers.h"
+#include "app/panels/PanelTags.h"
+#include "console/KeyCodes.h"
+#include "base/os/Environment.h"
 #include "base/os/FileIdentity.h"
 #include "base/strings/Utf16String.h"
 #include "host/HostPaths.h"
@@ -48,6 +64,22 @@ const TKind Kinds[] = {
     {"tar", "tar", "tar cf %s", 7},
 };
 
+// Every archiver that changes an archive here (lha only reads); each
+// archive made as "made.<extension>" (zip, 7z and arj add theirs), then
+// named as the test names it.
+const TKind AllKinds[] = {
+    {"zip", "zip", "zip -q %s", 0},        {"7z", "7z", "7z a -bd %s", 8},         {"arj", "arj", "arj a %s", 3},
+    {"tar", "tar", "tar cf %s", 7},        {"tar.gz", "gzip", "tar czf %s", 11},  {"tar.bz2", "bzip2", "tar cjf %s", 12},
+    {"tar.xz", "xz", "tar cJf %s", 13},
+};
+
+std::string Joined(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows)
+        text += (text.empty() ? "" : "|") + row;
+    return text;
+}
+
 struct TRoadCase {
     const char* name;
     int road;
@@ -65,6 +97,19 @@ const TRoadCase Roads[] = {
 // run is kept.
 std::string SwapFrom, SwapAside, SwapTo;
 std::vector<std::string> Lines;
+// For each line run, the folder its first path through an open folder of
+// the program's (/proc/PID/fd/N/...) led to as the archiver started.
+std::vector<std::string> Reached;
+
+std::string HeldFolderOf(const std::string& line) {
+    static const std::regex held("/proc/[0-9]+/fd/[0-9]+");
+    std::smatch found;
+    if (!std::regex_search(line, found, held))
+        return std::string();
+    std::error_code failed;
+    const fs::path folder = fs::read_symlink(found.str(), failed);
+    return failed ? std::string() : folder.string();
+}
 
 class ArchiveChangeFolderTest : public qvtest::ArchiverPanelsTest {
 protected:
@@ -72,6 +117,7 @@ protected:
         qvtest::UiConsole::SetUp();
         SetUpPanels([](const Westring& line, int, int) {
             Lines.push_back(qvtest::Utf8(line));
+            Reached.push_back(HeldFolderOf(Lines.back()));
             if (!SwapFrom.empty()) {
                 fs::rename(SwapFrom, SwapAside);
                 fs::create_symlink(SwapTo, SwapFrom);
@@ -83,14 +129,33 @@ protected:
         const char* path = std::getenv("PATH");
         savedPath = path ? path : "/usr/bin:/bin";
         const std::string zevoz = qvhost::ProgramBesideSelf("../bin/zevoz");
-        setenv("PATH", (zevoz.substr(0, zevoz.rfind('/')) + ":" + savedPath).c_str(), 1);
+        toolPath = zevoz.substr(0, zevoz.rfind('/')) + ":" + savedPath;
+        SetSearchPath(toolPath);
         SwapFrom.clear();
         Lines.clear();
     }
     void TearDown() override {
         SwapFrom.clear();
-        setenv("PATH", savedPath.c_str(), 1);
+        SetSearchPath(savedPath);
         qvtest::ArchiverPanelsTest::TearDown();
+    }
+    // The search path of the archivers started from here on (the
+    // program's environment, and this process's for the fixture's tools).
+    // The program keeps its search path in drive form (C: is /).
+    static void SetSearchPath(const std::string& path) {
+        setenv("PATH", path.c_str(), 1);
+        std::string drives;
+        size_t at = 0;
+        while (at <= path.size()) {
+            size_t end = path.find(':', at);
+            end = end == std::string::npos ? path.size() : end;
+            std::string folder = path.substr(at, end - at);
+            std::replace(folder.begin(), folder.end(), '/', '\\');
+            if (!folder.empty())
+                drives += (drives.empty() ? "C:" : ";C:") + folder;
+            at = end + 1;
+        }
+        TopEnvironment().Set(Estring("PATH"), drives.c_str());
     }
     static std::string Make(const TKind& kind, const std::string& archive, const std::string& names) {
         std::string make = kind.make;
@@ -105,6 +170,7 @@ protected:
         delete archive;
         archive = nullptr;
         ext = kind.extension;
+        named = "x." + ext;
         ASSERT_TRUE(tools.Run("rm -rf pub src canary moved z r && mkdir pub src canary moved z r && chmod 777 pub"));
         tools.Write("z/a.txt", "from the archive\n");
         tools.Write("r/a.txt", "root's own\n");
@@ -120,15 +186,81 @@ protected:
         messages.texts.clear();
         Lines.clear();
     }
+    // pub/<name> holding a.txt and c.txt (0640, in a folder anyone may
+    // write, or with `own` only the user), src/b.txt and src/- for the
+    // panel; the archive opened (a panel on it has its cursor on c.txt).
+    void MakeTwoMemberFixture(const TKind& kind, const std::string& name, bool own = false) {
+        SetSearchPath(toolPath);
+        SetCurrentDirectoryW(qvtest::W("C:\\").c_str());
+        ClearPanels();
+        delete archive;
+        archive = nullptr;
+        ext = kind.extension;
+        named = name;
+        index = kind.archiverIndex;
+        ASSERT_TRUE(tools.Run("rm -rf pub src moved z stub && mkdir pub src moved z stub && chmod " +
+                              std::string(own ? "755" : "777") + " pub"));
+        tools.Write("z/a.txt", "from the archive\n");
+        tools.Write("z/c.txt", "another member\n");
+        tools.Write("src/b.txt", "from the panel\n");
+        tools.Write("src/-", "a dash\n");
+        ASSERT_TRUE(tools.Run("cd z && " + Make(kind, "../pub/made." + ext, "a.txt c.txt") + " && mv ../pub/made." +
+                              ext + " '../pub/" + named + "' && chmod 640 '../pub/" + named + "' && cd .. && rm -r z"));
+        original = qvtest::FilesBelow(Local("pub"));
+        archive = qvtest::OpenTestArchive(tools.PathOf("pub/" + named));
+        ASSERT_EQ(0, archive->status);
+        archive->archiverIndex = kind.archiverIndex;
+        messages.texts.clear();
+        Lines.clear();
+        Reached.clear();
+    }
+    // Every archiver the roads start (zevoz and tar for the compressed
+    // tars) replaced by a program that, as one that runs out of room half
+    // way or is stopped, leaves half of the archive it was given (or half
+    // of a new one) and ends with `status`.
+    void PutFailingArchiversOnPath(int status) {
+        const std::string body = "#!/bin/sh\n"
+                                 "for a; do case \"$a\" in /*/fd/*/*|/*/pub/*)\n"
+                                 "  if [ -f \"$a\" ]; then truncate -s $(( $(stat -Lc %s \"$a\") / 2 )) \"$a\";\n"
+                                 "  else printf 'half an archive' > \"$a\"; fi\n"
+                                 "  echo \"$a: write error: No space left on device\" >&2;; esac; done\n"
+                                 "exit " + std::to_string(status) + "\n";
+        for (const char* program : {"zip", "7z", "arj", "tar", "zevoz"}) {
+            tools.Write(std::string("stub/") + program, body);
+            ASSERT_TRUE(tools.Run(std::string("chmod 755 stub/") + program));
+        }
+        SetSearchPath(Local("stub") + ":" + toolPath);
+    }
+    // tar replaced by one that changes the archive in place as tar does,
+    // then gives it back its modification time: the same file, size and
+    // time, other bytes.
+    void PutTimeKeepingTarOnPath() {
+        const std::string real = qvtest::RunShell("command -v tar | tr -d '\\n'");
+        tools.Write("stub/tar", "#!/bin/sh\n"
+                                "for a; do case \"$a\" in /*/fd/*/*|/*/pub/*) [ -f \"$a\" ] && w=\"$a\" && cp -p \"$a\" \"" +
+                                    Local("stub/was") + "\";; esac; done\n" + real +
+                                    " \"$@\"; s=$?\n"
+                                    "[ -n \"$w\" ] && touch -r \"" + Local("stub/was") + "\" \"$w\"\n"
+                                    "exit $s\n");
+        ASSERT_TRUE(tools.Run("chmod 755 stub/tar"));
+        SetSearchPath(Local("stub") + ":" + toolPath);
+    }
     void SwapWhileTheArchiverRuns() {
-        SwapFrom = Local("pub/x." + ext);
-        SwapAside = Local("moved/x." + ext);
+        SwapFrom = Local("pub/" + named);
+        SwapAside = Local("moved/" + named);
         SwapTo = Local("canary/secret." + ext);
     }
     // A panel on the archive's root with the cursor on a.txt.
-    void PanelOnArchive(CPanel& panel) { qvtest::ShowArchiveInPanel(panel, archive, tools.PathOf("pub/x." + ext)); }
-    // A panel on src, as listed, with the cursor on b.txt.
-    void PanelOnSource(CPanel& panel) { qvtest::ShowFileInPanel(panel, tools.PathOf("src"), "b.txt"); }
+    void PanelOnArchive(CPanel& panel) { qvtest::ShowArchiveInPanel(panel, archive, tools.PathOf("pub/" + named)); }
+    // A panel on src, as listed, with the cursor on `name`; every other
+    // of `tagged` listed after it, and all of them tagged.
+    void PanelOnSource(CPanel& panel, const std::string& name = "b.txt", const std::vector<std::string>& tagged = {}) {
+        qvtest::ShowFileInPanel(panel, tools.PathOf("src"), tagged.empty() ? name : tagged[0]);
+        for (size_t i = 1; i < tagged.size(); i++)
+            panel.entries[panel.entryCount++] = qvtest::MakeTestEntry(tagged[i], false);
+        for (int i = 0; i < panel.entryCount && !tagged.empty(); i++)
+            PanelSetEntryTag(&panel, panel.entries[i], 1);
+    }
     mode_t ModeOf(const std::string& name) {
         struct stat st;
         return lstat(Local(name).c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
@@ -151,23 +283,38 @@ protected:
     }
 
     // The roads that change an archive, as the keys reach them.
-    enum TRoad { F5IntoThePanel, F8OfAMember, EditedMemberPutBack };
+    enum TRoad { F5IntoThePanel, F8OfAMember, EditedMemberPutBack, F6IntoThePanel, ShiftF7 };
     // Runs one road, the archive swapped as its archiver starts with
     // `swap`; true when it said it worked (the edited member's road tells
-    // it).
-    bool Take(TRoad road, bool swap) {
+    // it). `before` runs the moment before the change (after the member is
+    // taken out for an edit). F5, F6 and Shift-F7 take `files` from src
+    // (tagged when more than one); Shift-F7 makes pub/`target`.
+    bool Take(TRoad road, bool swap, const std::function<void()>& before = [] {},
+              const std::vector<std::string>& files = {"b.txt"}, const std::string& target = "") {
         if (swap && road != EditedMemberPutBack)
             SwapWhileTheArchiverRuns();
-        if (road == F5IntoThePanel) {
-            PanelOnSource(pair[0]);
+        if (road == F5IntoThePanel || road == F6IntoThePanel) {
+            PanelOnSource(pair[0], files[0], files.size() > 1 ? files : std::vector<std::string>{});
             PanelOnArchive(pair[1]);
             Key(KEY_ENTER, 13);  // the archive proposed
-            CopyToFromArchive(pair, 0, 0);
+            before();
+            CopyToFromArchive(pair, 0, road == F6IntoThePanel ? 1 : 0);
             archive = pair[1].archive;
             return true;
         }
+        if (road == ShiftF7) {
+            PanelOnSource(pair[0], files[0], files.size() > 1 ? files : std::vector<std::string>{});
+            qvtest::ShowFileInPanel(pair[1], tools.PathOf("pub"), named);
+            pair[1].isOn = 1;
+            MakeArchiveIndex = index;
+            Type(qvtest::Utf8(tools.PathOf("pub/" + target)));
+            Key(KEY_ENTER, 13);
+            before();
+            return MakeArchive(&pair[0]) == 0;
+        }
         if (road == F8OfAMember) {
             PanelOnArchive(pair[0]);
+            before();
             DeleteFromArchive(&pair[0]);
             archive = pair[0].archive;
             return true;
@@ -175,6 +322,7 @@ protected:
         const Westring copy = GetArchiveMemberFile(archive, Westring("a.txt"));
         EXPECT_FALSE(copy.IsEmpty());
         Lines.clear();
+        before();
         if (swap)
             SwapWhileTheArchiverRuns();
         EXPECT_TRUE(qvtest::WriteFileBytes(qvtest::WString(Utf16String(copy).Data()), "edited, and longer\n"));
@@ -203,18 +351,39 @@ protected:
         }
     }
 
+    // Each kind of AllKinds this system can make, on a fresh fixture of two
+    // members named `name` (made of the extension).
+    template <class Body>
+    void ForAllKinds(const std::function<std::string(const std::string&)>& name, Body body) {
+        for (const TKind& kind : AllKinds) {
+            if (!qvtest::ToolFolder::Has(kind.tool) || !qvtest::ToolFolder::Has("tar")) {
+                std::printf("skipped %s: no %s here\n", kind.extension, kind.tool);
+                continue;
+            }
+            SCOPED_TRACE(kind.extension);
+            body(kind, name(kind.extension));
+        }
+    }
+    // What the messages said, and the paths they named, for a trace.
+    std::string SaidAll() const { return Joined(messages.texts); }
+    // Whether a message names a path the user never chose (the run's
+    // folder, reached through the program's open folders).
+    bool SaidTheRunsFolder() const {
+        for (const std::string& one : messages.texts) {
+            if (one.find("proc") != std::string::npos || one.find("QV#") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
     std::string savedPath;
+    std::string toolPath;  // with zevoz's folder first
+    std::string named;     // the archive's name in pub
+    int index = 0;
     std::string ext;
     std::map<std::string, std::string> canary;
     std::map<std::string, std::string> original;
 };
 
-std::string Joined(const std::vector<std::string>& rows) {
-    std::string text;
-    for (const std::string& row : rows)
-        text += (text.empty() ? "" : "|") + row;
-    return text;
-}
 
 // The archive's name swapped for a link to root's archive while the
 // archiver runs: the archiver works on the run's copy, the link's target
@@ -274,6 +443,254 @@ TEST_F(ArchiveChangeFolderTest, AnArjAddedToKeepsItsModeAndNothingBesideItIsWrit
     EXPECT_EQ(canary, qvtest::FilesBelow(Local("canary")));
     EXPECT_EQ(0600, ModeOf("canary/secret.arj"));
     EXPECT_TRUE(fs::is_symlink(Local("pub/ARJTEMP.$00")));
+}
+
+// The members of pub/<name> as "|path size|" rows, for finding one.
+#define MEMBERS_OF(name) ("|" + Joined(Members("pub/" + (name))) + "|")
+
+// An archive named without its archiver's extension ("backup": zip, 7z and
+// arj would add theirs, write a new archive beside it and leave this one
+// alone) takes every change asked of it at its own name, nothing is left
+// beside it, a moved file goes only once it is in, and nothing is said.
+TEST_F(ArchiveChangeFolderTest, EveryRoadReachesAnArchiveNamedWithoutItsExtension) {
+    const struct {
+        TRoad road;
+        std::vector<const char*> has;
+        const char* hasNot;
+        bool sourceGone;
+    } cases[] = {
+        {F5IntoThePanel, {"a.txt 17", "b.txt 15", "c.txt 15"}, nullptr, false},
+        {F6IntoThePanel, {"a.txt 17", "b.txt 15", "c.txt 15"}, nullptr, true},
+        {F8OfAMember, {"a.txt 17"}, "c.txt ", false},
+        {EditedMemberPutBack, {"a.txt 19", "c.txt 15"}, nullptr, false},
+    };
+    ForAllKinds([](const std::string&) { return std::string("backup"); },
+                [&](const TKind& kind, const std::string& name) {
+                    for (const auto& c : cases) {
+                        // arj reads no archive named without its extension
+                        // at all (it adds it to extract too), so it has no
+                        // member to edit.
+                        if (c.road == EditedMemberPutBack && std::string(kind.extension) == "arj")
+                            continue;
+                        SCOPED_TRACE(c.road);
+                        MakeTwoMemberFixture(kind, name);
+                        EXPECT_TRUE(Take(c.road, false));
+                        const std::string members = MEMBERS_OF(name);
+                        for (const char* row : c.has)
+                            EXPECT_NE(std::string::npos, members.find(std::string("|") + row + "|"))
+                                << members << " after " << Joined(Lines);
+                        if (c.hasNot != nullptr)
+                            EXPECT_EQ(std::string::npos, members.find(std::string("|") + c.hasNot))
+                                << members << " after " << Joined(Lines);
+                        EXPECT_EQ(name + "\n", qvtest::RunShell("ls -A '" + Local("pub") + "'"));
+                        EXPECT_EQ(c.sourceGone, !fs::exists(Local("src/b.txt")));
+                        EXPECT_TRUE(messages.texts.empty()) << SaidAll();
+                    }
+                });
+}
+
+// Shift-F7 puts the archive where its archiver would have, had it run in
+// the target folder: a name without an extension gets the one zip, 7z and
+// arj add (tar's keep the name the dialog gives), and the panel on that
+// folder lists it; onto an existing archive the file goes into it.
+TEST_F(ArchiveChangeFolderTest, ShiftF7MakesTheArchiveWhereItsArchiverWouldHave) {
+    ForAllKinds([](const std::string& ext) { return "x." + ext; },
+                [&](const TKind& kind, const std::string& name) {
+                    const std::string ext = kind.extension;
+                    const bool adds = ext == "zip" || ext == "7z" || ext == "arj";
+                    const std::string made = adds || ext == "tar" || ext == "tar.gz" ? "bk." + ext : "bk";
+                    MakeTwoMemberFixture(kind, name);
+                    EXPECT_TRUE(Take(ShiftF7, false, [] {}, {"b.txt"}, "bk"));
+                    ASSERT_TRUE(fs::exists(Local("pub/" + made))) << qvtest::RunShell("ls -A " + Local("pub"));
+                    EXPECT_EQ("|b.txt 15|", MEMBERS_OF(made));
+                    bool listed = false;
+                    for (int i = 0; i < pair[1].entryCount; i++)
+                        listed = listed || qvtest::Utf8(Westring(pair[1].entries[i]->name)) == made;
+                    EXPECT_TRUE(listed);
+                    EXPECT_TRUE(messages.texts.empty()) << SaidAll();
+
+                    // Onto the archive that is there: the file goes in (a
+                    // compressed tar is made anew by its archiver).
+                    MakeTwoMemberFixture(kind, name);
+                    EXPECT_TRUE(Take(ShiftF7, false, [] {}, {"b.txt"}, name));
+                    const std::string members = MEMBERS_OF(name);
+                    EXPECT_NE(std::string::npos, members.find("|b.txt 15|")) << members;
+                    if (ext.find('.') == std::string::npos)
+                        EXPECT_NE(std::string::npos, members.find("|a.txt 17|")) << members;
+                    EXPECT_TRUE(messages.texts.empty()) << SaidAll();
+                });
+}
+
+// A file named "-" reaches every archiver as itself (zip reads a bare "-"
+// as its standard input, also after "--" and in its list): alone, in a
+// tagged set (the list road), moved, and into a new archive.
+TEST_F(ArchiveChangeFolderTest, AFileNamedDashIsPackedAsItself) {
+    const struct {
+        TRoad road;
+        std::vector<std::string> files;
+    } cases[] = {
+        {F5IntoThePanel, {"-"}},
+        {F5IntoThePanel, {"-", "b.txt"}},
+        {F6IntoThePanel, {"-"}},
+        {ShiftF7, {"-"}},
+    };
+    ForAllKinds([](const std::string& ext) { return "x." + ext; },
+                [&](const TKind& kind, const std::string& name) {
+                    for (const auto& c : cases) {
+                        SCOPED_TRACE(std::to_string(c.road) + " of " + std::to_string(c.files.size()));
+                        MakeTwoMemberFixture(kind, name);
+                        const std::string target = c.road == ShiftF7 ? "new." + ext : name;
+                        EXPECT_TRUE(Take(c.road, false, [] {}, c.files, target));
+                        const std::string members = MEMBERS_OF(target);
+                        EXPECT_NE(std::string::npos, members.find("|- 7|")) << members;
+                        EXPECT_EQ(c.road == F6IntoThePanel, !fs::exists(Local("src/-")));
+                        EXPECT_TRUE(messages.texts.empty()) << SaidAll();
+                    }
+                });
+}
+
+// An archiver that fails half way (exit status 2, half of its archive
+// written) or is stopped (the status of a program ended by Ctrl-C) leaves
+// the archive byte for byte as it was, a new archive unmade, the source of
+// a move where it was and the edited member unput; the user hears the exit
+// status and the archiver's last lines, with the archive named as they
+// named it, never the run's folder.
+TEST_F(ArchiveChangeFolderTest, AnArchiverThatFailsOrIsStoppedLeavesTheArchiveAsItWas) {
+    const TRoad roads[] = {F5IntoThePanel, F6IntoThePanel, F8OfAMember, EditedMemberPutBack, ShiftF7, ShiftF7};
+    ForAllKinds([](const std::string& ext) { return "x." + ext; },
+                [&](const TKind& kind, const std::string& name) {
+                    // The tars over bzip2 and xz take tar.gz's road
+                    // through zevoz, which tar.gz runs here.
+                    if (std::string(kind.extension) == "tar.bz2" || std::string(kind.extension) == "tar.xz")
+                        return;
+                    for (int status : {2, 130}) {
+                        for (size_t r = 0; r < sizeof roads / sizeof roads[0]; r++) {
+                            const TRoad road = roads[r];
+                            // A stop is a failure like any other: it is
+                            // run on the roads whose loss it would be.
+                            if (status == 130 && road != F6IntoThePanel && road != EditedMemberPutBack)
+                                continue;
+                            const std::string target = r == 5 ? "new." + std::string(kind.extension) : name;
+                            SCOPED_TRACE(std::to_string(road) + " to " + target + ", status " + std::to_string(status));
+                            MakeTwoMemberFixture(kind, name);
+                            Take(road, false, [&] { PutFailingArchiversOnPath(status); }, {"b.txt"}, target);
+                            SetSearchPath(toolPath);
+                            EXPECT_EQ(original, qvtest::FilesBelow(Local("pub")));
+                            EXPECT_TRUE(fs::exists(Local("src/b.txt")));
+                            EXPECT_TRUE(Said("ended with exit status " + std::to_string(status)))
+                                << SaidAll() << " after " << Joined(Lines);
+                            EXPECT_TRUE(Said(qvtest::Utf8(tools.PathOf("pub/" + target)))) << SaidAll();
+                            EXPECT_TRUE(Said(": write error: No space left on device")) << SaidAll();
+                            EXPECT_FALSE(SaidTheRunsFolder()) << SaidAll();
+                        }
+                    }
+                });
+}
+
+// tar changes an archive in place: adding a file, deleting a member or
+// putting an edited one back may leave it the same file of the same size
+// and, on a file system with coarse times, the same time. The change is
+// still the archiver's answer, and it reaches the archive.
+TEST_F(ArchiveChangeFolderTest, AChangeThatKeepsTheArchivesSizeAndTimeStillReachesIt) {
+    QV_NEED_TOOL("tar");
+    const TKind tar = {"tar", "tar", "tar cf %s", 7};
+    const struct {
+        TRoad road;
+        const char* has;
+        const char* hasNot;
+    } cases[] = {
+        {F5IntoThePanel, "|b.txt 15|", nullptr},
+        {F8OfAMember, "|a.txt 17|", "|c.txt "},
+        {EditedMemberPutBack, "|a.txt 19|", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        MakeTwoMemberFixture(tar, "x.tar");
+        const auto size = fs::file_size(Local("pub/x.tar"));
+        EXPECT_TRUE(Take(c.road, false, [&] { PutTimeKeepingTarOnPath(); }));
+        SetSearchPath(toolPath);
+        EXPECT_EQ(size, fs::file_size(Local("pub/x.tar")));
+        const std::string members = MEMBERS_OF(std::string("x.tar"));
+        if (c.has != nullptr)
+            EXPECT_NE(std::string::npos, members.find(c.has)) << members;
+        if (c.hasNot != nullptr)
+            EXPECT_EQ(std::string::npos, members.find(c.hasNot)) << members;
+        EXPECT_TRUE(messages.texts.empty()) << SaidAll();
+    }
+}
+
+// In a folder of the user's own, holding the user's own archive, nobody
+// else can race the archiver's steps by name: zip, tar appending and zevoz
+// are given the archive where it stands (through its folder held open) and
+// each road changes it there; 7z and arj (whose new archive takes a new
+// file's mode) and tar deleting (which moves every later member) still
+// work on the run's copy. Either way the archive holds what was asked and
+// keeps its mode.
+TEST_F(ArchiveChangeFolderTest, InAFolderOfTheUsersOwnTheSafeArchiversWorkWhereTheArchiveStands) {
+    const struct {
+        TRoad road;
+        const char* has;
+        const char* hasNot;
+    } cases[] = {
+        {F5IntoThePanel, "|b.txt 15|", nullptr},
+        {F8OfAMember, "|a.txt 17|", "|c.txt "},
+        {EditedMemberPutBack, "|a.txt 19|", nullptr},
+        {ShiftF7, "|b.txt 15|", nullptr},
+    };
+    ForAllKinds([](const std::string& ext) { return "x." + ext; },
+                [&](const TKind& kind, const std::string& name) {
+                    const std::string ext = kind.extension;
+                    for (const auto& c : cases) {
+                        // Shift-F7 makes a compressed tar anew: no change.
+                        if (c.road == ShiftF7 && ext.find('.') != std::string::npos)
+                            continue;
+                        SCOPED_TRACE(c.road);
+                        MakeTwoMemberFixture(kind, name, true);
+                        Take(c.road, false, [] {}, {"b.txt"}, name);
+                        const std::string members = MEMBERS_OF(name);
+                        EXPECT_NE(std::string::npos, members.find(c.has)) << members;
+                        if (c.hasNot != nullptr)
+                            EXPECT_EQ(std::string::npos, members.find(c.hasNot)) << members;
+                        EXPECT_EQ(0640, ModeOf("pub/" + name));
+                        EXPECT_EQ(name + "\n", qvtest::RunShell("ls -A '" + Local("pub") + "'"));
+                        const bool inPlace =
+                            ext == "zip" || ext.find('.') != std::string::npos || (ext == "tar" && c.road != F8OfAMember);
+                        ASSERT_FALSE(Reached.empty());
+                        EXPECT_EQ(inPlace, Reached.back() == fs::canonical(Local("pub")).string()) << Reached.back();
+                        EXPECT_TRUE(messages.texts.empty()) << SaidAll();
+                    }
+                });
+}
+
+// tar appends to an archive in place: one that fails half way (here,
+// having written over the archive's end-of-archive blocks and past them)
+// has what it wrote taken back, and the archive is byte for byte as it
+// was, with a word.
+TEST_F(ArchiveChangeFolderTest, ATarThatFailsHalfWayInPlaceHasItsWritingTakenBack) {
+    QV_NEED_TOOL("tar");
+    const TKind tar = {"tar", "tar", "tar cf %s", 7};
+    for (TRoad road : {F5IntoThePanel, EditedMemberPutBack}) {
+        SCOPED_TRACE(road);
+        MakeTwoMemberFixture(tar, "x.tar", true);
+        Take(road, false, [&] {
+            // a.txt and c.txt take two blocks each: the end-of-archive
+            // blocks, where tar -r starts to write, begin at block 4.
+            tools.Write("stub/tar", "#!/bin/sh\n"
+                                    "for a; do case \"$a\" in /*/fd/*/*|/*/pub/*)\n"
+                                    "  head -c 30000 /dev/urandom | dd of=\"$a\" bs=512 seek=4 conv=notrunc 2>/dev/null\n"
+                                    "  echo \"$a: write error\" >&2;; esac; done\n"
+                                    "exit 2\n");
+            ASSERT_TRUE(tools.Run("chmod 755 stub/tar"));
+            SetSearchPath(Local("stub") + ":" + toolPath);
+        });
+        SetSearchPath(toolPath);
+        ASSERT_FALSE(Reached.empty());
+        EXPECT_EQ(fs::canonical(Local("pub")).string(), Reached.back());
+        EXPECT_EQ(original, qvtest::FilesBelow(Local("pub")));
+        EXPECT_TRUE(Said("tar ended with exit status 2")) << SaidAll();
+        EXPECT_TRUE(Said(qvtest::Utf8(tools.PathOf("pub/x.tar")))) << SaidAll();
+        EXPECT_FALSE(SaidTheRunsFolder()) << SaidAll();
+    }
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ protected:
             for (int i = 0; i < panel->entryCount; i++)
                 entry::Free(panel->entries[i]);
             panel->entryCount = 0;
+            panel->taggedCount = 0;  // a move leaves what it moved tagged
+            panel->taggedBytes = 0;
             panel->archive = nullptr;
         }
     }
