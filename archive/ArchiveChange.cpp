@@ -62,8 +62,6 @@ enum TArchiverWay { WayUnknown, WayWritesAnew, WayAppendsInPlace };
 
 TArchiverWay WayOf(const Westring& definition, bool deleting) {
     const Westring program = ArchiverProgramName(definition);
-    if (program.EqualsExact(Westring("zevoz")))
-        return WayWritesAnew;
     // zip -g grows the archive in place; tar writes in place unless it
     // only appends (-r; -c would truncate the archive, --delete moves
     // members).

@@ -31,10 +31,14 @@
 // Windows build), the archive's name lacks the archiver's extension, or
 // the archiver is not known to leave the archive as it was when it fails
 // (7z and arj give the file they write a new file's mode, rar is not
-// known). Elsewhere (the user's own archive in the user's own folder, the
-// road of nearly every change) the archiver is given the archive where it
-// stands, through its folder held open: zip and zevoz write a whole new
-// archive beside it and rename it onto the old one only when they succeed;
+// known, and zevoz: it packs in the temporary folder it is given, often on
+// another file system than the archive, where its last step would copy
+// over the archive, which a full disk cuts short; it rewrites the whole
+// archive anyway, so the copy adds little to its cost). Elsewhere (the
+// user's own archive in the user's own folder, the road of nearly every
+// change) the archiver is given the archive where it stands, through its
+// folder held open: zip writes a whole new archive beside it and renames
+// it onto the old one only when it succeeds;
 // tar appends in place from the archive's end-of-archive blocks, which are
 // kept (a few kilobytes) and written back, with the old size, when it
 // fails. tar deleting moves every member after the one it deletes, so it

@@ -620,11 +620,12 @@ TEST_F(ArchiveChangeFolderTest, AChangeThatKeepsTheArchivesSizeAndTimeStillReach
 }
 
 // In a folder of the user's own, holding the user's own archive, nobody
-// else can race the archiver's steps by name: zip, tar appending and zevoz
-// are given the archive where it stands (through its folder held open) and
+// else can race the archiver's steps by name: zip and tar appending are
+// given the archive where it stands (through its folder held open) and
 // each road changes it there; 7z and arj (whose new archive takes a new
-// file's mode) and tar deleting (which moves every later member) still
-// work on the run's copy. Either way the archive holds what was asked and
+// file's mode), tar deleting (which moves every later member) and zevoz
+// (whose last step may copy across file systems) still work on the run's
+// copy. Either way the archive holds what was asked and
 // keeps its mode.
 TEST_F(ArchiveChangeFolderTest, InAFolderOfTheUsersOwnTheSafeArchiversWorkWhereTheArchiveStands) {
     const struct {
@@ -653,8 +654,7 @@ TEST_F(ArchiveChangeFolderTest, InAFolderOfTheUsersOwnTheSafeArchiversWorkWhereT
                             EXPECT_EQ(std::string::npos, members.find(c.hasNot)) << members;
                         EXPECT_EQ(0640, ModeOf("pub/" + name));
                         EXPECT_EQ(name + "\n", qvtest::RunShell("ls -A '" + Local("pub") + "'"));
-                        const bool inPlace =
-                            ext == "zip" || ext.find('.') != std::string::npos || (ext == "tar" && c.road != F8OfAMember);
+                        const bool inPlace = ext == "zip" || (ext == "tar" && c.road != F8OfAMember);
                         ASSERT_FALSE(Reached.empty());
                         EXPECT_EQ(inPlace, Reached.back() == fs::canonical(Local("pub")).string()) << Reached.back();
                         EXPECT_TRUE(messages.texts.empty()) << SaidAll();
