@@ -56,14 +56,14 @@ TEST(ArchivePutBackOtherUser, AFileOfTheirsThatTookTheArchivesInodeIsNeverWritte
     ASSERT_EQ(0, chmod((posix + "/r.zip").c_str(), 0600));
     bool took = false;
     {
-        CArchiveChange change(Westring(dir.Join(W("r.zip")).c_str()));
-        ASSERT_EQ(0u, change.Begin(false));
+        CArchiveChange change(Westring(dir.Join(W("r.zip")).c_str()), 0);  // the zip row
+        ASSERT_EQ(0u, change.Begin(false, Westring("zip"), false));
         // The archiver adds a member to the copy; meanwhile the other user
         // takes the archive's inode number.
         ASSERT_TRUE(qvtest::WriteFileBytes(qvtest::WString(Utf16String(change.Path()).Data()),
                                            "root's archive and root's file added"));
         took = qvtest::TakeOverInode(posix + "/r.zip", "their file");
-        EXPECT_EQ(static_cast<DWORD>(ERROR_FOLDER_ITEM_CHANGED), change.Finish());
+        EXPECT_EQ(static_cast<DWORD>(ERROR_FOLDER_ITEM_CHANGED), change.Finish(true, false));
     }
     ArchiveErrorReporter = saved;
     ASSERT_EQ(1u, Said().size());
