@@ -41,6 +41,18 @@ void Patch(const qvtest::WString& path, int64_t offset, const std::string& bytes
     CloseHandle(file);
 }
 
+// The file made anew in place, as a log rewritten is: sharing it with the
+// reader that holds it open, as Windows requires for a second open.
+void Rewrite(const qvtest::WString& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr));
+    ASSERT_EQ(bytes.size(), written);
+    CloseHandle(file);
+}
+
 class RandomFileTest : public ::testing::Test {
 protected:
     Westring Make(const char* name, const std::string& bytes) {
@@ -120,7 +132,7 @@ TEST_F(RandomFileTest, AFileCutWhileOpenIsNoticedAndItsOldBlocksAreDropped) {
         EXPECT_EQ(uint32_t((unsigned char)bytes[size_t(at)]), file.ByteAt(at)) << at;
     EXPECT_FALSE(file.NoticeShrink());
 
-    ASSERT_TRUE(WriteFileBytes(dir.Join(W("cut.bin")), "new"));
+    Rewrite(dir.Join(W("cut.bin")), "new");
     EXPECT_TRUE(file.NoticeShrink());
     EXPECT_EQ(3, file.KnownSize());
     EXPECT_EQ(uint32_t('n'), file.ByteAt(0));
