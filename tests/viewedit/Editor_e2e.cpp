@@ -682,7 +682,10 @@ TEST_F(EditorE2E, LinesTheNewCodePageCannotHoldAreWarnedOfWithTheirCount) {
     ASSERT_TRUE(Shows("1 characters cannot be saved in CP1251")) << host->ScreenText();
     EXPECT_EQ(Read("ru.txt"), Cp866Text);
     host->PressKey("a");
-    EXPECT_TRUE(Eventually([&] { return Read("ru.txt") == std::string("?") + Cp866Text; })) << Read("ru.txt");
+    // The replacement is the system's: Windows writes its best-fit letter,
+    // the Linux layer the code page's default character.
+    const std::string replaced = qvtest::OnWindowsLeg() ? "e" : "?";
+    EXPECT_TRUE(Eventually([&] { return Read("ru.txt") == replaced + Cp866Text; })) << Read("ru.txt");
 }
 
 TEST_F(EditorE2E, UndoHistoryOutlivesTheRunUnlessTheFileChangedOutside) {
