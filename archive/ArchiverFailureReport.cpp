@@ -2,6 +2,7 @@
 
 #include "app/panels/PanelArchive.h"
 #include "base/strings/Estring.h"
+#include "console/KeysSetAside.h"
 #include "ui/MessageBox.h"
 
 TArchiverRun LastArchiverRun;
@@ -113,6 +114,12 @@ Westring ArchiverFailureText(const TArchiverRun& run, const char* missingLabel, 
 }
 
 void ReportArchiverFailure(const Westring& archivePath, const char* missingLabel, const std::vector<Westring>& missing) {
+    // Keys typed while the archiver worked (or was stopped) were typed for
+    // the panels, before this report was there to be read: it takes only
+    // keys typed once it is on the screen, and they reach the panels after
+    // it, in their order.
+    CKeysSetAside typedAhead;
+    typedAhead.Take();
     ArchiveErrorReporter(ArchiverFailureText(LastArchiverRun, missingLabel, missing), archivePath, MessageBoxOk);
 }
 

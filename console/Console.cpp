@@ -9,7 +9,11 @@
 #include "console/TerminalEmulator.h"
 
 CConsole* Console = nullptr;
-std::atomic<BOOL (*)(DWORD controlType)> ConsoleControlKeyHook{nullptr};
+std::atomic<BOOL (*)(int keyCode)> ConsoleStopKeyHook{nullptr};
+
+bool IsEscapeKeyEvent(const CConsole::TEvent& event) {
+    return event.kind == CConsole::TEvent::KindKey && (event.code == KEY_ESC || event.character == KEY_ESC);
+}
 
 namespace {
 
@@ -707,9 +711,12 @@ void CConsole::QueueInputEvent(const CParameterList& list) {
         event.x = ClampCoordinate(event.x);
         event.y = ClampCoordinate(event.y);
     }
-    if (event.kind == TEvent::KindKey && (event.code == KEY_CTRL_C || event.code == KEY_CTRL_BREAK)) {
-        BOOL (*hook)(DWORD) = ConsoleControlKeyHook.load();
-        if (hook != nullptr && hook(event.code == KEY_CTRL_C ? CTRL_C_EVENT : CTRL_BREAK_EVENT)) {
+    if (event.kind == TEvent::KindKey) {
+        const int stopKey = event.code == KEY_CTRL_C || event.code == KEY_CTRL_BREAK ? event.code
+                            : IsEscapeKeyEvent(event)                               ? KEY_ESC
+                                                                                    : 0;
+        BOOL (*hook)(int) = ConsoleStopKeyHook.load();
+        if (stopKey != 0 && hook != nullptr && hook(stopKey)) {
             return;
         }
     }

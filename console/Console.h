@@ -385,9 +385,12 @@ private:
 // The console client of the run, built by main.
 extern CConsole* Console;
 
-// Ctrl-C and Ctrl-Break as a console with processed input sees them: the
-// reader thread offers each such key to this hook (CTRL_C_EVENT or
-// CTRL_BREAK_EVENT) before it queues it; true means the key became a control
-// event and is not queued. The console control handler installs it; null
-// leaves every key a key.
-extern std::atomic<BOOL (*)(DWORD controlType)> ConsoleControlKeyHook;
+// True for an Escape key, whatever shift keys were held with it.
+bool IsEscapeKeyEvent(const CConsole::TEvent& event);
+
+// The keys that stop work: Ctrl-C and Ctrl-Break as a console with processed
+// input sees them, and Escape. The reader thread offers each such key to
+// this hook (as KEY_CTRL_C, KEY_CTRL_BREAK or KEY_ESC) before it queues it;
+// true means the key stopped the work that runs and is not queued. The
+// console control handler installs it; null leaves every key a key.
+extern std::atomic<BOOL (*)(int keyCode)> ConsoleStopKeyHook;

@@ -9,6 +9,7 @@
 #include "base/os/Threads.h"
 #include "base/strings/Estring.h"
 #include "console/Console.h"
+#include "console/KeysSetAside.h"
 #include "console/TerminalEmulator.h"
 #include "fileops/FileErrors.h"
 #include "platform/PseudoConsoleInput.h"
@@ -819,15 +820,11 @@ int RunProgram(const Westring& commandText, int flags) {
     // reads come back to the panels afterwards. A program that takes no keys
     // (an archiver at work for the panels) is given none: every key stays
     // where it is, the panels', in its order.
-    std::vector<CConsole::TEvent> typedBefore;
+    CKeysSetAside typedBefore;
     for (;;) {
         UserAbortState = UserAbortPolling;
-        if (Console != nullptr && (flags & RunNoKeyboard) == 0) {
-            CConsole::TEvent key;
-            while (Console->TakeQueuedEvent([](const CConsole::TEvent& e) { return e.kind == CConsole::TEvent::KindKey; },
-                                            key)) {
-                typedBefore.push_back(key);
-            }
+        if ((flags & RunNoKeyboard) == 0) {
+            typedBefore.Take();
         }
         SetConsoleCtrlHandler(nullptr, FALSE);
         Estring pathAppend;
@@ -916,9 +913,7 @@ int RunProgram(const Westring& commandText, int flags) {
         break;
     }
 
-    if (Console != nullptr) {
-        Console->PutBackEvents(typedBefore);
-    }
+    typedBefore.PutBack();
     InstallConsoleCtrlHandler();
     if (UserAbortState == UserAbortRequested) {
         result = -1;

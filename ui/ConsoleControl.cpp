@@ -33,12 +33,26 @@ bool IsClosing(DWORD type) {
 // they are the control event a console with processed input raises;
 // otherwise they stay keys (the panels' Ctrl-C command, an editor's, a child
 // program's on the terminal emulator).
-BOOL ControlKeyToHandler(DWORD controlType) {
+// Escape stops a long operation through the operation's own look at the
+// keyboard (PollEscapeKey). A child that takes no keys (an archiver at work
+// for the panels) is waited for without such looks, and every key typed
+// meanwhile waits for the panels: its Escape is taken here instead and stops
+// it the way Ctrl-C does. Anywhere else Escape is a key (the panels', a
+// dialog's, or that of a program of the user's own, which reads its keys).
+BOOL StopKeyToHandler(int keyCode) {
     const int state = UserAbortState;
-    if (state != UserAbortPolling && !(state == UserAbortChildRunning && !ChildTakesKeys)) {
+    const bool childWithoutKeys = state == UserAbortChildRunning && !ChildTakesKeys;
+    if (keyCode == KEY_ESC) {
+        if (!childWithoutKeys) {
+            return FALSE;
+        }
+        ConsoleCtrlHandler(CTRL_C_EVENT);
+        return TRUE;
+    }
+    if (state != UserAbortPolling && !childWithoutKeys) {
         return FALSE;
     }
-    ConsoleCtrlHandler(controlType);
+    ConsoleCtrlHandler(keyCode == KEY_CTRL_BREAK ? CTRL_BREAK_EVENT : CTRL_C_EVENT);
     return TRUE;
 }
 
@@ -47,7 +61,7 @@ BOOL ControlKeyToHandler(DWORD controlType) {
 void InstallConsoleCtrlHandler() {
     SetErrorMode(SEM_FAILCRITICALERRORS);
     SetConsoleCtrlHandler(ConsoleCtrlHandler, TRUE);
-    ConsoleControlKeyHook = ControlKeyToHandler;
+    ConsoleStopKeyHook = StopKeyToHandler;
 }
 
 BOOL WINAPI ConsoleCtrlHandler(DWORD controlType) {

@@ -21,7 +21,7 @@ extern std::atomic<int> UserAbortState;
 extern std::atomic<uint32_t> ChildProcessGroup;
 // False while the child that runs takes no keys (its input is not the
 // keyboard): Ctrl-C and Ctrl-Break are then the control event for its group,
-// not keys for its terminal.
+// not keys for its terminal, and Escape stops it as Ctrl-C does.
 extern std::atomic<bool> ChildTakesKeys;
 
 // Sets a new abort state for the lifetime of the object and puts back the one

@@ -3,7 +3,6 @@
 #include "base/os/SystemHelpers.h"
 #include "console/Console.h"
 #include "console/InputEvent.h"
-#include "console/KeyCodes.h"
 #include "ui/ModalLoop.h"
 
 int EscapePollShiftState = 0;
@@ -26,7 +25,7 @@ bool PollEscapeKey() {
     const uint64_t seen = Console->EventsReceived();
     auto taken = [loop](const CConsole::TEvent& e) {
         if (e.kind == CConsole::TEvent::KindKey) {
-            return e.code == KEY_ESC || e.character == KEY_ESC;
+            return IsEscapeKeyEvent(e);
         }
         // A size is laid out by a loop; with none running it waits.
         return e.kind != CConsole::TEvent::KindResized || loop != nullptr;

@@ -66,11 +66,12 @@ protected:
     }
     // T:\work\x.zip made holding src's base.txt, shown in the right panel,
     // and the left panel on T:\src active again, its cursor on "..": what
-    // files moved into the zip start from. Written before: src's other files.
-    void StartBesideTheZip() {
+    // files moved into the zip start from. Written before: src's other
+    // files. `pathFirst` as StartOn's.
+    void StartBesideTheZip(const std::string& pathFirst = "") {
         Write("src/base.txt", "base\n");
         ASSERT_TRUE(Run("zip ../work/x.zip base.txt"));
-        StartOn("T:\\src", "T:\\work");
+        StartOn("T:\\src", "T:\\work", "", pathFirst);
         Key("Tab");
         EnterFirstFile("x.zip");
         Key("Tab");

@@ -5,8 +5,9 @@
 // a file whose name the archive would hold as another is refused by name,
 // a folder the user may not write is reported, not tried for ever, an
 // archiver's output shows line under line and what it leaves running is not
-// waited for, Ctrl-C ends an archiver that runs on, and keys typed while an
-// archiver works reach the panels afterwards, in order.
+// waited for, Ctrl-C and Escape end an archiver that runs on (Escape stays a
+// key of the user's own program), and keys typed while an archiver works
+// reach the panels afterwards, in order.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "console/KeyCodes.h"
 #include "tests/archive/ArchiveCommandsFixture.h"
 #include "tests/support/ShellCommand.h"
 
@@ -132,6 +134,17 @@ protected:
               "exec '" + real + "' \"$@\"\n");
         ASSERT_EQ(0, chmod(PathOf("bin/" + tool).c_str(), 0755));
     }
+    // An archiver held by the test, whose shell writes its process id into
+    // `pidFile`: its process group goes with the test, whatever the test
+    // found (an archiver that was not stopped would run on).
+    struct HeldArchiverGoes {
+        std::string pidFile;
+        ~HeldArchiverGoes() {
+            int pid = 0;
+            if (std::ifstream(pidFile) >> pid && pid > 0)
+                kill(-pid, SIGKILL);
+        }
+    };
     // The program has read every key sent to it so far: none waits unread
     // in the pipe that is its input.
     bool KeysRead() {
@@ -161,15 +174,19 @@ TEST_F(ArchiverRunsE2E, AZipWithTwoMembersOfOneNameGivesTheLaterWithoutAskingOnT
     EXPECT_EQ("dup.txt\n", Output("ls -A out"));
     EXPECT_EQ(std::string::npos, Flowing(host->Snapshot()).find("exit status")) << host->ScreenText();
 
-    // Again: dup.txt is there now, and the program asks, once.
+    // Again: dup.txt is there now, and the program asks, once: the copy
+    // is over once the panels take keys again, and the question came onto
+    // the screen that once.
     Write("out/dup.txt", "mine\n");
     TagFromTop(2);
+    const std::string question = "File already exists, Overwrite?";
+    host->WatchText(question);
     CopyOut("Extract 2 files to");
-    ASSERT_TRUE(Shows("File already exists, Overwrite?")) << host->ScreenText();
+    ASSERT_TRUE(Shows(question)) << host->ScreenText();
     host->PressKey("Enter");
     EXPECT_TRUE(Eventually([&] { return Read("out/dup.txt") == "second\n"; })) << host->ScreenText();
     StillAnswers();
-    EXPECT_FALSE(Shows("File already exists, Overwrite?", 300)) << host->ScreenText();
+    EXPECT_EQ(1, host->TimesShown(question)) << host->ScreenText();
     EXPECT_EQ("dup.txt\n", Output("ls -A out"));
 }
 
@@ -472,32 +489,84 @@ TEST_F(ArchiverRunsE2E, AnArchiversLinesShowOneUnderTheOtherAndWhatItLeavesRunni
 }
 
 // Ctrl-C while an archiver works ends it: the failure is said, nothing
-// arrives, no temporary folder stays, and the panels answer.
+// arrives, no temporary folder stays, and the panels answer. The archiver
+// says a line first: the program shows an archiver's output only while it
+// waits for it, when a Ctrl-C is the archiver's stop, not a key.
 TEST_F(ArchiverRunsE2E, CtrlCEndsAnArchiverThatRunsOn) {
     QV_NEED_TOOL("zip");
+    HeldArchiverGoes stuck{PathOf("stuck.pid")};
     ExtractWithOwnProgram("stuckunzip",
                           "#!/bin/sh\n"
                           "echo $$ > \"$(dirname \"$0\")/../stuck.pid\"\n"
+                          "echo stuck-at-work\n"
                           "exec sleep 600\n",
                           "stuckunzip");
-    ASSERT_TRUE(Eventually([&] { return Exists("stuck.pid") && !Read("stuck.pid").empty(); }));
-    const pid_t stuck = std::atoi(Read("stuck.pid").c_str());
-    ASSERT_GT(stuck, 0);
-    // The archiver counts as running once it has started; a Ctrl-C that came
-    // just before that is sent again.
-    bool ended = false;
-    for (int tries = 0; tries < 5 && !ended; tries++) {
-        host->SendKey(3, 3);
-        ended = host->WaitFor([&](const ScreenModel&) { return kill(stuck, 0) != 0; }, 2000);
-    }
-    if (!ended)
-        kill(stuck, SIGKILL);
-    ASSERT_TRUE(ended) << host->ScreenText();
-    EXPECT_TRUE(Says({"Not extracted: a.txt"})) << Flowing(host->Snapshot());
+    ASSERT_TRUE(Shows("stuck-at-work")) << host->ScreenText();
+    host->SendKey(KEY_CTRL_C, KEY_CTRL_C);
+    EXPECT_TRUE(Says({"stuckunzip ended with exit status 130", "Not extracted: a.txt"})) << Flowing(host->Snapshot());
     host->PressKey("Enter");
     EXPECT_TRUE(Gone("Not extracted")) << host->ScreenText();
     StillAnswers();
     EXPECT_EQ("", Output("ls -A out"));
+}
+
+// Escape while an archiver works stops it as Ctrl-C does: the move of a.txt
+// into the zip leaves the zip byte for byte as it was and a.txt where it
+// was, and the report names the archiver, its exit status and its last
+// line, and the archive. The Escape is the stop alone: the keys typed
+// around it wait for the panels, in their order, past the report (an
+// Escape reaching the command line would have emptied it). A program of
+// the user's own, run from the command line, gets Escape as a key.
+TEST_F(ArchiverRunsE2E, EscapeStopsAnArchiverAndIsAKeyOfTheUsersOwnProgram) {
+    QV_NEED_TOOL("zip");
+    Write("src/a.txt", "moved\n");
+    HeldArchiverGoes held{PathOf("held.pid")};
+    MakeFolder("bin");
+    Write("bin/zip",
+          "#!/bin/sh\n"
+          "d=\"$(dirname \"$0\")/..\"\n"
+          "echo $$ > \"$d/held.pid\"\n"
+          "echo zip-at-work\n"
+          "while [ ! -e \"$d/go\" ]; do sleep 0.05; done\n");
+    Write("bin/readkeys",
+          "#!/bin/sh\n"
+          "d=\"$(dirname \"$0\")/..\"\n"
+          ": > \"$d/reading\"\n"
+          "IFS= read -r line\n"
+          "printf '%s' \"$line\" | od -An -tx1 | tr -d ' \\n' > \"$d/read\"\n");
+    for (const char* script : {"bin/zip", "bin/readkeys"})
+        ASSERT_EQ(0, chmod(PathOf(script).c_str(), 0755)) << script;
+    ASSERT_NO_FATAL_FAILURE(StartBesideTheZip(Root() + "/bin"));
+    const std::string zip = Read("work/x.zip");
+    CursorTo("a.txt");
+    host->PressKey("F6");
+    ASSERT_TRUE(Shows("Compress and Move \"a.txt\" to")) << host->ScreenText();
+    host->PressKey("Enter");
+    ASSERT_TRUE(Shows("zip-at-work")) << host->ScreenText();
+    host->SendText("x");
+    host->SendKey(KEY_ESC, KEY_ESC);
+    host->SendText("y");
+    EXPECT_TRUE(Says({"zip ended with exit status 130", "zip-at-work", "T:\\work\\x.zip"}))
+        << Flowing(host->Snapshot());
+    host->PressKey("Enter");
+    EXPECT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.RowText(s.Rows() - 2).find("T:\\src>xy") == 0; }))
+        << host->ScreenText();
+    EXPECT_EQ(zip, Read("work/x.zip"));
+    EXPECT_EQ("moved\n", Read("src/a.txt"));
+    EXPECT_TRUE(NoTemporaryFolderLeft()) << Output("ls -RA tmp");
+
+    // The command line emptied, the user's own program reads a line typed
+    // once it runs: Escape, a letter and Enter.
+    for (int i = 0; i < 2; i++)
+        host->PressKey("Backspace");
+    host->SendText("readkeys");
+    host->PressKey("Enter");
+    ASSERT_TRUE(Eventually([&] { return Exists("reading"); })) << host->ScreenText();
+    host->SendKey(KEY_ESC, KEY_ESC);
+    host->SendText("z");
+    host->PressKey("Enter");
+    EXPECT_TRUE(Eventually([&] { return Exists("read") && Read("read") == "1b7a"; })) << host->ScreenText();
+    StillAnswers();
 }
 
 // Keys typed while an archiver works, or with the key that starts it, wait
