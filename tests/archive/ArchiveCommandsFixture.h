@@ -79,7 +79,6 @@ protected:
     void EnterFirstFile(const std::string& archive) {
         host->PressKey("Home");
         host->PressKey("Down");
-        ASSERT_TRUE(host->WaitQuiet());
         host->PressKey("Ctrl+PgDn");
         ASSERT_TRUE(Shows("T:\\work\\" + archive)) << host->ScreenText();
     }

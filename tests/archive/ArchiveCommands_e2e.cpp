@@ -413,9 +413,12 @@ TEST_F(ArchiveCommandsTest, AMissingUpdateProgramIsSaidBeforeF4AndTheIniMayNameA
     Run("rm -f ../work/x.tar.gz && tar czf ../work/x.tar.gz a.txt");
     EnterOnlyFile("x.tar.gz", "\r\n[Archiver:TAR/GZIP]\r\nCompressUpdate=myzevoz -u %a %f\r\n", Root() + "/bin");
     Key("Down");
+    // The warning would come before the member opens: no screen up to the
+    // editor's shows it.
+    host->WatchText("cannot be put back");
     host->PressKey("F4");
     ASSERT_TRUE(Shows("old")) << host->ScreenText();
-    EXPECT_FALSE(Shows("cannot be put back", 200)) << host->ScreenText();
+    EXPECT_FALSE(host->WaitForSeen("cannot be put back", 0)) << host->ScreenText();
     host->SendText("new ");
     Key("F2");
     Key("Esc");

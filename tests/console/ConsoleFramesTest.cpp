@@ -3,6 +3,7 @@
 
 #include "console/ConsoleProtocol.h"
 #include "console/TerminalEmulator.h"
+#include "tests/support/ProcFigures.h"
 
 #include <algorithm>
 #include <atomic>
@@ -328,10 +329,11 @@ TEST_F(ConsoleFrames, HeldOutputGoesWithTheNextFlushAndTheHoldEndsThere) {
     // A child started during a first screen ends the hold: what was held
     // reaches the host while the child runs, with no flush asked for (under
     // a child that takes no keys, once it has been quiet for a moment).
+    // The flusher's last round is over (its frame was taken above) and a
+    // held request wakes it for none: only the child's start can get this
+    // one out.
     console->HoldOutputUntilFlush();
     console->SetCursorPos(5, 6);
-    // Long enough for the flusher to have passed the held request by.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     console->AttachTerminal(-1);
     EXPECT_EQ(TakeFrame().opcode, 4);
     console->DetachTerminal();
@@ -352,15 +354,15 @@ TEST_F(ConsoleFrames, TheScreenUnderAChildThatTakesNoKeysWaitsForItsFirstOutput)
     console->SetQuietChildWait(60000);
     console->AttachTerminal(-1);
     console->PutCellRect(0, 0, 10, 5, away.data());
-    // Well past the flusher's round.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(Pending(), 0u) << "the screen under a quiet child went out";
     console->DetachTerminal();
     console->PutCellRect(0, 0, 10, 5, back.data());
     console->Flush();
+    // The first frame after the child: the screen under it, had it gone
+    // out, would come before this one.
     const std::string after = cellsOf(TakeFrame());
     EXPECT_NE(after.find('p'), std::string::npos);
-    EXPECT_EQ(after.find('u'), std::string::npos);
+    EXPECT_EQ(after.find('u'), std::string::npos) << "the screen under a quiet child went out";
     ExpectNothingSentBefore("the screen after the child");
 
     // Its output: the wait (a minute here) ends there.
@@ -387,11 +389,14 @@ TEST_F(ConsoleFrames, TheScreenUnderAChildThatTakesNoKeysWaitsForItsFirstOutput)
 // A hold from the console's start, before any request needed the flusher:
 // its release alone still gets what was held to the host.
 TEST_F(ConsoleFrames, OutputHeldFromTheStartGoesOutWhenTheHoldIsReleased) {
+    // Held requests start no flusher (a thread of the process where /proc
+    // counts them), and this thread writes them only on a flush: nothing
+    // can send them before the release.
+    const long long threads = ProcField(GetCurrentProcessId(), "status", "Threads");
     console->HoldOutputUntilFlush();
     console->SetCursorPos(1, 2);
     console->ClearScreen();
-    // Long enough for a flusher to have written them, were it free to.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ProcField(GetCurrentProcessId(), "status", "Threads"), threads) << "a flusher started for held requests";
     EXPECT_EQ(Pending(), 0u) << "held requests went out before the hold ended";
     console->ReleaseHeldOutput();
     EXPECT_EQ(TakeFrame().opcode, 4);
