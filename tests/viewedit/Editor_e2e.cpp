@@ -50,12 +50,7 @@ protected:
     bool StatusHas(const std::string& text) {
         return host->WaitFor([&](const ScreenModel& s) { return s.RowText(0).find(text) != std::string::npos; });
     }
-    bool Modified() {
-        // The flag stands in the fourth column after the padded name.
-        std::string status = host->Snapshot().RowText(0);
-        size_t line = status.find(" Line ");
-        return line != std::string::npos && line >= 2 && status[line - 2] == '*';
-    }
+    bool Modified() { return EditorMarksChanged(host->Snapshot()); }
     bool WaitModified(bool wanted) {
         return Eventually([&] { return Modified() == wanted; });
     }
