@@ -30,6 +30,16 @@ std::string DefaultProgram() {
     return ProgramBesideSelf("../bin/quorvane");
 }
 
+// Some row of the screen holds the text.
+bool ScreenHolds(const ScreenModel& model, const std::string& utf8) {
+    for (int y = 0; y < model.Rows(); ++y) {
+        if (model.RowText(y).find(utf8) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 ScriptedHost::LaunchAdapter& Adapter() {
     static ScriptedHost::LaunchAdapter adapter;
     return adapter;
@@ -265,38 +275,23 @@ bool ScriptedHost::WaitFor(const std::function<bool(const ScreenModel&)>& condit
 }
 
 bool ScriptedHost::WaitForText(const std::string& utf8, int timeoutMs) {
-    return WaitFor(
-        [&](const ScreenModel& model) {
-            for (int y = 0; y < model.Rows(); ++y) {
-                if (model.RowText(y).find(utf8) != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
+    return WaitFor([&](const ScreenModel& model) { return ScreenHolds(model, utf8); }, timeoutMs);
+}
+
+bool ScriptedHost::WaitForChange(const std::function<void()>& act, int timeoutMs) {
+    const std::string before = Dump();
+    act();
+    return WaitFor([&](const ScreenModel& model) { return model.Dump() != before; }, timeoutMs);
 }
 
 bool ScriptedHost::WaitForTextGone(const std::string& utf8, int timeoutMs) {
-    return WaitFor(
-        [&](const ScreenModel& model) {
-            for (int y = 0; y < model.Rows(); ++y) {
-                if (model.RowText(y).find(utf8) != std::string::npos) {
-                    return false;
-                }
-            }
-            return true;
-        },
-        timeoutMs);
+    return WaitFor([&](const ScreenModel& model) { return !ScreenHolds(model, utf8); }, timeoutMs);
 }
 
 void ScriptedHost::NoteWatchedTexts() {
     for (auto& item : m_watched) {
         TWatched& watched = item.second;
-        bool holds = false;
-        for (int y = 0; y < m_model.Rows() && !holds; ++y) {
-            holds = m_model.RowText(y).find(item.first) != std::string::npos;
-        }
+        const bool holds = watched.holds(m_model);
         if (holds && !watched.showing) {
             ++watched.times;
         }
@@ -306,8 +301,14 @@ void ScriptedHost::NoteWatchedTexts() {
 }
 
 void ScriptedHost::WatchText(const std::string& utf8) {
+    Watch(utf8, [utf8](const ScreenModel& model) { return ScreenHolds(model, utf8); });
+}
+
+void ScriptedHost::Watch(const std::string& name, const std::function<bool(const ScreenModel&)>& holds) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_watched[utf8] = TWatched();
+    TWatched watched;
+    watched.holds = holds;
+    m_watched[name] = watched;
     NoteWatchedTexts();
 }
 

@@ -77,6 +77,10 @@ public:
     bool WaitForText(const std::string& utf8, int timeoutMs = DefaultTimeoutMs);
     // Until no row of the screen holds the text any more.
     bool WaitForTextGone(const std::string& utf8, int timeoutMs = DefaultTimeoutMs);
+    // Does what `act` sends, then waits until the screen (its rows, cursor,
+    // title or beeps) differs from the one before: for a key whose effect
+    // shows, but in a way not known beforehand. True when it changed.
+    bool WaitForChange(const std::function<void()>& act, int timeoutMs = DefaultTimeoutMs);
     // Until the program has sent `count` requests of the opcode in all, each
     // answered by the time this returns (a reply the program waits for has
     // been written to it); true when it did.
@@ -85,6 +89,9 @@ public:
     // operation): WatchText before the action, then WaitForSeen, which is true
     // once the text stood on the screen after any one request.
     void WatchText(const std::string& utf8);
+    // The same for a state of the screen a condition tells, watched under a
+    // name of the test's own (the text of the calls below).
+    void Watch(const std::string& name, const std::function<bool(const ScreenModel&)>& holds);
     bool WaitForSeen(const std::string& utf8, int timeoutMs = DefaultTimeoutMs);
     // Until a watched text has come onto the screen `times` times since
     // WatchText: once for each request after which a row holds it while
@@ -130,6 +137,7 @@ private:
     std::condition_variable m_changed;
     ScreenModel m_model;
     struct TWatched {
+        std::function<bool(const ScreenModel&)> holds;
         bool seen = false;     // stood on the screen after some request
         bool showing = false;  // stands there after the last request
         int times = 0;         // came onto the screen, from not showing

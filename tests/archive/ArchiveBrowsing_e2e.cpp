@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "tests/archive/ArchiveTestSupport.h"
-#include "tests/support/ProgramTest.h"
+#include "tests/fileops/PanelStepsTest.h"
 
 namespace {
 
-class ArchiveBrowsingTest : public qvtest::ProgramTest {
+class ArchiveBrowsingTest : public qvtest::PanelStepsTest {
 protected:
     // The tree a/x, "a b/y", a.txt in Root()/src.
     void MakeTree() {
@@ -28,7 +28,6 @@ protected:
     void EnterOnlyFile() {
         Start();
         host->PressKey("Down");
-        ASSERT_TRUE(host->WaitQuiet());
         host->PressKey("Ctrl+PgDn");
     }
     // True once a row of the left panel's list names exactly that entry in
@@ -92,7 +91,6 @@ TEST_F(ArchiveBrowsingTest, EveryArchiverListsTheSameTree) {
         for (const char* name : {"..", "a", "a b", "a.txt"})
             EXPECT_TRUE(ListsName(name)) << c.file << ": " << name << "\n" << host->ScreenText();
         host->PressKey("Down");
-        ASSERT_TRUE(host->WaitQuiet());
         host->PressKey("Enter");
         EXPECT_TRUE(Shows(std::string("T:\\work\\") + c.file + "\\a")) << c.file << host->ScreenText();
         EXPECT_TRUE(ListsName("x")) << c.file << host->ScreenText();
@@ -119,8 +117,9 @@ TEST_F(ArchiveBrowsingTest, ABzip2FileListsItsOneFileOfUnknownSizeAndTime) {
     EnterOnlyFile();
     ASSERT_TRUE(Shows("T:\\work\\data.bz2")) << host->ScreenText();
     EXPECT_TRUE(Shows("data ")) << host->ScreenText();
+    // The cursor onto the member whose size and time nobody knows.
     host->PressKey("Down");
-    EXPECT_TRUE(host->WaitQuiet());
+    EXPECT_TRUE(host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == "data"; })) << host->ScreenText();
     EXPECT_TRUE(Shows("data ")) << host->ScreenText();
 }
 

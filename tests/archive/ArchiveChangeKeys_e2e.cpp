@@ -41,8 +41,8 @@ TEST_F(ArchiveChangeKeysTest, CompressFilesOntoANameHoldingALinkSaysSoAndWritesN
     Write("src/a.txt", "aa\n");
     ASSERT_NO_FATAL_FAILURE(PlantLink("work/a.zip"));
     StartOn("T:\\src", "T:\\work");
-    Key("Home");
-    Key("Down");
+    host->PressKey("Home");
+    host->PressKey("Down");
     host->PressKey("Shift+F7");
     ASSERT_TRUE(Shows("T:\\work\\a.zip")) << host->ScreenText();
     host->PressKey("Enter");

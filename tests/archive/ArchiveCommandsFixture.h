@@ -72,15 +72,14 @@ protected:
         Write("src/base.txt", "base\n");
         ASSERT_TRUE(Run("zip ../work/x.zip base.txt"));
         StartOn("T:\\src", "T:\\work", "", pathFirst);
-        Key("Tab");
+        host->PressKey("Tab");
         EnterFirstFile("x.zip");
-        Key("Tab");
-        Key("Home");
+        host->PressKey("Tab");
+        host->PressKey("Home");
     }
     void EnterFirstFile(const std::string& archive) {
         host->PressKey("Home");
         host->PressKey("Down");
-        ASSERT_TRUE(host->WaitQuiet());
         host->PressKey("Ctrl+PgDn");
         ASSERT_TRUE(Shows("T:\\work\\" + archive)) << host->ScreenText();
     }
@@ -88,9 +87,16 @@ protected:
         host->PressKey(name);
         ASSERT_TRUE(host->WaitQuiet());
     }
+    // F2 in the editor of a member once what was typed shows (the text
+    // marked changed), then until the mark is gone: saved.
+    void SaveInEditor() {
+        ASSERT_TRUE(host->WaitFor(EditorMarksChanged)) << host->ScreenText();
+        host->PressKey("F2");
+        ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return !EditorMarksChanged(s); })) << host->ScreenText();
+    }
     // Leaves the archive through its ".." and waits for the folder.
     void LeaveArchive() {
-        Key("Home");
+        host->PressKey("Home");
         host->PressKey("Enter");
         ASSERT_TRUE(PromptIs("T:\\work")) << host->ScreenText();
     }

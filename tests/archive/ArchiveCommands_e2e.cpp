@@ -30,7 +30,7 @@ TEST_F(ArchiveCommandsTest, F3ShowsAMemberOfAZipAndItsCopyGoesWithTheArchive) {
     Write("src/a.txt", "the text inside\n");
     ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
     EnterOnlyFile("x.zip");
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("F3");
     ASSERT_TRUE(Shows("the text inside")) << host->ScreenText();
     host->PressKey("Esc");
@@ -76,7 +76,7 @@ TEST_F(ArchiveCommandsTest, EveryArchiverExtractsAMemberForF3) {
         for (size_t at = 0; at < keys.size();) {
             size_t end = keys.find(' ', at);
             end = end == std::string::npos ? keys.size() : end;
-            Key(keys.substr(at, end - at));
+            host->PressKey(keys.substr(at, end - at));
             at = end + 1;
         }
         host->PressKey("F3");
@@ -91,8 +91,8 @@ TEST_F(ArchiveCommandsTest, AZipMemberNamedLikeAPatternIsExtractedByItsName) {
     ASSERT_TRUE(Run("zip ../work/x.zip 'a[1].txt' a1.txt"));
     EnterOnlyFile("x.zip");
     // a1.txt, then a[1].txt, which as a pattern would match a1.txt.
-    Key("Down");
-    Key("Down");
+    host->PressKey("Down");
+    host->PressKey("Down");
     host->PressKey("F3");
     EXPECT_TRUE(Shows("bracketed")) << host->ScreenText();
 }
@@ -102,13 +102,13 @@ TEST_F(ArchiveCommandsTest, AMemberEditedWithF4IsPutBackWhenTheArchiveIsLeft) {
     Write("src/a.txt", "old text\n");
     ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
     EnterOnlyFile("x.zip");
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("F4");
     ASSERT_TRUE(Shows("old text")) << host->ScreenText();
     host->SendText("new ");
     ASSERT_TRUE(Shows("new old text")) << host->ScreenText();
-    Key("F2");
-    Key("Esc");
+    SaveInEditor();
+    host->PressKey("Esc");
     ASSERT_TRUE(Gone("new old text")) << host->ScreenText();
     LeaveArchive();
     EXPECT_TRUE(Eventually([&] { return Output("unzip -p work/x.zip a.txt") == "new old text\n"; }))
@@ -125,7 +125,7 @@ TEST_F(ArchiveCommandsTest, TheViewerAndTheEditorShowAMemberPathWithoutDotSteps)
     Write("src/readme.txt", "read me\n");
     ASSERT_TRUE(Run("tar cf ../work/x.tar ./readme.txt"));
     EnterOnlyFile("x.tar");
-    Key("Down");
+    host->PressKey("Down");
     const char* const keys[] = {"F3", "F4"};
     for (const char* key : keys) {
         SCOPED_TRACE(key);
@@ -139,7 +139,7 @@ TEST_F(ArchiveCommandsTest, TheViewerAndTheEditorShowAMemberPathWithoutDotSteps)
         })) << status;
         EXPECT_EQ(std::string::npos, status.find("QV#")) << status;
         EXPECT_EQ(std::string::npos, status.find("\\.\\")) << status;
-        Key("Esc");
+        host->PressKey("Esc");
         ASSERT_TRUE(Gone("read me")) << host->ScreenText();
     }
 }
@@ -176,9 +176,9 @@ TEST_F(ArchiveCommandsTest, TaggedMembersOfA7zAreCopiedOutAndAMovedOneLeavesTheA
     Write("src/c.txt", "cc\n");
     ASSERT_TRUE(Run("7z a ../work/x.7z a.txt b.txt c.txt"));
     EnterOnlyFile("x.7z");
-    Key("Down");
-    Key("Ins");
-    Key("Ins");
+    host->PressKey("Down");
+    host->PressKey("Ins");
+    host->PressKey("Ins");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Extract 2 files to")) << host->ScreenText();
     host->PressKey("Enter");
@@ -207,9 +207,9 @@ TEST_F(ArchiveCommandsTest, TaggedZipMembersCopiedOutLoseTheirTagsAndTheOtherPan
     ASSERT_TRUE(Run("zip ../work/x.zip a.txt b.txt c.txt"));
     StartOn("T:\\work", "T:\\out");
     EnterFirstFile("x.zip");
-    Key("Down");
-    Key("Ins");
-    Key("Ins");
+    host->PressKey("Down");
+    host->PressKey("Ins");
+    host->PressKey("Ins");
     ASSERT_TRUE(Shows("6 bytes in 2 selected files")) << host->ScreenText();
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Extract 2 files to")) << host->ScreenText();
@@ -241,15 +241,15 @@ TEST_F(ArchiveCommandsTest, TaggedFilesCopiedOntoAPanelShowingATarAreAddedToIt) 
     Write("src/q.txt", "qq\n");
     ASSERT_TRUE(Run("tar cf ../work/x.tar base.txt"));
     StartOn("T:\\src", "T:\\work");
-    Key("Tab");
+    host->PressKey("Tab");
     EnterFirstFile("x.tar");
-    Key("Tab");
+    host->PressKey("Tab");
     // base.txt, p.txt, q.txt: tag the last two.
-    Key("Home");
-    Key("Down");
-    Key("Down");
-    Key("Ins");
-    Key("Ins");
+    host->PressKey("Home");
+    host->PressKey("Down");
+    host->PressKey("Down");
+    host->PressKey("Ins");
+    host->PressKey("Ins");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Compress 2 files to")) << host->ScreenText();
     host->PressKey("Enter");
@@ -265,7 +265,7 @@ TEST_F(ArchiveCommandsTest, F8DeletesTheMemberUnderTheCursor) {
     Write("src/b.txt", "bb\n");
     ASSERT_TRUE(Run("zip ../work/x.zip a.txt b.txt"));
     EnterOnlyFile("x.zip");
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("F8");
     // Asked first, as on the disk.
     ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
@@ -290,10 +290,10 @@ TEST_F(ArchiveCommandsTest, CompressFilesProposesTheOtherFolderAndMakesTheZip) {
     Write("src/b.txt", "bb\n");
     Write("src/c.txt", "cc\n");
     StartOn("T:\\src", "T:\\work");
-    Key("Home");
-    Key("Down");
-    Key("Ins");
-    Key("Ins");
+    host->PressKey("Home");
+    host->PressKey("Down");
+    host->PressKey("Ins");
+    host->PressKey("Ins");
     host->PressKey("Shift+F7");
     ASSERT_TRUE(Shows("Compress Files")) << host->ScreenText();
     ASSERT_TRUE(Shows("T:\\work\\c.zip")) << host->ScreenText();
@@ -390,13 +390,13 @@ TEST_F(ArchiveCommandsTest, AMissingUpdateProgramIsSaidBeforeF4AndTheIniMayNameA
     Write("src/a.txt", "old\n");
     ASSERT_TRUE(Run("tar czf ../work/x.tar.gz a.txt"));
     EnterOnlyFile("x.tar.gz", "\r\n[Archiver:TAR/GZIP]\r\nCompressUpdate=nosuchzevoz -u %a %f\r\n");
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("F4");
     ASSERT_TRUE(Shows("Program not found: a change to this member cannot be put back")) << host->ScreenText();
     EXPECT_TRUE(Shows("nosuchzevoz")) << host->ScreenText();
     host->PressKey("Enter");
     EXPECT_TRUE(Shows("old")) << host->ScreenText();
-    Key("Esc");
+    host->PressKey("Esc");
 
     // A stand-in first on the search path, named by the ini, which logs its
     // arguments.
@@ -412,13 +412,16 @@ TEST_F(ArchiveCommandsTest, AMissingUpdateProgramIsSaidBeforeF4AndTheIniMayNameA
     ASSERT_EQ(0, std::system(("chmod +x '" + Root() + "/bin/myzevoz'").c_str()));
     Run("rm -f ../work/x.tar.gz && tar czf ../work/x.tar.gz a.txt");
     EnterOnlyFile("x.tar.gz", "\r\n[Archiver:TAR/GZIP]\r\nCompressUpdate=myzevoz -u %a %f\r\n", Root() + "/bin");
-    Key("Down");
+    host->PressKey("Down");
+    // The warning would come before the member opens: no screen up to the
+    // editor's shows it.
+    host->WatchText("cannot be put back");
     host->PressKey("F4");
     ASSERT_TRUE(Shows("old")) << host->ScreenText();
-    EXPECT_FALSE(Shows("cannot be put back", 200)) << host->ScreenText();
+    EXPECT_FALSE(host->WaitForSeen("cannot be put back", 0)) << host->ScreenText();
     host->SendText("new ");
-    Key("F2");
-    Key("Esc");
+    SaveInEditor();
+    host->PressKey("Esc");
     LeaveArchive();
     EXPECT_TRUE(Eventually([&] { return Output("tar xzOf work/x.tar.gz a.txt") == "new old\n"; }))
         << Output("tar xzOf work/x.tar.gz a.txt") << Read("zevoz.log");
@@ -434,10 +437,10 @@ TEST_F(ArchiveCommandsTest, NamesThatAShellWouldRunGoIntoAndOutOfAZipAsNames) {
     // $(touch pwned2), a;touch pwned, base.txt, `touch pwned3` in name order:
     // tag everything but base.txt.
     host->PressKey("Down");
-    Key("Ins");
-    Key("Ins");
-    Key("Down");
-    Key("Ins");
+    host->PressKey("Ins");
+    host->PressKey("Ins");
+    host->PressKey("Down");
+    host->PressKey("Ins");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Compress 3 files to")) << host->ScreenText();
     host->PressKey("Enter");
@@ -448,14 +451,14 @@ TEST_F(ArchiveCommandsTest, NamesThatAShellWouldRunGoIntoAndOutOfAZipAsNames) {
 
     // And out again, each member on its own (names on the command line).
     StartOn("T:\\out", "T:\\work");
-    Key("Tab");
+    host->PressKey("Tab");
     EnterFirstFile("x.zip");
-    Key("Home");
+    host->PressKey("Home");
     host->PressKey("Down");
-    Key("Ins");
-    Key("Ins");
-    Key("Down");
-    Key("Ins");
+    host->PressKey("Ins");
+    host->PressKey("Ins");
+    host->PressKey("Down");
+    host->PressKey("Ins");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Extract 3 files to")) << host->ScreenText();
     host->PressKey("Enter");
@@ -471,13 +474,13 @@ TEST_F(ArchiveCommandsTest, AFailedUpdateKeepsTheChangedCopyWhereTheMessageSays)
     Write("src/a.txt", "old\n");
     ASSERT_TRUE(Run("zip ../work/x.zip a.txt"));
     EnterOnlyFile("x.zip", "\r\n[Archiver:ZIP]\r\nCompressUpdate=false\r\n");
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("F4");
     ASSERT_TRUE(Shows("old")) << host->ScreenText();
     host->SendText("new ");
-    Key("F2");
-    Key("Esc");
-    Key("Home");
+    SaveInEditor();
+    host->PressKey("Esc");
+    host->PressKey("Home");
     host->PressKey("Enter");
     ASSERT_TRUE(Shows("An error occurred updating")) << host->ScreenText();
     host->PressKey("Enter");
@@ -499,10 +502,10 @@ TEST_F(NestedArchiveTest, AZipInsideAZipIsEnteredAndItsMemberViewed) {
     Write("src/a.txt", "deep text\n");
     ASSERT_TRUE(Run("zip inner.zip a.txt && zip ../work/outer.zip inner.zip && rm inner.zip"));
     EnterOnlyFile("outer.zip");
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("Ctrl+PgDn");
     ASSERT_TRUE(Shows("T:\\work\\outer.zip\\inner.zip")) << host->ScreenText();
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("F3");
     EXPECT_TRUE(Shows("deep text")) << host->ScreenText();
     // The viewer names the member by the archives it is in.
@@ -515,7 +518,7 @@ TEST_F(NestedArchiveTest, EnterOpensAnArchiveInsideAnArchiveToo) {
     Write("src/b.txt", "inner member\n");
     ASSERT_TRUE(Run("zip inner.zip b.txt && zip ../work/outer.zip inner.zip && rm inner.zip"));
     EnterOnlyFile("outer.zip");
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("Enter");
     ASSERT_TRUE(Shows("T:\\work\\outer.zip\\inner.zip")) << host->ScreenText();
     EXPECT_TRUE(Shows("b.txt")) << host->ScreenText();
@@ -545,19 +548,19 @@ TEST_F(ArchiveCommandRefusalsTest, WhatCannotBeDoneIsSaidAndNothingChanges) {
     };
     for (const Case& c : cases) {
         StartOn("T:\\work", "T:\\src");
-        Key("Home");
+        host->PressKey("Home");
         if (std::string(c.archive) == "y.txt.gz")
-            Key("Down");
-        Key("Down");
+            host->PressKey("Down");
+        host->PressKey("Down");
         host->PressKey("Ctrl+PgDn");
         ASSERT_TRUE(Shows(std::string("T:\\work\\") + c.archive)) << host->ScreenText();
         if (std::string(c.message).find("Compressing") == 0) {
             // From the files' side into the archive's own folder.
-            Key("Tab");
-            Key("Home");
-            Key("Down");
+            host->PressKey("Tab");
+            host->PressKey("Home");
+            host->PressKey("Down");
         } else {
-            Key("Down");
+            host->PressKey("Down");
         }
         host->PressKey(c.key);
         if (std::string(c.key) == "F8") {
@@ -595,9 +598,9 @@ protected:
         Write("out/" + existing, "old " + existing.substr(0, 1) + "\n");
         StartOn("T:\\work", "T:\\out");
         EnterFirstFile("x.zip");
-        Key("Down");
-        Key("Ins");
-        Key("Ins");
+        host->PressKey("Down");
+        host->PressKey("Ins");
+        host->PressKey("Ins");
         host->PressKey(key);
         ASSERT_TRUE(Shows(prompt)) << host->ScreenText();
         host->PressKey("Enter");
@@ -661,9 +664,9 @@ TEST_F(UnwritableMemberNamesTest, F5AndF3OnSuchAMemberSayItAndLeaveNoTemporaryFo
     StartOn("T:\\work", "T:\\out");
     EnterFirstFile("x.zip");
     // bell^G.txt, ok.txt: both tagged.
-    Key("Down");
-    Key("Ins");
-    Key("Ins");
+    host->PressKey("Down");
+    host->PressKey("Ins");
+    host->PressKey("Ins");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Extract 2 files to")) << host->ScreenText();
     host->PressKey("Enter");
@@ -673,8 +676,8 @@ TEST_F(UnwritableMemberNamesTest, F5AndF3OnSuchAMemberSayItAndLeaveNoTemporaryFo
     ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     EXPECT_EQ("", Output("ls -A out")) << Output("ls -RA out");
 
-    Key("Home");
-    Key("Down");
+    host->PressKey("Home");
+    host->PressKey("Down");
     host->PressKey("F3");
     ASSERT_TRUE(Shows("cannot be a file name here")) << host->ScreenText();
     host->PressKey("Enter");
@@ -705,9 +708,9 @@ TEST_F(HostileMembersE2E, TaggedTarMembersNamedLikeOptionsArriveAsThemselves) {
     MakeFolder("out/a/b");
     StartOn("T:\\work", "T:\\out\\a\\b");
     EnterFirstFile("x.tar");
-    Key("Down");
+    host->PressKey("Down");
     for (int i = 0; i < 6; i++)
-        Key("Ins");
+        host->PressKey("Ins");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Extract 6 files to")) << host->ScreenText();
     host->PressKey("Enter");
@@ -722,9 +725,9 @@ TEST_F(HostileMembersE2E, TaggedTarMembersNamedLikeOptionsArriveAsThemselves) {
     ASSERT_TRUE(Run("rm ../work/x.tar && tar cf ../work/x.tar -- -v --totals .bashrc"));
     StartOn("T:\\work", "T:\\out\\a\\b");
     EnterFirstFile("x.tar");
-    Key("Down");
+    host->PressKey("Down");
     for (int i = 0; i < 3; i++)
-        Key("Ins");
+        host->PressKey("Ins");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Extract 3 files to")) << host->ScreenText();
     host->PressKey("Enter");
@@ -746,7 +749,7 @@ TEST_F(HostileMembersE2E, F8OnAZipMemberNamedLikeAPatternDeletesThatMemberOnly) 
             "printf two > keep2.txt && zip ../work/x.zip -- '*' '[k]eep1.txt' keep1.txt keep2.txt"));
     EnterOnlyFile("x.zip");
     // *, [k]eep1.txt, keep1.txt, keep2.txt: F8 on the first.
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("F8");
     ASSERT_TRUE(Shows("Do you wish to delete")) << host->ScreenText();
     host->PressKey("Enter");
@@ -924,9 +927,9 @@ TEST_F(ArchiveListNamesE2E, TaggedMembersNamedWithBlanksOrQuotesAreTheOnlyOnesAc
         for (const auto& file : newer)
             Put("src/" + file.first, file.second);
         StartOn("T:\\src", "T:\\work", a.ini);
-        Key("Tab");
+        host->PressKey("Tab");
         EnterFirstFile(a.file);
-        Key("Tab");
+        host->PressKey("Tab");
         for (const std::string& name : tagged)
             TagName(name);
         host->PressKey("F5");
@@ -967,8 +970,8 @@ TEST_F(ArchiveCommandsTest, AMovedFileReplacedAtTheReadOnlyQuestionStays) {
     ASSERT_EQ(0, chmod(PathOf("src/ro.txt").c_str(), 0444));
     ASSERT_NO_FATAL_FAILURE(StartBesideTheZip());
     // base.txt, ro.txt: the cursor on the second.
-    Key("Down");
-    Key("Down");
+    host->PressKey("Down");
+    host->PressKey("Down");
     host->PressKey("F6");
     ASSERT_TRUE(Shows("Compress and Move \"ro.txt\" to")) << host->ScreenText();
     host->PressKey("Enter");
@@ -998,9 +1001,9 @@ TEST_F(ArchiveCommandsTest, FilesMovedIntoAnArchiveGoFromTheListedFolderWhenItIs
     Write("canary/b.txt", "canary b\n");
     ASSERT_NO_FATAL_FAILURE(StartBesideTheZip());
     // .., a.txt, b.txt, base.txt: tag the first two files.
-    Key("Down");
-    Key("Ins");
-    Key("Ins");
+    host->PressKey("Down");
+    host->PressKey("Ins");
+    host->PressKey("Ins");
     host->PressKey("F6");
     ASSERT_TRUE(Shows("Compress and Move 2 files to")) << host->ScreenText();
     host->PressKey("Enter");

@@ -33,13 +33,8 @@ protected:
     void EnterOnlyFile(const std::string& archive) {
         Start();
         host->PressKey("Down");
-        ASSERT_TRUE(host->WaitQuiet());
         host->PressKey("Ctrl+PgDn");
         ASSERT_TRUE(Shows("T:\\work\\" + archive)) << host->ScreenText();
-    }
-    void Key(const std::string& name) {
-        host->PressKey(name);
-        ASSERT_TRUE(host->WaitQuiet());
     }
 };
 
@@ -69,9 +64,9 @@ TEST_F(ArchiveHeaderFormsTest, F5CopiesASparseMemberOutWhole) {
         ASSERT_TRUE(Run(std::string("tar --format=") + format + " --sparse -cf ../work/s.tar sparse after.txt"));
         EnterOnlyFile("s.tar");
         // "..", after.txt, sparse.
-        Key("Home");
-        Key("Down");
-        Key("Down");
+        host->PressKey("Home");
+        host->PressKey("Down");
+        host->PressKey("Down");
         host->PressKey("F5");
         ASSERT_TRUE(Shows("Extract \"sparse\" to")) << format << "\n" << host->ScreenText();
         host->PressKey("Enter");
@@ -102,8 +97,8 @@ TEST_F(ArchiveHeaderFormsTest, F5AndF3GetAMemberNamedInCodePage437ByItsStoredNam
             "printf other > plain.txt && LC_ALL=C zip -X ../work/dos.zip \"$name\" plain.txt"));
     EnterOnlyFile("dos.zip");
     // "..", café.txt, plain.txt.
-    Key("Home");
-    Key("Down");
+    host->PressKey("Home");
+    host->PressKey("Down");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Extract \"caf\u00E9.txt\" to")) << host->ScreenText();
     host->PressKey("Enter");
@@ -111,8 +106,8 @@ TEST_F(ArchiveHeaderFormsTest, F5AndF3GetAMemberNamedInCodePage437ByItsStoredNam
     EXPECT_TRUE(Eventually([&] { return Read("work/caf\u00E9.txt") == "in code page 437\n"; })) << host->ScreenText();
     // F3 extracts the same member to view it.
     ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
-    Key("Home");
-    Key("Down");
+    host->PressKey("Home");
+    host->PressKey("Down");
     host->PressKey("F3");
     EXPECT_TRUE(Shows("in code page 437")) << host->ScreenText();
 }

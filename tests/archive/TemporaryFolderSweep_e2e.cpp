@@ -88,7 +88,7 @@ protected:
     std::set<std::string> ViewTheMember() {
         std::set<std::string> names;
         EnterOnlyFile("x.zip");
-        Key("Down");
+        host->PressKey("Down");
         host->PressKey("F3");
         EXPECT_TRUE(Shows("one")) << host->ScreenText();
         for (const auto& entry : std::filesystem::directory_iterator(PathOf("tmp")))
@@ -161,10 +161,10 @@ TEST_F(TemporaryFolderSweepTest, EachFolderIsSweptBeforeItsFirstTemporaryFolder)
     Plant("QV#1.6", 0755, true, "out");
     StartOn("T:\\work", "T:\\out");
     EnterFirstFile("x.zip");
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("F3");
     ASSERT_TRUE(Shows("one")) << host->ScreenText();
-    Key("Esc");
+    host->PressKey("Esc");
     EXPECT_FALSE(std::filesystem::exists(PathOf("tmp/QV#1.1"))) << Output("ls -la tmp");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Extract \"a.txt\" to")) << host->ScreenText();
@@ -211,7 +211,7 @@ TEST_F(TemporaryFolderSweepTest, ALeftoversMountPointIsNotEntered) {
         GTEST_SKIP() << why;
     StartOn("T:\\work", "T:\\out");
     EnterFirstFile("x.tar");
-    Key("Down");
+    host->PressKey("Down");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Extract \"a.txt\" to")) << host->ScreenText();
     host->PressKey("Enter");

@@ -328,10 +328,11 @@ TEST_F(ConsoleFrames, HeldOutputGoesWithTheNextFlushAndTheHoldEndsThere) {
     // A child started during a first screen ends the hold: what was held
     // reaches the host while the child runs, with no flush asked for (under
     // a child that takes no keys, once it has been quiet for a moment).
+    // The flusher's last round is over (its frame was taken above) and a
+    // held request wakes it for none: only the child's start can get this
+    // one out.
     console->HoldOutputUntilFlush();
     console->SetCursorPos(5, 6);
-    // Long enough for the flusher to have passed the held request by.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     console->AttachTerminal(-1);
     EXPECT_EQ(TakeFrame().opcode, 4);
     console->DetachTerminal();
@@ -352,15 +353,15 @@ TEST_F(ConsoleFrames, TheScreenUnderAChildThatTakesNoKeysWaitsForItsFirstOutput)
     console->SetQuietChildWait(60000);
     console->AttachTerminal(-1);
     console->PutCellRect(0, 0, 10, 5, away.data());
-    // Well past the flusher's round.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(Pending(), 0u) << "the screen under a quiet child went out";
     console->DetachTerminal();
     console->PutCellRect(0, 0, 10, 5, back.data());
     console->Flush();
+    // The first frame after the child: the screen under it, had it gone
+    // out, would come before this one.
     const std::string after = cellsOf(TakeFrame());
     EXPECT_NE(after.find('p'), std::string::npos);
-    EXPECT_EQ(after.find('u'), std::string::npos);
+    EXPECT_EQ(after.find('u'), std::string::npos) << "the screen under a quiet child went out";
     ExpectNothingSentBefore("the screen after the child");
 
     // Its output: the wait (a minute here) ends there.
@@ -390,8 +391,8 @@ TEST_F(ConsoleFrames, OutputHeldFromTheStartGoesOutWhenTheHoldIsReleased) {
     console->HoldOutputUntilFlush();
     console->SetCursorPos(1, 2);
     console->ClearScreen();
-    // Long enough for a flusher to have written them, were it free to.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A held request wakes no flusher and this thread writes only on a
+    // flush: nothing was written for them.
     EXPECT_EQ(Pending(), 0u) << "held requests went out before the hold ended";
     console->ReleaseHeldOutput();
     EXPECT_EQ(TakeFrame().opcode, 4);

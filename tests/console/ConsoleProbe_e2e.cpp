@@ -81,8 +81,10 @@ TEST_F(ConsoleProbe, MouseAndResizeArriveAsEvents) {
 }
 
 TEST_F(ConsoleProbe, IdenticalWritesAreSentOnce) {
-    host->WaitQuiet();
-    const int before = host->RequestCount(15);
+    // The greeting is the one text the probe writes before its first event.
+    ASSERT_TRUE(host->WaitForRequests(ConsoleOpWrite, 1)) << host->Dump();
+    const int before = host->RequestCount(ConsoleOpWrite);
+    EXPECT_EQ(before, 1) << host->Dump();
     host->SendText("w");
     ASSERT_TRUE(Reported("key 77 char 77 shift 0"));
     EXPECT_TRUE(host->WaitFor([](const qvhost::ScreenModel& m) { return m.RowText(23).substr(0, 9) == "same text"; }))
@@ -91,7 +93,7 @@ TEST_F(ConsoleProbe, IdenticalWritesAreSentOnce) {
     host->SendText("x");
     ASSERT_TRUE(Reported("key 78 char 78 shift 0"));
     // The two report lines and the text once: the second, identical write sent nothing.
-    EXPECT_EQ(host->RequestCount(15) - before, 3);
+    EXPECT_EQ(host->RequestCount(ConsoleOpWrite) - before, 3);
     EXPECT_EQ(host->RowText(23).substr(0, 9), "same text");
 }
 
@@ -109,7 +111,7 @@ TEST_F(ConsoleProbe, ClipboardAndGlyphsGoThroughTheHost) {
 }
 
 TEST_F(ConsoleProbe, ClosedInputEndsTheWaitWithKeyClosed) {
-    host->WaitQuiet();
+    // Every reply of the greeting was written before its text stood.
     host->CloseInput();
     EXPECT_TRUE(Reported("closed, then 800001")) << host->Dump();
     EXPECT_EQ(host->WaitExit(), 3);

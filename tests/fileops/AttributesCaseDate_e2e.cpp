@@ -23,10 +23,8 @@ using qvhost::ScreenModel;
 
 class AttributesCaseDateTest : public qvtest::PanelStepsTest {
 protected:
-    void AltLetter(char letter) {
-        host->SendKey(KeyAltLetter(letter), letter, ShiftAlt);
-        host->WaitQuiet();
-    }
+    // A dialog's Alt letter: the keys sent after it are read after it.
+    void AltLetter(char letter) { host->SendKey(KeyAltLetter(letter), letter, ShiftAlt); }
 
     // The mark in the box of the label ("X", " " or the middle dot of a
     // box in the middle), empty while no box of that label shows.

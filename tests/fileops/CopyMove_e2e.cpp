@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -29,17 +30,15 @@
 
 #include "app/settings/Colours.h"
 #include "console/KeyCodes.h"
-#include "tests/support/ProgramTest.h"
+#include "tests/fileops/PanelStepsTest.h"
 
 namespace {
 
 using qvhost::ScreenModel;
 using qvhost::ScriptedHost;
 
-const int ShiftAlt = 1;
-
 // T:\work in the left panel, U: (the folder "right") in the right one.
-class CopyMoveTest : public qvtest::ProgramTest {
+class CopyMoveTest : public qvtest::PanelStepsTest {
 protected:
     // After an Esc in a copy: each question it brings (at most `rounds`) is
     // answered with Esc until the copy's window is gone, and none of them
@@ -67,7 +66,7 @@ protected:
         }
     }
     void SetUp() override {
-        ProgramTest::SetUp();
+        PanelStepsTest::SetUp();
         MakeFolder("right");
         MapDrive('U', "right");
     }
@@ -76,66 +75,6 @@ protected:
         Launch(Options({Ini("StickyAlt=off\r\n"), "-l", "T:\\work", "-r", "U:\\"}));
         ASSERT_TRUE(host->Started());
         ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
-    }
-
-    static std::string LeftCursorName(const ScreenModel& screen) {
-        const int bars[] = {DefaultColours[ColourHighlight], DefaultColours[ColourHighlightTagged],
-                            DefaultColours[ColourDirectoryHigh]};
-        for (int y = 1; y < screen.Rows() - 5; y++) {
-            const int attribute = screen.RowAttributes(y, 1, 1)[0];
-            for (int bar : bars) {
-                if (attribute == bar) {
-                    std::string name = screen.RowText(y, 1, 12);
-                    name.erase(name.find_last_not_of(' ') + 1);
-                    return name;
-                }
-            }
-        }
-        return "";
-    }
-
-    // Puts the left panel's cursor on a name (at most 12 characters) by the
-    // quick search; the letters before its first other character must tell
-    // it from the other names.
-    void GoTo(const std::string& name) {
-        ASSERT_TRUE(host->WaitForText(name)) << host->ScreenText();
-        host->SendKey(KEY_HOME);
-        host->WaitQuiet();
-        // Letters only: anything else would go to the command line.
-        for (char c : name) {
-            char lower = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-            if (lower < 'a' || lower > 'z') {
-                break;
-            }
-            host->SendKey(KeyAltLetter(lower), c, ShiftAlt);
-            host->WaitQuiet();
-            if (LeftCursorName(host->Snapshot()) == name) {
-                return;
-            }
-        }
-        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftCursorName(s) == name; }))
-            << host->ScreenText();
-    }
-
-    // Tags a name and waits until the panel shows it tagged, so that the next
-    // key cannot overtake the Insert.
-    void Tag(const std::string& name) {
-        GoTo(name);
-        host->SendKey(KEY_INSERT);
-        ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftTagged(s, name); })) << host->ScreenText();
-    }
-
-    static bool LeftTagged(const ScreenModel& screen, const std::string& name) {
-        const int tagged[] = {DefaultColours[ColourTagged], DefaultColours[ColourHighlightTagged]};
-        for (int y = 1; y < screen.Rows() - 5; y++) {
-            std::string text = screen.RowText(y, 1, 12);
-            text.erase(text.find_last_not_of(' ') + 1);
-            if (text != name)
-                continue;
-            const int attribute = screen.RowAttributes(y, 1, 1)[0];
-            return attribute == tagged[0] || attribute == tagged[1];
-        }
-        return false;
     }
 
     // The copy dialog's destination replaced by `text`, then Enter.
@@ -153,7 +92,6 @@ protected:
         host->SendKey(KEY_F5);
         ASSERT_TRUE(Shows(title)) << host->ScreenText();
         host->SendKey(KeyAltLetter(letter), letter, ShiftAlt);
-        host->WaitQuiet();
         host->SendKey(KEY_ENTER);
     }
 
@@ -214,6 +152,36 @@ protected:
             closedir(d);
         }
         return count;
+    }
+
+    // Waits on the kernel's notices of the local folders until `holds`
+    // (looked at first, then after each notice of an entry made, renamed or
+    // removed in one of them) is true; false when no notice came for a
+    // minute. A copy's temporary file is seen as it is made, with no look
+    // at a clock.
+    static bool WhenEntriesChange(const std::vector<std::string>& folders, const std::function<bool()>& holds) {
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch < 0) {
+            return false;
+        }
+        for (const std::string& folder : folders) {
+            if (inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE) < 0) {
+                close(watch);
+                return false;
+            }
+        }
+        bool held = holds();
+        alignas(struct inotify_event) char buffer[4096];
+        while (!held) {
+            pollfd ready = {watch, POLLIN, 0};
+            if (poll(&ready, 1, 60000) != 1) {
+                break;
+            }
+            while (read(watch, buffer, sizeof buffer) > 0) {}
+            held = holds();
+        }
+        close(watch);
+        return held;
     }
 };
 
@@ -1145,11 +1113,15 @@ TEST_F(CopyMoveTest, AMovedFileReplacedDuringItsCopyIsKept) {
         GoTo("victim.bin");
         host->SendKey(KEY_F6);
         AnswerDialog("Move/Rename \"victim.bin\" to", (qvtest::OnWindowsLeg() ? "Z:" : "C:") + other + "\\");
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (TemporariesAt(other) == 0 && Exists("work/victim.bin") && std::chrono::steady_clock::now() < until) {
-            usleep(100);
-        }
+        // The copy's temporary file stands in the destination, or the move
+        // is over already.
+        ASSERT_TRUE(WhenEntriesChange({other, PathOf("work")}, [&] {
+            return TemporariesAt(other) > 0 || !Exists("work/victim.bin");
+        })) << host->ScreenText();
         ASSERT_EQ(0, rename(PathOf("work/new.bin").c_str(), PathOf("work/victim.bin").c_str()));
+        // A temporary file still there after the rename: the copy was not in
+        // place yet, so the source's removal, which comes after, meets the
+        // new file.
         replacedDuringCopy = TemporariesAt(other) > 0;
         if (replacedDuringCopy) {
             Answer("victim.bin changed during the move; kept", "Enter");
@@ -1872,7 +1844,6 @@ TEST_F(CopyMoveTest, SkipOnErrorListsAFifoAndAMoveTakesTheRest) {
     ASSERT_TRUE(Shows("Move/Rename \"pipes\" to")) << host->ScreenText();
     host->SendText("C:" + other + "\\");
     host->SendKey(KeyAltLetter('s'), 's', ShiftAlt);
-    host->WaitQuiet();
     host->SendKey(KEY_ENTER);
     ASSERT_TRUE(Shows(" Copy Failures ")) << host->ScreenText();
     EXPECT_TRUE(Shows("fifo is not a regular file")) << host->ScreenText();
@@ -2337,12 +2308,8 @@ protected:
     // Kills the program as soon as a temporary file stands in the folder;
     // true when one was there after the kill (the work was cut short).
     bool KillWhenTemporaryAppears(const std::string& local) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (TemporaryNames(local).empty()) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            usleep(100);
+        if (!WhenEntriesChange({local}, [&] { return !TemporaryNames(local).empty(); })) {
+            return false;
         }
         kill(host->Pid(), SIGKILL);
         EXPECT_GE(host->WaitExit(), 0);
@@ -2380,7 +2347,6 @@ TEST_F(KilledWorkTest, ACopyOverAnOldFileAndAMoveFromAnotherFileSystemLeaveNothi
             // Overwrite: Always, so that nothing is asked before the copy runs.
             ASSERT_TRUE(Shows(round.move ? "Move/Rename \"big.bin\" to" : "Copy \"big.bin\" to")) << host->ScreenText();
             host->SendKey(KeyAltLetter('a'), 'a', ShiftAlt);
-            host->WaitQuiet();
             host->SendKey(KEY_ENTER);
             cut = KillWhenTemporaryAppears(PathOf("right"));
         }

@@ -58,20 +58,20 @@ protected:
 
     // The left panel's cursor onto a name (at most 12 characters) by the
     // quick search; its leading letters must tell it from the other names.
+    // Every letter before the name's first other character is typed (one
+    // that goes on matching the entry keeps the cursor there), so the
+    // cursor stands on the name once they were all read, and the keys sent
+    // next are read after them.
     void GoTo(const std::string& name) {
         ASSERT_TRUE(host->WaitForText(name)) << host->ScreenText();
         host->SendKey(KEY_HOME);
-        host->WaitQuiet();
+        // Letters only: anything else would go to the command line.
         for (char c : name) {
             char lower = static_cast<char>(tolower(static_cast<unsigned char>(c)));
             if (lower < 'a' || lower > 'z') {
                 break;
             }
             host->SendKey(KeyAltLetter(lower), c, ShiftAlt);
-            host->WaitQuiet();
-            if (LeftCursorName(host->Snapshot()) == name) {
-                return;
-            }
         }
         ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return LeftCursorName(s) == name; }))
             << host->ScreenText();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -41,12 +42,16 @@ protected:
 
 TEST_F(ProgramOutputTest, AFrameHalfReadIsFinishedBeforeThePaint) {
     // One update of three rows; the program's write of it is split inside the
-    // second frame, and the rest comes a moment later.
+    // second frame, and the rest comes once the first part was read (the
+    // pipe holds nothing unread): the read has then met the frame's cut.
     const std::string update = WriteFrame(0, 0, "one") + WriteFrame(0, 1, "two") + WriteFrame(0, 2, "three");
     const size_t split = WriteFrame(0, 0, "one").size() + 7;
     Put(update.substr(0, split));
     writer = std::thread([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        int unread = 0;
+        while (ioctl(fds[0], FIONREAD, &unread) == 0 && unread > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         Put(update.substr(split));
     });
     ScreenModel model(10, 3);

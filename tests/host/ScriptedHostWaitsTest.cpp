@@ -90,6 +90,32 @@ TEST_F(ScriptedHostWaitsTest, ATextStandingWhenWatchedCountsOnceAndAnotherNever)
     EXPECT_EQ(0, host->WaitExit());
 }
 
+// A state of the screen a condition names is judged after every request, so
+// one that stood only between two requests of one read is seen; one never
+// reached is not.
+TEST_F(ScriptedHostWaitsTest, AWatchedStateIsSeenOnEveryScreenTheRequestsMake) {
+    auto host = Play(WriteFrame(0, 0, "dialog") + WriteFrame(0, 1, "question") + WriteFrame(0, 0, "      ") +
+                     WriteFrame(0, 2, "done"));
+    ASSERT_TRUE(host->Started());
+    auto both = [](const qvhost::ScreenModel& s) {
+        return s.RowText(0).find("dialog") == 0 && s.RowText(1).find("question") == 0;
+    };
+    host->Watch("question over the dialog", both);
+    host->Watch("done over the dialog", [](const qvhost::ScreenModel& s) {
+        return s.RowText(0).find("dialog") == 0 && s.RowText(2).find("done") == 0;
+    });
+    EXPECT_FALSE(host->WaitForSeen("question over the dialog", 0));
+    // The key that sends the frames is the change waited for.
+    ASSERT_TRUE(host->WaitForChange([&] { host->SendText("k"); })) << host->ScreenText();
+    ASSERT_TRUE(host->WaitForText("done")) << host->ScreenText();
+    EXPECT_TRUE(host->WaitForSeen("question over the dialog", 0));
+    EXPECT_EQ(1, host->TimesShown("question over the dialog"));
+    EXPECT_FALSE(host->WaitForSeen("done over the dialog", 0));
+    EXPECT_EQ(0, host->WaitExit());
+    // Nothing sent, nothing drawn: no change.
+    EXPECT_FALSE(host->WaitForChange([] {}, 0));
+}
+
 TEST_F(ScriptedHostWaitsTest, InputIsTakenOnceTheProgramHasReadAllOfIt) {
     auto idle = Shell("exec sleep 60");
     ASSERT_TRUE(idle->Started());

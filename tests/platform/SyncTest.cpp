@@ -362,14 +362,14 @@ TEST(SyncWaits, EachSetOfAnAutoResetEventReleasesOneWaiter) {
     ASSERT_TRUE(waiters.AllBlocked());
     SetEvent(event);
     EXPECT_EQ(waiters.CountOf(WAIT_OBJECT_0, 1), 1);
-    Sleep(50);
-    EXPECT_EQ(waiters.CountOf(WAIT_OBJECT_0), 1);
     EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     for (int i = 1; i < count; ++i) {
         SetEvent(event);
     }
     EXPECT_EQ(waiters.CountOf(WAIT_OBJECT_0, count), count);
     waiters.Join();
+    // Two waiters let through by one set would have left a later set to
+    // nobody: the event would stand set now.
     EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     CloseHandle(event);
 }

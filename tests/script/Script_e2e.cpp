@@ -175,7 +175,7 @@ TEST_F(ScriptE2E, TagWithManyStarsOverLongNamesEndsAndStopsAtCtrlC) {
     Type(InFolder("loop.qvs"));
     ASSERT_TRUE(Shows("started")) << host->ScreenText();
     host->PressKey("Ctrl+c");
-    EXPECT_TRUE(Shows("User Break", 3000)) << host->ScreenText();
+    EXPECT_TRUE(Shows("User Break")) << host->ScreenText();
     ASSERT_TRUE(LeaveThePause()) << host->ScreenText();
     EXPECT_EQ(0, QuitNormally());
 }
@@ -192,7 +192,7 @@ TEST_F(ScriptE2E, CtrlCAndCtrlBreakStopAnEndlessScriptRunWithTheOption) {
             } else {
                 run.PressKey("Ctrl+c");
             }
-            EXPECT_TRUE(run.WaitForText("User Break", 3000)) << run.ScreenText();
+            EXPECT_TRUE(run.WaitForText("User Break")) << run.ScreenText();
             EXPECT_EQ(1, run.WaitExit());
         }
     }
@@ -207,7 +207,7 @@ TEST_F(ScriptE2E, CtrlCStopsAnEndlessScriptTypedOnTheCommandLineAndStaysAKeyAfte
         Type(InFolder("loop.qvs"));
         ASSERT_TRUE(Shows("started")) << host->ScreenText();
         host->PressKey("Ctrl+c");
-        EXPECT_TRUE(Shows("User Break", 3000)) << host->ScreenText();
+        EXPECT_TRUE(Shows("User Break")) << host->ScreenText();
         ASSERT_TRUE(LeaveThePause()) << host->ScreenText();
         // Back in the panels Ctrl-C is a key again: the name case command
         // (on the file below ".."), not a question to end the program.

@@ -211,6 +211,12 @@ int ProgramTest::RowOf(const ScreenModel& screen, const std::string& text) {
     return -1;
 }
 
+bool ProgramTest::EditorMarksChanged(const ScreenModel& screen) {
+    const std::string status = screen.RowText(0);
+    const size_t line = status.find(" Line ");
+    return line != std::string::npos && line >= 2 && status[line - 2] == '*';
+}
+
 void RunWithoutPrivileges(qvhost::ScriptedHost::Options& options) {
     if (getuid() != 0)
         return;

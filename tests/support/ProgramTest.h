@@ -125,6 +125,9 @@ protected:
     static std::string SystemMessage(int code, const std::string& windowsText);
     // The row of the screen that holds the text, -1 when none does.
     static int RowOf(const ScreenModel& screen, const std::string& text);
+    // The editor's status row marks its text changed since it was loaded or
+    // saved: the mark stands in the fourth column after the padded name.
+    static bool EditorMarksChanged(const ScreenModel& screen);
 
     // The folder lives longer than the program: it is declared first.
     std::unique_ptr<TempDir> folder;

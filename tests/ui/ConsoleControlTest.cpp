@@ -105,6 +105,24 @@ TEST_F(ConsoleControlAnswerTest, CancellingTheQuestionGoesBackToWhereTheProgramW
     EXPECT_FALSE(Console->HasPendingEvents());
 }
 
+// A dialog's loop, looking for requests while it waits, leaves the Ctrl-C
+// question to the main loop: nothing is drawn over the dialog and no key of
+// the dialog's is taken for an answer. The main loop then asks.
+TEST_F(ConsoleControlAnswerTest, ADialogsLoopLeavesTheQuestionToTheMainLoop) {
+    Console->WriteText(0, 5, "dialog row", 0x70);
+    ASSERT_EQ(ConsoleCtrlHandler(CTRL_C_EVENT), TRUE);
+    // A key after the control event: a question asked here would take it.
+    Key(KEY_ESC, KEY_ESC);
+    ASSERT_TRUE(Received(1));
+    AnswerConsoleControlInLoop(false);
+    EXPECT_EQ(Row(5).substr(0, 10), "dialog row");
+    EXPECT_EQ(AttrAt(0, 5), 0x70);
+    CConsole::TEvent next = {};
+    ASSERT_TRUE(Console->GetEvent(next, 0));
+    EXPECT_EQ(next.code, KEY_ESC);
+    EXPECT_EQ(TakeConsoleControlRequest(), static_cast<int>(CTRL_C_EVENT));
+}
+
 // A key typed before Ctrl-C must not answer the question: an Enter or a 'y'
 // already on its way would end the program without the user having seen the
 // question.

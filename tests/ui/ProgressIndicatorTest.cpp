@@ -24,27 +24,6 @@ TEST(ProgressIndicatorTest, FilledCellsStayWithinTheBar) {
     }
 }
 
-// A directory read that outlasts the first-update delay while no console
-// exists (the panel tests read directories without one) used to draw through
-// a null console from the indicator's thread.
-TEST(ProgressIndicatorTest, ASlowOperationWithoutAConsoleDrawsNothing) {
-    CConsole* saved = Console;
-    Console = nullptr;
-    struct TWatchedProgress : DirReadProgress {
-        using DirReadProgress::DirReadProgress;
-        bool HasWindow() const { return window != nullptr; }
-    };
-    TProgressCount counter{0};
-    bool hadWindow;
-    {
-        TWatchedProgress progress(&counter);
-        Sleep(ProgressIndicatorThread::FirstUpdateDelay + 2 * ProgressIndicatorThread::UpdateInterval);
-        hadWindow = progress.HasWindow();
-    }
-    Console = saved;
-    EXPECT_FALSE(hadWindow);
-}
-
 // An indicator that counts its updates instead of drawing.
 struct TCountingIndicator : ProgressIndicatorThread {
     TCountingIndicator() { Start(); }
@@ -64,6 +43,34 @@ bool Within(Condition condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// A directory read that outlasts the first-update delay while no console
+// exists (the panel tests read directories without one) used to draw through
+// a null console from the indicator's thread. An indicator started after it
+// is served by the same thread, its updates due no sooner: once that one
+// was updated twice, the read's first update would have come.
+TEST(ProgressIndicatorTest, ASlowOperationWithoutAConsoleDrawsNothing) {
+    CConsole* saved = Console;
+    Console = nullptr;
+    struct TWatchedProgress : DirReadProgress {
+        using DirReadProgress::DirReadProgress;
+        bool HasWindow() const { return window != nullptr; }
+    };
+    TProgressCount counter{0};
+    bool hadWindow;
+    bool laterServed;
+    {
+        TWatchedProgress progress(&counter);
+        {
+            TCountingIndicator later;
+            laterServed = Within([&] { return later.updates >= 2; });
+        }
+        hadWindow = progress.HasWindow();
+    }
+    Console = saved;
+    ASSERT_TRUE(laterServed);
+    EXPECT_FALSE(hadWindow);
 }
 
 TEST(ProgressIndicatorTest, EveryStartedIndicatorIsUpdatedUntilItStopsAndAQuickOneNever) {

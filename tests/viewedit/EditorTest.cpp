@@ -426,8 +426,24 @@ TEST_F(EditorTest, KeptStateComesBackUnlessTheFileChanged) {
     EXPECT_EQ(editor->modified, 1);
 
     // Another program changed the file: the history is of no use any more.
-    Sleep(20);
+    // Its write is given a time of its own, a minute on, whatever the step
+    // of the clock that stamps files.
     ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("kept.txt")), "new\n"));
+    {
+        HANDLE file = CreateFileW(dir.Join(W("kept.txt")).c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        FILETIME written = {};
+        ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &written));
+        ULARGE_INTEGER later;
+        later.LowPart = written.dwLowDateTime;
+        later.HighPart = written.dwHighDateTime;
+        later.QuadPart += 60ull * 10000000ull;  // 100 ns units
+        written.dwLowDateTime = later.LowPart;
+        written.dwHighDateTime = later.HighPart;
+        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+        CloseHandle(file);
+    }
     Open("kept.txt");
     EXPECT_EQ(editor->undoStack.Count(), 0);
     EXPECT_EQ(editor->bookmarks[2].index, -1);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -49,16 +50,17 @@ protected:
     bool StatusHas(const std::string& text) {
         return host->WaitFor([&](const ScreenModel& s) { return s.RowText(0).find(text) != std::string::npos; });
     }
-    bool Modified() {
-        // The flag stands in the fourth column after the padded name.
-        std::string status = host->Snapshot().RowText(0);
-        size_t line = status.find(" Line ");
-        return line != std::string::npos && line >= 2 && status[line - 2] == '*';
-    }
+    bool Modified() { return EditorMarksChanged(host->Snapshot()); }
     bool WaitModified(bool wanted) {
         return Eventually([&] { return Modified() == wanted; });
     }
     void Undo() { host->SendKey(KEY_ALT_BACKSPACE, 0, 1); }
+    // An undo that has something to take back moves the cursor to the change
+    // or takes it back: the screen (its rows or the cursor) differs from the
+    // one before the key once the undo was taken.
+    bool UndoTaken() {
+        return host->WaitForChange([&] { Undo(); });
+    }
     // The file has no write bits again (the attribute comes back right
     // after the rename).
     bool ReadOnlyAgain(const std::string& name) {
@@ -76,6 +78,16 @@ protected:
             host->PressKey("Backspace");
         host->SendText(name);
         host->PressKey("Enter");
+    }
+    // Puts the file's modification time the given seconds away from now:
+    // two writes of a test are told apart by their times whatever the
+    // clock's step, with no pause between them.
+    void MoveTime(const std::string& name, int seconds) {
+        struct timespec times[2];
+        ASSERT_EQ(0, clock_gettime(CLOCK_REALTIME, &times[0]));
+        times[0].tv_sec += seconds;
+        times[1] = times[0];
+        ASSERT_EQ(0, utimensat(AT_FDCWD, PathOf(name).c_str(), times, 0)) << name;
     }
     // Saves and waits until the file holds the text.
     bool SaveAndWaitFor(const std::string& name, const std::string& bytes) {
@@ -300,7 +312,7 @@ TEST_F(EditorE2E, SavingThroughASymbolicLinkReplacesTheTargetAndKeepsTheLink) {
     Write("target.txt", "t\n");
     // The link is younger than its target: its own time must not count as a
     // change of the file.
-    usleep(20000);
+    MoveTime("target.txt", -100);
     ASSERT_EQ(symlink("target.txt", PathOf("link.txt").c_str()), 0);
     Edit("link.txt");
     ASSERT_TRUE(EditorShows("link.txt"));
@@ -359,8 +371,8 @@ TEST_F(EditorE2E, FileChangedOnDiskAsksAndCancelKeepsTheOtherBytes) {
     ASSERT_TRUE(EditorShows("changed.txt"));
     host->SendText("q");
     ASSERT_TRUE(StatusHas("Col 2"));
-    usleep(20000);
     Write("changed.txt", "theirs\n");
+    MoveTime("changed.txt", 100);
     host->PressKey("F2");
     ASSERT_TRUE(Shows("File has been modified since it was loaded. Overwrite anyway?")) << host->ScreenText();
     host->PressKey("Esc");
@@ -468,14 +480,13 @@ TEST_F(EditorE2E, ReplaceAllCountsAndUndoGivesEveryReplacementBack) {
         << host->ScreenText();
     EXPECT_TRUE(Modified());
     // The first undo only shows where the last change was; each later one
-    // takes a replacement back.
+    // takes a replacement back. Each is waited for by what it changed (the
+    // cursor or the text), so that no undo is sent before the one ahead of
+    // it was taken.
     auto restored = [](const ScreenModel& s) { return s.RowText(1).rfind("a a a a a ", 0) == 0; };
-    for (int i = 0; i < 12; i++) {
-        Undo();
-        if (host->WaitFor(restored, 300))
-            break;
-    }
-    ASSERT_TRUE(host->WaitFor(restored)) << host->ScreenText();
+    for (int i = 0; i < 12 && !host->WaitFor(restored, 0); i++)
+        ASSERT_TRUE(UndoTaken()) << host->Dump();
+    ASSERT_TRUE(host->WaitFor(restored, 0)) << host->ScreenText();
     EXPECT_TRUE(WaitModified(false)) << host->Snapshot().RowText(0);
     host->PressKey("Esc");
     EXPECT_EQ(host->WaitExit(), 0);
@@ -692,7 +703,6 @@ TEST_F(EditorE2E, UndoHistoryOutlivesTheRunUnlessTheFileChangedOutside) {
     Write("work/notes.txt", "base\n");
     Start();
     host->PressKey("Down");
-    ASSERT_TRUE(host->WaitQuiet(100, 3000));
     host->PressKey("F4");
     ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.RowText(0).find("notes.txt") != std::string::npos; }))
         << host->ScreenText();
@@ -735,7 +745,6 @@ TEST_F(EditorE2E, TheViewerAndTheUserMenuCommandReachTheEditor) {
     Write("work/long.txt", text);
     Start();
     host->PressKey("Down");
-    ASSERT_TRUE(host->WaitQuiet(100, 3000));
     host->PressKey("F3");
     ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.RowText(0).rfind("View: ", 0) == 0; }));
     host->PressKey("Alt+l");
@@ -834,10 +843,10 @@ TEST_F(EditorE2E, DISABLED_BenchmarkLoad) {
     std::string first;
     std::getline(in, first);
     Start();
-    host->PressKey("Down");
     ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return s.Dump().find("bench.txt") != std::string::npos; }))
         << host->ScreenText();
-    ASSERT_TRUE(host->WaitQuiet(100, 3000));
+    // The clock starts once the cursor stands on the file.
+    ASSERT_TRUE(host->WaitForChange([&] { host->PressKey("Down"); })) << host->ScreenText();
     using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     host->PressKey("F4");

@@ -47,11 +47,9 @@ protected:
         host->PressKey("F2");
         return Eventually([&] { return Read(name) == bytes; });
     }
-    // Panels on T:\work holding one file: the cursor onto it.
-    void CursorOnTheFile() {
-        host->PressKey("Down");
-        ASSERT_TRUE(host->WaitQuiet(100, 3000));
-    }
+    // Panels on T:\work holding one file: the cursor onto it. The key the
+    // test sends next is read after this one.
+    void CursorOnTheFile() { host->PressKey("Down"); }
 };
 
 TEST_F(TextEncodingsE2E, TypedTextInAnAsciiFileIsSavedAsUtf8) {

@@ -121,8 +121,8 @@ TEST_F(ViewerMemoryTest, DISABLED_Benchmark1GiB) {
         return s.RowText(s.Rows() - 1).find("10Quit") != std::string::npos &&
                s.Dump().find("bench.txt") != std::string::npos;
     })) << panels.ScreenText();
-    panels.PressKey("Down");
-    ASSERT_TRUE(panels.WaitQuiet(100, 3000));
+    // The clock starts once the cursor stands on the file.
+    ASSERT_TRUE(panels.WaitForChange([&] { panels.PressKey("Down"); })) << panels.ScreenText();
     start = Clock::now();
     panels.PressKey("F3");
     const bool viewed = WaitForTop(panels, "line 000000000", 600000);

@@ -500,8 +500,10 @@ TEST_F(DirectoryTreeTest, EscDuringARescanClosesTheChooserAndTheNextOneScansAgai
     // No tree is left: the next chooser scans the drive before it opens.
     host->WatchText("Scanning directories");
     ASSERT_TRUE(host->PressKey("Alt+F10"));
-    ASSERT_TRUE(host->WaitForSeen("Scanning directories", 60000)) << host->ScreenText();
-    ASSERT_TRUE(Shows(" Directory Tree ", 60000)) << host->ScreenText();
+    // Ten thousand folders under the sanitizers on a busy machine: a bound
+    // for a stalled scan, well past a slow one.
+    ASSERT_TRUE(host->WaitForSeen("Scanning directories", 180000)) << host->ScreenText();
+    ASSERT_TRUE(Shows(" Directory Tree ", 180000)) << host->ScreenText();
     ASSERT_TRUE(Shows("many")) << host->ScreenText();
 }
 

@@ -69,18 +69,26 @@ TEST_F(ConsoleControlE2E, ClosingTheConsoleOrShuttingDownEndsWithExitCode4) {
     }
 }
 
+// The dialog's own loop leaving the question to the main loop is shown
+// whatever the moment the signal lands (ConsoleControlTest.cpp); here the
+// whole road: the question is asked once, after the dialog.
 TEST_F(ConsoleControlE2E, WhileADialogRunsNothingIsDrawnOverIt) {
     Start();
     host->SendKey(KEY_ALT_F5);
     ASSERT_TRUE(Shows(" Stored Paths ")) << host->ScreenText();
+    // Every screen from here on is looked at: none may hold the question
+    // while the dialog stands.
+    const std::string over = "the question over the dialog";
+    host->Watch(
+        over, [](const qvhost::ScreenModel& s) { return RowOf(s, Question) >= 0 && RowOf(s, " Stored Paths ") >= 0; });
+    host->WatchText(Question);
     Signal(SIGINT);
-    host->WaitQuiet(600);
-    EXPECT_EQ(host->ScreenText().find(Question), std::string::npos) << host->ScreenText();
     // The dialog still takes its keys; once it is gone the question comes.
     host->SendText("0");
     host->SendKey(KEY_ESC, KEY_ESC);
     ASSERT_TRUE(Gone(" Stored Paths ")) << host->ScreenText();
-    ASSERT_TRUE(Shows(Question)) << host->ScreenText();
+    ASSERT_TRUE(host->WaitForTimesShown(Question, 1)) << host->ScreenText();
+    EXPECT_FALSE(host->WaitForSeen(over, 0)) << host->ScreenText();
     host->SendKey(KEY_ESC, KEY_ESC);
     ASSERT_TRUE(Gone(Question));
 

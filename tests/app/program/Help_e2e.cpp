@@ -253,6 +253,11 @@ TEST_F(HelpTest, TheIndexNamesExactlyThePagesF1ReachesFromTheirScreens) {
         std::vector<std::string> args;
         std::function<void()> open;
         const char* page;  // a line of the page only
+        // What the first row shows once a file is loaded: a key typed while
+        // the viewer or the editor loads is no key of theirs (the load looks
+        // only for Esc). Where no load comes first, F1 is read after the
+        // keys that open the screen.
+        const char* loaded = nullptr;
     };
     // Keyed by the index's "How to reach it" column.
     const std::map<std::string, TWay> ways = {
@@ -262,8 +267,10 @@ TEST_F(HelpTest, TheIndexNamesExactlyThePagesF1ReachesFromTheirScreens) {
         {"F9, then F1 on Files", {panels, menu(1, ""), "The Files menu"}},
         {"F9, then F1 on Commands", {panels, menu(2, ""), "The Commands menu"}},
         {"F9, then F1 on Options", {panels, menu(3, ""), "The Options menu"}},
-        {"F1 in the viewer (F3)", {panels, keys({KEY_HOME, KEY_DOWN, KEY_F3}), "F3 shows the file under the cursor"}},
-        {"F1 in the editor (F4)", {panels, keys({KEY_HOME, KEY_DOWN, KEY_F4}), "F4 edits the file under the cursor"}},
+        {"F1 in the viewer (F3)",
+         {panels, keys({KEY_HOME, KEY_DOWN, KEY_F3}), "F3 shows the file under the cursor", "View: "}},
+        {"F1 in the editor (F4)",
+         {panels, keys({KEY_HOME, KEY_DOWN, KEY_F4}), "F4 edits the file under the cursor", "Edit: "}},
         {"F1 while editing a .mnu file",
          {{"-e", "T:\\work\\tools.mnu"}, [] {}, "F2 shows the user menu, read from a menu file"}},
         {"F1 while editing the ini file", {{ini, "-e", ini}, [] {}, "quorvane.ini keeps the setup"}},
@@ -320,7 +327,11 @@ TEST_F(HelpTest, TheIndexNamesExactlyThePagesF1ReachesFromTheirScreens) {
         SCOPED_TRACE(way.first);
         launch(way.second.args);
         way.second.open();
-        ASSERT_TRUE(host->WaitQuiet());
+        if (way.second.loaded != nullptr) {
+            const std::string loaded = way.second.loaded;
+            ASSERT_TRUE(host->WaitFor([&](const ScreenModel& s) { return s.RowText(0).rfind(loaded, 0) == 0; }))
+                << host->ScreenText();
+        }
         ShowsPage(way.second.page);
     }
     // Screens the index says have no page: F1 leaves them as they are.

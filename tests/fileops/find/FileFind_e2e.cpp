@@ -82,7 +82,6 @@ TEST_F(FileFindTest, FindsByMaskAndTextAndGoesToTheFile) {
     // Directories come first in path order: sub before sub\deeper; the cursor
     // followed the results to the last one. Up, then Enter: GoTo.
     host->SendKey(KEY_UP);
-    host->WaitQuiet();
     host->SendKey(KEY_ENTER);
     ASSERT_TRUE(Gone(" File Find ")) << host->ScreenText();
     ASSERT_TRUE(PromptIs("T:\\work\\sub")) << host->ScreenText();

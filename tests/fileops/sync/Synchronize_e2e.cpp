@@ -51,7 +51,6 @@ protected:
             }
             host->SendKey(' ');
         }
-        host->WaitQuiet();
         if (meanwhile) {
             meanwhile();
         }
@@ -150,7 +149,6 @@ TEST_F(SynchronizeTest, ThePlanIsShownConfirmedAndCarriedOut) {
         host->SendKey(KEY_DOWN);
     }
     host->SendKey(' ');
-    host->WaitQuiet();
     host->SendKey(KEY_ENTER);
     ASSERT_TRUE(
         ShowsPlan({"Delete: extra.txt", "MkDir:  sub", "MkDir:  sub\\deep", "Copy:   added.txt", "Update: changed.txt",
