@@ -83,10 +83,6 @@ protected:
         host->PressKey("Ctrl+PgDn");
         ASSERT_TRUE(Shows("T:\\work\\" + archive)) << host->ScreenText();
     }
-    void Key(const std::string& name) {
-        host->PressKey(name);
-        ASSERT_TRUE(host->WaitQuiet());
-    }
     // F2 in the editor of a member once what was typed shows (the text
     // marked changed), then until the mark is gone: saved.
     void SaveInEditor() {

@@ -91,10 +91,10 @@ protected:
     // Tags the left panel's entries from the one after ".." on, `count` of
     // them.
     void TagFromTop(int count) {
-        Key("Home");
-        Key("Down");
+        host->PressKey("Home");
+        host->PressKey("Down");
         for (int i = 0; i < count; i++)
-            Key("Ins");
+            host->PressKey("Ins");
     }
     // F5 from the left panel, the destination proposed taken.
     void CopyOut(const std::string& prompt) {
@@ -113,7 +113,7 @@ protected:
         ASSERT_EQ(0, chmod(PathOf("bin/" + name).c_str(), 0755));
         StartOn("T:\\work", "T:\\out", "\r\n[Archiver:ZIP]\r\nExtract=" + extract + "\r\n", Root() + "/bin");
         EnterFirstFile("x.zip");
-        Key("Down");
+        host->PressKey("Down");
         CopyOut("Extract \"a.txt\" to");
     }
     // The work the keys started is done and the panels take keys again,
@@ -212,7 +212,7 @@ TEST_F(ArchiverRunsE2E, TheTemporaryFolderOfAKilledRunGoesWithTheNextExtraction)
 
     StartOn("T:\\work", "T:\\out");
     EnterFirstFile("x.zip");
-    Key("Down");
+    host->PressKey("Down");
     CopyOut("Extract \"a.txt\" to");
     EXPECT_TRUE(Eventually([&] { return Output("ls -A out") == "a.txt\n"; })) << Output("ls -RA out");
     EXPECT_EQ("aa\n", Read("out/a.txt"));
@@ -325,8 +325,8 @@ TEST_F(ArchiverRunsE2E, AnEditedMemberOfACompressedTarIsPutBackAndTheOthersStayA
         host->PressKey("F4");
         ASSERT_TRUE(Shows("old top")) << host->ScreenText();
         host->SendText("new ");
-        Key("F2");
-        Key("Esc");
+        SaveInEditor();
+        host->PressKey("Esc");
         LeaveArchive();
         EXPECT_TRUE(Eventually([&] { return Output("tar -xOf 'work/" + std::string(c.file) + "' top.txt") == "new old top\n"; }))
             << Output("tar -tvf 'work/" + std::string(c.file) + "'") << host->ScreenText();
@@ -375,9 +375,9 @@ TEST_F(ArchiverRunsE2E, AFileNameTheZipWouldHoldAsAnotherIsRefusedByNameAndTheOt
         const std::string right = c.archive.find("work/") == 0 ? "T:\\work" : "T:\\out";
         StartOn("T:\\src", right);
         if (c.archive == "work/x.zip") {
-            Key("Tab");
+            host->PressKey("Tab");
             EnterFirstFile("x.zip");
-            Key("Tab");
+            host->PressKey("Tab");
         }
         // a.txt, b.txt, back\slash.
         if (c.tagged) {
@@ -391,8 +391,8 @@ TEST_F(ArchiverRunsE2E, AFileNameTheZipWouldHoldAsAnotherIsRefusedByNameAndTheOt
             host->PressKey("Enter");
         } else {
             // From a.txt: the name proposed is T:\out\a.zip.
-            Key("Home");
-            Key("Down");
+            host->PressKey("Home");
+            host->PressKey("Down");
             host->PressKey("Shift+F7");
             ASSERT_TRUE(Shows("T:\\out\\a.zip")) << host->ScreenText();
             host->PressKey("Enter");
@@ -432,7 +432,7 @@ TEST_F(ArchiverRunsE2E, ExtractingIntoAFolderTheUserCannotWriteSaysAccessDenied)
     ASSERT_TRUE(host->Started());
     ASSERT_TRUE(FirstScreenShown()) << host->ScreenText();
     EnterFirstFile("x.zip");
-    Key("Down");
+    host->PressKey("Down");
     CopyOut("Extract \"a.txt\" to");
     EXPECT_TRUE(Says({"Unable to create temporary directory", SystemMessage(5, "Access is denied.")}))
         << Flowing(host->Snapshot());
@@ -607,7 +607,7 @@ TEST_F(ArchiverRunsE2E, KeysTypedWhileAnArchiverWorksReachThePanelsInOrderOnceIt
             EnterFirstFile("x.zip");
         } else {
             StartOn("T:\\src", "T:\\out", "", Root() + "/bin");
-            Key("Home");
+            host->PressKey("Home");
         }
         host->PressKey("Down");
         ASSERT_TRUE(host->WaitFor([](const ScreenModel& s) { return LeftCursorName(s) == "a.txt"; }))
@@ -680,9 +680,9 @@ TEST_F(ArchiverRunsE2E, AnLhaArchiveGivesItsMembersThroughTheSystemsExtractOnlyP
     StillAnswers();
 
     // A folder of the disk into the archive.
-    Key("Tab");
-    Key("Home");
-    Key("Down");
+    host->PressKey("Tab");
+    host->PressKey("Home");
+    host->PressKey("Down");
     host->PressKey("F5");
     ASSERT_TRUE(Shows("Compress \"dir\" to")) << host->ScreenText();
     host->PressKey("Enter");
