@@ -513,6 +513,13 @@ void DeleteFromArchive(CPanel* panel) {
     // (see CArchiveChange), where the archiver starts too; the copy then
     // takes the archive's name.
     CArchiveChange change(archive->filePath, archive->archiverIndex);
+    std::vector<Westring> members;
+    for (int i = 0; i < panel->entryCount; i++) {
+        entry* item = panel->entries[i];
+        if (panel->taggedCount > 0 ? item->tagged != 0 : item == panel->CursorEntry())
+            members.push_back(base + Westring(item->name));
+    }
+    change.Deleting(members);
     if (change.Begin(false, Westring(settings.Delete.Data()), true) != 0)
         return;
     int result = 0;
