@@ -615,3 +615,57 @@ DWORD CArchiveChange::Finish(bool succeeded, bool mayRemove) {
         error = PlaceFileThrough(work.Handle(), givenName, &now.identity, target);
     return Say(error, archivePath);
 }
+
+CArchiveReadAlias::CArchiveReadAlias(const Westring& archivePath, int archiverIndex)
+    : archivePath(archivePath), given(archivePath) {
+    const Westring name = ExtractFileName(archivePath);
+    const Westring alias = ArchiveNameArchiverKeeps(name, ArchiverExtension(archiverIndex));
+    if (name.IsEmpty() || alias.EqualsExact(name))
+        return;
+    TFolderItem examined;
+    if (source.OpenRoot(ExtractDirectory(archivePath)) != 0 || source.Examine(name, examined) != 0 ||
+        examined.IsLink() || examined.IsFolder() || examined.special)
+        return;
+    Westring folder;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (temporary.OpenRoot(GetTempDirectory()) != 0 || MakeTemporaryFolderIn(temporary, folder, &workMade, &held) != 0)
+        return;
+    CloseHandle(held);
+    made = true;
+    workName = ExtractFileName(folder);
+    if (work.OpenRootAt(temporary, workName, &workMade, false) != 0)
+        return;
+    // The link leads through the archive's folder held open: whatever is
+    // done to the folder's name meanwhile, it reaches the name in the
+    // folder looked at.
+    std::basic_string<WCHAR> heldSource;
+    bool ready = GetHeldFolderPathW(source.Handle(), &heldSource) &&
+                 CreateLinkAtW(work.Handle(), Utf16String(alias).Data(),
+                               Utf16String(AddTrailingBackslash(Westring(heldSource.c_str())) + name).Data(), FALSE);
+    if (!ready) {
+        HANDLE in = OpenFileAtW(source.Handle(), Utf16String(name).Data());
+        TFileIdentity opened;
+        if (in != INVALID_HANDLE_VALUE && GetHandleIdentity(in, opened) == 0 && opened == examined.identity) {
+            HANDLE out = CreateFileAtW(work.Handle(), Utf16String(alias).Data(), CREATE_NEW | FOLDER_CREATE_PRIVATE);
+            ready = out != INVALID_HANDLE_VALUE && CopyFileDataW(in, 0, out, 0, FILE_DATA_TO_END, nullptr);
+            if (out != INVALID_HANDLE_VALUE)
+                ready = CloseHandle(out) && ready;
+        }
+        if (in != INVALID_HANDLE_VALUE)
+            CloseHandle(in);
+    }
+    if (!ready)
+        return;
+    given = HeldTemporaryPath(work.Handle(), folder, alias);
+    // The archiver's words name the archive as the user named it.
+    Running = TShownChange{given, archivePath};
+}
+
+CArchiveReadAlias::~CArchiveReadAlias() {
+    if (!given.EqualsExact(archivePath) && Running.given.EqualsExact(given))
+        Running = TShownChange();
+    if (!made)
+        return;
+    work.Close();
+    RemoveTemporaryFolderIn(temporary, workName, workMade);
+}

@@ -153,6 +153,37 @@ private:
     bool keptInFile = false;
 };
 
+// CArchiveReadAlias: the archive as an archiver that reads it (extracting
+// members) is given it. arj takes a name without its extension for the
+// name with it ("backup" is read as "backup.arj"), so an archive named
+// without the extension its archiver adds is given under a name with it:
+// a link of that name, in a new folder of the run's own, to the archive
+// reached through its folder held open (where the system gives no such
+// path, a copy there, made the cheapest way the system copies). Any other
+// archive is given by its own path.
+class CArchiveReadAlias {
+public:
+    CArchiveReadAlias(const Westring& archivePath, int archiverIndex);
+    // The run's folder goes, with the link or copy in it.
+    ~CArchiveReadAlias();
+    CArchiveReadAlias(const CArchiveReadAlias&) = delete;
+    CArchiveReadAlias& operator=(const CArchiveReadAlias&) = delete;
+    // The path to give the archiver: the archive's own when no name was
+    // made for it (none is needed, or it could not be made: the archiver
+    // then says what it finds).
+    const Westring& Path() const { return given; }
+
+private:
+    Westring archivePath;
+    Westring given;
+    CFolderWalk source;
+    CFolderWalk temporary;
+    CFolderWalk work;
+    Westring workName;
+    TFileIdentity workMade;
+    bool made = false;
+};
+
 // Copies the plain file `name` of the open folder `folder` (its link not
 // followed; the file `made` when given) into the replacement `target`, which
 // takes its place when every byte is written. 0 or the error (the new file

@@ -354,9 +354,11 @@ Westring ExtractFromArchive(CArchive* archive, const Westring& entryPath, const 
                   !normal.EqualsNoCase(folder);
     int unzipFlag = 0;
     int code = -1;
-    if (inside)
-        code = RunMemberCommand(archive, archive->filePath, ArchiverSettings[archive->archiverIndex].Extract,
-                                entryPath, destination, unzipFlag, true, made);
+    if (inside) {
+        const CArchiveReadAlias read(archive->filePath, archive->archiverIndex);
+        code = RunMemberCommand(archive, read.Path(), ArchiverSettings[archive->archiverIndex].Extract, entryPath,
+                                destination, unzipFlag, true, made);
+    }
     if (code >= 0 && code <= unzipFlag)
         return local;
     if (code == RefusedName) {

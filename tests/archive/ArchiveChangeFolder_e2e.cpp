@@ -453,8 +453,9 @@ TEST_F(ArchiveChangeFolderTest, AnArjAddedToKeepsItsModeAndNothingBesideItIsWrit
 
 // An archive named without its archiver's extension ("backup": zip, 7z and
 // arj would add theirs, write a new archive beside it and leave this one
-// alone) takes every change asked of it at its own name, nothing is left
-// beside it, a moved file goes only once it is in, and nothing is said.
+// alone; arj would extract from "backup.arj") takes every change asked of
+// it at its own name, an edited member of it too, nothing is left beside
+// it, a moved file goes only once it is in, and nothing is said.
 TEST_F(ArchiveChangeFolderTest, EveryRoadReachesAnArchiveNamedWithoutItsExtension) {
     const struct {
         TRoad road;
@@ -470,11 +471,6 @@ TEST_F(ArchiveChangeFolderTest, EveryRoadReachesAnArchiveNamedWithoutItsExtensio
     ForAllKinds([](const std::string&) { return std::string("backup"); },
                 [&](const TKind& kind, const std::string& name) {
                     for (const auto& c : cases) {
-                        // arj reads no archive named without its extension
-                        // at all (it adds it to extract too), so it has no
-                        // member to edit.
-                        if (c.road == EditedMemberPutBack && std::string(kind.extension) == "arj")
-                            continue;
                         SCOPED_TRACE(c.road);
                         MakeTwoMemberFixture(kind, name);
                         EXPECT_TRUE(Take(c.road, false));
