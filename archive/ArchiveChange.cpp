@@ -305,9 +305,13 @@ int64_t CArchiveChange::TarRewriteStart(HANDLE file, bool deleting) {
         if (zero)
             return deleting ? 0 : at;  // a delete that finds nothing keeps everything
         int64_t length = ParseTarNumber(header + 124, 12);
-        if (length < 0)
+        if (length < 0 || !HeaderChecksumMatches(header))
             return -1;
         const char type = char(header[156]);
+        // An old sparse member's map goes on in blocks after its header:
+        // what follows is not followed here.
+        if (type == 'S')
+            return deleting ? memberAt : -1;
         const bool extension = type == 'x' || type == 'X' || type == 'L' || type == 'K' || type == 'g';
         if (extension && type != 'g') {
             if (length > TarTailLimit)
@@ -403,7 +407,10 @@ DWORD CArchiveChange::PutKeptBack() {
 
 bool CArchiveChange::TakeInPlace(const Westring& definition, bool deleting) {
     way = WayOf(definition, deleting);
-    if (way == WayUnknown || !existed || !givenName.EqualsExact(name))
+    // A read-only archive is not changed where it stands: the copy's road
+    // refuses to replace it, as it does any read-only file.
+    if (way == WayUnknown || !existed || !givenName.EqualsExact(name) ||
+        (examined.attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return false;
     // A program reaches the folder as opened only where the system gives
     // such a path; and only a folder nobody else may write is left to the
