@@ -30,23 +30,35 @@
 // the system offers no way to hand a program the folder held open (the
 // Windows build), the archive's name lacks the archiver's extension, or
 // the archiver is not known to leave the archive as it was when it fails
-// (7z and arj give the file they write a new file's mode, rar is not
-// known, and zevoz: it packs in the temporary folder it is given, often on
-// another file system than the archive, where its last step would copy
-// over the archive, which a full disk cuts short; it rewrites the whole
-// archive anyway, so the copy adds little to its cost). Elsewhere (the
-// user's own archive in the user's own folder, the road of nearly every
-// change) the archiver is given the archive where it stands, through its
-// folder held open: zip writes a whole new archive beside it and renames
-// it onto the old one only when it succeeds;
-// tar appends in place from the archive's end-of-archive blocks, which are
-// kept (a few kilobytes) and written back, with the old size, when it
-// fails. tar deleting moves every member after the one it deletes, so it
-// takes the copy. Where the copy is made it is read and written once, its
-// bytes taken only from the file examined.
+// (rar is not known, and zevoz: it packs in the temporary folder it is
+// given, often on another file system than the archive, where its last
+// step would copy over the archive, which a full disk cuts short; it
+// rewrites the whole archive anyway, so the copy adds little to its cost).
+// Elsewhere (the user's own archive in the user's own folder, the road of
+// nearly every change) the archiver is given the archive where it stands,
+// through its folder held open:
+// - zip, 7z and arj write a whole new archive beside it and rename it onto
+//   the old one only when they succeed. The new file is made as a new
+//   file is, which may grant more than the archive did: they run with
+//   every file they make their owner's alone (so this road needs a folder
+//   that passes no rights on to new files), and the new archive then
+//   takes the old one's group, extended attributes, access control list
+//   and mode, read from the old file held open. It must be able to: the
+//   archive has one name and belongs to the user. What one that failed
+//   left beside the archive under its fixed name goes.
+// - tar appends in place from the archive's end-of-archive blocks, and
+//   deletes in place by moving every later member down from the first it
+//   deletes: what it may overwrite (from the end-of-archive blocks, or
+//   from the record holding the first member it may take) is kept, in
+//   memory when it is a little, else in the run's folder, and written
+//   back, with the old size, when it fails.
+// Where the copy is made it is read and written once, the cheapest way the
+// system copies (a clone where the file system makes one), its bytes taken
+// only from the file examined, never compared afterwards.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/settings/ReplacingFile.h"
 #include "base/os/FolderWalk.h"
@@ -70,6 +82,9 @@ public:
     // `definition`: the archiver's command as it will run (whether it may
     // work on the archive where it stands); `deleting`: it deletes members.
     DWORD Begin(bool mayBeNew, const Westring& definition, bool deleting);
+    // Before a Begin that deletes: the members to go, as the panel names
+    // them inside the archive (what tar may rewrite begins at the first).
+    void Deleting(const std::vector<Westring>& members);
     // The archive as the archiver is given it: the copy, reached through
     // the run's folder held open, named with the archiver's extension; or
     // the archive itself, reached through its folder held open.
@@ -91,10 +106,21 @@ private:
     // Takes the archive where it stands when that is safe for the
     // archiver `definition` runs; true then.
     bool TakeInPlace(const Westring& definition, bool deleting);
-    // Keeps the end-of-archive blocks of the plain tar open as `file`,
-    // where tar -r starts to write; false when they cannot be found or are
-    // more than a little.
-    bool KeepTarTail(HANDLE file);
+    // Where tar starts to write in the plain tar open as `file`: its
+    // end-of-archive blocks (appending), or the first member it may delete
+    // from its first extension header (deleting; 0 when none is found).
+    // -1 when the headers cannot be followed.
+    int64_t TarRewriteStart(HANDLE file, bool deleting);
+    // Keeps what `file` holds from `at` to its end; false when it cannot.
+    bool KeepFrom(HANDLE file, int64_t at);
+    // Writes what was kept back at its place and cuts the archive to its
+    // old size: 0 or the error.
+    DWORD PutKeptBack();
+    // After an archiver that writes anew succeeded in place.
+    DWORD TakeOverState(bool mayRemove);
+    // After one that failed: what it left under its fixed name goes.
+    void RemoveScratch();
+    void EndPrivateFiles();
 
     Westring archivePath;
     Westring name;       // the archive's own name
@@ -106,15 +132,56 @@ private:
     Westring workName;
     TFileIdentity workMade;
     TFolderItem examined;  // the archive as Begin found it
+    std::vector<std::string> deleted;  // the members to go, as tar names them
     bool existed = false;
     bool began = false;
     bool inPlace = false;
-    // tar in place: the archive open for writing, its size and its tail
-    // from where tar starts to write.
+    int way = 0;  // how the archiver changes the archive (ArchiveChange.cpp)
+    // An archiver that writes anew in place: the archive as examined, open,
+    // and the name beside it where the archiver writes, when fixed.
+    HANDLE original = INVALID_HANDLE_VALUE;
+    Westring scratchName;
+    bool privateFiles = false;
+    bool privateWas = false;
+    // tar in place: the archive open for writing, its size and what tar
+    // may overwrite, from where it starts to write (in memory, or in the
+    // run's folder).
     HANDLE restore = INVALID_HANDLE_VALUE;
     int64_t originalSize = 0;
     int64_t tailAt = -1;
     std::string tail;
+    bool keptInFile = false;
+};
+
+// CArchiveReadAlias: the archive as an archiver that reads it (extracting
+// members) is given it. arj takes a name without its extension for the
+// name with it ("backup" is read as "backup.arj"), so an archive named
+// without the extension its archiver adds is given under a name with it:
+// a link of that name, in a new folder of the run's own, to the archive
+// reached through its folder held open (where the system gives no such
+// path, a copy there, made the cheapest way the system copies). Any other
+// archive is given by its own path.
+class CArchiveReadAlias {
+public:
+    CArchiveReadAlias(const Westring& archivePath, int archiverIndex);
+    // The run's folder goes, with the link or copy in it.
+    ~CArchiveReadAlias();
+    CArchiveReadAlias(const CArchiveReadAlias&) = delete;
+    CArchiveReadAlias& operator=(const CArchiveReadAlias&) = delete;
+    // The path to give the archiver: the archive's own when no name was
+    // made for it (none is needed, or it could not be made: the archiver
+    // then says what it finds).
+    const Westring& Path() const { return given; }
+
+private:
+    Westring archivePath;
+    Westring given;
+    CFolderWalk source;
+    CFolderWalk temporary;
+    CFolderWalk work;
+    Westring workName;
+    TFileIdentity workMade;
+    bool made = false;
 };
 
 // Copies the plain file `name` of the open folder `folder` (its link not

@@ -625,8 +625,9 @@ void CopyToFromArchive(CPanel* panels, int side, int mode) {
         return;
     int result = 0;
     {
+        const CArchiveReadAlias read(extracting ? archive->filePath : Westring(), archive->archiverIndex);
         CProgramFolderScope startIn(extracting ? made : listed.Handle());
-        result = RunArchiverCommand(command, extracting ? archive->filePath : change.Path(), base, source, settings,
+        result = RunArchiverCommand(command, extracting ? read.Path() : change.Path(), base, source, settings,
                                     extracting ? 1 : 0);
     }
     // Files moved in are deleted only when the archive holding them took

@@ -354,9 +354,11 @@ Westring ExtractFromArchive(CArchive* archive, const Westring& entryPath, const 
                   !normal.EqualsNoCase(folder);
     int unzipFlag = 0;
     int code = -1;
-    if (inside)
-        code = RunMemberCommand(archive, archive->filePath, ArchiverSettings[archive->archiverIndex].Extract,
-                                entryPath, destination, unzipFlag, true, made);
+    if (inside) {
+        const CArchiveReadAlias read(archive->filePath, archive->archiverIndex);
+        code = RunMemberCommand(archive, read.Path(), ArchiverSettings[archive->archiverIndex].Extract, entryPath,
+                                destination, unzipFlag, true, made);
+    }
     if (code >= 0 && code <= unzipFlag)
         return local;
     if (code == RefusedName) {
@@ -513,6 +515,13 @@ void DeleteFromArchive(CPanel* panel) {
     // (see CArchiveChange), where the archiver starts too; the copy then
     // takes the archive's name.
     CArchiveChange change(archive->filePath, archive->archiverIndex);
+    std::vector<Westring> members;
+    for (int i = 0; i < panel->entryCount; i++) {
+        entry* item = panel->entries[i];
+        if (panel->taggedCount > 0 ? item->tagged != 0 : item == panel->CursorEntry())
+            members.push_back(base + Westring(item->name));
+    }
+    change.Deleting(members);
     if (change.Begin(false, Westring(settings.Delete.Data()), true) != 0)
         return;
     int result = 0;

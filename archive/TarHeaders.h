@@ -24,6 +24,10 @@ struct TPaxRecords {
 // least one member was read, else ArchiveNotRecognised.
 DWORD ReadTarHeaders(CArchive& archive, IStreamRead& stream);
 
+// Whether a header block's checksum is right (the checksum field counted
+// as blanks).
+bool HeaderChecksumMatches(const unsigned char* header);
+
 // A numeric header field: base-256 when the first byte has bit 7 set, 0 when
 // it is a zero byte, else octal digits up to a zero byte (other bytes passed
 // over). -1 when the number does not fit in 63 bits.

@@ -20,15 +20,6 @@ const int TarBlock = 512;
 // reader allocate at will.
 const int64_t MaxExtensionData = 1 << 20;
 
-bool HeaderChecksumMatches(const unsigned char* header) {
-    uint32_t sum = 256;  // the eight checksum bytes counted as blanks
-    for (int i = 0; i < 148; i++)
-        sum += header[i];
-    for (int i = 156; i < TarBlock; i++)
-        sum += header[i];
-    return ParseTarNumber(header + 148, 8) == int64_t(sum);
-}
-
 uint32_t ClampSeconds(int64_t seconds) {
     if (seconds < 0)
         return 0;
@@ -142,6 +133,15 @@ DWORD ReadCompressedTar(CArchive& archive, const unsigned char* magic, int n, in
 }
 
 }  // namespace
+
+bool HeaderChecksumMatches(const unsigned char* header) {
+    uint32_t sum = 256;  // the eight checksum bytes counted as blanks
+    for (int i = 0; i < 148; i++)
+        sum += header[i];
+    for (int i = 156; i < TarBlock; i++)
+        sum += header[i];
+    return ParseTarNumber(header + 148, 8) == int64_t(sum);
+}
 
 int64_t ParseTarNumber(const unsigned char* field, int width) {
     if (width <= 0 || field[0] == 0)

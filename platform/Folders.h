@@ -183,6 +183,30 @@ BOOL IsPrivateFolderItemW(HANDLE hFolder, LPCWSTR lpName, BOOL* lpPrivate);
 // reporting to `lpProgressRoutine` and stopping when *pbCancel is set.
 BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR lpTo,
                  LPPROGRESS_ROUTINE lpProgressRoutine, LPVOID lpData, LPBOOL pbCancel, DWORD dwFlags);
+// CopyFileDataW's length for "up to the source's end".
+#define FILE_DATA_TO_END (~0ULL)
+// Copies `ullLength` bytes (or up to its end, with FILE_DATA_TO_END) of the
+// open file `hFrom` from `ullFromAt` into the open file `hTo` (open for
+// writing) at `ullToAt`, the cheapest way the system allows: a whole file
+// into an empty one as a clone sharing its extents where the file system
+// can make one, else inside the kernel where it can, else through a
+// buffer; each byte read and written once. Neither file's position moves.
+// `pullCopied` (optional) receives the bytes copied, fewer than asked only
+// where the source ends first.
+BOOL CopyFileDataW(HANDLE hFrom, ULONGLONG ullFromAt, HANDLE hTo, ULONGLONG ullToAt, ULONGLONG ullLength,
+                   ULONGLONG* pullCopied);
+// Gives the open file `hTarget`, a new file made in the place of the open
+// file `hModel` by a program that made it its owner's alone, what a
+// replacement of `hModel` keeps: the owner and group where permitted, the
+// extended attributes and attribute bits, the access control list and the
+// permission bits, set in an order that never grants more than either file
+// did. A group that cannot be kept takes no rights: the group's bits stay
+// off, and a set-id bit stays off with an owner or group not kept.
+BOOL TakeReplacedFileStateW(HANDLE hTarget, HANDLE hModel);
+// Whether a file made in the open folder `hFolder` takes rights the folder
+// passes on (a default access control list on POSIX, inheritable entries
+// on Windows) rather than those its maker asks for; TRUE when unknown.
+BOOL FolderPassesRightsOnW(HANDLE hFolder, BOOL* lpPassesOn);
 // Renames an entry of an open folder inside it. Without `bReplace` a taken
 // name gives ERROR_FILE_EXISTS; with it a file there (read-only or not, never
 // a folder) is replaced in one step.
@@ -231,6 +255,12 @@ BOOL CreateHardLinkBetweenW(HANDLE hFolder, LPCWSTR lpName, HANDLE hExistingFold
 // names its target. Anything but a link gives ERROR_NOT_A_REPARSE_POINT.
 HANDLE OpenLinkAtW(HANDLE hFolder, LPCWSTR lpName);
 
+// CreateProcessInFolderW's own creation flag: every file the program makes
+// is its owner's alone whatever it asks for (a umask of 077 on POSIX); a
+// program that writes a new archive beside the old one never shows its
+// bytes to anyone else while it works. The Windows build, whose new files
+// take what their folder passes on, passes the flag over.
+#define CREATE_FILES_PRIVATE 0x00002000
 // Starts a program as CreateProcessW does, its current directory the open
 // folder `hFolder` (one the caller made or checked) rather than a path:
 // on POSIX the child changes into the folder's descriptor itself; on Windows

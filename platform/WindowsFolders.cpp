@@ -8,6 +8,9 @@
 
 #include <aclapi.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/FolderNames.h"
 #include "platform/ObjectTrust.h"
 #include "platform/win32.h"
@@ -604,6 +607,111 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
     return TRUE;
 }
 
+// Windows copies between two handles only through a buffer here: block
+// cloning needs a volume that offers it and cluster-aligned ranges, and the
+// system's own copy calls take names, not the handles the caller checked.
+BOOL CopyFileDataW(HANDLE hFrom, ULONGLONG ullFromAt, HANDLE hTo, ULONGLONG ullToAt, ULONGLONG ullLength,
+                   ULONGLONG* pullCopied) {
+    if (pullCopied != nullptr) {
+        *pullCopied = 0;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(hFrom, &size)) {
+        return FALSE;
+    }
+    const ULONGLONG whole = ULONGLONG(size.QuadPart);
+    const ULONGLONG left = ullFromAt >= whole ? 0 : whole - ullFromAt;
+    const ULONGLONG wanted = ullLength == FILE_DATA_TO_END || ullLength > left ? left : ullLength;
+    std::vector<char> buffer(1 << 20);
+    ULONGLONG done = 0;
+    while (done < wanted) {
+        const DWORD piece = DWORD(std::min<ULONGLONG>(wanted - done, buffer.size()));
+        OVERLAPPED at = {};
+        at.Offset = DWORD(ullFromAt + done);
+        at.OffsetHigh = DWORD((ullFromAt + done) >> 32);
+        DWORD got = 0;
+        if (!ReadFile(hFrom, buffer.data(), piece, &got, &at) && GetLastError() != ERROR_HANDLE_EOF) {
+            return FALSE;
+        }
+        if (got == 0) {
+            break;
+        }
+        for (DWORD put = 0; put < got;) {
+            OVERLAPPED to = {};
+            to.Offset = DWORD(ullToAt + done + put);
+            to.OffsetHigh = DWORD((ullToAt + done + put) >> 32);
+            DWORD written = 0;
+            if (!WriteFile(hTo, buffer.data() + put, got - put, &written, &to)) {
+                return FALSE;
+            }
+            if (written == 0) {
+                SetLastError(ERROR_DISK_FULL);
+                return FALSE;
+            }
+            put += written;
+        }
+        done += got;
+    }
+    if (pullCopied != nullptr) {
+        *pullCopied = done;
+    }
+    return TRUE;
+}
+
+BOOL TakeReplacedFileStateW(HANDLE hTarget, HANDLE hModel) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(hModel, &info)) {
+        return FALSE;
+    }
+    WString from;
+    WString to;
+    if (!FolderPath(hModel, from) || !FolderPath(hTarget, to)) {
+        return FALSE;
+    }
+    // Owner and group where permitted, then the list: the new file took
+    // what its folder passes on, the old one's list replaces it.
+    const SECURITY_INFORMATION owners = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+    std::vector<BYTE> descriptor(4096);
+    DWORD needed = 0;
+    if (GetFileSecurityW(from.c_str(), owners, descriptor.data(), DWORD(descriptor.size()), &needed)) {
+        SetFileSecurityW(to.c_str(), owners, descriptor.data());
+    }
+    const SECURITY_INFORMATION list = DACL_SECURITY_INFORMATION;
+    if (!GetFileSecurityW(from.c_str(), list, descriptor.data(), DWORD(descriptor.size()), &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            return FALSE;
+        }
+        descriptor.resize(needed);
+        if (!GetFileSecurityW(from.c_str(), list, descriptor.data(), DWORD(descriptor.size()), &needed)) {
+            return FALSE;
+        }
+    }
+    if (!SetFileSecurityW(to.c_str(), list, descriptor.data())) {
+        return FALSE;
+    }
+    FILE_BASIC_INFO basic = {};
+    if (!GetFileInformationByHandleEx(hTarget, FileBasicInfo, &basic, sizeof basic)) {
+        return FALSE;
+    }
+    basic.FileAttributes = info.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (basic.FileAttributes == 0) {
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    return SetFileInformationByHandle(hTarget, FileBasicInfo, &basic, sizeof basic);
+}
+
+// A new file on Windows takes the inheritable entries of its folder's list,
+// whatever its maker asks for.
+BOOL FolderPassesRightsOnW(HANDLE hFolder, BOOL* lpPassesOn) {
+    if (hFolder == INVALID_HANDLE_VALUE || hFolder == nullptr || lpPassesOn == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *lpPassesOn = TRUE;
+    return TRUE;
+}
+
 BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bReplace) {
     return MoveFolderItemW(hFolder, lpFrom, hFolder, lpTo, bReplace);
 }
@@ -743,7 +851,8 @@ BOOL CreateProcessInFolderW(HANDLE hFolder, LPCWSTR lpApplicationName, LPWSTR lp
         return FALSE;
     }
     return CreateProcessW(lpApplicationName, lpCommandLine, lpProcessAttributes, lpThreadAttributes, bInheritHandles,
-                          dwCreationFlags, lpEnvironment, path.c_str(), lpStartupInfo, lpProcessInformation);
+                          dwCreationFlags & ~DWORD(CREATE_FILES_PRIVATE), lpEnvironment, path.c_str(), lpStartupInfo,
+                          lpProcessInformation);
 }
 
 // Windows puts no small limit on the handles of a process: a walk may keep

@@ -659,6 +659,16 @@ CProgramFolderScope::~CProgramFolderScope() {
 }
 
 namespace {
+bool ProgramFilesPrivate = false;  // SetProgramFilesPrivate's
+}  // namespace
+
+bool SetProgramFilesPrivate(bool on) {
+    const bool was = ProgramFilesPrivate;
+    ProgramFilesPrivate = on;
+    return was;
+}
+
+namespace {
 Environment* ProgramEnvironment = nullptr;  // CProgramEnvironmentScope's level, or null
 }  // namespace
 
@@ -839,11 +849,28 @@ int RunProgram(const Westring& commandText, int flags) {
         if (attributes != nullptr) {
             creation |= EXTENDED_STARTUPINFO_PRESENT;
         }
-        BOOL started = ProgramFolder != nullptr
-                           ? CreateProcessInFolderW(ProgramFolder, applicationWide.Data(), lineWide.Data(), nullptr,
+        // Only a start in an open folder carries the private files: a child
+        // that must have them starts in the current folder opened.
+        HANDLE current = INVALID_HANDLE_VALUE;
+        HANDLE startIn = ProgramFolder;
+        if (ProgramFilesPrivate) {
+            creation |= CREATE_FILES_PRIVATE;
+            if (startIn == nullptr) {
+                WCHAR here[MAX_PATH + 1] = {};
+                const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, here);
+                current = length > 0 && length <= MAX_PATH ? OpenFolderW(here) : INVALID_HANDLE_VALUE;
+                // Never started where its files could be anyone's.
+                startIn = current;
+            }
+        }
+        BOOL started = startIn == INVALID_HANDLE_VALUE ? FALSE
+                       : startIn != nullptr
+                           ? CreateProcessInFolderW(startIn, applicationWide.Data(), lineWide.Data(), nullptr,
                                                     nullptr, TRUE, creation, const_cast<WCHAR*>(block), &start, &info)
                            : CreateProcessW(applicationWide.Data(), lineWide.Data(), nullptr, nullptr, TRUE, creation,
                                             const_cast<WCHAR*>(block), nullptr, &start, &info);
+        if (current != INVALID_HANDLE_VALUE)
+            CloseHandle(current);
         if (!started) {
             int code = static_cast<int>(GetLastError());
             int stop = 1;

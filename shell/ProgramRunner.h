@@ -61,6 +61,13 @@ public:
 private:
     HANDLE saved;
 };
+// Whether the children RunProgram starts make every file their owner's
+// alone, whatever they ask for (CREATE_FILES_PRIVATE): an archiver that
+// writes a new archive beside the one it changes shows nobody its bytes
+// while it works. Such a child always starts in an open folder (the
+// current one opened, where no CProgramFolderScope stands). Answers what
+// it was.
+bool SetProgramFilesPrivate(bool on);
 // While one stands, the children RunProgram starts get the environment of
 // `level` (a level over the top one: see Environment), not the top level's:
 // variables one kind of child is given for its run alone (an archiver's

@@ -14,7 +14,9 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
+#include <linux/fs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -783,6 +785,133 @@ BOOL CopyFileAtW(HANDLE hFromFolder, LPCWSTR lpFrom, HANDLE hToFolder, LPCWSTR l
         choices.noFollow = false;
     }
     return CopyRegularFileAt(from->fd, fromName, to->fd, toName, false, progress, choices) ? TRUE : FALSE;
+}
+
+BOOL CopyFileDataW(HANDLE hFrom, ULONGLONG ullFromAt, HANDLE hTo, ULONGLONG ullToAt, ULONGLONG ullLength,
+                   ULONGLONG* pullCopied) {
+    std::shared_ptr<FileObject> from = LookupHandleAs<FileObject>(hFrom, HandleKind::File);
+    std::shared_ptr<FileObject> to = LookupHandleAs<FileObject>(hTo, HandleKind::File);
+    if (!from || !to) {
+        return FALSE;
+    }
+    if (pullCopied != nullptr) {
+        *pullCopied = 0;
+    }
+    struct stat in;
+    struct stat out;
+    if (::fstat(from->fd, &in) != 0 || ::fstat(to->fd, &out) != 0) {
+        return FailErrno();
+    }
+    if (!S_ISREG(in.st_mode) || !S_ISREG(out.st_mode) || ullFromAt > ULONGLONG(INT64_MAX) ||
+        ullToAt > ULONGLONG(INT64_MAX)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    const ULONGLONG size = ULONGLONG(in.st_size);
+    const ULONGLONG left = ullFromAt >= size ? 0 : size - ullFromAt;
+    ULONGLONG wanted = ullLength == FILE_DATA_TO_END || ullLength > left ? left : ullLength;
+    ULONGLONG done = 0;
+    // A whole file into an empty one: a clone, where the file system shares
+    // extents, costs no byte at all.
+    if (ullFromAt == 0 && ullToAt == 0 && wanted == size && out.st_size == 0 && wanted > 0 &&
+        ::ioctl(to->fd, FICLONE, from->fd) == 0) {
+        done = wanted;
+    }
+    off_t inAt = off_t(ullFromAt + done);
+    off_t outAt = off_t(ullToAt + done);
+    bool kernel = true;
+    std::vector<char> buffer;
+    while (done < wanted) {
+        const size_t piece = size_t(std::min<ULONGLONG>(wanted - done, 64ULL << 20));
+        ssize_t moved = -1;
+        if (kernel) {
+            moved = RetryEintr([&] { return ::copy_file_range(from->fd, &inAt, to->fd, &outAt, piece, 0); });
+            if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                              errno == EBADF || errno == EPERM)) {
+                kernel = false;
+                continue;
+            }
+            if (moved < 0) {
+                return FailErrno();
+            }
+        } else {
+            if (buffer.empty()) {
+                buffer.resize(1 << 20);
+            }
+            moved = RetryEintr(
+                [&] { return ::pread(from->fd, buffer.data(), std::min(piece, buffer.size()), inAt); });
+            if (moved < 0) {
+                return FailErrno();
+            }
+            for (ssize_t put = 0; put < moved;) {
+                ssize_t n = RetryEintr([&] {
+                    return ::pwrite(to->fd, buffer.data() + put, size_t(moved - put), outAt + put);
+                });
+                if (n < 0) {
+                    return FailErrno();
+                }
+                put += n;
+            }
+            inAt += moved;
+            outAt += moved;
+        }
+        if (moved == 0) {
+            break;  // the source ended sooner than it was
+        }
+        done += ULONGLONG(moved);
+    }
+    if (pullCopied != nullptr) {
+        *pullCopied = done;
+    }
+    return TRUE;
+}
+
+BOOL TakeReplacedFileStateW(HANDLE hTarget, HANDLE hModel) {
+    std::shared_ptr<FileObject> target = LookupHandleAs<FileObject>(hTarget, HandleKind::File);
+    std::shared_ptr<FileObject> model = LookupHandleAs<FileObject>(hModel, HandleKind::File);
+    if (!target || !model) {
+        return FALSE;
+    }
+    struct stat old;
+    struct stat made;
+    if (::fstat(model->fd, &old) != 0 || ::fstat(target->fd, &made) != 0) {
+        return FailErrno();
+    }
+    if (!S_ISREG(old.st_mode) || !S_ISREG(made.st_mode)) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    mode_t mode = old.st_mode & 07777;
+    // The owner and group first, while the new file is its owner's alone: a
+    // change of owner clears the set-id bits, and the bits below are given
+    // to the group the old file had or to none.
+    bool ownerKept = made.st_uid == old.st_uid;
+    bool groupKept = made.st_gid == old.st_gid;
+    if (!ownerKept || !groupKept) {
+        if (::fchown(target->fd, old.st_uid, old.st_gid) == 0) {
+            ownerKept = groupKept = true;
+        } else if (!groupKept && ::fchown(target->fd, uid_t(-1), old.st_gid) == 0) {
+            groupKept = true;
+        }
+    }
+    if (!groupKept) {
+        mode &= ~mode_t(S_IRWXG | S_ISGID);
+    }
+    if (!ownerKept) {
+        mode &= ~mode_t(S_ISUID | S_ISGID);
+    }
+    CopyUserXattrs(model->fd, target->fd);
+    // The old file's list, then its bits: set first, the bits would widen
+    // the list's mask.
+    TakeAclAndMode(groupKept ? model->fd : -1, target->fd, mode);
+    return TRUE;
+}
+
+BOOL FolderPassesRightsOnW(HANDLE hFolder, BOOL* lpPassesOn) {
+    std::shared_ptr<FileObject> folder = LookupHandleAs<FileObject>(hFolder, HandleKind::File);
+    if (!folder || lpPassesOn == nullptr) {
+        return folder ? Fail(ERROR_INVALID_PARAMETER) : FALSE;
+    }
+    *lpPassesOn = NewFilesKeepAskedMode(*folder) ? FALSE : TRUE;
+    return TRUE;
 }
 
 BOOL RenameFolderItemW(HANDLE hFolder, LPCWSTR lpFrom, LPCWSTR lpTo, BOOL bReplace) {

@@ -908,6 +908,11 @@ std::vector<std::string> ChildEnvironment(const void* block, bool unicode) {
 // The descriptor of the open folder the child starts in instead of
 // `directory` (CreateProcessInFolderW), or -1.
 thread_local int SpawnFolderFd = -1;
+// Whether the child makes its files its owner's alone (CREATE_FILES_PRIVATE).
+thread_local bool SpawnFilesPrivate = false;
+// The umask is the process's: the spawns that narrow it for their child
+// take turns.
+std::mutex SpawnUmaskLock;
 
 int SpawnOne(pid_t& pid, const std::string& path, char* const* argv, char* const* envp, const int streams[3],
              const char* terminal, const std::string& directory) {
@@ -955,7 +960,17 @@ int SpawnOne(pid_t& pid, const std::string& path, char* const* argv, char* const
     if (SpawnFolderFd < 0) {
         error = error ? error : ::posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     }
-    if (error == 0) {
+    if (error == 0 && SpawnFilesPrivate) {
+        // posix_spawn has no step that sets the child's umask, and the
+        // child inherits the parent's: it is narrowed for the moment of the
+        // spawn (which returns once the child has started the program) and
+        // put back at once. A file another thread of this process makes in
+        // that moment is made narrower than asked, never wider.
+        std::lock_guard<std::mutex> turn(SpawnUmaskLock);
+        const mode_t saved = ::umask(077);
+        error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, envp);
+        ::umask(saved);
+    } else if (error == 0) {
         error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, envp);
     }
     ::posix_spawn_file_actions_destroy(&actions);
@@ -1143,10 +1158,12 @@ BOOL CreateProcessInFolderW(HANDLE hFolder, LPCWSTR lpApplicationName, LPWSTR lp
     // The child changes into the descriptor itself: whatever its name
     // leads to by now plays no part.
     SpawnFolderFd = folder;
+    SpawnFilesPrivate = (dwCreationFlags & CREATE_FILES_PRIVATE) != 0;
     BOOL started = CreateProcessW(lpApplicationName, lpCommandLine, lpProcessAttributes, lpThreadAttributes,
-                                  bInheritHandles, dwCreationFlags, lpEnvironment, nullptr, lpStartupInfo,
-                                  lpProcessInformation);
+                                  bInheritHandles, dwCreationFlags & ~DWORD(CREATE_FILES_PRIVATE), lpEnvironment,
+                                  nullptr, lpStartupInfo, lpProcessInformation);
     SpawnFolderFd = -1;
+    SpawnFilesPrivate = false;
     return started;
 }
 

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +44,7 @@
 #include "host/HostPaths.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/archive/ArchiverPanelsFixture.h"
+#include "tests/platform/PosixAclValue.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempDir.h"
 
@@ -450,8 +453,9 @@ TEST_F(ArchiveChangeFolderTest, AnArjAddedToKeepsItsModeAndNothingBesideItIsWrit
 
 // An archive named without its archiver's extension ("backup": zip, 7z and
 // arj would add theirs, write a new archive beside it and leave this one
-// alone) takes every change asked of it at its own name, nothing is left
-// beside it, a moved file goes only once it is in, and nothing is said.
+// alone; arj would extract from "backup.arj") takes every change asked of
+// it at its own name, an edited member of it too, nothing is left beside
+// it, a moved file goes only once it is in, and nothing is said.
 TEST_F(ArchiveChangeFolderTest, EveryRoadReachesAnArchiveNamedWithoutItsExtension) {
     const struct {
         TRoad road;
@@ -467,11 +471,6 @@ TEST_F(ArchiveChangeFolderTest, EveryRoadReachesAnArchiveNamedWithoutItsExtensio
     ForAllKinds([](const std::string&) { return std::string("backup"); },
                 [&](const TKind& kind, const std::string& name) {
                     for (const auto& c : cases) {
-                        // arj reads no archive named without its extension
-                        // at all (it adds it to extract too), so it has no
-                        // member to edit.
-                        if (c.road == EditedMemberPutBack && std::string(kind.extension) == "arj")
-                            continue;
                         SCOPED_TRACE(c.road);
                         MakeTwoMemberFixture(kind, name);
                         EXPECT_TRUE(Take(c.road, false));
@@ -620,13 +619,12 @@ TEST_F(ArchiveChangeFolderTest, AChangeThatKeepsTheArchivesSizeAndTimeStillReach
 }
 
 // In a folder of the user's own, holding the user's own archive, nobody
-// else can race the archiver's steps by name: zip and tar appending are
+// else can race the archiver's steps by name: zip, 7z, arj and tar are
 // given the archive where it stands (through its folder held open) and
-// each road changes it there; 7z and arj (whose new archive takes a new
-// file's mode), tar deleting (which moves every later member) and zevoz
-// (whose last step may copy across file systems) still work on the run's
-// copy. Either way the archive holds what was asked and
-// keeps its mode.
+// each road changes it there; zevoz (whose last step may copy across file
+// systems) still works on the run's copy. Either way the archive holds
+// what was asked, keeps its mode (7z and arj make a new file) and nothing
+// is left beside it.
 TEST_F(ArchiveChangeFolderTest, InAFolderOfTheUsersOwnTheSafeArchiversWorkWhereTheArchiveStands) {
     const struct {
         TRoad road;
@@ -654,7 +652,7 @@ TEST_F(ArchiveChangeFolderTest, InAFolderOfTheUsersOwnTheSafeArchiversWorkWhereT
                             EXPECT_EQ(std::string::npos, members.find(c.hasNot)) << members;
                         EXPECT_EQ(0640, ModeOf("pub/" + name));
                         EXPECT_EQ(name + "\n", qvtest::RunShell("ls -A '" + Local("pub") + "'"));
-                        const bool inPlace = ext == "zip" || (ext == "tar" && c.road != F8OfAMember);
+                        const bool inPlace = ext.find('.') == std::string::npos;
                         ASSERT_FALSE(Reached.empty());
                         EXPECT_EQ(inPlace, Reached.back() == fs::canonical(Local("pub")).string()) << Reached.back();
                         EXPECT_TRUE(messages.texts.empty()) << SaidAll();
@@ -689,6 +687,157 @@ TEST_F(ArchiveChangeFolderTest, ATarThatFailsHalfWayInPlaceHasItsWritingTakenBac
         EXPECT_EQ(original, qvtest::FilesBelow(Local("pub")));
         EXPECT_TRUE(Said("tar ended with exit status 2")) << SaidAll();
         EXPECT_TRUE(Said(qvtest::Utf8(tools.PathOf("pub/x.tar")))) << SaidAll();
+        EXPECT_FALSE(SaidTheRunsFolder()) << SaidAll();
+    }
+}
+
+// zip, 7z and arj write the new archive beside the old one under a name of
+// their own and rename it onto the archive. Where they work in place, that
+// file is never more than its owner's while they write it (7z's and arj's
+// would have a new file's mode, 0644, and hold every member; zip's is
+// 0600 until it gives it the archive's mode), and the
+// archive they leave takes what the old one had: its group, its access
+// control list (user 1001 may read it, the owning group nothing more) and
+// its extended attributes, besides its mode.
+TEST_F(ArchiveChangeFolderTest, AnArchiverThatWritesAnewInPlaceShowsItsWorkToNobodyAndTheArchiveKeepsItsRights) {
+    const std::string acl = qvtest::PosixAclValue({{qvtest::AclUserObj, 6, qvtest::AclNoId},
+                                                   {qvtest::AclUser, 4, 1001},
+                                                   {qvtest::AclGroupObj, 0, qvtest::AclNoId},
+                                                   {qvtest::AclMask, 4, qvtest::AclNoId},
+                                                   {qvtest::AclOther, 0, qvtest::AclNoId}});
+    const auto xattr = [](const std::string& path, const char* key) {
+        char value[512];
+        const ssize_t n = lgetxattr(path.c_str(), key, value, sizeof value);
+        return n < 0 ? std::string() : std::string(value, size_t(n));
+    };
+    ForAllKinds([](const std::string& ext) { return "x." + ext; },
+                [&](const TKind& kind, const std::string& name) {
+                    const std::string ext = kind.extension;
+                    if (ext != "zip" && ext != "7z" && ext != "arj")
+                        return;
+                    MakeTwoMemberFixture(kind, name, true);
+                    const std::string path = Local("pub/" + name);
+                    ASSERT_EQ(0, lchown(path.c_str(), uid_t(-1), 1));
+                    ASSERT_EQ(0, lsetxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0));
+                    ASSERT_EQ(0, lsetxattr(path.c_str(), "user.kept", "yes", 3, 0));
+                    // The archiver itself, then what its archive's mode is
+                    // the moment it ends (before the program takes over).
+                    const std::string real = qvtest::RunShell("command -v " + std::string(kind.tool) + " | tr -d '\\n'");
+                    tools.Write("stub/" + std::string(kind.tool),
+                                "#!/bin/sh\n" + real + " \"$@\"; s=$?\n"
+                                "for a; do case \"$a\" in /*/fd/*/*|/*/pub/*) stat -Lc %a \"$a\" > '" +
+                                    Local("stub/mode") + "';; esac; done\nexit $s\n");
+                    ASSERT_TRUE(tools.Run("chmod 755 stub/" + std::string(kind.tool)));
+                    SetSearchPath(Local("stub") + ":" + toolPath);
+                    Take(F5IntoThePanel, false);
+                    SetSearchPath(toolPath);
+                    EXPECT_NE(std::string::npos, MEMBERS_OF(name).find("|b.txt 15|"));
+                    ASSERT_FALSE(Reached.empty());
+                    EXPECT_EQ(fs::canonical(Local("pub")).string(), Reached.back());
+                    // zip writes its new archive 0600 and gives it the
+                    // archive's mode itself after its rename.
+                    EXPECT_EQ(ext == "zip" ? "640\n" : "600\n", qvtest::RunShell("cat '" + Local("stub/mode") + "'"));
+                    struct stat st;
+                    ASSERT_EQ(0, lstat(path.c_str(), &st));
+                    EXPECT_EQ(gid_t(1), st.st_gid);
+                    EXPECT_EQ(0640u, st.st_mode & 07777);
+                    EXPECT_EQ(acl, xattr(path, "system.posix_acl_access"));
+                    EXPECT_EQ("yes", xattr(path, "user.kept"));
+                    EXPECT_EQ(name + "\n", qvtest::RunShell("ls -A '" + Local("pub") + "'"));
+                    EXPECT_TRUE(messages.texts.empty()) << SaidAll();
+                });
+}
+
+// 7z and arj in place that fail half way (half of their new archive written
+// under the name they write it as, beside the archive) or are stopped leave
+// the archive byte for byte as it was, and what they wrote beside it goes.
+TEST_F(ArchiveChangeFolderTest, ASevenZipOrArjThatFailsHalfWayInPlaceLeavesTheArchiveAndNothingBesideIt) {
+    ForAllKinds([](const std::string& ext) { return "x." + ext; },
+                [&](const TKind& kind, const std::string& name) {
+                    const std::string ext = kind.extension;
+                    if (ext != "7z" && ext != "arj")
+                        return;
+                    for (TRoad road : {F5IntoThePanel, F8OfAMember, EditedMemberPutBack}) {
+                        for (int status : {2, 130}) {
+                            SCOPED_TRACE(std::to_string(road) + ", status " + std::to_string(status));
+                            MakeTwoMemberFixture(kind, name, true);
+                            Take(road, false, [&] {
+                                const std::string scratch =
+                                    ext == "7z" ? "\"$a.tmp\"" : "\"$(dirname \"$a\")/ARJTEMP.\\$00\"";
+                                tools.Write("stub/" + std::string(kind.tool),
+                                            "#!/bin/sh\n"
+                                            "for a; do case \"$a\" in /*/fd/*/*|/*/pub/*)\n"
+                                            "  head -c 3000 \"$a\" > " + scratch + "\n"
+                                            "  echo \"$a: write error\" >&2;; esac; done\n"
+                                            "exit " + std::to_string(status) + "\n");
+                                ASSERT_TRUE(tools.Run("chmod 755 stub/" + std::string(kind.tool)));
+                                SetSearchPath(Local("stub") + ":" + toolPath);
+                            });
+                            SetSearchPath(toolPath);
+                            ASSERT_FALSE(Reached.empty());
+                            EXPECT_EQ(fs::canonical(Local("pub")).string(), Reached.back());
+                            EXPECT_EQ(original, qvtest::FilesBelow(Local("pub")));
+                            EXPECT_TRUE(Said("ended with exit status " + std::to_string(status))) << SaidAll();
+                            EXPECT_FALSE(SaidTheRunsFolder()) << SaidAll();
+                        }
+                    }
+                });
+}
+
+// tar deletes in place, moving every member after the first it deletes
+// down: one that fails half way (having written over the archive from the
+// record that holds that member, and cut it short) has what it wrote
+// taken back, whether what it could overwrite is a little (the member
+// after 100 KB of others) or more than is kept in memory (before 2 MB),
+// and the archive is byte for byte as it was.
+TEST_F(ArchiveChangeFolderTest, ATarThatFailsHalfWayDeletingInPlaceHasItsWritingTakenBack) {
+    QV_NEED_TOOL("tar");
+    const std::string real = qvtest::RunShell("command -v tar | tr -d '\\n'");
+    const struct {
+        const char* order;  // the members in the archive's order; c.txt goes
+        const char* big;
+        int kib;
+    } cases[] = {{"a.txt b.bin c.txt", "b.bin", 100}, {"a.txt c.txt b.bin", "b.bin", 2048}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        SetSearchPath(toolPath);
+        SetCurrentDirectoryW(qvtest::W("C:\\").c_str());
+        ClearPanels();
+        delete archive;
+        ext = "tar";
+        named = "x.tar";
+        index = 7;
+        ASSERT_TRUE(tools.Run("rm -rf pub src z stub && mkdir pub src z stub && chmod 755 pub"));
+        tools.Write("z/a.txt", "from the archive\n");
+        tools.Write("z/c.txt", "another member\n");
+        tools.Write("src/b.txt", "from the panel\n");
+        ASSERT_TRUE(tools.Run("head -c " + std::to_string(c.kib * 1024) + " /dev/urandom > z/" + c.big));
+        ASSERT_TRUE(tools.Run("cd z && tar cf ../pub/x.tar " + std::string(c.order) + " && chmod 640 ../pub/x.tar"));
+        original = qvtest::FilesBelow(Local("pub"));
+        archive = qvtest::OpenTestArchive(tools.PathOf("pub/x.tar"));
+        ASSERT_EQ(0, archive->status);
+        archive->archiverIndex = 7;
+        messages.texts.clear();
+        Lines.clear();
+        Reached.clear();
+        tools.Write("stub/tar", "#!/bin/sh\n"
+                                "for a; do case \"$a\" in /*/fd/*/*|/*/pub/*)\n"
+                                "  b=$(" + real + " -tRf \"$a\" | sed -n 's/^block \\([0-9]*\\): c.txt$/\\1/p')\n"
+                                "  r=$(( b / 20 * 20 ))\n"
+                                "  head -c 30000 /dev/urandom | dd of=\"$a\" bs=512 seek=$r conv=notrunc 2>/dev/null\n"
+                                "  truncate -s $(( r * 512 + 20000 )) \"$a\"\n"
+                                "  echo \"$a: write error\" >&2;; esac; done\n"
+                                "exit 2\n");
+        ASSERT_TRUE(tools.Run("chmod 755 stub/tar"));
+        SetSearchPath(Local("stub") + ":" + toolPath);
+        Take(F8OfAMember, false);
+        SetSearchPath(toolPath);
+        ASSERT_FALSE(Lines.empty());
+        EXPECT_NE(std::string::npos, Lines.back().find("--delete")) << Lines.back();
+        ASSERT_FALSE(Reached.empty());
+        EXPECT_EQ(fs::canonical(Local("pub")).string(), Reached.back());
+        EXPECT_EQ(original, qvtest::FilesBelow(Local("pub")));
+        EXPECT_TRUE(Said("tar ended with exit status 2")) << SaidAll();
         EXPECT_FALSE(SaidTheRunsFolder()) << SaidAll();
     }
 }

@@ -70,6 +70,51 @@ bool Exists(const WString& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A copy between two open files: a whole file into an empty one, a range
+// from one place into another (the target's other bytes stay), and a range
+// that runs past the source's end, which copies what there is and says so.
+// Neither file's position moves.
+TEST(Folders, DataIsCopiedBetweenOpenFilesByPlace) {
+    TempDir dir;
+    std::string bytes(3 << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); i++) {
+        bytes[i] = char('a' + (i * 7 + i / 4096) % 26);
+    }
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("from.bin")), bytes));
+    ASSERT_TRUE(qvtest::WriteFileBytes(dir.Join(W("part.bin")), std::string(100, '-')));
+    Folder folder(OpenFolderW(dir.Path().c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, folder.handle) << GetLastError();
+    Folder from(OpenFileAtW(folder.handle, W("from.bin").c_str()));
+    ASSERT_NE(INVALID_HANDLE_VALUE, from.handle) << GetLastError();
+    {
+        Folder whole(CreateFileAtW(folder.handle, W("whole.bin").c_str(), CREATE_NEW));
+        ASSERT_NE(INVALID_HANDLE_VALUE, whole.handle) << GetLastError();
+        ULONGLONG copied = 0;
+        ASSERT_TRUE(CopyFileDataW(from.handle, 0, whole.handle, 0, FILE_DATA_TO_END, &copied)) << GetLastError();
+        EXPECT_EQ(bytes.size(), copied);
+    }
+    EXPECT_TRUE(qvtest::ReadFileBytes(dir.Join(W("whole.bin"))) == bytes);
+    {
+        Folder part(CreateFileAtW(folder.handle, W("part.bin").c_str(), OPEN_EXISTING));
+        ASSERT_NE(INVALID_HANDLE_VALUE, part.handle) << GetLastError();
+        ULONGLONG copied = 0;
+        ASSERT_TRUE(CopyFileDataW(from.handle, 5, part.handle, 10, 20, &copied)) << GetLastError();
+        EXPECT_EQ(20u, copied);
+        ASSERT_TRUE(CopyFileDataW(from.handle, bytes.size() - 4, part.handle, 96, 50, &copied)) << GetLastError();
+        EXPECT_EQ(4u, copied);
+        LARGE_INTEGER at = {};
+        LARGE_INTEGER now = {};
+        ASSERT_TRUE(SetFilePointerEx(part.handle, at, &now, FILE_CURRENT));
+        EXPECT_EQ(0, now.QuadPart);
+    }
+    EXPECT_EQ(std::string(10, '-') + bytes.substr(5, 20) + std::string(66, '-') + bytes.substr(bytes.size() - 4),
+              qvtest::ReadFileBytes(dir.Join(W("part.bin"))));
+    LARGE_INTEGER at = {};
+    LARGE_INTEGER now = {};
+    ASSERT_TRUE(SetFilePointerEx(from.handle, at, &now, FILE_CURRENT));
+    EXPECT_EQ(0, now.QuadPart);
+}
+
 // A folder renamed while it is open is still the one the walk lists and
 // removes from; an entry is removed only while it is the file identified.
 TEST(Folders, StepsStayInTheFolderOpenedAndRemoveOnlyTheFileIdentified) {
