@@ -622,6 +622,25 @@ BOOL CopyFileDataW(HANDLE hFrom, ULONGLONG ullFromAt, HANDLE hTo, ULONGLONG ullT
     const ULONGLONG whole = ULONGLONG(size.QuadPart);
     const ULONGLONG left = ullFromAt >= whole ? 0 : whole - ullFromAt;
     const ULONGLONG wanted = ullLength == FILE_DATA_TO_END || ullLength > left ? left : ullLength;
+    // A read or write at an offset through a synchronous handle leaves the
+    // file's position after what it moved: both positions are put back,
+    // whatever the copy's end.
+    const LARGE_INTEGER here = {};
+    LARGE_INTEGER fromWas = {};
+    LARGE_INTEGER toWas = {};
+    if (!SetFilePointerEx(hFrom, here, &fromWas, FILE_CURRENT) || !SetFilePointerEx(hTo, here, &toWas, FILE_CURRENT)) {
+        return FALSE;
+    }
+    struct PositionsBack {
+        HANDLE from, to;
+        LARGE_INTEGER fromAt, toAt;
+        ~PositionsBack() {
+            const DWORD error = GetLastError();
+            SetFilePointerEx(to, toAt, nullptr, FILE_BEGIN);
+            SetFilePointerEx(from, fromAt, nullptr, FILE_BEGIN);
+            SetLastError(error);
+        }
+    } back{hFrom, hTo, fromWas, toWas};
     std::vector<char> buffer(1 << 20);
     ULONGLONG done = 0;
     while (done < wanted) {
