@@ -6,11 +6,15 @@
 #include "ui/ModalLoop.h"
 
 int EscapePollShiftState = 0;
+TEscapePollHooks EscapePollHooks = {nullptr};
 
 bool PollEscapeKey() {
     static double lastCheck = 0;
-    double now = GetSystemTimeSeconds();
-    if (now - lastCheck < 0.1) {
+    const double now = EscapePollHooks.now != nullptr ? EscapePollHooks.now() : GetSystemTimeSeconds();
+    // The system's clock can be set back (a time server's step, the user):
+    // that counts as time passed, or Escape would go unseen until the clock
+    // came back to the last look, hours maybe.
+    if (now >= lastCheck && now - lastCheck < 0.1) {
         return false;
     }
     lastCheck = now;

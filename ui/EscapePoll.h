@@ -5,8 +5,15 @@
 // The shift state of the last key event the poll took.
 extern int EscapePollShiftState;
 
+// The clock the poll paces itself by, in seconds; null is the system's
+// (GetSystemTimeSeconds). Tests set their own to move time at will.
+struct TEscapePollHooks {
+    double (*now)();
+};
+extern TEscapePollHooks EscapePollHooks;
+
 // True when an Escape key waits among the input events; it is taken. Looks
-// at most every 0.1 s. Any other key stays where it waits, for the loop that
+// at most every 0.1 s, and at once when the clock was set back. Any other key stays where it waits, for the loop that
 // reads next (see CModalLoop::KeysPassedOver); a click, aimed at a screen
 // the operation has changed since, is dropped; a new size is laid out.
 bool PollEscapeKey();

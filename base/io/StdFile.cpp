@@ -307,28 +307,21 @@ uint32_t StdFile::ReadLine(char* out, int n) {
     if (n <= 0) {
         return lastError;
     }
-    int length = 0;
-    while (length < n - 1) {
-        char c;
-        uint32_t got = 0;
-        if (Read(&c, 1, &got) != 0 || got == 0) {
-            break;
-        }
-        if (c == '\n' || c == 0) {
-            break;
-        }
-        out[length++] = c;
-    }
-    while (length > 0 && (out[length - 1] == '\r' || out[length - 1] == '\n')) {
-        length--;
-    }
-    out[length] = 0;
-    return length > 0 ? 0 : lastError;
+    std::string line;
+    const uint32_t result = ReadLineUpTo(line, static_cast<size_t>(n - 1));
+    memcpy(out, line.data(), line.size());
+    out[line.size()] = 0;
+    return result;
 }
 
 uint32_t StdFile::ReadLine(std::string& line) {
+    return ReadLineUpTo(line, std::string::npos);
+}
+
+uint32_t StdFile::ReadLineUpTo(std::string& line, size_t most) {
     line.clear();
-    for (;;) {
+    // A line cut at `most` leaves its end (and the rest) for the next call.
+    while (line.size() < most) {
         char c;
         uint32_t got = 0;
         if (Read(&c, 1, &got) != 0 || got == 0) {

@@ -122,6 +122,8 @@ protected:
     uint32_t WriteAll(const unsigned char* bytes, uint32_t n, uint32_t& written);
     uint32_t MoveHandle(int64_t position);
     uint32_t SwitchToReading();  // writes what waits, then reads from there
+    // The one reading of a line for both ReadLine: at most `most` characters.
+    uint32_t ReadLineUpTo(std::string& line, size_t most);
 
     HANDLE handle;
     uint32_t lastError;

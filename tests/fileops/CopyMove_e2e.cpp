@@ -1661,11 +1661,18 @@ TEST_F(CopyMoveTest, KeysTypedWhileACopyWorksReachThePanelsAfterIt) {
             }
         }
         // Every key is in the program's own queue once it has read them all,
-        // however slow its reader on a loaded machine. The copy then stays
-        // held a while longer than the pace at which it looks at the
-        // keyboard (a tenth of a second), so that its next look, once let
-        // go, comes after every key typed. Nothing is decided by the time:
-        // the copy cannot end before the test reads.
+        // however slow its reader on a loaded machine: a look the copy makes
+        // at the keyboard from then on sees every one of them. A look it made
+        // before may have seen only some, and the poll looks again only a
+        // tenth of a second after its last look, by its own clock: let go
+        // just after such a look, the copy could write all that is left
+        // before its next one, and the Escape typed would come too late.
+        // The sleep is a lower bound on the time from any such look to the
+        // release, the time the poll's pace measures; a loaded machine only
+        // makes it longer, and a clock set back counts as time passed. It
+        // waits for no state: the copy stays held until the test reads,
+        // however long that takes. No event says that the pace has run out,
+        // and the program has no clock a test could move from outside.
         ASSERT_TRUE(host->WaitForInputTaken()) << host->ScreenText();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const size_t written = device.ReadToTheEnd();

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "base/os/SystemHelpers.h"
 #include "tests/ui/UiConsole.h"
 #include "ui/Dialog.h"
 #include "ui/EscapePoll.h"
@@ -268,9 +270,26 @@ TEST_F(ModalLoopTest, OnlyALoopThatAsksSeesTheShiftKeysAHostReports) {
 // take the keys typed before it was there as its answers, only later ones.
 class EscapePollTest : public ModalLoopTest {
 protected:
-    // The poll looks at most every 0.1 s.
+    // The poll's clock here; every test starts it past any look made before,
+    // by the system's clock (other tests) or by this one.
+    static double Now;
+    static double Latest;
+    void SetUp() override {
+        ModalLoopTest::SetUp();
+        SetClock(std::max(Latest, GetSystemTimeSeconds()) + 1);
+        EscapePollHooks.now = [] { return Now; };
+    }
+    void TearDown() override {
+        EscapePollHooks.now = nullptr;
+        ModalLoopTest::TearDown();
+    }
+    static void SetClock(double seconds) {
+        Now = seconds;
+        Latest = std::max(Latest, seconds);
+    }
+    // Past the 0.1 s the poll waits between looks.
     static bool Poll() {
-        Sleep(120);
+        SetClock(Now + 0.12);
         return PollEscapeKey();
     }
     static std::vector<int> KeysLeft(CModalLoop& loop) {
@@ -333,6 +352,40 @@ TEST_F(EscapePollTest, AQuestionOfTheOperationTakesOnlyTheKeysTypedOnceItIsThere
     ASSERT_TRUE(Received(6));
     CModalLoop dialog;
     EXPECT_EQ(KeysLeft(dialog), (std::vector<int>{'d'}));
+}
+
+double EscapePollTest::Now = 0;
+double EscapePollTest::Latest = 0;
+
+TEST_F(EscapePollTest, AnEscapeWithinATenthOfASecondOfTheLastLookWaitsForTheNextLook) {
+    CModalLoop operation;
+    const double looked = Now + 0.12;
+    SetClock(looked);
+    EXPECT_FALSE(PollEscapeKey());
+    Key(KEY_ESC, KEY_ESC);
+    ASSERT_TRUE(Received(1));
+    SetClock(looked + 0.05);
+    EXPECT_FALSE(PollEscapeKey());
+    // Paced from the last look, not from the poll that did not look.
+    SetClock(looked + 0.12);
+    EXPECT_TRUE(PollEscapeKey());
+}
+
+TEST_F(EscapePollTest, AClockSetBackStillLetsEscapeBeSeenAndPacesFromTheNewTime) {
+    CModalLoop operation;
+    EXPECT_FALSE(Poll());
+    // A time server's step or the user sets the system's clock an hour back.
+    const double back = Now - 3600;
+    SetClock(back);
+    Key(KEY_ESC, KEY_ESC);
+    ASSERT_TRUE(Received(1));
+    EXPECT_TRUE(PollEscapeKey());
+    Key(KEY_ESC, KEY_ESC);
+    ASSERT_TRUE(Received(2));
+    SetClock(back + 0.05);
+    EXPECT_FALSE(PollEscapeKey());
+    SetClock(back + 0.12);
+    EXPECT_TRUE(PollEscapeKey());
 }
 
 }  // namespace

@@ -87,14 +87,19 @@ TEST_F(StdFileTest, WriteTextTranslatesLineEndsOnlyInTextMode) {
 }
 
 TEST_F(StdFileTest, ReadLineSplitsAtLineEndsAndNulAndReportsTheEnd) {
-    Make("lines.txt", std::string("ab\r\n\nlonger line\r\nz\0q", 22));
+    Make("lines.txt", std::string("ab\r\n\nlonger line\r\nexactly\nz\0q", 30));
     StdFile file(Path("lines.txt"), StdFile::ModeRead);
-    char line[8];
+    char line[8] = "kept";
+    // No room: nothing is read, nothing written.
+    EXPECT_EQ(0u, file.ReadLine(line, 0));
+    EXPECT_STREQ("kept", line);
+    // A line that fills the buffer leaves its end for the next call.
     struct Expected {
         uint32_t result;
         const char* text;
     } expected[] = {
-        {0, "ab"}, {0, ""}, {0, "longer "}, {0, "line"}, {0, "z"}, {0, "q"}, {StdFile::EndOfFile, ""},
+        {0, "ab"}, {0, ""},  {0, "longer "},           {0, "line"}, {0, "exactly"}, {0, ""},
+        {0, "z"},  {0, "q"}, {StdFile::EndOfFile, ""},
     };
     for (const Expected& e : expected) {
         EXPECT_EQ(e.result, file.ReadLine(line, sizeof line)) << e.text;
