@@ -13,7 +13,8 @@ struct TEscapePollHooks {
 extern TEscapePollHooks EscapePollHooks;
 
 // True when an Escape key waits among the input events; it is taken. Looks
-// at most every 0.1 s, and at once when the clock was set back. Any other key stays where it waits, for the loop that
-// reads next (see CModalLoop::KeysPassedOver); a click, aimed at a screen
-// the operation has changed since, is dropped; a new size is laid out.
+// at most every 0.1 s, and at once when the clock was set back. Any other
+// key stays where it waits, for the loop that reads next (see
+// CModalLoop::KeysPassedOver); a click, aimed at a screen the operation has
+// changed since, is dropped; a new size is laid out.
 bool PollEscapeKey();
