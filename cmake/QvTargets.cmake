@@ -29,6 +29,7 @@ function(qv_precompile target)
   get_property(maker GLOBAL PROPERTY QV_PCH_MAKER_${kind})
   if(maker)
     target_precompile_headers(${target} REUSE_FROM ${maker})
+    qv_pch_launcher(${target} "${QV_CCACHE_PCH_READ}")
     return()
   endif()
   set(headers ${QV_PCH_HEADERS})
@@ -42,7 +43,15 @@ function(qv_precompile target)
     list(APPEND headers <gtest/gtest.h>)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
+  qv_pch_launcher(${target} "${QV_CCACHE_PCH_MAKE}")
   set_property(GLOBAL PROPERTY QV_PCH_MAKER_${kind} ${target})
+endfunction()
+# The compiler launcher of a target that makes or reads a precompiled header
+# (CMakeLists.txt: ccache, which hashes the header's checksum, not the header).
+function(qv_pch_launcher target launcher)
+  if(launcher)
+    set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER "${launcher}" CXX_COMPILER_LAUNCHER "${launcher}")
+  endif()
 endfunction()
 
 # One library per layer (cmake/QvLayers.cmake): the .cpp and .c files below its
