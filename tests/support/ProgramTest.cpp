@@ -175,6 +175,22 @@ bool ProgramTest::PanelsTakeKeysAgain(int timeoutMs) {
     return shown && gone;
 }
 
+int ProgramTest::Showing(const std::string& text, const std::string& also) {
+    const std::string name = text + "\n" + also;
+    host->Watch(name, [text, also](const ScreenModel& s) {
+        return RowOf(s, text) >= 0 && RowOf(s, also) >= 0;
+    });
+    return host->TimesShown(name);
+}
+
+bool ProgramTest::ShowingOver(const std::string& text, int showing, const std::string& also, int timeoutMs) {
+    return showing > 0 && host->WaitForShowingOver(text + "\n" + also, showing, timeoutMs);
+}
+
+bool ProgramTest::ShownAgain(const std::string& text, int showing, const std::string& also, int timeoutMs) {
+    return showing > 0 && host->WaitForTimesShown(text + "\n" + also, showing + 1, timeoutMs);
+}
+
 bool ProgramTest::FirstScreenShown() {
     return KeyBarShown(OnWindowsLeg() ? WindowsStartMs : ScriptedHost::DefaultTimeoutMs);
 }
