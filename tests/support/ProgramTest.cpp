@@ -142,6 +142,11 @@ bool ProgramTest::Shows(const std::string& text, int timeoutMs) {
     return host->WaitForText(text, timeoutMs);
 }
 
+// For a box that closes once, whose text nothing shows again before the
+// test's next key. A question that may be asked again in the same words
+// takes Showing and ShowingOver, work that ends in the panels
+// PanelsTakeKeysAgain: the words' going may be only the gap between two
+// askings.
 bool ProgramTest::Gone(const std::string& text, int timeoutMs) {
     return host->WaitForTextGone(text, timeoutMs);
 }
