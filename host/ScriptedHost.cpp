@@ -328,6 +328,14 @@ bool ScriptedHost::WaitForTimesShown(const std::string& utf8, int times, int tim
     });
 }
 
+bool ScriptedHost::WaitForShowingOver(const std::string& utf8, int times, int timeoutMs) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        auto it = m_watched.find(utf8);
+        return it != m_watched.end() && (it->second.times > times || (it->second.times == times && !it->second.showing));
+    });
+}
+
 int ScriptedHost::TimesShown(const std::string& utf8) {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_watched.find(utf8);

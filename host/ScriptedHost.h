@@ -100,6 +100,12 @@ public:
     // same batch its first went in: only its asking again makes the count.
     bool WaitForTimesShown(const std::string& utf8, int times, int timeoutMs = DefaultTimeoutMs);
     int TimesShown(const std::string& utf8);
+    // Until the `times`th showing of a watched text is over: no row holds it
+    // any more, or it came onto the screen once more. A question answered
+    // and asked again with the same words ends its first showing even when
+    // the screen never stood without it in between, where a wait for the
+    // text to go would wait on the second showing instead.
+    bool WaitForShowingOver(const std::string& utf8, int times, int timeoutMs = DefaultTimeoutMs);
     // Until no request has arrived for `quietMs`; false when the time ran out first.
     bool WaitQuiet(int quietMs = 200, int timeoutMs = DefaultTimeoutMs);
     // Until the titles the program set from the `from`th on (0 the first it

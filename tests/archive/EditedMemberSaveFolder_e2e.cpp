@@ -63,13 +63,15 @@ TEST_F(EditedMemberSaveFolderE2E, AMembersSaveWritesOnlyIntoTheFolderItWasExtrac
     host->PressKey("F2");
     ASSERT_TRUE(Shows(said)) << host->ScreenText();
     ASSERT_TRUE(Shows(asked)) << host->ScreenText();
+    const int first = Showing(asked);
     host->PressKey("Esc");
-    ASSERT_TRUE(Gone(asked)) << host->ScreenText();
+    ASSERT_TRUE(ShowingOver(asked, first)) << host->ScreenText();
+    // Asked again at the next F2: the editor is done with the Esc, so
+    // nothing of it can be written after the look below.
+    host->PressKey("F2");
+    ASSERT_TRUE(ShownAgain(asked, first)) << host->ScreenText();
     EXPECT_EQ("", Output("ls -A 'tmp/" + run + "'"));
     EXPECT_EQ("member text\n", Read("tmp/aside/a.txt"));
-
-    host->PressKey("F2");
-    ASSERT_TRUE(Shows(asked)) << host->ScreenText();
     host->PressKey("Enter");
     EXPECT_TRUE(Eventually([&] { return Read("tmp/aside/a.txt") == "new member text\n"; })) << host->ScreenText();
     EXPECT_EQ(extracted, ModeOf("tmp/aside/a.txt"));

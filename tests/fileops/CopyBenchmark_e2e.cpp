@@ -102,8 +102,11 @@ TEST_F(CopyBenchmark, DISABLED_F5OfEachFolder) {
                 3600 * 1000))
                 << host->ScreenText();
             if (asked) {
+                // Asked once a folder: the next may stand in the same words
+                // before the screen was ever without them.
+                const int showing = Showing("is not available yet");
                 host->SendKey(KEY_ENTER);
-                ASSERT_TRUE(host->WaitForTextGone("is not available yet")) << host->ScreenText();
+                ASSERT_TRUE(ShowingOver("is not available yet", showing)) << host->ScreenText();
             } else {
                 done = true;
             }

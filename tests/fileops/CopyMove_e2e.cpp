@@ -97,13 +97,15 @@ protected:
 
     // Answers a question about `subject` (a text only the question shows,
     // such as the destination path). The next file's question may have the
-    // same words and replace this one in a single screen update, so the wait
-    // afterwards is for the subject to go, not the words.
+    // same words, and even the same subject, and replace this one in a
+    // single screen update: the wait afterwards is for this asking to be
+    // over, not for the words to go.
     void Answer(const std::string& question, const char* key, const std::string& subject = "") {
         ASSERT_TRUE(Shows(question)) << host->ScreenText();
         if (!subject.empty()) {
             ASSERT_TRUE(Shows(subject)) << host->ScreenText();
         }
+        const int asked = Showing(question, subject);
         if (std::string(key) == "Esc") {
             host->SendKey(KEY_ESC);
         } else if (std::string(key) == "Enter") {
@@ -112,7 +114,7 @@ protected:
             // As a key of its own, without the modifiers of the quick search.
             host->SendKey(key[0], key[0], 0);
         }
-        ASSERT_TRUE(Gone(subject.empty() ? question : subject)) << host->ScreenText();
+        ASSERT_TRUE(ShowingOver(question, asked, subject)) << host->ScreenText();
     }
 
     // Waits until the command ended and the panels were drawn again.

@@ -443,7 +443,9 @@ TEST_F(DeleteMakeDirectoryTest, EscAtTheReadOnlyQuestionEndsTheDeleteOfTaggedFil
     host->SendKey(KEY_ENTER);
     Press("You are deleting 4 selected files from", KEY_ENTER);
     Press("File is Read Only, Delete anyway?", KEY_ESC);
-    ASSERT_TRUE(Gone("Read Only")) << host->ScreenText();
+    // The delete is over and the panels come next: rc.txt's question, the
+    // same words again, would take the mark.
+    ASSERT_TRUE(PanelsTakeKeysAgain()) << host->ScreenText();
     ASSERT_TRUE(Eventually([&] { return Read("work/descript.ion") == "rb.txt two\r\nz.txt four\r\n"; }))
         << Read("work/descript.ion") << host->ScreenText();
     EXPECT_FALSE(Exists("work/a.txt"));

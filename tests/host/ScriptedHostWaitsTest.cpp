@@ -77,6 +77,40 @@ TEST_F(ScriptedHostWaitsTest, ATextAskedAgainInTheSameReadCountsTwice) {
     EXPECT_EQ(0, host->WaitExit());
 }
 
+// A showing of a question is over once it went or was asked again, though
+// the screen never stood without it; drawn again over itself it is not.
+TEST_F(ScriptedHostWaitsTest, AShowingIsOverWhenTheTextWentOrCameAgain) {
+    const std::string ask = "Overwrite?";
+    const std::string blank = "                    ";
+    struct {
+        const char* name;
+        std::string frames;
+        bool firstOver;
+        bool stands;
+    } cases[] = {
+        {"put away", WriteFrame(2, 1, ask) + WriteFrame(0, 1, blank) + WriteFrame(0, 0, "done"), true, false},
+        {"asked again in the same read",
+         WriteFrame(2, 1, ask) + WriteFrame(0, 1, blank) + WriteFrame(2, 1, ask) + WriteFrame(0, 0, "done"), true,
+         true},
+        {"drawn over itself", WriteFrame(2, 1, ask) + WriteFrame(2, 1, ask) + WriteFrame(0, 0, "done"), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = Play(c.frames);
+        ASSERT_TRUE(host->Started());
+        host->WatchText(ask);
+        EXPECT_FALSE(host->WaitForShowingOver(ask, 1, 0));
+        host->SendText("k");
+        ASSERT_TRUE(host->WaitForText("done")) << host->ScreenText();
+        EXPECT_EQ(c.firstOver, host->WaitForShowingOver(ask, 1, 0));
+        EXPECT_EQ(c.stands, !host->WaitForTextGone(ask, 0));
+        // The showing standing at the end is never over.
+        EXPECT_FALSE(host->WaitForShowingOver(ask, host->TimesShown(ask), 0) && c.stands);
+        EXPECT_FALSE(host->WaitForShowingOver("never watched", 0, 0));
+        EXPECT_EQ(0, host->WaitExit());
+    }
+}
+
 TEST_F(ScriptedHostWaitsTest, ATextStandingWhenWatchedCountsOnceAndAnotherNever) {
     auto host = Play(WriteFrame(0, 0, "first"));
     ASSERT_TRUE(host->Started());

@@ -142,6 +142,11 @@ bool ProgramTest::Shows(const std::string& text, int timeoutMs) {
     return host->WaitForText(text, timeoutMs);
 }
 
+// For a box that closes once, whose text nothing shows again before the
+// test's next key. A question that may be asked again in the same words
+// takes Showing and ShowingOver, work that ends in the panels
+// PanelsTakeKeysAgain: the words' going may be only the gap between two
+// askings.
 bool ProgramTest::Gone(const std::string& text, int timeoutMs) {
     return host->WaitForTextGone(text, timeoutMs);
 }
@@ -173,6 +178,22 @@ bool ProgramTest::PanelsTakeKeysAgain(int timeoutMs) {
     const bool gone =
         host->WaitFor([&](const ScreenModel& s) { return !commandLineHolds(s); }, shown ? timeoutMs : 0);
     return shown && gone;
+}
+
+int ProgramTest::Showing(const std::string& text, const std::string& also) {
+    const std::string name = text + "\n" + also;
+    host->Watch(name, [text, also](const ScreenModel& s) {
+        return RowOf(s, text) >= 0 && RowOf(s, also) >= 0;
+    });
+    return host->TimesShown(name);
+}
+
+bool ProgramTest::ShowingOver(const std::string& text, int showing, const std::string& also, int timeoutMs) {
+    return showing > 0 && host->WaitForShowingOver(text + "\n" + also, showing, timeoutMs);
+}
+
+bool ProgramTest::ShownAgain(const std::string& text, int showing, const std::string& also, int timeoutMs) {
+    return showing > 0 && host->WaitForTimesShown(text + "\n" + also, showing + 1, timeoutMs);
 }
 
 bool ProgramTest::FirstScreenShown() {

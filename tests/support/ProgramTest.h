@@ -91,6 +91,18 @@ protected:
     // Waits on the running program's screen.
     bool Shows(const std::string& text, int timeoutMs = WaitMs);
     bool Gone(const std::string& text, int timeoutMs = WaitMs);
+    // A question or message standing on the screen, answered by the test's
+    // next key: Showing before the key names the showing that stands (with
+    // `also`, a text it must hold as well, such as the file it asks about),
+    // ShowingOver after the key waits until that showing is over, however
+    // soon the same words come again. A wait for the words to go would wait
+    // on a second asking instead, or take the moment between two askings
+    // for the end of both.
+    int Showing(const std::string& text, const std::string& also = "");
+    bool ShowingOver(const std::string& text, int showing, const std::string& also = "", int timeoutMs = WaitMs);
+    // The text came onto the screen once more after that showing: asked
+    // again, though the screen may never have stood without it.
+    bool ShownAgain(const std::string& text, int showing, const std::string& also = "", int timeoutMs = WaitMs);
     // The main loop's first pass is on the screen: the key bar and the prompt.
     bool KeyBarShown(int timeoutMs = WaitMs);
     // The key bar of a program just launched: under wine, with many programs

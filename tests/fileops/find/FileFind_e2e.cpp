@@ -290,12 +290,13 @@ TEST_F(FileFindTest, CopiesAndMovesTheFoundFilesToTheOtherPanel) {
     EXPECT_EQ(Read("right/y.txt"), "yy");
     EXPECT_TRUE(Exists("work/a/x.txt"));
 
-    // A move takes the files away, and them off the list.
-    ASSERT_TRUE(Gone("Copy 2 files to")) << host->ScreenText();
-    ASSERT_EQ(unlink(PathOf("right/x.txt").c_str()), 0);
-    ASSERT_EQ(unlink(PathOf("right/y.txt").c_str()), 0);
+    // A move takes the files away, and them off the list. Its dialog opens
+    // only once the copy is over: the copies are taken away then, before
+    // the move begins.
     host->SendKey(KEY_F6);
     ASSERT_TRUE(Shows("Move 2 files to")) << host->ScreenText();
+    ASSERT_EQ(unlink(PathOf("right/x.txt").c_str()), 0);
+    ASSERT_EQ(unlink(PathOf("right/y.txt").c_str()), 0);
     host->SendKey(KEY_ENTER);
     ASSERT_TRUE(Shows("0 matches use")) << host->ScreenText();
     EXPECT_TRUE(Exists("right/x.txt") && Exists("right/y.txt"));
