@@ -563,7 +563,9 @@ void CConsole::FlusherLoop() {
     for (;;) {
         flushWake.Wait(INFINITE);
         flushWake.Reset();
-        const TQuietChildWait waited = WaitWhileChildIsQuiet();
+        // After the reset: a look asked for from here on sets the event again.
+        uint64_t look = looksAsked.load();
+        const TQuietChildWait waited = WaitWhileChildIsQuiet(look);
         if (waited == QuietChildStopping) {
             return;
         }
@@ -579,10 +581,27 @@ void CConsole::FlusherLoop() {
         if (outputWaiting && !outputHeld) {
             FlushLocked();
         }
+        looksDone.store(look);
     }
 }
 
-CConsole::TQuietChildWait CConsole::WaitWhileChildIsQuiet() {
+uint64_t CConsole::AskFlusherToLook() {
+    TRequestHold hold(requestLock);
+    const uint64_t look = looksAsked.fetch_add(1) + 1;
+    if (flusherThread.IsValid() && !stopping) {
+        flushWake.Set();
+    } else {
+        looksDone.store(look);
+    }
+    return look;
+}
+
+int64_t CConsole::BytesWritten() {
+    TRequestHold hold(requestLock);
+    return output.WrittenOut();
+}
+
+CConsole::TQuietChildWait CConsole::WaitWhileChildIsQuiet(uint64_t& look) {
     for (;;) {
         DWORD left = 0;
         {
@@ -600,10 +619,13 @@ CConsole::TQuietChildWait CConsole::WaitWhileChildIsQuiet() {
                 return QuietChildTimedOut;
             }
             left = quietChildWaitMs - passed;
+            // Still held: this look wrote nothing, as none may.
+            looksDone.store(look);
         }
         // A release, a flush or the end wakes this thread before the time.
         if (flushWake.Wait(left) == WAIT_OBJECT_0) {
             flushWake.Reset();
+            look = looksAsked.load();
         }
     }
 }

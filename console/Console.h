@@ -216,6 +216,17 @@ public:
     // Ends such a hold without writing: what is gathered goes out with the
     // flusher's next round, together with what follows it by then.
     void ReleaseHeldOutput();
+    // For tests, of no use to a real caller: a round of the flusher asked
+    // for now, so that a test can tell that what is held stayed unwritten by
+    // the flusher's own round rather than by a pause. The round looks at
+    // what is gathered and writes only what any round writes (nothing held);
+    // AskFlusherToLook returns its number, and FlusherLooked is true once a
+    // round that began after that call has ended. No flusher is started for
+    // it: without one running nothing could have been written by one, and
+    // the look is over at once. BytesWritten is what has gone to the host.
+    uint64_t AskFlusherToLook();
+    bool FlusherLooked(uint64_t look) const { return looksDone.load() >= look; }
+    int64_t BytesWritten();
     // How long the screen under a child that takes no keys waits for the
     // child's first output (AttachTerminal).
     void SetQuietChildWait(DWORD ms);
@@ -297,7 +308,9 @@ private:
     // the hold ends (released or flushed), its time is over (the hold is
     // ended here) or the console stops.
     enum TQuietChildWait { QuietChildNotHeld, QuietChildTimedOut, QuietChildStopping };
-    TQuietChildWait WaitWhileChildIsQuiet();
+    // look: the look asked for by the last wake taken (AskFlusherToLook),
+    // read again at every wake taken here.
+    TQuietChildWait WaitWhileChildIsQuiet(uint64_t& look);
     static unsigned __stdcall FlusherThread(void* self);
     void FlusherLoop();
 
@@ -378,6 +391,10 @@ private:
     CEvent flushWake;            // a first request was gathered, or the end
     CEvent stopEvent;
     CWinHandle flusherThread;  // none until the first wake
+    // The looks asked for by AskFlusherToLook and the last one whose round
+    // has ended: read once a round, never on the way of a request.
+    std::atomic<uint64_t> looksAsked{0};
+    std::atomic<uint64_t> looksDone{0};
     ShadowScreen shadow;
     uint8_t* receiveBuffer;  // one record: 4-byte head and up to 65535 bytes
 };

@@ -328,11 +328,12 @@ TEST_F(ConsoleFrames, HeldOutputGoesWithTheNextFlushAndTheHoldEndsThere) {
     // A child started during a first screen ends the hold: what was held
     // reaches the host while the child runs, with no flush asked for (under
     // a child that takes no keys, once it has been quiet for a moment).
-    // The flusher's last round is over (its frame was taken above) and a
-    // held request wakes it for none: only the child's start can get this
-    // one out.
+    // The flusher runs by now, and a round of it after the held request
+    // leaves that request: only the child's start can get it out.
     console->HoldOutputUntilFlush();
+    const int64_t beforeHeld = console->BytesWritten();
     console->SetCursorPos(5, 6);
+    ExpectAFlusherRoundWritesNothing(beforeHeld, "the flusher sent a held request");
     console->AttachTerminal(-1);
     EXPECT_EQ(TakeFrame().opcode, 4);
     console->DetachTerminal();
@@ -351,9 +352,10 @@ TEST_F(ConsoleFrames, TheScreenUnderAChildThatTakesNoKeysWaitsForItsFirstOutput)
     };
 
     console->SetQuietChildWait(60000);
+    const int64_t beforeChild = console->BytesWritten();
     console->AttachTerminal(-1);
     console->PutCellRect(0, 0, 10, 5, away.data());
-    EXPECT_EQ(Pending(), 0u) << "the screen under a quiet child went out";
+    ExpectAFlusherRoundWritesNothing(beforeChild, "the screen under a quiet child went out");
     console->DetachTerminal();
     console->PutCellRect(0, 0, 10, 5, back.data());
     console->Flush();
@@ -389,11 +391,13 @@ TEST_F(ConsoleFrames, TheScreenUnderAChildThatTakesNoKeysWaitsForItsFirstOutput)
 // its release alone still gets what was held to the host.
 TEST_F(ConsoleFrames, OutputHeldFromTheStartGoesOutWhenTheHoldIsReleased) {
     console->HoldOutputUntilFlush();
+    const int64_t before = console->BytesWritten();
     console->SetCursorPos(1, 2);
     console->ClearScreen();
     // A held request wakes no flusher and this thread writes only on a
-    // flush: nothing was written for them.
-    EXPECT_EQ(Pending(), 0u) << "held requests went out before the hold ended";
+    // flush: nothing was written for them, also by a flusher a request
+    // might have started.
+    ExpectAFlusherRoundWritesNothing(before, "held requests went out before the hold ended");
     console->ReleaseHeldOutput();
     EXPECT_EQ(TakeFrame().opcode, 4);
     EXPECT_EQ(TakeFrame().opcode, 8);

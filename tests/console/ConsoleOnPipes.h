@@ -160,17 +160,25 @@ protected:
         EXPECT_EQ(next.opcode, 23) << what;
     }
 
+    // Asks the console's flusher for a round that begins now and waits for
+    // its end; then expects the console to have written nothing since it had
+    // written `since` bytes (BytesWritten): what was gathered meanwhile stayed
+    // unwritten by the flusher's own decision, not for want of time.
+    void ExpectAFlusherRoundWritesNothing(int64_t since, const char* what) {
+        const uint64_t look = console->AskFlusherToLook();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!console->FlusherLooked(look)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the flusher never ended a round: " << what;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(console->BytesWritten(), since) << what;
+    }
+
     // How many bytes the console has sent since it started: a test that draws
     // is busy, not stalled, even while it sends no input.
     size_t SentSoFar() {
         std::lock_guard<std::mutex> hold(lock);
         return sent.size();
-    }
-
-    // All bytes sent so far that were not taken yet.
-    size_t Pending() {
-        std::lock_guard<std::mutex> hold(lock);
-        return sent.size() - taken;
     }
 
     std::unique_ptr<CConsole> console;
