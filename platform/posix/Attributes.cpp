@@ -581,6 +581,26 @@ mode_t CarryAcls(int from, int to, mode_t mode, bool folder) {
     return (mode & ~static_cast<mode_t>(S_IRWXG)) | (bits << 3);
 }
 
+TOwnerKept TakeOwnerAndGroup(int to, const struct stat& old, const struct stat& made, bool groupAlone) {
+    TOwnerKept kept{made.st_uid == old.st_uid, made.st_gid == old.st_gid, old.st_mode & 07777};
+    if (!kept.owner || !kept.group) {
+        if (::fchown(to, old.st_uid, old.st_gid) == 0) {
+            kept.owner = kept.group = true;
+        } else if (groupAlone && !kept.group && ::fchown(to, uid_t(-1), old.st_gid) == 0) {
+            kept.group = true;
+        }
+    }
+    // The bits below would grant another group what the old file granted
+    // its own, and another owner's set-id bits would run as someone else.
+    if (!kept.group) {
+        kept.mode &= ~mode_t(S_IRWXG | S_ISGID);
+    }
+    if (!kept.owner) {
+        kept.mode &= ~mode_t(S_ISUID | S_ISGID);
+    }
+    return kept;
+}
+
 void TakeAclAndMode(int from, int to, mode_t mode) {
     std::vector<char> value;
     const bool listed = from >= 0 && ReadAcl(from, kAccessAcl, value);

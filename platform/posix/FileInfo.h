@@ -89,6 +89,20 @@ mode_t CarryAcls(int from, int to, mode_t mode, bool folder);
 // more than the private file or `from` did. Where the list cannot be kept,
 // the group keeps what its own entry allowed.
 void TakeAclAndMode(int from, int to, mode_t mode);
+// What a replacement kept of the owner and group of the file it replaces.
+struct TOwnerKept {
+    bool owner;
+    bool group;
+    // The old file's bits the replacement may take: without the group's
+    // where it has another group, and without set-user-ID and set-group-ID
+    // where it has another owner.
+    mode_t mode;
+};
+// Gives the open file `to` (as `made` describes it), still its maker's alone,
+// the owner and group of the file `old` describes, before any of its bits: a
+// change of owner clears the set-id bits. Where the owner cannot be given,
+// `groupAlone` tries the group alone.
+TOwnerKept TakeOwnerAndGroup(int to, const struct stat& old, const struct stat& made, bool groupAlone);
 // Takes away the access control list a file just made took from its
 // folder's default list, before anything is written into it.
 void DropInheritedAcl(int fd);

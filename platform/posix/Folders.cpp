@@ -879,29 +879,13 @@ BOOL TakeReplacedFileStateW(HANDLE hTarget, HANDLE hModel) {
     if (!S_ISREG(old.st_mode) || !S_ISREG(made.st_mode)) {
         return Fail(ERROR_ACCESS_DENIED);
     }
-    mode_t mode = old.st_mode & 07777;
-    // The owner and group first, while the new file is its owner's alone: a
-    // change of owner clears the set-id bits, and the bits below are given
-    // to the group the old file had or to none.
-    bool ownerKept = made.st_uid == old.st_uid;
-    bool groupKept = made.st_gid == old.st_gid;
-    if (!ownerKept || !groupKept) {
-        if (::fchown(target->fd, old.st_uid, old.st_gid) == 0) {
-            ownerKept = groupKept = true;
-        } else if (!groupKept && ::fchown(target->fd, uid_t(-1), old.st_gid) == 0) {
-            groupKept = true;
-        }
-    }
-    if (!groupKept) {
-        mode &= ~mode_t(S_IRWXG | S_ISGID);
-    }
-    if (!ownerKept) {
-        mode &= ~mode_t(S_ISUID | S_ISGID);
-    }
+    // The file stays at its name whatever owner it gets: the bits below are
+    // given to the group the old file had or to none.
+    const TOwnerKept kept = TakeOwnerAndGroup(target->fd, old, made, true);
     CopyUserXattrs(model->fd, target->fd);
     // The old file's list, then its bits: set first, the bits would widen
     // the list's mask.
-    TakeAclAndMode(groupKept ? model->fd : -1, target->fd, mode);
+    TakeAclAndMode(kept.group ? model->fd : -1, target->fd, kept.mode);
     return TRUE;
 }
 
@@ -1284,11 +1268,11 @@ BOOL ReplaceFolderItemW(HANDLE hFolder, LPCWSTR lpReplaced, const FOLDER_ITEM* l
     if (old.st_dev == made.st_dev && old.st_ino == made.st_ino) {
         return Fail(ERROR_SHARING_VIOLATION);
     }
-    const mode_t mode = privately ? (old.st_mode & 0700) : (old.st_mode & 07777);
-    // The owner and group first: a change of owner clears the set-id bits.
-    bool owned = (old.st_uid == made.st_uid && old.st_gid == made.st_gid) ||
-                 ::fchown(fresh.fd, old.st_uid, old.st_gid) == 0;
-    if (!owned || old.st_nlink > 1) {
+    // A replacement that cannot take the owner and group is written over
+    // the old file instead.
+    const TOwnerKept kept = TakeOwnerAndGroup(fresh.fd, old, made, false);
+    const mode_t mode = privately ? (old.st_mode & 0700) : kept.mode;
+    if (!kept.owner || !kept.group || old.st_nlink > 1) {
         Fd writable;
         writable.fd = RetryEintr(
             [&] { return ::openat(folder->fd, replaced.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });

@@ -51,6 +51,10 @@ public:
     // The threads blocked in a wait that names this object, first come first;
     // under WaitMutex().
     std::vector<Waiter*> waiters;
+    // How many times a signal of this object looked at one of its waiters and
+    // left it blocked; under WaitMutex(). Read by the tests (WaitHooks.h) to
+    // know that a wait was examined, not merely not yet woken.
+    unsigned long leftBlocked = 0;
 
 private:
     HandleKind m_kind;

@@ -182,13 +182,12 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
         return w32::Fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT);  // no single rename across volumes
     }
     w32::BeforeAct(replacement);
-    // The replacement takes on the old file's owner and group (before its
-    // permissions: a change of owner clears the set-id bits), permissions
-    // and extended attributes.
-    bool owned =
-        (old.st_uid == made.st_uid && old.st_gid == made.st_gid) || ::fchown(fresh.fd, old.st_uid, old.st_gid) == 0;
+    // The replacement takes on the old file's owner and group, permissions
+    // and extended attributes; one that cannot take the owner and group is
+    // written over the old file instead.
+    const w32::TOwnerKept kept = w32::TakeOwnerAndGroup(fresh.fd, old, made, false);
     const bool writeThrough = (dwReplaceFlags & REPLACEFILE_WRITE_THROUGH) != 0;
-    if (!owned || old.st_nlink > 1) {
+    if (!kept.owner || !kept.group || old.st_nlink > 1) {
         return WriteInPlace(replacedDir, replaced, old, replacementDir, fresh.fd, writeThrough) ? TRUE : FALSE;
     }
     w32::UniqueFd previous(w32::RetryEintr([&] {
@@ -202,7 +201,7 @@ BOOL WINAPI ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileNa
     }
     // The old file's list before its bits, so that the bits never widen a
     // list the new file took from its folder.
-    w32::TakeAclAndMode(same ? previous.fd : -1, fresh.fd, old.st_mode & 07777);
+    w32::TakeAclAndMode(same ? previous.fd : -1, fresh.fd, kept.mode);
     if (writeThrough) {
         ::fsync(fresh.fd);
     }

@@ -8,6 +8,7 @@
 #include "platform/posix/HandleObject.h"
 #include "platform/posix/Sync.h"
 #include "platform/posix/Utf.h"
+#include "platform/posix/WaitHooks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -259,6 +260,7 @@ void SignalWaiters(HandleObject& object) {
     for (size_t i = 0; i < object.waiters.size();) {
         Waiter& waiter = *object.waiters[i];
         if (!TrySatisfy(waiter.objects, waiter.waitAll, waiter.threadId, waiter.result)) {
+            ++object.leftBlocked;
             ++i;
             continue;
         }
@@ -269,6 +271,17 @@ void SignalWaiters(HandleObject& object) {
         // and its condition be gone.
         waiter.wake.notify_one();
     }
+}
+
+bool GetWaitCounts(HANDLE handle, TWaitCounts& counts) {
+    std::shared_ptr<HandleObject> object = LookupHandle(handle);
+    if (!object || !object->IsWaitable()) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    std::lock_guard<std::mutex> guard(WaitMutex());
+    counts.blocked = object->waiters.size();
+    counts.leftBlocked = object->leftBlocked;
+    return true;
 }
 
 void AbandonMutexesOfCurrentThread() {

@@ -1,6 +1,7 @@
 #include "platform/win32.h"
 #include "TestThread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -11,12 +12,39 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+
+#include "platform/posix/WaitHooks.h"
 #endif
 
 namespace {
 
 using qvtest::JoinTestThread;
 using qvtest::StartTestThread;
+
+#ifndef _WIN32
+// The layer's record of the waits on an object. The Windows leg has no such
+// record to read: the system keeps who waits to itself.
+w32::TWaitCounts CountsOf(HANDLE object) {
+    w32::TWaitCounts counts;
+    EXPECT_TRUE(w32::GetWaitCounts(object, counts));
+    return counts;
+}
+
+// Waits (up to ten seconds) until `blocked` waits are blocked on the object.
+bool BlockedOn(HANDLE object, size_t blocked) {
+    for (int tries = 0; tries < 10000; ++tries) {
+        w32::TWaitCounts counts;
+        if (!w32::GetWaitCounts(object, counts)) {
+            return false;
+        }
+        if (counts.blocked == blocked) {
+            return true;
+        }
+        Sleep(1);
+    }
+    return false;
+}
+#endif
 
 // The result of a wait on a handle by a thread of its own.
 HANDLE StartWaiter(HANDLE object, DWORD milliseconds, std::atomic<DWORD>& result) {
@@ -52,9 +80,10 @@ TEST(SyncEvent, InitialStateAndAutomaticReset) {
     CloseHandle(automatic);
 }
 
-// Two threads wait on one event that is set once: a manual-reset event lets
-// both through and stays set; an automatic one lets exactly one through (the
-// other times out) and resets itself.
+// Two threads blocked on one event that is set once: a manual-reset event
+// lets both through and stays set; an automatic one lets exactly one through
+// (the set looks at the other wait and leaves it blocked until it times out)
+// and resets itself.
 TEST(SyncEvent, SetReleasesWaitersByResetKind) {
     struct {
         BOOL manualReset;
@@ -74,11 +103,21 @@ TEST(SyncEvent, SetReleasesWaitersByResetKind) {
         HANDLE b = StartWaiter(event, c.waitLimit, second);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
+#ifdef _WIN32
+        // The Windows leg's only means of letting both block first. A waiter
+        // that comes after the set takes the other road, which the checks
+        // below accept as well.
         Sleep(20);
         SetEvent(event);
+#else
+        EXPECT_TRUE(BlockedOn(event, 2));
+        SetEvent(event);
+        EXPECT_EQ(CountsOf(event).leftBlocked, static_cast<unsigned long>(2 - c.woken));
+#endif
         EXPECT_EQ(JoinTestThread(a), WAIT_OBJECT_0);
         EXPECT_EQ(JoinTestThread(b), WAIT_OBJECT_0);
-        // A waiter that came late still finds an event that nobody took.
+        // On the Windows leg a waiter that came late still finds an event
+        // that nobody took.
         const int woken = (first == WAIT_OBJECT_0) + (second == WAIT_OBJECT_0);
         const int timedOut = (first == WAIT_TIMEOUT) + (second == WAIT_TIMEOUT);
         EXPECT_EQ(woken, c.woken);
@@ -211,13 +250,24 @@ TEST_F(TwoEvents, WaitAllTakesNothingUntilAllAreSignalled) {
     // The timed-out wait left the signalled event alone.
     EXPECT_EQ(WaitForSingleObject(events[0], 0), WAIT_OBJECT_0);
     SetEvent(events[0]);
-    HANDLE setter = StartTestThread([this] {
+    // The second event is set only once the wait on both is blocked with the
+    // first one set, so that the set of the second takes both at once.
+    std::atomic<bool> sawBlocked{false};
+    HANDLE setter = StartTestThread([this, &sawBlocked] {
+#ifdef _WIN32
+        // The Windows leg's only means; a wait that comes late finds both set
+        // and takes them as well.
         Sleep(20);
+        sawBlocked = true;
+#else
+        sawBlocked = BlockedOn(events[1], 1);
+#endif
         SetEvent(events[1]);
         return 0u;
     });
     EXPECT_EQ(WaitForMultipleObjects(2, events, TRUE, 10000), WAIT_OBJECT_0);
     JoinTestThread(setter);
+    EXPECT_TRUE(sawBlocked.load());
     EXPECT_EQ(WaitForMultipleObjects(2, events, FALSE, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
@@ -284,9 +334,10 @@ TEST(SyncHandles, WrongKindsOfHandleAreRefused) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
-// Threads that each tell when they are about to block in a wait, so that a
-// test signals only once all of them wait (a short pause covers the step
-// from the word to the wait).
+// Threads that each block in a wait, so that a test signals only once all of
+// them wait: on Linux the layer's record says when each is blocked on the
+// object it names; the Windows leg waits for each thread's word that it is
+// about to wait, and a short pause covers the step from the word to the wait.
 class Waiters {
 public:
     ~Waiters() {
@@ -298,9 +349,10 @@ public:
         }
     }
     // Starts a thread that runs `wait` after saying it is ready; its result
-    // lands in results[i].
-    void Start(std::function<DWORD()> wait) {
+    // lands in results[i]. AllBlocked waits until it blocks on `blocksOn`.
+    void Start(std::function<DWORD()> wait, HANDLE blocksOn = nullptr) {
         const size_t i = threads.size();
+        blockedOn.push_back(blocksOn);
         HANDLE readyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         ready.push_back(readyEvent);
         results.push_back(std::make_unique<std::atomic<DWORD>>(WAIT_FAILED - 1));
@@ -317,8 +369,22 @@ public:
                 return false;
             }
         }
+#ifdef _WIN32
+        // The Windows leg's only means: the system keeps who waits to itself.
+        // A thread that has not blocked yet when the test signals takes the
+        // road of a wait that finds its objects already set, which the tests
+        // accept as well; they only test the blocked road less surely there.
         Sleep(100);
         return true;
+#else
+        for (HANDLE object : blockedOn) {
+            if (object == nullptr ||
+                !BlockedOn(object, static_cast<size_t>(std::count(blockedOn.begin(), blockedOn.end(), object)))) {
+                return false;
+            }
+        }
+        return true;
+#endif
     }
     // How many have returned with that result, waiting up to the limit for
     // at least `wanted` of them.
@@ -346,6 +412,7 @@ public:
 private:
     std::vector<HANDLE> threads;
     std::vector<HANDLE> ready;
+    std::vector<HANDLE> blockedOn;
 };
 
 // Set in a row while several threads wait, an auto-reset event lets exactly
@@ -357,10 +424,15 @@ TEST(SyncWaits, EachSetOfAnAutoResetEventReleasesOneWaiter) {
     const int count = 5;
     Waiters waiters;
     for (int i = 0; i < count; ++i) {
-        waiters.Start([event] { return WaitForSingleObject(event, 15000); });
+        waiters.Start([event] { return WaitForSingleObject(event, 15000); }, event);
     }
     ASSERT_TRUE(waiters.AllBlocked());
     SetEvent(event);
+#ifndef _WIN32
+    // The set looked at every other wait and left it blocked.
+    EXPECT_EQ(CountsOf(event).blocked, static_cast<size_t>(count - 1));
+    EXPECT_EQ(CountsOf(event).leftBlocked, static_cast<unsigned long>(count - 1));
+#endif
     EXPECT_EQ(waiters.CountOf(WAIT_OBJECT_0, 1), 1);
     EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     for (int i = 1; i < count; ++i) {
@@ -385,18 +457,37 @@ TEST(SyncWaits, WaitsOnTheMostObjectsAWaitMayName) {
     }
     const DWORD count = MAXIMUM_WAIT_OBJECTS;
     Waiters waiters;
-    waiters.Start([&events] { return WaitForMultipleObjects(count, events.data(), FALSE, 15000); });
-    waiters.Start([&events] { return WaitForMultipleObjects(count, events.data(), TRUE, 15000); });
+    waiters.Start([&events] { return WaitForMultipleObjects(count, events.data(), FALSE, 15000); }, events[63]);
+    waiters.Start([&events] { return WaitForMultipleObjects(count, events.data(), TRUE, 15000); }, events[63]);
     ASSERT_TRUE(waiters.AllBlocked());
     SetEvent(events[37]);
     ASSERT_EQ(waiters.CountOf(WAIT_OBJECT_0 + 37, 1), 1);
+#ifndef _WIN32
+    // The set looked at the wait on all of them and left it blocked.
+    EXPECT_EQ(CountsOf(events[37]).leftBlocked, 1u);
+    EXPECT_EQ(CountsOf(events[63]).blocked, 1u);
+#endif
     EXPECT_EQ(waiters.results[1]->load(), WAIT_FAILED - 1);
     for (int i = 0; i < MAXIMUM_WAIT_OBJECTS; ++i) {
         if (i != 63) {
             SetEvent(events[i]);
         }
     }
+#ifdef _WIN32
+    // The Windows leg's only means: a wait that wrongly returns shows within
+    // the pause or passes unseen; a sound one never returns here.
     Sleep(50);
+#else
+    // Every one of those sets looked at the wait on all of them (the 37th
+    // twice) and left it blocked: the wait's own look decides that it still
+    // waits for the last one.
+    unsigned long looks = 0;
+    for (int i = 0; i < MAXIMUM_WAIT_OBJECTS; ++i) {
+        looks += CountsOf(events[i]).leftBlocked;
+    }
+    EXPECT_EQ(looks, static_cast<unsigned long>(MAXIMUM_WAIT_OBJECTS - 1) + 1);
+    EXPECT_EQ(CountsOf(events[63]).blocked, 1u);
+#endif
     EXPECT_EQ(waiters.results[1]->load(), WAIT_FAILED - 1);
     SetEvent(events[63]);
     waiters.Join();
@@ -415,14 +506,24 @@ TEST(SyncWaits, WaitAllTakesAMutexAndAnEventTogether) {
     ASSERT_NE(objects[1], nullptr);
     std::atomic<BOOL> releasedThere{FALSE};
     Waiters waiters;
-    waiters.Start([&objects, &releasedThere] {
-        DWORD result = WaitForMultipleObjects(2, objects, TRUE, 15000);
-        releasedThere = ReleaseMutex(objects[0]);
-        return result;
-    });
+    waiters.Start(
+        [&objects, &releasedThere] {
+            DWORD result = WaitForMultipleObjects(2, objects, TRUE, 15000);
+            releasedThere = ReleaseMutex(objects[0]);
+            return result;
+        },
+        objects[1]);
     ASSERT_TRUE(waiters.AllBlocked());
     SetEvent(objects[1]);
+#ifdef _WIN32
+    // The Windows leg's only means: a wait that wrongly returns shows within
+    // the pause or passes unseen; a sound one never returns here.
     Sleep(50);
+#else
+    // The set looked at the wait and left it blocked: the mutex is held.
+    EXPECT_EQ(CountsOf(objects[1]).leftBlocked, 1u);
+    EXPECT_EQ(CountsOf(objects[1]).blocked, 1u);
+#endif
     EXPECT_EQ(waiters.results[0]->load(), WAIT_FAILED - 1);
     // Still set: nobody took it. The owner may take it, and sets it again.
     EXPECT_EQ(WaitForSingleObject(objects[1], 0), WAIT_OBJECT_0);
@@ -445,8 +546,8 @@ TEST(SyncWaits, OverlappingWaitsEachGetOneOfTwoSets) {
     HANDLE shared = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE both[2] = {own, shared};
     Waiters waiters;
-    waiters.Start([&both] { return WaitForMultipleObjects(2, both, FALSE, 15000); });
-    waiters.Start([shared] { return WaitForSingleObject(shared, 15000); });
+    waiters.Start([&both] { return WaitForMultipleObjects(2, both, FALSE, 15000); }, shared);
+    waiters.Start([shared] { return WaitForSingleObject(shared, 15000); }, shared);
     ASSERT_TRUE(waiters.AllBlocked());
     SetEvent(own);
     SetEvent(shared);
@@ -484,18 +585,22 @@ TEST(SyncWaits, TimedOutWaitsTakeNothingLaterAndAbandonmentReachesAWaiter) {
     // The probe ended holding the mutex, so the helper takes it as abandoned;
     // then the helper ends holding it while another thread waits for it.
     Waiters holder;
-    holder.Start([mutex, release] {
-        DWORD taken = WaitForSingleObject(mutex, 10000);
-        WaitForSingleObject(release, 10000);
-        return taken;
-    });
+    holder.Start(
+        [mutex, release] {
+            DWORD taken = WaitForSingleObject(mutex, 10000);
+            WaitForSingleObject(release, 10000);
+            return taken;
+        },
+        release);
     ASSERT_TRUE(holder.AllBlocked());
     Waiters waiter;
-    waiter.Start([mutex] {
-        DWORD result = WaitForSingleObject(mutex, 15000);
-        ReleaseMutex(mutex);
-        return result;
-    });
+    waiter.Start(
+        [mutex] {
+            DWORD result = WaitForSingleObject(mutex, 15000);
+            ReleaseMutex(mutex);
+            return result;
+        },
+        mutex);
     ASSERT_TRUE(waiter.AllBlocked());
     SetEvent(release);
     holder.Join();
@@ -519,15 +624,17 @@ TEST(SyncWaits, OtherObjectsDoNotWakeAWaiter) {
     const int rounds = 100;
     Waiters waiters;
     for (int i = 0; i < 2; ++i) {
-        waiters.Start([own] {
-            struct rusage before, after;
-            getrusage(RUSAGE_THREAD, &before);
-            if (WaitForSingleObject(own, 30000) != WAIT_OBJECT_0) {
-                return WAIT_FAILED;
-            }
-            getrusage(RUSAGE_THREAD, &after);
-            return static_cast<DWORD>(after.ru_nvcsw - before.ru_nvcsw);
-        });
+        waiters.Start(
+            [own] {
+                struct rusage before, after;
+                getrusage(RUSAGE_THREAD, &before);
+                if (WaitForSingleObject(own, 30000) != WAIT_OBJECT_0) {
+                    return WAIT_FAILED;
+                }
+                getrusage(RUSAGE_THREAD, &after);
+                return static_cast<DWORD>(after.ru_nvcsw - before.ru_nvcsw);
+            },
+            own);
     }
     ASSERT_TRUE(waiters.AllBlocked());
     for (int i = 0; i < rounds; ++i) {
